@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quillora needs to build, run and test.
+# Run as root (or with sudo available); safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6
+  libgl-dev libxkbcommon-dev
+  libzip-dev zipcmp zipmerge ziptool
+  default-jdk-headless
+  aapt android-framework-res libsmali-java apksigner zipalign dexdump adb
+  xvfb xauth x11-utils fonts-dejavu-core
+  unzip zip
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,51 @@
+#include "lang/messagetable.h"
+
+#include "lang/languagefile.h"
+#include "util/paths.h"
+
+#include <QFileInfo>
+
+TMessageTable MessageTable;
+
+bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fileName, const QString &section)
+{
+    if (fileName.isEmpty())
+        return false;
+    QString path = fileName;
+    if (!QFileInfo::exists(path))
+        path = GetProgramFolder() + fileName;
+    const IniFile ini(path);
+    const int last = qMin(highestIndex, int(table.size()) - 1);
+    for (int i = 0; i <= last; ++i) {
+        QString text = ini.readString(section, QString::number(i));
+        if (!text.isEmpty())
+            table[size_t(i)] = text.replace(QLatin1String("||"), QLatin1String("\n"));
+    }
+    return true;
+}
+
+QString FormatText(const QString &format, std::initializer_list<QVariant> args)
+{
+    QString result;
+    result.reserve(format.size());
+    auto next = args.begin();
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%') || i + 1 >= format.size()) {
+            result += c;
+            continue;
+        }
+        const QChar kind = format.at(i + 1);
+        if (kind == QLatin1Char('%')) {
+            result += c;
+            ++i;
+        } else if ((kind == QLatin1Char('s') || kind == QLatin1Char('d')) && next != args.end()) {
+            result += kind == QLatin1Char('d') ? QString::number(next->toLongLong()) : next->toString();
+            ++next;
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <initializer_list>
+
+/** The program's numbered messages, read once at start-up from the language file. */
+using TMessageTable = std::array<QString, 256>;
+extern TMessageTable MessageTable;
+
+/**
+ * Fills entries 0 to highestIndex of table from section of the INI-form file
+ * fileName (relative names are also looked for in the program folder). "||"
+ * in a text stands for a line break. Entries whose key is missing or empty
+ * keep their value. False only for an empty file name.
+ */
+bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fileName, const QString &section);
+
+/** Fills the %s and %d places of format with args, in order; "%%" is a percent sign. */
+QString FormatText(const QString &format, std::initializer_list<QVariant> args);
+
+/** Message number index. */
+inline QString Msg(int index)
+{
+    return index >= 0 && index < int(MessageTable.size()) ? MessageTable[size_t(index)] : QString();
+}
+
+/** Message number index with its %s and %d places filled. */
+inline QString Msg(int index, std::initializer_list<QVariant> args)
+{
+    return FormatText(Msg(index), args);
+}

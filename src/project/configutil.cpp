@@ -1,0 +1,128 @@
+#include "project/configutil.h"
+
+#include "project/xmlhelper.h"
+#include "util/error.h"
+#include "util/paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaProperty>
+
+namespace {
+
+// The stored properties: those declared below TConfigUtil, in declaration order.
+QList<QMetaProperty> storedProperties(const QObject *object)
+{
+    QList<QMetaProperty> properties;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+        properties.append(meta->property(i));
+    return properties;
+}
+
+QString valueText(const QMetaProperty &property, const QVariant &value)
+{
+    switch (property.metaType().id()) {
+    case QMetaType::Int:
+        return QString::number(value.toInt());
+    case QMetaType::Double:
+        return FloatToFixedText(3, 2, value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QString:
+        return value.toString();
+    default:
+        return QString();
+    }
+}
+
+bool isStoredKind(const QMetaProperty &property)
+{
+    switch (property.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+    case QMetaType::QString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void readValue(QObject *object, const QMetaProperty &property, const QString &text)
+{
+    switch (property.metaType().id()) {
+    case QMetaType::Int: {
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (ok)
+            property.write(object, value);
+        break;
+    }
+    case QMetaType::Double:
+        if (IsNumberText(text))
+            property.write(object, TextToFloat(text));
+        break;
+    case QMetaType::Bool:
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            property.write(object, true);
+        else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            property.write(object, false);
+        break;
+    case QMetaType::QString:
+        property.write(object, text);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TConfigUtil::TConfigUtil(const QString &path, QObject *parent) : QObject(parent), m_filePath(path + QStringLiteral(".xml"))
+{
+    const QString folder = ExtractFilePath(m_filePath);
+    if (!folder.isEmpty() && !QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+}
+
+void TConfigUtil::LoadConfigs()
+{
+    if (!QFileInfo::exists(m_filePath))
+        return;
+    TXmlHelper helper(m_filePath, xhm_read_file);
+    CurrentXmlHelperScope current(&helper);
+    const QDomElement root = helper.RootNode();
+    for (const QMetaProperty &property : storedProperties(this)) {
+        if (isStoredKind(property))
+            readValue(this, property, TXmlHelper::getValueOfChild(root, QString::fromLatin1(property.name())));
+    }
+    helper.Release();
+}
+
+QString TConfigUtil::LoadConfigsKeepingDamaged()
+{
+    try {
+        LoadConfigs();
+        return QString();
+    } catch (const QuilloraError &error) {
+        qWarning("%s", error.what());
+    }
+    const QString aside = m_filePath + QStringLiteral(".damaged-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return QFile::rename(m_filePath, aside) ? aside : QString();
+}
+
+void TConfigUtil::SaveConfigs()
+{
+    TXmlHelper helper(m_filePath, xhm_write_file);
+    CurrentXmlHelperScope current(&helper);
+    helper.CreateRoot(QStringLiteral("Configs"));
+    for (const QMetaProperty &property : storedProperties(this)) {
+        if (isStoredKind(property))
+            helper.AddNodeWithValueToRoot(QString::fromLatin1(property.name()), valueText(property, property.read(this)));
+    }
+    helper.Release();
+}

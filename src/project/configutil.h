@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+/**
+ * A settings object kept in an XML file: every property declared with
+ * Q_PROPERTY by a subclass is written and read generically, in declaration
+ * order, one element per property named like it, its value in a CDATA
+ * section. Adding a property to a subclass is all it takes to store it.
+ */
+class TConfigUtil : public QObject
+{
+    Q_OBJECT
+public:
+    /** The file is path + ".xml"; its folder is created when missing. */
+    explicit TConfigUtil(const QString &path, QObject *parent = nullptr);
+
+    const QString &FUserConfigFilePath() const { return m_filePath; }
+
+    /**
+     * Replaces property values with those of the file. A missing file keeps
+     * the current values. Raises QuilloraError when the file cannot be read
+     * or is not well-formed XML.
+     */
+    void LoadConfigs();
+
+    /**
+     * LoadConfigs for start-up: a damaged file is moved aside under a new
+     * name (so nothing the user had is lost) and the current values stay.
+     * Returns the name the damaged file was moved to, or an empty text.
+     */
+    QString LoadConfigsKeepingDamaged();
+
+    /** Writes all property values, replacing the file safely. Raises QuilloraError on failure. */
+    void SaveConfigs();
+
+private:
+    QString m_filePath;
+};

@@ -1,0 +1,33 @@
+#include "lang/messagetable.h"
+#include "shell/application.h"
+#include "shell/frmmain.h"
+#include "shell/startup.h"
+
+#include <QImageReader>
+#include <QLockFile>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    // Photos of up to about 250 megapixels load; Qt's default stops at 128 MB.
+    QImageReader::setAllocationLimit(1024);
+
+    LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+
+    // One copy only: a second one ends at once, without a window.
+    const std::unique_ptr<QLockFile> instanceLock(AcquireSingleInstanceLock());
+    if (!instanceLock)
+        return 0;
+
+    CreateUserConfig();
+    int result = 0;
+    {
+        TfrmMain frmMain;
+        frmMain.show();
+        result = app.exec();
+    }
+    FreeUserConfig();
+    return result;
+}

@@ -1,0 +1,55 @@
+#include "shell/startup.h"
+
+#include "project/userconfig.h"
+#include "util/paths.h"
+#include "util/process.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+QLockFile *AcquireSingleInstanceLock()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    auto *lock = new QLockFile(AddTrailingBackslash(folder) + QStringLiteral("Quillora.lock"));
+    // A lock left by a copy that crashed is taken over; one held by a
+    // running copy is not.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    delete lock;
+    return nullptr;
+}
+
+void CreateUserConfig()
+{
+    UserConfig = new TUser(GetUserDataFolder() + QStringLiteral("UserConfig"));
+    const QString aside = UserConfig->LoadConfigsKeepingDamaged();
+    if (!aside.isEmpty())
+        qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
+}
+
+void FreeUserConfig()
+{
+    delete UserConfig;
+    UserConfig = nullptr;
+}
+
+void ApplyPackageDefaults()
+{
+    UserConfig->setPackagePrefix(kDefaultPackagePrefix);
+    UserConfig->setPackageName(MakeUniqueName());
+    UserConfig->setVersionCode(1);
+    UserConfig->setVersionName(QStringLiteral("1.0"));
+    UserConfig->SaveConfigs();
+}
+
+QString findJre()
+{
+    const QString java = GetProgramFolder() + QStringLiteral("jre/bin/java");
+    JavaCommandPrefix = {java, QStringLiteral("-jar")};
+    return java;
+}

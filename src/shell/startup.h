@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QLockFile;
+
+/**
+ * The single-instance lock "Quillora", held for the life of the process in
+ * the user's runtime folder (never in the scratch folder, which is emptied
+ * at start). Null when another copy holds it.
+ */
+QLockFile *AcquireSingleInstanceLock();
+
+/** Creates the settings object and reads UserConfig.xml (a damaged file is set aside). */
+void CreateUserConfig();
+/** Frees the settings object without saving it. */
+void FreeUserConfig();
+
+/**
+ * The package identity every new wallpaper starts with: prefix
+ * com.lumra.wallpaper, a fresh unique package name, version 1 and "1.0";
+ * the settings file is written. Raises QuilloraError when it cannot be.
+ */
+void ApplyPackageDefaults();
+
+/** Sets the Java tools' runtime to jre/bin/java in the program folder; returns its path. */
+QString findJre();

@@ -1,0 +1,357 @@
+#include "util/paths.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <ctime>
+
+namespace {
+
+const QChar kNativeSeparator = QLatin1Char('/');
+
+// Position of the last folder separator or drive colon, -1 when none.
+int lastSeparatorIndex(const QString &path)
+{
+    for (int i = path.size() - 1; i >= 0; --i) {
+        if (IsPathSeparator(path.at(i)))
+            return i;
+        // "C:name" names a file on drive C:, but a colon anywhere else is an
+        // ordinary character of a file name here.
+        if (i == 1 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+            return i;
+    }
+    return -1;
+}
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+bool extensionInList(const QString &path, QLatin1String list)
+{
+    const QString ext = ExtractFileExt(path).toLower();
+    return !ext.isEmpty() && QString(list).contains(ext);
+}
+
+} // namespace
+
+bool IsPathSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+QString AddTrailingBackslash(const QString &path)
+{
+    if (path.isEmpty() || IsPathSeparator(path.back()))
+        return path;
+    return path + kNativeSeparator;
+}
+
+QString RemoveTrailingBackslash(const QString &path)
+{
+    if (!path.isEmpty() && IsPathSeparator(path.back()))
+        return path.left(path.size() - 1);
+    return path;
+}
+
+QString ExtractFilePath(const QString &path)
+{
+    return path.left(lastSeparatorIndex(path) + 1);
+}
+
+QString ExtractFileName(const QString &path)
+{
+    return path.mid(lastSeparatorIndex(path) + 1);
+}
+
+QString ExtractFileExt(const QString &path)
+{
+    const QString name = ExtractFileName(path);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString FileNameWithoutExt(const QString &path)
+{
+    const QString name = ExtractFileName(path);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString ParentAndFileName(const QString &path)
+{
+    const QString parent = ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(path)));
+    return parent + kNativeSeparator + ExtractFileName(path);
+}
+
+QString RemoveInvalidFileNameChars(const QString &text)
+{
+    static const QString invalid = QStringLiteral("/\\:*?\"<>|");
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (!invalid.contains(c))
+            result += c;
+    }
+    return result;
+}
+
+QString GetProgramFolder()
+{
+    const QString &overridden = programFolderOverride();
+    if (!overridden.isEmpty())
+        return overridden;
+    return AddTrailingBackslash(QCoreApplication::applicationDirPath());
+}
+
+void OverrideProgramFolder(const QString &folder)
+{
+    programFolderOverride() = folder.isEmpty() ? QString() : AddTrailingBackslash(QDir::cleanPath(folder));
+}
+
+QString GetUserDataFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath() + QStringLiteral("/Documents");
+    return AddTrailingBackslash(documents) + QStringLiteral("lumra/Quillora/");
+}
+
+QString GetTempFolder()
+{
+    return AddTrailingBackslash(QDir::tempPath());
+}
+
+QString GetScratchFolder()
+{
+    return GetTempFolder() + QStringLiteral("lumra/Quillora/");
+}
+
+QString MakeUniqueFileName(const QString &path, const QString &pattern)
+{
+    const QString stem = AddTrailingBackslash(RemoveTrailingBackslash(ExtractFilePath(path))) + FileNameWithoutExt(path);
+    const QString ext = ExtractFileExt(path);
+    QString candidate = path;
+    for (int n = 1; QFileInfo(candidate).isFile(); ++n) {
+        QString numbered = pattern;
+        numbered.replace(QLatin1String("%d"), QString::number(n));
+        candidate = stem + numbered + ext;
+    }
+    return candidate;
+}
+
+bool DeleteFolderTree(const QString &folder)
+{
+    const QString base = RemoveTrailingBackslash(folder);
+    QDir dir(base);
+    if (!dir.exists())
+        return false;
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString entryPath = base + kNativeSeparator + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!DeleteFolderTree(entryPath))
+                return false;
+        } else if (!QFile::remove(entryPath)) {
+            return false;
+        }
+    }
+    return QDir().rmdir(base);
+}
+
+bool CopyFolderTree(const QString &source, const QString &dest)
+{
+    const QString src = AddTrailingBackslash(source);
+    const QString dst = AddTrailingBackslash(dest);
+    QDir().mkpath(dst);
+    const QFileInfoList entries =
+        QDir(src).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    bool ok = true;
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name == QLatin1String(".svn"))
+            continue;
+        if (entry.isDir()) {
+            if (QFileInfo(dst + name).isDir())
+                DeleteFolderTree(dst + name);
+            // A subfolder that fails to copy fails the whole copy: a template
+            // with missing resources must not pass as complete.
+            ok = CopyFolderTree(src + name, dst + name) && ok;
+        } else {
+            if (QFileInfo::exists(dst + name))
+                QFile::remove(dst + name);
+            if (!QFile::copy(src + name, dst + name))
+                return false;
+        }
+    }
+    return ok;
+}
+
+bool IsImageFile(const QString &path)
+{
+    return extensionInList(path, QLatin1String(".jpg|.jpeg|.jpe|.jif|.gif|.png|.tif|.tiff|.fax|.g3n|.bmp|.ico|.pcx|.dib|.rle"));
+}
+
+bool IsAndroidImageFile(const QString &path)
+{
+    return extensionInList(path, QLatin1String(".jpg|.gif|.png|.jpeg"));
+}
+
+void SplitText(const QString &text, const QString &delimiter, QStringList &list)
+{
+    if (text.isEmpty())
+        return;
+    if (delimiter.isEmpty()) {
+        list.append(text);
+        return;
+    }
+    int from = 0;
+    for (int at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, from)) {
+        list.append(text.mid(from, at - from));
+        from = at + delimiter.size();
+    }
+    list.append(text.mid(from));
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QString unified = text;
+    unified.remove(QLatin1Char('\r'));
+    QStringList lines;
+    SplitText(unified, QStringLiteral("\n"), lines);
+    return lines;
+}
+
+bool IsNumberText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const int minus = t.indexOf(QLatin1Char('-'));
+    if (minus > 0)
+        return false;
+    int dots = 0;
+    for (QChar c : t) {
+        if (c == QLatin1Char('.'))
+            ++dots;
+        else if (!c.isDigit() && c != QLatin1Char('-'))
+            return false;
+        if (c.isDigit() && c.unicode() > 127)
+            return false;
+    }
+    return dots <= 1;
+}
+
+double TextToFloat(const QString &text)
+{
+    if (!IsNumberText(text))
+        return 0;
+    const QString t = text.trimmed();
+    const int dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        bool ok = false;
+        const qint64 value = t.toLongLong(&ok);
+        return ok ? double(value) : 0;
+    }
+    bool ok = false;
+    qint64 whole = t.left(dot).toLongLong(&ok);
+    if (!ok)
+        whole = 0;
+    whole = qAbs(whole);
+    const QString fraction = t.mid(dot + 1, 9);
+    double value = double(whole);
+    if (!fraction.isEmpty()) {
+        const qint64 f = fraction.toLongLong(&ok);
+        if (ok) {
+            double scale = 1;
+            for (int i = 0; i < fraction.size(); ++i)
+                scale *= 10;
+            value += double(f) / scale;
+        }
+    }
+    return t.contains(QLatin1Char('-')) ? -value : value;
+}
+
+QString FloatToFixedText(int width, int decimals, double value)
+{
+    // General format with up to 15 significant digits; exponent form for
+    // very small or very large numbers, which then count as "0.00".
+    QString text;
+    if (value == 0) {
+        text = QStringLiteral("0");
+    } else {
+        const QString scientific = QString::number(value, 'e', 14);
+        const int exponent = scientific.mid(scientific.indexOf(QLatin1Char('e')) + 1).toInt();
+        if (exponent < -5 || exponent >= 15) {
+            text = QStringLiteral("0.00");
+        } else {
+            text = QString::number(value, 'f', qMax(0, 14 - exponent));
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+            }
+        }
+    }
+    const int dot = text.indexOf(QLatin1Char('.'));
+    if (decimals <= 0) {
+        if (dot >= 0)
+            text.truncate(dot);
+    } else {
+        if (dot < 0)
+            text += QLatin1Char('.');
+        text += QStringLiteral("0000000000");
+        text.truncate(text.indexOf(QLatin1Char('.')) + 1 + qMin(decimals, 10));
+    }
+    while (text.size() < width)
+        text.prepend(QLatin1Char('0'));
+    return text;
+}
+
+QString NumberToLetters(qint32 n)
+{
+    QString letters;
+    while (n > 0) {
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+        n = (n - 1) / 26;
+    }
+    return letters;
+}
+
+QString MakeUniqueName()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 dayNumber = now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
+    const int msecOfDay = now.time().msecsSinceStartOfDay();
+    timespec uptime {};
+    clock_gettime(CLOCK_MONOTONIC, &uptime);
+    const qint64 ticks = qint64(uptime.tv_sec) * 1000 + uptime.tv_nsec / 1000000;
+    return NumberToLetters(qint32(dayNumber)) + NumberToLetters(msecOfDay) + NumberToLetters(qint32(quint32(ticks)));
+}
+
+void ShellOpen(const QString &target)
+{
+    if (target.contains(QLatin1String("://")))
+        QDesktopServices::openUrl(QUrl(target));
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+}
+
+QString GetVersionText()
+{
+    QString text = QStringLiteral("%1.%2.%3 ")
+                       .arg(QUILLORA_VERSION_MAJOR)
+                       .arg(QUILLORA_VERSION_MINOR)
+                       .arg(QUILLORA_VERSION_PATCH);
+    if (QUILLORA_PRERELEASE)
+        text += QStringLiteral("Beta");
+    return text;
+}

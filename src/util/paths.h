@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/*
+ * Paths, folders and small text conversions shared by the whole program.
+ *
+ * Path text accepts both "/" and "\" as folder separators and a leading
+ * drive ("C:"), so paths written by the Windows build of the program are
+ * understood here too; functions that add a separator add the native one.
+ * None of these functions raises: failure shows in the result.
+ */
+
+/** True for "/" and "\". */
+bool IsPathSeparator(QChar c);
+
+/** Appends the native separator unless the path is empty or already ends in one. */
+QString AddTrailingBackslash(const QString &path);
+/** Removes one trailing separator, if there is one. */
+QString RemoveTrailingBackslash(const QString &path);
+/** Everything up to and including the last separator (or the drive colon). */
+QString ExtractFilePath(const QString &path);
+/** What follows the last separator (or the drive colon). */
+QString ExtractFileName(const QString &path);
+/** The file name's tail from its last "." on, dot included; empty without a dot. */
+QString ExtractFileExt(const QString &path);
+/** The file name without its extension: "C:\a\photo.big.jpg" gives "photo.big". */
+QString FileNameWithoutExt(const QString &path);
+/** The holding folder's name, a separator and the file name: "summer\a.jpg". */
+QString ParentAndFileName(const QString &path);
+/** Removes the characters that no file name may hold: / \ : * ? " < > | */
+QString RemoveInvalidFileNameChars(const QString &text);
+
+/** The folder of the executable, with a trailing separator. */
+QString GetProgramFolder();
+/** Tests and tools that run from another folder point the program folder elsewhere. */
+void OverrideProgramFolder(const QString &folder);
+/** Documents + "lumra/Quillora/": settings and the default projects folder. */
+QString GetUserDataFolder();
+/** The system's temporary folder, with a trailing separator. */
+QString GetTempFolder();
+/** The scratch folder: GetTempFolder() + "lumra/Quillora/"; emptied at every start. */
+QString GetScratchFolder();
+
+/**
+ * path itself when no file of that name exists, otherwise the first free
+ * name made by inserting pattern (holding one "%d") before the extension.
+ */
+QString MakeUniqueFileName(const QString &path, const QString &pattern);
+
+/**
+ * Deletes a folder with everything in it. Stops at the first entry that
+ * cannot be removed and returns false; what was deleted stays deleted.
+ * Symbolic links are removed as links, never followed.
+ */
+bool DeleteFolderTree(const QString &folder);
+
+/**
+ * Copies a folder tree into dest, replacing files of the same name and
+ * skipping ".svn" entries. A destination subfolder of the same name is
+ * replaced whole. Any file that cannot be copied, at any depth, makes the
+ * result false.
+ */
+bool CopyFolderTree(const QString &source, const QString &dest);
+
+/** Extension test against the image formats the program reads. */
+bool IsImageFile(const QString &path);
+/** Extension test against the formats an Android wallpaper can hold. */
+bool IsAndroidImageFile(const QString &path);
+
+/** Appends the pieces of text between delimiters to list (which it does not clear). */
+void SplitText(const QString &text, const QString &delimiter, QStringList &list);
+/** Splits tool output into lines: at LF, with every CR dropped. */
+QStringList SplitLines(const QString &text);
+
+bool IsNumberText(const QString &text);
+double TextToFloat(const QString &text);
+/** Fixed-point text with at least width characters; decimals are cut, not rounded. */
+QString FloatToFixedText(int width, int decimals, double value);
+/** 1 = A, 26 = Z, 27 = AA; 0 and negative numbers give the empty text. */
+QString NumberToLetters(qint32 n);
+/** Capital letters made from the date, the time of day and the system uptime. */
+QString MakeUniqueName();
+
+/** Opens a file, folder or web address with the desktop's default handler. */
+void ShellOpen(const QString &target);
+/** "major.minor.release " followed by "Beta" for a pre-release build. */
+QString GetVersionText();

@@ -1,0 +1,102 @@
+#include "util/process.h"
+
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/textcodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+QStringList JavaCommandPrefix = {QStringLiteral("java"), QStringLiteral("-jar")};
+
+namespace {
+
+QString startFailureText(const QString &program, const QProcess &process)
+{
+    // QProcess reports "execvp: No such file or directory" and the like; the
+    // part after the colon is the system's reason.
+    QString reason = process.errorString();
+    const int colon = reason.indexOf(QLatin1String(": "));
+    if (colon >= 0)
+        reason = reason.mid(colon + 2);
+    return QStringLiteral("The program \"%1\" could not be started: %2.").arg(program, reason);
+}
+
+} // namespace
+
+QString DecodeToolOutput(const QByteArray &bytes)
+{
+    // Without a byte-order mark the locale's encoding applies; bytes it
+    // cannot decode become replacement characters, so a tool's error output
+    // is never thrown away for one odd byte.
+    return DecodeText(bytes);
+}
+
+ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.setWorkingDirectory(workingFolder.isEmpty() ? GetProgramFolder() : workingFolder);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        throw QuilloraError(startFailureText(program, process));
+
+    // Output is gathered as it arrives so a talkative tool never blocks on a
+    // full pipe; it is decoded once, at the end, so characters split across
+    // reads come out whole.
+    QByteArray buffer;
+    while (!process.waitForFinished(100))
+        buffer += process.readAll();
+    buffer += process.readAll();
+
+    ProcessResult result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? quint32(process.exitCode()) : quint32(-1);
+    result.output = DecodeToolOutput(buffer);
+    return result;
+}
+
+QString CommandLineText(const QString &program, const QStringList &arguments)
+{
+    auto quoted = [](const QString &value) {
+        if (!value.isEmpty() && !value.contains(QLatin1Char(' ')) && !value.contains(QLatin1Char('"')))
+            return value;
+        return QString(QLatin1Char('"') + value + QLatin1Char('"'));
+    };
+    QStringList pieces {quoted(program)};
+    for (const QString &argument : arguments)
+        pieces << quoted(argument);
+    return pieces.join(QLatin1Char(' '));
+}
+
+int StartProcess(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments) ? kStillActive : -1;
+}
+
+bool KillProcessesByName(const QString &name, bool /*spareWindowed*/)
+{
+    const QString wanted = ExtractFileName(name).toUpper();
+    const uid_t me = getuid();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pidText : pids) {
+        bool isPid = false;
+        const qint64 pid = pidText.toLongLong(&isPid);
+        if (!isPid || pid == getpid())
+            continue;
+        const QFileInfo procEntry(QStringLiteral("/proc/") + pidText);
+        if (procEntry.ownerId() != me)
+            continue;
+        const QString exe = QFileInfo(procEntry.filePath() + QStringLiteral("/exe")).symLinkTarget();
+        if (exe.isEmpty())
+            continue;
+        if (ExtractFileName(exe).toUpper() == wanted || exe.toUpper() == name.toUpper())
+            ::kill(pid_t(pid), SIGTERM);
+    }
+    return true;
+}
