@@ -108,8 +108,8 @@ QString TXmlHelper::getValue(const QDomNode &node)
     const QDomNode first = node.firstChild();
     if (first.isNull())
         return QString();
-    if (first.isCharacterData())
-        return first.toCharacterData().data();
+    if (first.isCDATASection() || first.isText() || first.isCharacterData())
+        return first.nodeValue();
     if (first.isElement())
         return first.toElement().text();
     return QString();

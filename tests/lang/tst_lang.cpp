@@ -1,0 +1,189 @@
+#include "lang/formtranslator.h"
+#include "lang/languagefile.h"
+#include "lang/messagetable.h"
+#include "testregistry.h"
+#include "util/paths.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Language files are UTF-16 LE with a byte-order mark and CR LF line ends.
+void writeLanguageFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(ExtractFilePath(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString crlf = text;
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    file.write("\xFF\xFE");
+    file.write(reinterpret_cast<const char *>(crlf.utf16()), crlf.size() * 2);
+}
+
+} // namespace
+
+class TestLang : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void splitEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("quotes");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("empty text is one empty piece") << "" << "=" << "" << QStringList {""};
+        QTest::newRow("k delimiters give k+1 pieces") << "a=b=" << "=" << "" << QStringList {"a", "b", ""};
+        QTest::newRow("escape takes next char") << "a\\=b=c" << "=" << "" << QStringList {"a=b", "c"};
+        QTest::newRow("double escape gives one") << "C:\\\\dir" << "=" << "" << QStringList {"C:\\dir"};
+        QTest::newRow("escape at end dropped") << "ab\\" << "=" << "" << QStringList {"ab"};
+        QTest::newRow("quotes protect delimiter") << "one||two||\"a||b\"" << "||" << "\"" << QStringList {"one", "two", "a||b"};
+        QTest::newRow("quotes dropped") << "\"x\"y" << "." << "\"" << QStringList {"xy"};
+        QTest::newRow("multi-char delimiter") << "a||b|c" << "||" << "" << QStringList {"a", "b|c"};
+    }
+    void splitEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, quotes);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(SplitEscaped(text, delimiter, QLatin1Char('\\'), quotes), pieces);
+    }
+
+    void messageTable()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("English.lng"));
+        writeLanguageFile(path, QStringLiteral("; remark\n[Other]\n1=wrong section\n[Strings]\n"
+                                               "0=Line one||Line two\n"
+                                               "  2  =   padded   \n"
+                                               "3=\"quoted value\"\n"
+                                               "4=\n"
+                                               "6=Caf\u00e9 %s\n"
+                                               "7=%s of %d\n"
+                                               "8=") + QString(3000, QLatin1Char('x')) + QStringLiteral("\n"));
+        TMessageTable table;
+        table[4] = QStringLiteral("kept");
+        table[5] = QStringLiteral("kept too");
+        QVERIFY(LoadMessageTable(table, 255, path, QStringLiteral("strings")));
+        QCOMPARE(table[0], QStringLiteral("Line one\nLine two"));
+        QCOMPARE(table[1], QString());
+        QCOMPARE(table[2], QStringLiteral("padded"));
+        QCOMPARE(table[3], QStringLiteral("quoted value"));
+        QCOMPARE(table[4], QStringLiteral("kept"));
+        QCOMPARE(table[5], QStringLiteral("kept too"));
+        QCOMPARE(table[8].size(), 2047);
+        QCOMPARE(FormatText(table[7], {QStringLiteral("photo"), 3}), QStringLiteral("photo of 3"));
+        QCOMPARE(FormatText(QStringLiteral("100%% %s"), {QStringLiteral("done")}), QStringLiteral("100% done"));
+    }
+
+    void messageTableMissingFile()
+    {
+        TMessageTable table;
+        QVERIFY(!LoadMessageTable(table, 255, QString(), QStringLiteral("Strings")));
+        QVERIFY(LoadMessageTable(table, 255, QStringLiteral("/nonexistent/English.lng"), QStringLiteral("Strings")));
+        QVERIFY(table[5].isEmpty());
+    }
+
+    void shippedMessagesCoverEveryUse()
+    {
+        // Every message the program uses has a text in the shipped file.
+        TMessageTable table;
+        QVERIFY(LoadMessageTable(table, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+                                 QStringLiteral("Strings")));
+        const int used[] = {51, 54, 61, 64, 70, 72, 74, 75, 76, 77, 82, 95, 98, 99, 102, 103, 104,
+                            106, 107, 108, 109, 110, 111, 112, 113, 118, 119, 120, 121, 123};
+        for (int index : used)
+            QVERIFY2(!table[size_t(index)].isEmpty(), qPrintable(QString::number(index)));
+        QVERIFY(QFile::exists(QStringLiteral(QUILLORA_PROGRAM_DIR) + table[61]));
+    }
+
+    void translateForm()
+    {
+        QTemporaryDir dir;
+        OverrideProgramFolder(dir.path());
+        writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")),
+                          QStringLiteral("[frmTest]\n"
+                                         "btnOK.Caption=Close\n"
+                                         "lblHint.Caption = Name\n"
+                                         "frmTest.Caption=My window\n"
+                                         "memo.Lines=one||two||\"a||b\"\n"
+                                         "lstChoices.Items=first||second\n"
+                                         "actBuild.Caption=&Build\n"
+                                         "actBuild.Hint=Build the wallpaper and install it on your phone\n"
+                                         "btnOK.Hint=C:\\\\photos and \\x\n"
+                                         "spnCount.maximum=notanumber\n"
+                                         "spnCount.value=7\n"
+                                         "noSuchControl.Caption=ignored\n"
+                                         "a.b.c=ignored\n"
+                                         "a line without equals\n"
+                                         "lblOther.Caption=b=c\n"));
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmTest"));
+        form.setProperty("languageFile", QStringLiteral("uTest.lng"));
+        auto *button = new QPushButton(QStringLiteral("OK"), &form);
+        button->setObjectName(QStringLiteral("btnOK"));
+        auto *hint = new QLabel(&form);
+        hint->setObjectName(QStringLiteral("lblHint"));
+        auto *other = new QLabel(&form);
+        other->setObjectName(QStringLiteral("lblOther"));
+        auto *memo = new QPlainTextEdit(&form);
+        memo->setObjectName(QStringLiteral("memo"));
+        auto *list = new QListWidget(&form);
+        list->setObjectName(QStringLiteral("lstChoices"));
+        auto *spin = new QSpinBox(&form);
+        spin->setObjectName(QStringLiteral("spnCount"));
+        auto *action = new QAction(&form);
+        action->setObjectName(QStringLiteral("actBuild"));
+
+        QVERIFY(TranslateForm(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("My window"));
+        QCOMPARE(button->text(), QStringLiteral("Close"));
+        QCOMPARE(hint->text(), QStringLiteral(" Name"));
+        QCOMPARE(other->text(), QStringLiteral("b=c"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("one\ntwo\na||b"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("second"));
+        QCOMPARE(action->text(), QStringLiteral("&Build"));
+        QCOMPARE(action->toolTip(), QStringLiteral("Build the wallpaper and install it on your phone"));
+        QCOMPARE(action->statusTip(), action->toolTip());
+        QCOMPARE(button->toolTip(), QStringLiteral("C:\\photos and x"));
+        // A bad number skips its own line only; the lines after it still apply.
+        QCOMPARE(spin->maximum(), 99);
+        QCOMPARE(spin->value(), 7);
+        OverrideProgramFolder(QString());
+    }
+
+    void translateFormCaptionWithoutComponentName()
+    {
+        QTemporaryDir dir;
+        OverrideProgramFolder(dir.path());
+        writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")),
+                          QStringLiteral("Caption=Plain\n"));
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmTest"));
+        QVERIFY(TranslateForm(&form, QStringLiteral("uTest.lng")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Plain"));
+        writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")), QStringLiteral(".Caption=Dotted\n"));
+        QVERIFY(TranslateForm(&form, QStringLiteral("uTest.lng")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dotted"));
+        // A missing file changes nothing.
+        QVERIFY(TranslateForm(&form, QStringLiteral("missing.lng")));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dotted"));
+        OverrideProgramFolder(QString());
+    }
+};
+
+QUILLORA_TEST_CLASS(TestLang)
+#include "tst_lang.moc"

@@ -1,0 +1,114 @@
+#include "project/userconfig.h"
+#include "testregistry.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList kElementOrder {
+    "loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile", "keyStorePath", "keyStorePassword",
+    "newKeyStorePath", "apkPath", "admobPublishId", "packageName", "PackagePrefix", "ApplicationName",
+    "applicationIcon", "applicationType", "VersionCode", "VersionName", "androidSdk", "savedMessageFile"};
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestUserConfig : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void defaultsAndFileShape()
+    {
+        QTemporaryDir dir;
+        TUser user(dir.filePath(QStringLiteral("sub/folder/UserConfig")));
+        QCOMPARE(user.FUserConfigFilePath(), dir.filePath(QStringLiteral("sub/folder/UserConfig.xml")));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sub/folder"))).isDir());
+        user.LoadConfigs(); // no file: defaults stay
+        QCOMPARE(user.PackagePrefix(), QStringLiteral("com.lumra.wallpaper"));
+        QCOMPARE(user.ApplicationName(), QStringLiteral("New wallpaper"));
+        QCOMPARE(user.VersionCode(), 1);
+        QCOMPARE(user.VersionName(), QStringLiteral("1.0"));
+        QCOMPARE(user.applicationType(), 0);
+        QVERIFY(user.packageName().isEmpty());
+
+        user.setApkPath(QStringLiteral("a]]>b"));
+        user.SaveConfigs();
+        QFile file(user.FUserConfigFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&file));
+        QCOMPARE(doc.documentElement().tagName(), QStringLiteral("Configs"));
+        QStringList names;
+        for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            names << e.tagName();
+            QCOMPARE(e.childNodes().count(), 1);
+            QVERIFY(e.firstChild().isCDATASection());
+        }
+        QCOMPARE(names, kElementOrder);
+
+        TUser again(dir.filePath(QStringLiteral("sub/folder/UserConfig")));
+        again.LoadConfigs();
+        QCOMPARE(again.apkPath(), QStringLiteral("ab"));
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("versionCode");
+        QTest::addColumn<QString>("applicationName");
+        QTest::addColumn<QString>("versionName");
+        QTest::newRow("not a number keeps value") << QByteArray("<VersionCode><![CDATA[abc]]></VersionCode>") << 7
+                                                  << QString() << QString();
+        QTest::newRow("empty keeps value") << QByteArray("<VersionCode><![CDATA[]]></VersionCode>") << 7 << QString()
+                                           << QString();
+        QTest::newRow("negative number") << QByteArray("<VersionCode>-3</VersionCode>") << -3 << QString() << QString();
+        QTest::newRow("plain text, any order, unknown ignored")
+            << QByteArray("<VersionName>2.5</VersionName><Bogus>1</Bogus><ApplicationName>Beach</ApplicationName>"
+                          "<VersionCode>12</VersionCode>")
+            << 12 << QStringLiteral("Beach") << QStringLiteral("2.5");
+    }
+    void readRules()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, versionCode);
+        QFETCH(QString, applicationName);
+        QFETCH(QString, versionName);
+        QTemporaryDir dir;
+        // The document element's name is not checked.
+        writeAll(dir.filePath(QStringLiteral("UserConfig.xml")),
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><Settings>" + body + "</Settings>");
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        user.setVersionCode(7);
+        user.LoadConfigs();
+        QCOMPARE(user.VersionCode(), versionCode);
+        // A missing text element gives the empty text, not the default.
+        QCOMPARE(user.ApplicationName(), applicationName);
+        QCOMPARE(user.VersionName(), versionName);
+    }
+
+    void damagedFileIsKeptAside()
+    {
+        QTemporaryDir dir;
+        writeAll(dir.filePath(QStringLiteral("UserConfig.xml")), "<Configs><VersionCode>5</Vers");
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        const QString aside = user.LoadConfigsKeepingDamaged();
+        QVERIFY(!aside.isEmpty());
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("<Configs><VersionCode>5</Vers"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("UserConfig.xml"))));
+        QCOMPARE(user.VersionCode(), 1);
+    }
+};
+
+QUILLORA_TEST_CLASS(TestUserConfig)
+#include "tst_userconfig.moc"

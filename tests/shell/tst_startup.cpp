@@ -1,0 +1,177 @@
+#include "testregistry.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kProgram = QStringLiteral(QUILLORA_PROGRAM_DIR "quillora");
+
+// A user of our own: home, temporary and runtime folders in a fresh folder.
+class UserSandbox
+{
+public:
+    UserSandbox()
+    {
+        for (const char *sub : {"home/Documents", "tmp", "run"})
+            QDir().mkpath(m_dir.filePath(QLatin1String(sub)));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString settingsPath() const { return m_dir.filePath(QStringLiteral("home/Documents/lumra/Quillora/UserConfig.xml")); }
+    QString scratchPath() const { return m_dir.filePath(QStringLiteral("tmp/lumra/Quillora")); }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+
+    void start(QProcess &process) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(kProgram, {});
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The settings file once the running program has written its package defaults.
+QDomElement waitForFreshSettings(const QString &path, QDomDocument &doc)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        if (doc.setContent(readAll(path))) {
+            const QDomElement name = doc.documentElement().firstChildElement(QStringLiteral("packageName"));
+            if (!name.text().isEmpty() && name.text() != QLatin1String("OLDNAME"))
+                return doc.documentElement();
+        }
+        QTest::qWait(50);
+    }
+    return {};
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(2000);
+}
+
+// Ends the program however the test ends.
+struct StopAtExit
+{
+    QProcess &process;
+    ~StopAtExit() { stop(process); }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartWritesDefaultsAndSecondCopyEnds()
+    {
+        UserSandbox user;
+        writeAll(user.settingsPath(),
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><Configs>"
+                 "<loadProjectFile><![CDATA[/photos/beach.xml]]></loadProjectFile>"
+                 "<ApplicationName><![CDATA[Beach]]></ApplicationName>"
+                 "<packageName><![CDATA[OLDNAME]]></packageName>"
+                 "<PackagePrefix><![CDATA[org.example]]></PackagePrefix>"
+                 "<VersionCode><![CDATA[9]]></VersionCode></Configs>");
+        // Work files of an earlier run.
+        writeAll(user.scratchPath() + QStringLiteral("/Glimset1234/classes.dex"), "old");
+
+        QProcess first;
+        StopAtExit guardFirst {first};
+        user.start(first);
+        QVERIFY(first.waitForStarted());
+        QDomDocument doc;
+        const QDomElement root = waitForFreshSettings(user.settingsPath(), doc);
+        QVERIFY2(!root.isNull(), "the settings file was not written at start");
+
+        const QStringList order {"loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile",
+                                 "keyStorePath", "keyStorePassword", "newKeyStorePath", "apkPath", "admobPublishId",
+                                 "packageName", "PackagePrefix", "ApplicationName", "applicationIcon",
+                                 "applicationType", "VersionCode", "VersionName", "androidSdk", "savedMessageFile"};
+        QStringList names;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            names << e.tagName();
+            QVERIFY(e.firstChild().isCDATASection());
+        }
+        QCOMPARE(names, order);
+        auto value = [&](const char *name) { return root.firstChildElement(QLatin1String(name)).text(); };
+        QCOMPARE(value("PackagePrefix"), QStringLiteral("com.lumra.wallpaper"));
+        QVERIFY(value("packageName") != QStringLiteral("OLDNAME"));
+        QVERIFY(QRegularExpression(QStringLiteral("^[A-Z]+$")).match(value("packageName")).hasMatch());
+        QCOMPARE(value("VersionCode"), QStringLiteral("1"));
+        QCOMPARE(value("VersionName"), QStringLiteral("1.0"));
+        QCOMPARE(value("ApplicationName"), QString());
+        QCOMPARE(value("loadProjectFile"), QStringLiteral("/photos/beach.xml"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(user.scratchPath()), 5000);
+
+        // A second copy ends at once and leaves the settings alone.
+        const QByteArray settings = readAll(user.settingsPath());
+        QProcess second;
+        user.start(second);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(readAll(user.settingsPath()), settings);
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+    }
+
+    void damagedSettingsAreKeptAndReplaced()
+    {
+        UserSandbox user;
+        writeAll(user.settingsPath(), "<Configs><VersionCode>5</Vers");
+        QProcess program;
+        StopAtExit guard {program};
+        user.start(program);
+        QVERIFY(program.waitForStarted());
+        QDomDocument doc;
+        QVERIFY(!waitForFreshSettings(user.settingsPath(), doc).isNull());
+        stop(program);
+        const QStringList kept = QDir(QFileInfo(user.settingsPath()).path())
+                                     .entryList({QStringLiteral("UserConfig.xml.damaged-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readAll(QFileInfo(user.settingsPath()).path() + QLatin1Char('/') + kept.first()),
+                 QByteArray("<Configs><VersionCode>5</Vers"));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,303 @@
+#include "testregistry.h"
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(ExtractFilePath(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestPaths : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pathText_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("add to empty") << "AddTrailingBackslash" << "" << "";
+        QTest::newRow("add to drive") << "AddTrailingBackslash" << "C:" << "C:/";
+        QTest::newRow("add keeps backslash") << "AddTrailingBackslash" << "C:\\x\\" << "C:\\x\\";
+        QTest::newRow("add keeps slash") << "AddTrailingBackslash" << "/x/" << "/x/";
+        QTest::newRow("remove one only") << "RemoveTrailingBackslash" << "C:\\x\\\\" << "C:\\x\\";
+        QTest::newRow("remove from empty") << "RemoveTrailingBackslash" << "" << "";
+        QTest::newRow("stem of dotted name") << "FileNameWithoutExt" << "C:\\a\\photo.big.jpg" << "photo.big";
+        QTest::newRow("stem without ext") << "FileNameWithoutExt" << "C:\\a\\readme" << "readme";
+        QTest::newRow("stem of .svn") << "FileNameWithoutExt" << ".svn" << "";
+        QTest::newRow("stem of a.") << "FileNameWithoutExt" << "a." << "a";
+        QTest::newRow("stem after drive") << "FileNameWithoutExt" << "C:photo.png" << "photo";
+        QTest::newRow("stem unix path") << "FileNameWithoutExt" << "/home/u/Été.jpeg" << "Été";
+        QTest::newRow("colon is a name char here") << "ExtractFileName" << "/p/a:b.jpg" << "a:b.jpg";
+        QTest::newRow("ext") << "ExtractFileExt" << "/p/x.tar.gz" << ".gz";
+        QTest::newRow("folder part") << "ExtractFilePath" << "C:\\pics\\a.jpg" << "C:\\pics\\";
+        QTest::newRow("parent and name") << "ParentAndFileName" << "C:\\pics\\summer\\a.jpg" << "summer/a.jpg";
+        QTest::newRow("parent of drive root") << "ParentAndFileName" << "C:\\a.jpg" << "/a.jpg";
+        QTest::newRow("parent unix") << "ParentAndFileName" << "/home/u/pics/a.jpg" << "pics/a.jpg";
+        QTest::newRow("invalid chars") << "RemoveInvalidFileNameChars" << "a/b\\c:d*e?f\"g<h>i|j.k" << "abcdefghij.k";
+    }
+    void pathText()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QString actual;
+        if (function == QLatin1String("AddTrailingBackslash"))
+            actual = AddTrailingBackslash(input);
+        else if (function == QLatin1String("RemoveTrailingBackslash"))
+            actual = RemoveTrailingBackslash(input);
+        else if (function == QLatin1String("FileNameWithoutExt"))
+            actual = FileNameWithoutExt(input);
+        else if (function == QLatin1String("ExtractFileName"))
+            actual = ExtractFileName(input);
+        else if (function == QLatin1String("ExtractFileExt"))
+            actual = ExtractFileExt(input);
+        else if (function == QLatin1String("ExtractFilePath"))
+            actual = ExtractFilePath(input);
+        else if (function == QLatin1String("ParentAndFileName"))
+            actual = ParentAndFileName(input);
+        else if (function == QLatin1String("RemoveInvalidFileNameChars"))
+            actual = RemoveInvalidFileNameChars(input);
+        QCOMPARE(actual, expected);
+    }
+
+    void imageExtensions_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<bool>("android");
+        QTest::newRow("JPEG capitals") << "photo.JPEG" << true << true;
+        QTest::newRow("jp is a substring") << "notes.jp" << true << true;
+        QTest::newRow("no extension") << "notes" << false << false;
+        QTest::newRow("bmp not for android") << "scan.bmp" << true << false;
+        QTest::newRow("tiff") << "a.tiff" << true << false;
+        QTest::newRow("webp") << "a.webp" << false << false;
+        QTest::newRow("jpx") << "a.jpx" << false << false;
+    }
+    void imageExtensions()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, image);
+        QFETCH(bool, android);
+        QCOMPARE(IsImageFile(path), image);
+        QCOMPARE(IsAndroidImageFile(path), android);
+    }
+
+    void splitText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("empty adds nothing") << "" << ";" << QStringList();
+        QTest::newRow("lone delimiter") << ";" << ";" << QStringList {"", ""};
+        QTest::newRow("crlf with trailing") << "a\r\nb\r\n" << "\r\n" << QStringList {"a", "b", ""};
+        QTest::newRow("no delimiter") << "abc" << ";" << QStringList {"abc"};
+    }
+    void splitText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, delimiter);
+        QFETCH(QStringList, pieces);
+        QStringList list {QStringLiteral("kept")};
+        SplitText(text, delimiter, list);
+        QCOMPARE(list, QStringList {QStringLiteral("kept")} + pieces);
+    }
+
+    void splitLinesTreatsBothLineEnds()
+    {
+        QCOMPARE(SplitLines(QStringLiteral("a\r\nb\nc")), (QStringList {"a", "b", "c"}));
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("empty") << "" << true << 0.0;
+        QTest::newRow("lone minus") << "-" << true << 0.0;
+        QTest::newRow("lone dot") << "." << true << 0.0;
+        QTest::newRow("minus twice, first in front") << "-1-2" << true << 0.0;
+        QTest::newRow("minus inside") << "1-2" << false << 0.0;
+        QTest::newRow("two dots") << "1.5.5" << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+        QTest::newRow("decimal") << "12.5" << true << 12.5;
+        QTest::newRow("negative fraction") << "-0.25" << true << -0.25;
+        QTest::newRow("trailing dot") << "3." << true << 3.0;
+        QTest::newRow("nine decimals at most") << "0.1234567891" << true << 0.123456789;
+        QTest::newRow("blanks trimmed") << "  42 " << true << 42.0;
+    }
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        QCOMPARE(IsNumberText(text), isNumber);
+        QCOMPARE(TextToFloat(text), value);
+    }
+
+    void fixedText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("truncates") << 1 << 0 << 125.7 << "125";
+        QTest::newRow("pads decimals") << 3 << 2 << 1.5 << "1.50";
+        QTest::newRow("cuts decimals") << 3 << 2 << 0.129 << "0.12";
+        QTest::newRow("pads width") << 3 << 0 << 5.0 << "005";
+        QTest::newRow("tiny is exponent form") << 1 << 0 << 0.0000001 << "0";
+        QTest::newRow("whole with decimals") << 3 << 2 << 2.0 << "2.00";
+        QTest::newRow("zero in front of minus") << 4 << 0 << -5.0 << "00-5";
+        QTest::newRow("zoom label") << 1 << 0 << 33.9 << "33";
+        QTest::newRow("small but not exponent") << 1 << 5 << 0.00001 << "0.00001";
+    }
+    void fixedText()
+    {
+        QFETCH(int, width);
+        QFETCH(int, decimals);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(FloatToFixedText(width, decimals, value), expected);
+    }
+
+    void letters_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("0") << 0 << "";
+        QTest::newRow("negative") << -3 << "";
+        QTest::newRow("1") << 1 << "A";
+        QTest::newRow("26") << 26 << "Z";
+        QTest::newRow("27") << 27 << "AA";
+        QTest::newRow("52") << 52 << "AZ";
+        QTest::newRow("53") << 53 << "BA";
+        QTest::newRow("702") << 702 << "ZZ";
+        QTest::newRow("703") << 703 << "AAA";
+    }
+    void letters()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, letters);
+        QCOMPARE(NumberToLetters(n), letters);
+    }
+
+    void uniqueNameIsCapitalLetters()
+    {
+        const QString name = MakeUniqueName();
+        QVERIFY(name.size() >= 6);
+        for (QChar c : name)
+            QVERIFY2(c >= QLatin1Char('A') && c <= QLatin1Char('Z'), qPrintable(name));
+    }
+
+    void uniqueFileName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.jpg"));
+        QCOMPARE(MakeUniqueFileName(path, QStringLiteral("_%d")), path);
+        writeFile(path);
+        writeFile(dir.filePath(QStringLiteral("a_1.jpg")));
+        QDir().mkpath(dir.filePath(QStringLiteral("a_2.jpg"))); // a folder does not count
+        QCOMPARE(MakeUniqueFileName(path, QStringLiteral("_%d")), dir.filePath(QStringLiteral("a_2.jpg")));
+    }
+
+    void copyFolderTree()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src/"));
+        const QString dst = dir.filePath(QStringLiteral("dst/"));
+        writeFile(src + QStringLiteral("top.txt"), "new");
+        writeFile(src + QStringLiteral("sub/inner.txt"));
+        writeFile(src + QStringLiteral(".svn/entries"));
+        writeFile(src + QStringLiteral("sub/.svn"));
+        QDir().mkpath(src + QStringLiteral("empty"));
+        writeFile(dst + QStringLiteral("top.txt"), "old");
+        writeFile(dst + QStringLiteral("onlyInDest.txt"));
+        writeFile(dst + QStringLiteral("sub/onlyInDestSub.txt"));
+
+        QVERIFY(CopyFolderTree(src, dst));
+        QFile top(dst + QStringLiteral("top.txt"));
+        QVERIFY(top.open(QIODevice::ReadOnly));
+        QCOMPARE(top.readAll(), QByteArray("new"));
+        QVERIFY(QFile::exists(dst + QStringLiteral("sub/inner.txt")));
+        QVERIFY(QFileInfo(dst + QStringLiteral("empty")).isDir());
+        QVERIFY(!QFile::exists(dst + QStringLiteral(".svn")));
+        QVERIFY(!QFile::exists(dst + QStringLiteral("sub/.svn")));
+        QVERIFY(QFile::exists(dst + QStringLiteral("onlyInDest.txt")));
+        QVERIFY(!QFile::exists(dst + QStringLiteral("sub/onlyInDestSub.txt")));
+    }
+
+    void copyFolderTreeReportsFailureInSubfolder()
+    {
+        // The destination holds a file where the subfolder must go, so the
+        // subfolder's files cannot be copied: the copy as a whole fails.
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src/"));
+        writeFile(src + QStringLiteral("sub/inner.txt"));
+        writeFile(dir.filePath(QStringLiteral("dst/sub")));
+        QVERIFY(!CopyFolderTree(src, dir.filePath(QStringLiteral("dst"))));
+    }
+
+    void deleteFolderTree()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("tree"));
+        writeFile(root + QStringLiteral("/a/b/c.txt"));
+        writeFile(root + QStringLiteral("/.hidden"));
+        // A link to a folder outside is removed as a link; its target stays.
+        writeFile(dir.filePath(QStringLiteral("outside/keep.txt")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), root + QStringLiteral("/link")));
+        QVERIFY(DeleteFolderTree(root));
+        QVERIFY(!QFileInfo::exists(root));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("outside/keep.txt"))));
+        QVERIFY(!DeleteFolderTree(root));
+    }
+
+    void deleteFolderTreeStopsAtFileThatCannotGo()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("tree"));
+        writeFile(root + QStringLiteral("/locked/file.txt"));
+        QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (QFile::remove(root + QStringLiteral("/locked/file.txt")))
+            QSKIP("running with rights that delete any file");
+        QVERIFY(!DeleteFolderTree(root));
+        QVERIFY(QFile::exists(root + QStringLiteral("/locked/file.txt")));
+        QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                     | QFileDevice::ExeOwner);
+    }
+
+    void folders()
+    {
+        QVERIFY(GetUserDataFolder().endsWith(QStringLiteral("/lumra/Quillora/")));
+        QVERIFY(GetScratchFolder().startsWith(GetTempFolder()));
+        QVERIFY(GetScratchFolder().endsWith(QStringLiteral("lumra/Quillora/")));
+        OverrideProgramFolder(QStringLiteral("/opt/q"));
+        QCOMPARE(GetProgramFolder(), QStringLiteral("/opt/q/"));
+        OverrideProgramFolder(QString());
+        QCOMPARE(GetProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    }
+
+    void versionText()
+    {
+        const QString text = GetVersionText();
+        QVERIFY(text.startsWith(QStringLiteral("%1.%2.%3 ")
+                                    .arg(QUILLORA_VERSION_MAJOR)
+                                    .arg(QUILLORA_VERSION_MINOR)
+                                    .arg(QUILLORA_VERSION_PATCH)));
+        QCOMPARE(text.endsWith(QLatin1String(" Beta")), bool(QUILLORA_PRERELEASE));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestPaths)
+#include "tst_paths.moc"

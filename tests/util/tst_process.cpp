@@ -1,0 +1,134 @@
+#include "testregistry.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/process.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ProcessResult runShell(const QString &script, const QStringList &arguments = {}, const QString &folder = QString())
+{
+    return RunAndCapture(QStringLiteral("/bin/sh"), QStringList {QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments,
+                         folder);
+}
+
+} // namespace
+
+class TestProcess : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void capturesBothChannelsInOrder()
+    {
+        const ProcessResult result = runShell(QStringLiteral("echo one; echo two >&2; echo three; exit 3"));
+        QCOMPARE(result.output, QStringLiteral("one\ntwo\nthree\n"));
+        QCOMPARE(result.exitCode, 3u);
+    }
+
+    void standardErrorOnly()
+    {
+        QCOMPARE(runShell(QStringLiteral("echo 'adb: error: device not found' >&2")).output,
+                 QStringLiteral("adb: error: device not found\n"));
+    }
+
+    void silentToolGivesEmptyText()
+    {
+        QVERIFY(runShell(QStringLiteral("true")).output.isEmpty());
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QString>("printfBytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("utf-16 le with mark") << "\\377\\376h\\000\\351\\000" << QStringLiteral("h\u00e9");
+        QTest::newRow("utf-16 be with mark") << "\\376\\377\\000h\\000\\351" << QStringLiteral("h\u00e9");
+        QTest::newRow("utf-8 with mark") << "\\357\\273\\277h\\303\\251" << QStringLiteral("h\u00e9");
+        QTest::newRow("no mark, utf-8 locale") << "h\\303\\251" << QStringLiteral("h\u00e9");
+    }
+    void decoding()
+    {
+        QFETCH(QString, printfBytes);
+        QFETCH(QString, expected);
+        QCOMPARE(runShell(QStringLiteral("printf '%1'").arg(printfBytes)).output, expected);
+    }
+
+    void largeOutputIsComplete()
+    {
+        // Far more than a pipe holds: the runner must keep reading while the tool writes.
+        const ProcessResult result = runShell(QStringLiteral("i=0; while [ $i -lt 20000 ]; do echo line$i; i=$((i+1)); done"));
+        const QStringList lines = SplitLines(result.output);
+        QCOMPARE(lines.size(), 20001);
+        QCOMPARE(lines.at(19999), QStringLiteral("line19999"));
+    }
+
+    void argumentsReachTheToolUnchanged()
+    {
+        const QStringList values {QStringLiteral("Été à Paris"), QStringLiteral("say \"hi\""), QStringLiteral("a'b"),
+                                  QStringLiteral("C:\\photos\\x.jpg"), QString(), QStringLiteral("$HOME;rm -rf /")};
+        const ProcessResult result = runShell(QStringLiteral("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done"), values);
+        QStringList expected;
+        for (const QString &value : values)
+            expected << QLatin1Char('[') + value + QLatin1Char(']');
+        QCOMPARE(result.output, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    void workingFolder()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(runShell(QStringLiteral("pwd"), {}, dir.path()).output.trimmed(), QDir(dir.path()).canonicalPath());
+        // No folder given: the program folder.
+        OverrideProgramFolder(dir.path());
+        QCOMPARE(runShell(QStringLiteral("pwd")).output.trimmed(), QDir(dir.path()).canonicalPath());
+        OverrideProgramFolder(QString());
+    }
+
+    void missingProgramRaisesWithReason()
+    {
+        try {
+            RunAndCapture(QStringLiteral("/nonexistent/tool-xyz"), {QStringLiteral("devices")}, QString());
+            QFAIL("no error raised");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("/nonexistent/tool-xyz")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("No such file"), Qt::CaseInsensitive),
+                     qPrintable(error.message()));
+        }
+    }
+
+    void commandLineTextForMessages()
+    {
+        QCOMPARE(CommandLineText(QStringLiteral("/opt/q/jre/bin/java"),
+                                 {QStringLiteral("-jar"), QStringLiteral("Manifest.jar"), QStringLiteral("My App"), QString()}),
+                 QStringLiteral("/opt/q/jre/bin/java -jar Manifest.jar \"My App\" \"\""));
+    }
+
+    void startProcess()
+    {
+        QCOMPARE(StartProcess(QStringLiteral("/nonexistent/tool-xyz"), {}), -1);
+        QCOMPARE(StartProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")}), kStillActive);
+    }
+
+    void killProcessesByNameIgnoresCase()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("quilloratestsleeper"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+        QProcess sleeper;
+        sleeper.start(copy, {QStringLiteral("30")});
+        QVERIFY(sleeper.waitForStarted());
+        QVERIFY(KillProcessesByName(QStringLiteral("QUILLORATESTSLEEPER"), true));
+        QVERIFY(sleeper.waitForFinished(5000));
+    }
+
+    void javaPrefixStartsWithRuntimeFromPath()
+    {
+        QCOMPARE(JavaCommandPrefix, (QStringList {QStringLiteral("java"), QStringLiteral("-jar")}));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestProcess)
+#include "tst_process.moc"
