@@ -1,0 +1,130 @@
+#include "project/imageinfo.h"
+
+#include "project/xmlhelper.h"
+#include "util/error.h"
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kImageInfoNode = QStringLiteral("imageInfo");
+
+bool isExistingFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+// A CDATA section ends at the first "]]>", and parsers turn a carriage
+// return inside it into a line feed; such paths go in as escaped text.
+bool fitsCData(const QString &text)
+{
+    return !text.contains(QLatin1String("]]>")) && !text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+bool IsXmlStorableText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            return false;
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList TImageInfoList::imagePaths() const
+{
+    QStringList paths;
+    paths.reserve(imageCount());
+    for (const TImageInfo &info : FimageInfos)
+        paths.append(info.resourceImage());
+    return paths;
+}
+
+bool TImageInfoList::loadFromNode(
+    const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot)
+{
+    if (!xmlTool)
+        return false;
+    if (wallpaperRoot.isNull())
+        return true;
+    for (QDomElement node = wallpaperRoot.firstChildElement(kImageInfoNode); !node.isNull();
+         node = node.nextSiblingElement(kImageInfoNode)) {
+        QString path = TXmlHelper::getValue(node);
+        // An entry without a path names no image: it could be neither shown nor built.
+        if (path.isEmpty())
+            continue;
+        if (replaceFile(path, projectRoot))
+            addImage(path);
+    }
+    return true;
+}
+
+bool TImageInfoList::saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) const
+{
+    if (!xmlTool || wallpaperRoot.isNull())
+        return false;
+    // Checked first so that a refused list leaves the document as it was.
+    for (const TImageInfo &info : FimageInfos) {
+        if (!IsXmlStorableText(info.resourceImage())) {
+            throw QuilloraError(
+                QStringLiteral("The image path \"%1\" holds characters that cannot be stored in an XML file.")
+                    .arg(QDir::toNativeSeparators(info.resourceImage())));
+        }
+    }
+    for (const TImageInfo &info : FimageInfos) {
+        QDomElement node = xmlTool->AddEmptyNode(wallpaperRoot, kImageInfoNode);
+        const QString &path = info.resourceImage();
+        if (fitsCData(path))
+            xmlTool->AddValue(node, path);
+        else
+            node.appendChild(node.ownerDocument().createTextNode(path));
+    }
+    return true;
+}
+
+void TImageInfoList::saveToFile(const QString &filePath) const
+{
+    TXmlHelper helper(filePath, xhm_write_file);
+    CurrentXmlHelperScope current(&helper);
+    saveToNode(&helper, helper.CreateRoot(QStringLiteral("wallpaper")));
+    helper.Release();
+}
+
+bool TImageInfoList::replaceFile(QString &origFile, const QString &projectRoot)
+{
+    if (origFile.isEmpty())
+        return true;
+    // A relative path would otherwise be looked up in whatever the working
+    // folder happens to be; "C:\..." is relative on systems without drives.
+    if (QDir::isAbsolutePath(origFile) && isExistingFile(origFile))
+        return true;
+
+    const QString saved = origFile;
+    const QString root = AddTrailingBackslash(projectRoot);
+    if (root.isEmpty())
+        return false;
+    origFile = root + ExtractFileName(saved);
+    if (isExistingFile(origFile))
+        return true;
+
+    // Only a real folder name: "." or ".." would lead out of the project's folder.
+    const QString parent = ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(saved)));
+    if (parent.isEmpty() || parent == QLatin1String(".") || parent == QLatin1String(".."))
+        return false;
+    origFile = root + ParentAndFileName(saved);
+    return isExistingFile(origFile);
+}

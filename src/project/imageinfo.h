@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TXmlHelper;
+
+/** One image of a wallpaper: the path of its file (a bare file name in a build's index), possibly empty. */
+class TImageInfo
+{
+public:
+    TImageInfo() = default;
+    explicit TImageInfo(const QString &imagePath)
+        : FimagePath(imagePath)
+    { }
+
+    const QString &resourceImage() const { return FimagePath; }
+    void setResourceImage(const QString &path) { FimagePath = path; }
+
+    bool operator==(const TImageInfo &other) const { return FimagePath == other.FimagePath; }
+    bool operator!=(const TImageInfo &other) const { return !(*this == other); }
+
+private:
+    QString FimagePath;
+};
+
+/**
+ * The images of a wallpaper in wallpaper order: thumbnail order, project
+ * file order and the numbering of the images in the built application.
+ * A plain value: copying a list copies its entries.
+ *
+ * XML form: one "imageInfo" element per entry under a parent element, each
+ * holding the entry's path as it stands in one CDATA section. A path that a
+ * CDATA section cannot carry unchanged (one holding "]]>" or a carriage
+ * return) is written as escaped text instead, which every reader takes the
+ * same way.
+ */
+class TImageInfoList
+{
+public:
+    TImageInfoList() = default;
+
+    /** Appends the entry at the end. */
+    void addImage(const TImageInfo &imageInfo) { FimageInfos.push_back(imageInfo); }
+    void addImage(const QString &imagePath) { FimageInfos.emplace_back(imagePath); }
+    int imageCount() const { return static_cast<int>(FimageInfos.size()); }
+    /** index must be below imageCount(). */
+    const TImageInfo &getImage(int index) const { return FimageInfos.at(static_cast<size_t>(index)); }
+    TImageInfo &getImage(int index) { return FimageInfos.at(static_cast<size_t>(index)); }
+    /** The paths in list order. */
+    QStringList imagePaths() const;
+
+    bool operator==(const TImageInfoList &other) const { return FimageInfos == other.FimageInfos; }
+    bool operator!=(const TImageInfoList &other) const { return !(*this == other); }
+
+    /**
+     * Appends the entries stored as "imageInfo" children of wallpaperRoot.
+     * Each stored path goes through replaceFile with projectRoot (the
+     * project file's folder); images found nowhere are dropped without
+     * notice, and so are entries without a path, which name no image. A
+     * null wallpaperRoot adds nothing. Returns false only without a helper.
+     */
+    bool loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot);
+
+    /**
+     * Writes every entry as an "imageInfo" child of wallpaperRoot. Returns
+     * false without a helper or node. Raises QuilloraError for a path that
+     * no XML document can hold (control characters), before adding anything.
+     */
+    bool saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) const;
+
+    /**
+     * Writes the list as a file of its own: the document element
+     * "wallpaper" holding the entries. The file is replaced only when the
+     * whole document was written; failures raise QuilloraError.
+     */
+    void saveToFile(const QString &filePath) const;
+
+    /**
+     * Finds an image that has moved since its path was stored. Looks, in
+     * this order, at origFile itself (only when it is an absolute path, so
+     * a relative one never depends on the working folder), beside the
+     * project file by file name, and beside the project file in a folder
+     * named like the one that held it ("summer/a.jpg" for
+     * "C:\photos\summer\a.jpg"). Both "/" and "\" separate folders in
+     * origFile. Returns true and sets origFile to the file found; an empty
+     * origFile is returned unchanged as found. When nothing is found, the
+     * result is false and origFile holds the last place tried.
+     */
+    static bool replaceFile(QString &origFile, const QString &projectRoot);
+
+private:
+    std::vector<TImageInfo> FimageInfos;
+};
+
+/**
+ * True when text can stand in an XML 1.0 document: no control characters
+ * other than tab, line feed and carriage return, no unpaired surrogates,
+ * no U+FFFE or U+FFFF.
+ */
+bool IsXmlStorableText(const QString &text);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "project/imageinfo.h"
+
+#include <QString>
+
+class TUser;
+
+/*
+ * Wallpaper project files: one wallpaper's identity and build fields and its
+ * ordered image list, as UTF-8 XML.
+ *
+ *   <project>
+ *     <config>
+ *       ApplicationName, VersionCode, VersionName, packageName,
+ *       PackagePrefix, ApplicationIcon, applicationType, keyStorePath,
+ *       newKeyStorePath, apkPath, admobPublishId   (each one CDATA value)
+ *     </config>
+ *     <wallpapers> <imageInfo>path</imageInfo> ... </wallpapers>
+ *   </project>
+ *
+ * Image paths are stored as they are (absolute); on reading, images that
+ * have moved are looked for beside the project file.
+ */
+
+/**
+ * Writes the wallpaper's settings values and images to path. The file is
+ * replaced only when the whole document was written, so a failed write
+ * leaves the old file as it was. Raises QuilloraError naming the file and
+ * the reason, also for a value or path that no XML file can hold.
+ */
+void WriteProjectFile(const QString &path, const TUser &config, const TImageInfoList &images);
+
+/**
+ * Reads a project file: puts its eleven values into config and returns its
+ * images, each looked up with TImageInfoList::replaceFile relative to the
+ * file's folder (images found nowhere are left out). The document
+ * element's name is not checked. An absent value gives the empty text, an
+ * absent or non-numeric "VersionCode" 1 and "applicationType" 0; a missing
+ * "wallpapers" element gives an empty list.
+ *
+ * Raises QuilloraError, leaving config untouched, when the file cannot be
+ * read, is not well-formed XML or has no "config" element: everything is
+ * read before anything is assigned.
+ */
+TImageInfoList ReadProjectFile(const QString &path, TUser &config);

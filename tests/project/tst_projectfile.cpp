@@ -1,0 +1,260 @@
+#include "project/projectfile.h"
+#include "project/userconfig.h"
+#include "project/xmlhelper.h"
+#include "testregistry.h"
+#include "util/error.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QMetaProperty>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList kConfigOrder { "ApplicationName", "VersionCode", "VersionName", "packageName", "PackagePrefix",
+    "ApplicationIcon", "applicationType", "keyStorePath", "newKeyStorePath", "apkPath", "admobPublishId" };
+
+void touch(const QString &path)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("image");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every stored setting by name, to see that nothing changed.
+QVariantMap snapshot(const TUser &user)
+{
+    QVariantMap values;
+    const QMetaObject *meta = user.metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+        values.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(&user));
+    return values;
+}
+
+void fillAll(TUser &user, const QString &marker)
+{
+    user.setApplicationName(QStringLiteral("Été ") + marker);
+    user.setVersionCode(42);
+    user.setVersionName(QStringLiteral("4.2-β"));
+    user.setPackageName(QStringLiteral("pkg") + marker);
+    user.setPackagePrefix(QStringLiteral("org.example.") + marker);
+    user.setApplicationIcon(QStringLiteral("/icons/иконка.png"));
+    user.setApplicationType(-7);
+    user.setKeyStorePath(QStringLiteral("/keys/鍵.key"));
+    user.setNewKeyStorePath(QStringLiteral("/keys/new ") + marker);
+    user.setApkPath(QStringLiteral("/out/app.apk"));
+    user.setAdmobPublishId(QStringLiteral("pub-") + marker);
+}
+
+} // namespace
+
+class TestProjectFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip()
+    {
+        QTemporaryDir dir;
+        QStringList images;
+        for (const char *name : { "Фото/b.jpg", "写真 1.png", "a.jpg", "Фото/b.jpg" }) {
+            images << dir.filePath(QString::fromUtf8(name));
+            touch(images.last());
+        }
+        TImageInfoList list;
+        for (const QString &image : images)
+            list.addImage(image);
+
+        TUser written(dir.filePath(QStringLiteral("w/UserConfig")));
+        fillAll(written, QStringLiteral("Ω"));
+        const QString path = dir.filePath(QStringLiteral("Sommer ü.xml"));
+        WriteProjectFile(path, written, list);
+        QVERIFY(!CurrentXmlHelper);
+
+        // The file's shape: "project" holding "config" (eleven CDATA values) then "wallpapers".
+        QDomDocument doc;
+        QVERIFY(doc.setContent(readAll(path)));
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("project"));
+        QCOMPARE(root.firstChildElement().tagName(), QStringLiteral("config"));
+        QCOMPARE(root.lastChildElement().tagName(), QStringLiteral("wallpapers"));
+        QStringList names;
+        for (QDomElement e = root.firstChildElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            names << e.tagName();
+            QCOMPARE(e.childNodes().count(), 1);
+            QVERIFY(e.firstChild().isCDATASection());
+        }
+        QCOMPARE(names, kConfigOrder);
+        QCOMPARE(
+            TXmlHelper::getValueOfChild(root.firstChildElement(), QStringLiteral("VersionCode")), QStringLiteral("42"));
+
+        TUser read(dir.filePath(QStringLiteral("r/UserConfig")));
+        fillAll(read, QStringLiteral("old"));
+        read.setLoadProjectFile(QStringLiteral("kept"));
+        const TImageInfoList loaded = ReadProjectFile(path, read);
+        QVERIFY(!CurrentXmlHelper);
+        QCOMPARE(loaded.imagePaths(), images);
+        // Only the eleven project values are taken; the dialogs' files stay.
+        QVariantMap expected = snapshot(written);
+        expected.insert(QStringLiteral("loadProjectFile"), QStringLiteral("kept"));
+        QCOMPARE(snapshot(read), expected);
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("applicationName");
+        QTest::addColumn<int>("versionCode");
+        QTest::addColumn<int>("applicationType");
+        QTest::addColumn<QString>("versionName");
+        QTest::addColumn<int>("images");
+        QTest::newRow("empty config gives the defaults")
+            << QByteArray("<project><config/><wallpapers/></project>") << QString() << 1 << 0 << QString() << 0;
+        QTest::newRow("numbers that are not integers")
+            << QByteArray("<project><config><VersionCode>abc</VersionCode><applicationType>1.5</applicationType>"
+                          "</config></project>")
+            << QString() << 1 << 0 << QString() << 0;
+        QTest::newRow("another document element, plain text values")
+            << QByteArray("<wallpaperProject><other/><config><ApplicationName>Beach</ApplicationName>"
+                          "<VersionCode> 9 </VersionCode><applicationType>2</applicationType>"
+                          "<VersionName>2.0</VersionName></config>"
+                          "<wallpapers><imageInfo><![CDATA[a.jpg]]></imageInfo></wallpapers></wallpaperProject>")
+            << QStringLiteral("Beach") << 9 << 2 << QStringLiteral("2.0") << 1;
+        QTest::newRow("no wallpapers element")
+            << QByteArray("<project><config><ApplicationName><![CDATA[Only config]]></ApplicationName></config>"
+                          "<imageInfo><![CDATA[a.jpg]]></imageInfo></project>")
+            << QStringLiteral("Only config") << 1 << 0 << QString() << 0;
+        QTest::newRow("first config and first wallpapers count")
+            << QByteArray("<project><config><ApplicationName>first</ApplicationName></config>"
+                          "<config><ApplicationName>second</ApplicationName></config>"
+                          "<wallpapers><imageInfo>a.jpg</imageInfo></wallpapers>"
+                          "<wallpapers><imageInfo>a.jpg</imageInfo><imageInfo>a.jpg</imageInfo></wallpapers></project>")
+            << QStringLiteral("first") << 1 << 0 << QString() << 1;
+    }
+    void readRules()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, applicationName);
+        QFETCH(int, versionCode);
+        QFETCH(int, applicationType);
+        QFETCH(QString, versionName);
+        QFETCH(int, images);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("a.jpg")));
+        const QString path = dir.filePath(QStringLiteral("p.xml"));
+        writeAll(path, content);
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        fillAll(user, QStringLiteral("before"));
+        const TImageInfoList list = ReadProjectFile(path, user);
+        QCOMPARE(user.ApplicationName(), applicationName);
+        QCOMPARE(user.VersionCode(), versionCode);
+        QCOMPARE(user.applicationType(), applicationType);
+        QCOMPARE(user.VersionName(), versionName);
+        // Every value is assigned: absent texts empty their settings.
+        QVERIFY(user.PackagePrefix().isEmpty());
+        QVERIFY(user.admobPublishId().isEmpty());
+        QCOMPARE(list.imageCount(), images);
+    }
+
+    void unreadableFilesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << QByteArray() << "opened";
+        QTest::newRow("empty file") << QByteArray("") << "well-formed";
+        QTest::newRow("malformed") << QByteArray("<project><config><ApplicationName>x</config>") << "well-formed";
+        QTest::newRow("no config element")
+            << QByteArray("<project><wallpapers><imageInfo>a.jpg</imageInfo></wallpapers>"
+                          "<other><config/></other></project>")
+            << "config";
+    }
+    void unreadableFilesChangeNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("broken.xml"));
+        if (!content.isNull())
+            writeAll(path, content);
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        fillAll(user, QStringLiteral("before"));
+        const QVariantMap before = snapshot(user);
+        try {
+            ReadProjectFile(path, user);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("broken.xml")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QCOMPARE(snapshot(user), before);
+        QVERIFY(!CurrentXmlHelper);
+    }
+
+    void windowsProjectFindsImagesBesideIt()
+    {
+        // Written on Windows: byte-order mark, CR LF, drive-letter paths.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Sommer.xml"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLORA_TEST_DATA "project/windows-project.xml"), path));
+        for (const char *name : { "a.jpg", "Strand/Möwe.png", "b.jpg", "summer/a.jpg" })
+            touch(dir.filePath(QString::fromUtf8(name)));
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        const TImageInfoList list = ReadProjectFile(path, user);
+        // gone.jpg is found nowhere and left out; the others keep their order.
+        QCOMPARE(list.imagePaths(),
+            QStringList({ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QString::fromUtf8("Strand/Möwe.png")),
+                dir.filePath(QStringLiteral("b.jpg")) }));
+        QCOMPARE(user.ApplicationName(), QStringLiteral("Sommer am Meer"));
+        QCOMPARE(user.VersionCode(), 3);
+        QCOMPARE(user.keyStorePath(), QString::fromUtf8("C:\\Users\\Jörg\\keys\\release.key"));
+    }
+
+    void failedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("control character in a value") << QStringLiteral("bad\x01name") << QStringLiteral("a.jpg");
+        QTest::newRow("control character in an image path") << QStringLiteral("name") << QStringLiteral("a\x1b.jpg");
+    }
+    void failedWriteKeepsOldFile()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, image);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("keep.xml"));
+        writeAll(path, "old project");
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        user.setApplicationName(value);
+        TImageInfoList list;
+        list.addImage(image);
+        try {
+            WriteProjectFile(path, user, list);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("keep.xml")), qPrintable(error.message()));
+        }
+        QCOMPARE(readAll(path), QByteArray("old project"));
+        QVERIFY(!CurrentXmlHelper);
+        QVERIFY_THROWS_EXCEPTION(QuilloraError,
+            WriteProjectFile(
+                dir.filePath(QStringLiteral("no/folder/p.xml")), TUser(dir.filePath(QStringLiteral("u"))), {}));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestProjectFile)
+#include "tst_projectfile.moc"
