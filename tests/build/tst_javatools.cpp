@@ -333,6 +333,8 @@ private Q_SLOTS:
 
         const QByteArray rewritten = readFile(out + kManifest);
         QCOMPARE(u32At(rewritten, 4), quint32(rewritten.size()));
+        // aapt reads an unpadded pool; stricter readers do not.
+        QCOMPARE(u32At(rewritten, 8 + 4) % 4, 0u);
         const QString apk = apkWithManifest(QStringLiteral("rewritten.apk"), rewritten);
 
         // The pool keeps its order; only the replaced entries differ.
