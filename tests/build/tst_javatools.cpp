@@ -200,7 +200,7 @@ class TestJavaTools : public QObject
     Q_OBJECT
 
 private:
-    // One compiled manifest: its bytes, the APK that carried it, and aapt's view of it.
+    // One compiled manifest: its bytes and aapt's view of it.
     struct Compiled
     {
         QByteArray bytes;
@@ -229,8 +229,8 @@ private:
         return int(m_pools[pool].strings.indexOf(placeholder));
     }
 
-    // A fresh pair of folders with the given manifest as input.
-    QPair<QString, QString> freshFolders(const QString &name, const QByteArray &manifest) const
+    // An input and an output folder (made when missing) with the given manifest as input.
+    QPair<QString, QString> toolFolders(const QString &name, const QByteArray &manifest) const
     {
         const QString in = workPath(name + QStringLiteral("/in/"));
         const QString out = workPath(name + QStringLiteral("/out/"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
         auto index
             = [&](const char *placeholder) { return QString::number(indexOf(pool, QLatin1String(placeholder))); };
 
-        const auto [in, out] = freshFolders(
+        const auto [in, out] = toolFolders(
             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')), original.bytes);
         const ProcessResult result = runManifestTool(
             { in, out, package, index("org.example.placeholder.pkg"), label, index("PlaceholderAppLabel"), label,
@@ -383,7 +383,7 @@ private Q_SLOTS:
         const int publishIndex = indexOf(QStringLiteral("utf16"), QStringLiteral("PlaceholderPublishId"));
         trailing.replaceInStrings(QStringLiteral("PUBLISH"), QString::number(publishIndex));
 
-        const auto [in, out] = freshFolders(QStringLiteral("trailing"), original.bytes);
+        const auto [in, out] = toolFolders(QStringLiteral("trailing"), original.bytes);
         QFile::remove(out + kManifest);
         const ProcessResult result
             = runManifestTool(QStringList { in, out, QStringLiteral("Album"), QString::number(labelIndex) } + trailing);
@@ -403,7 +403,7 @@ private Q_SLOTS:
     {
         const QByteArray saved = qgetenv("LC_ALL");
         qputenv("LC_ALL", "C");
-        const auto [in, out] = freshFolders(QStringLiteral("c-locale"), m_pools[QStringLiteral("utf16")].bytes);
+        const auto [in, out] = toolFolders(QStringLiteral("c-locale"), m_pools[QStringLiteral("utf16")].bytes);
         const int labelIndex = indexOf(QStringLiteral("utf16"), QStringLiteral("PlaceholderAppLabel"));
         const QString label = QStringLiteral("Été à Paris ? 東京 🌅");
         const ProcessResult result
@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(xmlStrings(styledApk, kManifest), original.strings);
 
         const int labelIndex = indexOf(QStringLiteral("utf16"), QStringLiteral("PlaceholderAppLabel"));
-        const auto [in, out] = freshFolders(QStringLiteral("styled"), styled);
+        const auto [in, out] = toolFolders(QStringLiteral("styled"), styled);
         ProcessResult result
             = runManifestTool({ in, out, QStringLiteral("A longer album name"), QString::number(labelIndex) });
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
@@ -503,7 +503,7 @@ private Q_SLOTS:
         else if (input == QLatin1String("bad-offset"))
             setU32At(manifest, 8 + 28 + 4 * 3, 0x00FFFFF0);
 
-        const auto [in, out] = freshFolders(QStringLiteral("failure"), manifest);
+        const auto [in, out] = toolFolders(QStringLiteral("failure"), manifest);
         if (input == QLatin1String("missing"))
             QVERIFY(QFile::remove(in + kManifest));
         const QByteArray previous = "an earlier manifest";
