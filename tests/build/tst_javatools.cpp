@@ -249,7 +249,7 @@ private Q_SLOTS:
 
         // The fixture compiled twice by aapt: as the manifest (a UTF-16 string
         // pool) and as an XML resource (aapt gives those a UTF-8 pool).
-        const QString source = QStringLiteral(QUILLORA_TESTS_SOURCE "data/manifest/AndroidManifest.xml");
+        const QString source = QStringLiteral(QUILLORA_TEST_DATA "manifest/AndroidManifest.xml");
         QVERIFY(QDir().mkpath(workPath(QStringLiteral("src/res/xml"))));
         QVERIFY(QFile::copy(source, workPath(QStringLiteral("src/AndroidManifest.xml"))));
         QVERIFY(QFile::copy(source, workPath(QStringLiteral("src/res/xml/manifest.xml"))));
