@@ -1,0 +1,153 @@
+// Times each editor edit on one real photo: (edit + writing the step file as
+// JPEG at quality 100) against (writing that step file alone), both measured
+// in the same run, median of several runs. Prints one ratio per edit.
+//
+// Usage: bench_edits PHOTO [--runs N] [--megapixels MP] [--only TEXT]
+
+#include "editing/imageops.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Edit
+{
+    const char *name;
+    double goal;
+    std::function<QImage(const QImage &)> apply;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void writeStep(const QImage &image, const QString &path)
+{
+    QImageWriter writer(path, "jpg");
+    writer.setQuality(100);
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+        std::exit(2);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int runs = 5;
+    double megapixels = 12;
+    QString photo;
+    QString only;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            only = args[++i];
+        else if (args[i] == QLatin1String("--megapixels") && i + 1 < args.size())
+            megapixels = args[++i].toDouble();
+        else
+            photo = args[i];
+    }
+    if (photo.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_edits PHOTO [--runs N] [--megapixels MP] [--only TEXT]\n");
+        return 2;
+    }
+
+    QImageReader::setAllocationLimit(1024);
+    QImageReader reader(photo);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(photo), qPrintable(reader.errorString()));
+        return 2;
+    }
+    // Scale to the wanted size unless the photo is already within 5 % of it.
+    const double have = double(image.width()) * image.height() / 1e6;
+    if (megapixels > 0 && std::abs(have / megapixels - 1) > 0.05) {
+        const double scale = std::sqrt(megapixels / have);
+        image = image.scaled(int(std::lround(image.width() * scale)), int(std::lround(image.height() * scale)),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    image = ImageOps::toWorkingFormat(image);
+
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "cannot make a scratch folder\n");
+        return 2;
+    }
+    const QString stepPath = folder.filePath(QStringLiteral("step.jpg"));
+
+    const int w = image.width(), h = image.height();
+    const std::vector<Edit> edits = {
+        { "contrast +2", 3, [](const QImage &i) { return ImageOps::contrast(i, 2); } },
+        { "contrast -2", 3, [](const QImage &i) { return ImageOps::contrast(i, -2); } },
+        { "brightness +2", 3, [](const QImage &i) { return ImageOps::brightness(i, 2); } },
+        { "brightness -2", 3, [](const QImage &i) { return ImageOps::brightness(i, -2); } },
+        { "grayscale", 3, [](const QImage &i) { return ImageOps::grayscale(i); } },
+        { "edge detect", 3, [](const QImage &i) { return ImageOps::edgeDetect(i); } },
+        { "threshold 150", 3, [](const QImage &i) { return ImageOps::threshold(i, 150); } },
+        { "threshold auto", 3, [](const QImage &i) { return ImageOps::threshold(i, -2); } },
+        { "flip horizontal", 3, [](const QImage &i) { return ImageOps::flipHorizontal(i); } },
+        { "flip vertical", 3, [](const QImage &i) { return ImageOps::flipVertical(i); } },
+        { "rotate 90 cw", 3, [](const QImage &i) { return ImageOps::rotate90Clockwise(i); } },
+        { "rotate 90 ccw", 3, [](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); } },
+        { "crop", 3, [w, h](const QImage &i) { return ImageOps::crop(i, w / 10, h / 10, w - w / 10, h - h / 10); } },
+        { "clear area", 3,
+            [w, h](const QImage &i) {
+                return ImageOps::clearArea(i, QRect(w / 4, h / 4, w / 2, h / 2), QColor(255, 255, 255));
+            } },
+        { "auto sharpen", 6, [](const QImage &i) { return ImageOps::autoSharpen(i); } },
+        { "rotate 7.5", 6, [](const QImage &i) { return ImageOps::rotate(i, 7.5); } },
+        { "rotate -33", 6, [](const QImage &i) { return ImageOps::rotate(i, -33); } },
+    };
+
+    std::printf("photo %s, %d x %d (%.1f MP), %d threads, median of %d runs\n", qPrintable(photo), w, h,
+        w * double(h) / 1e6, QThreadPool::globalInstance()->maxThreadCount(), runs);
+    std::printf("%-16s %10s %10s %10s %7s %5s\n", "edit", "edit ms", "write ms", "edit+write", "ratio", "goal");
+    QStringList over;
+    QElapsedTimer timer;
+    for (const Edit &edit : edits) {
+        if (!only.isEmpty() && !QString::fromLatin1(edit.name).contains(only))
+            continue;
+        std::vector<double> editOnly, editAndWrite, writeOnly;
+        for (int run = 0; run < runs; ++run) {
+            timer.start();
+            const QImage result = edit.apply(image);
+            const double editTime = timer.nsecsElapsed() / 1e6;
+            writeStep(result, stepPath);
+            editAndWrite.push_back(timer.nsecsElapsed() / 1e6);
+            editOnly.push_back(editTime);
+            timer.start();
+            writeStep(result, stepPath);
+            writeOnly.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const double ratio = median(editAndWrite) / median(writeOnly);
+        std::printf("%-16s %10.1f %10.1f %10.1f %7.2f %5.0f%s\n", edit.name, median(editOnly), median(writeOnly),
+            median(editAndWrite), ratio, edit.goal, ratio < edit.goal ? "" : "  OVER");
+        std::fflush(stdout);
+        if (ratio >= edit.goal)
+            over << QString::fromLatin1(edit.name);
+    }
+    if (over.isEmpty()) {
+        std::printf("every edit under its goal\n");
+        return 0;
+    }
+    std::printf("over goal: %s\n", qPrintable(over.join(QStringLiteral(", "))));
+    return 1;
+}

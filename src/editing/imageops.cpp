@@ -1,0 +1,699 @@
+#include "editing/imageops.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace ImageOps {
+
+namespace {
+
+// Below this many pixels of work, starting threads costs more than it saves.
+constexpr qint64 kParallelPixels = 1 << 16;
+
+/**
+ * Calls fn(begin, end) for bands of [0, count) on the global thread pool.
+ * Callers compute every item of a band from the same inputs whatever the
+ * band limits, so the split never shows in the result.
+ */
+template <typename Fn> void forEachBand(int count, qint64 pixelsPerItem, Fn &&fn)
+{
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    if (threads <= 1 || count < 2 || qint64(count) * pixelsPerItem < kParallelPixels) {
+        fn(0, count);
+        return;
+    }
+    // A few bands per thread even out threads that start late.
+    const int bandCount = std::min(count, threads * 4);
+    std::vector<std::pair<int, int>> bands;
+    bands.reserve(bandCount);
+    for (int i = 0; i < bandCount; ++i)
+        bands.emplace_back(int(qint64(count) * i / bandCount), int(qint64(count) * (i + 1) / bandCount));
+    QtConcurrent::blockingMap(bands, [&fn](const std::pair<int, int> &band) { fn(band.first, band.second); });
+}
+
+// Row access without QImage::scanLine(), whose detach bookkeeping is not
+// safe to call from several threads on one image.
+struct ConstPixels
+{
+    explicit ConstPixels(const QImage &image)
+        : bits(image.constBits())
+        , stride(image.bytesPerLine())
+        , width(image.width())
+        , height(image.height())
+    { }
+    const QRgb *row(int y) const { return reinterpret_cast<const QRgb *>(bits + y * stride); }
+    const uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+struct Pixels
+{
+    explicit Pixels(QImage &image)
+        : bits(image.bits())
+        , stride(image.bytesPerLine())
+        , width(image.width())
+        , height(image.height())
+    { }
+    QRgb *row(int y) const { return reinterpret_cast<QRgb *>(bits + y * stride); }
+    uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+using ChannelTable = std::array<uchar, 256>;
+
+// Applies one table per channel; alpha is kept.
+QImage applyTables(const QImage &source, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
+{
+    QImage result(source.size(), source.format());
+    const ConstPixels in(source);
+    const Pixels out(result);
+    forEachBand(in.height, in.width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *s = in.row(y);
+            QRgb *d = out.row(y);
+            for (int x = 0; x < in.width; ++x) {
+                const QRgb p = s[x];
+                d[x] = (p & 0xff000000u) | (uint(red[(p >> 16) & 0xff]) << 16) | (uint(green[(p >> 8) & 0xff]) << 8)
+                    | blue[p & 0xff];
+            }
+        }
+    });
+    return result;
+}
+
+inline uchar clampToByte(long value)
+{
+    return uchar(std::clamp(value, 0L, 255L));
+}
+
+// Computes one grey level per pixel (a per-pixel mapping of greyLevel()).
+template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
+{
+    QImage result(source.size(), source.format());
+    const ConstPixels in(source);
+    const Pixels out(result);
+    forEachBand(in.height, in.width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *s = in.row(y);
+            QRgb *d = out.row(y);
+            for (int x = 0; x < in.width; ++x)
+                d[x] = (s[x] & 0xff000000u) | greyToPixel(greyLevel(s[x]));
+        }
+    });
+    return result;
+}
+
+// Sums histograms of per-band counts in band order, so the total is exact.
+template <typename Fn> Histogram bandedHistogram(int rows, int width, Fn &&countRows)
+{
+    std::vector<std::pair<int, Histogram>> parts;
+    QMutex lock;
+    forEachBand(rows, width, [&](int begin, int end) {
+        Histogram local {};
+        countRows(begin, end, local);
+        QMutexLocker locker(&lock);
+        parts.emplace_back(begin, local);
+    });
+    Histogram total {};
+    for (const auto &part : parts)
+        for (int i = 0; i < 256; ++i)
+            total[i] += part.second[i];
+    return total;
+}
+
+} // namespace
+
+QImage toWorkingFormat(const QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+QImage contrast(const QImage &image, double amount)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    const ConstPixels in(source);
+
+    // Channel sums per band, added in band order: integers, so exact.
+    std::vector<std::array<quint64, 3>> bandSums;
+    QMutex lock;
+    forEachBand(in.height, in.width, [&](int begin, int end) {
+        std::array<quint64, 3> sums {};
+        for (int y = begin; y < end; ++y) {
+            const QRgb *s = in.row(y);
+            quint32 r = 0, g = 0, b = 0; // a row of up to 16 million pixels fits
+            for (int x = 0; x < in.width; ++x) {
+                r += (s[x] >> 16) & 0xff;
+                g += (s[x] >> 8) & 0xff;
+                b += s[x] & 0xff;
+            }
+            sums[0] += r;
+            sums[1] += g;
+            sums[2] += b;
+        }
+        QMutexLocker locker(&lock);
+        bandSums.push_back(sums);
+    });
+    std::array<quint64, 3> sums {};
+    for (const auto &part : bandSums)
+        for (int c = 0; c < 3; ++c)
+            sums[c] += part[c];
+
+    const double factor = amount >= 0 ? 1.0 + amount / 10.0 : std::max(0.0, 1.0 - std::sqrt(-amount) / 10.0);
+    const double pixelCount = double(in.width) * double(in.height);
+    std::array<ChannelTable, 3> tables;
+    for (int c = 0; c < 3; ++c) {
+        const double mean = double(sums[c]) / pixelCount;
+        for (int v = 0; v < 256; ++v)
+            tables[c][v] = clampToByte(std::lround(mean + (v - mean) * factor));
+    }
+    return applyTables(source, tables[0], tables[1], tables[2]);
+}
+
+QImage brightness(const QImage &image, int percent)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    // Whole numbers throughout, so halves round the same on every machine.
+    const long scale = std::max(0L, 100L + percent);
+    ChannelTable table;
+    for (int v = 0; v < 256; ++v)
+        table[v] = clampToByte((v * scale + 50) / 100);
+    return applyTables(source, table, table, table);
+}
+
+QImage grayscale(const QImage &image)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    return mapGrey(source, [](int grey) { return QRgb(grey * 0x010101); });
+}
+
+Histogram greyHistogram(const QImage &image)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return Histogram {};
+    const ConstPixels in(source);
+    return bandedHistogram(in.height, in.width, [&](int begin, int end, Histogram &counts) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *s = in.row(y);
+            for (int x = 0; x < in.width; ++x)
+                ++counts[greyLevel(s[x])];
+        }
+    });
+}
+
+int maxEntropyLevel(const Histogram &histogram)
+{
+    // With class count C and S = sum of h ln h over the class, the class
+    // entropy -sum (h/C) ln(h/C) is ln C - S / C.
+    std::array<double, 257> countBelow {};
+    std::array<double, 257> hlnhBelow {};
+    int highest = -1;
+    int occupied = 0;
+    for (int i = 0; i < 256; ++i) {
+        const double h = double(histogram[i]);
+        countBelow[i + 1] = countBelow[i] + h;
+        hlnhBelow[i + 1] = hlnhBelow[i] + (h > 0 ? h * std::log(h) : 0.0);
+        if (histogram[i] > 0) {
+            highest = i;
+            ++occupied;
+        }
+    }
+    if (occupied < 2)
+        return highest + 1;
+
+    const double total = countBelow[256];
+    const double totalHlnh = hlnhBelow[256];
+    int best = -1;
+    double bestEntropy = 0;
+    for (int t = 1; t < 256; ++t) {
+        const double low = countBelow[t];
+        const double high = total - low;
+        if (low <= 0 || high <= 0)
+            continue;
+        const double entropy = std::log(low) - hlnhBelow[t] / low + std::log(high) - (totalHlnh - hlnhBelow[t]) / high;
+        if (best < 0 || entropy > bestEntropy) {
+            best = t;
+            bestEntropy = entropy;
+        }
+    }
+    return best;
+}
+
+QImage threshold(const QImage &image, int level)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    if (level == -1 || level == -2)
+        level = maxEntropyLevel(greyHistogram(source));
+    return mapGrey(source, [level](int grey) { return grey >= level ? QRgb(0xffffff) : QRgb(0); });
+}
+
+QImage edgeDetect(const QImage &image)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    const ConstPixels in(source);
+    const int w = in.width;
+    const int h = in.height;
+
+    std::vector<uchar> grey(size_t(w) * size_t(h));
+    forEachBand(h, w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *s = in.row(y);
+            uchar *g = grey.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                g[x] = uchar(greyLevel(s[x]));
+        }
+    });
+
+    // Gradient magnitudes, with the border pixels repeated outward.
+    std::vector<uchar> magnitude(size_t(w) * size_t(h));
+    const Histogram counts = bandedHistogram(h, w, [&](int begin, int end, Histogram &local) {
+        std::vector<int> smooth(size_t(w) + 2), diff(size_t(w) + 2);
+        for (int y = begin; y < end; ++y) {
+            const uchar *above = grey.data() + size_t(std::max(y - 1, 0)) * size_t(w);
+            const uchar *here = grey.data() + size_t(y) * size_t(w);
+            const uchar *below = grey.data() + size_t(std::min(y + 1, h - 1)) * size_t(w);
+            // Column sums (1 2 1) and differences (below - above), then across.
+            for (int x = 0; x < w; ++x) {
+                smooth[x + 1] = above[x] + 2 * here[x] + below[x];
+                diff[x + 1] = below[x] - above[x];
+            }
+            smooth[0] = smooth[1];
+            diff[0] = diff[1];
+            smooth[w + 1] = smooth[w];
+            diff[w + 1] = diff[w];
+            uchar *m = magnitude.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                const int dx = smooth[x + 2] - smooth[x];
+                const int dy = diff[x] + 2 * diff[x + 1] + diff[x + 2];
+                // sqrt of a whole number is never exactly k + 0.5, so float rounding is exact here.
+                const float length = std::sqrt(float(dx * dx + dy * dy)) + 0.5f;
+                m[x] = uchar(std::min(length, 255.0f));
+            }
+            for (int x = 0; x < w; ++x)
+                ++local[m[x]];
+        }
+    });
+    const int level = maxEntropyLevel(counts);
+
+    QImage result(source.size(), source.format());
+    const Pixels out(result);
+    forEachBand(h, w, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *s = in.row(y);
+            const uchar *m = magnitude.data() + size_t(y) * size_t(w);
+            QRgb *d = out.row(y);
+            for (int x = 0; x < w; ++x)
+                d[x] = (s[x] & 0xff000000u) | (m[x] >= level ? 0xffffffu : 0u);
+        }
+    });
+    return result;
+}
+
+QImage autoSharpen(const QImage &image, const SharpenParams &params)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    const ConstPixels in(source);
+    const int w = in.width;
+    const int h = in.height;
+    const int noiseFloor = int(std::lround(std::max(0.0, params.rate) * 255.0));
+    const int intensity = params.intensity;
+
+    QImage result(source.size(), source.format());
+    const Pixels out(result);
+    forEachBand(h, w, [&](int begin, int end) {
+        // Five rows blurred across (1 4 6 4 1), three channels each, kept in
+        // a ring indexed by row number.
+        std::vector<quint16> ring(size_t(5) * size_t(w) * 3);
+        auto ringRow = [&](int y) { return ring.data() + size_t((y + 10) % 5) * size_t(w) * 3; };
+        auto blurAcross = [&](int y) {
+            const QRgb *s = in.row(std::clamp(y, 0, h - 1));
+            quint16 *r = ringRow(y);
+            for (int x = 0; x < w; ++x) {
+                const QRgb p0 = s[std::max(x - 2, 0)], p1 = s[std::max(x - 1, 0)], p2 = s[x],
+                           p3 = s[std::min(x + 1, w - 1)], p4 = s[std::min(x + 2, w - 1)];
+                for (int c = 0; c < 3; ++c) {
+                    const int shift = 16 - 8 * c;
+                    r[3 * x + c] = quint16(((p0 >> shift) & 0xff) + 4 * ((p1 >> shift) & 0xff)
+                        + 6 * ((p2 >> shift) & 0xff) + 4 * ((p3 >> shift) & 0xff) + ((p4 >> shift) & 0xff));
+                }
+            }
+        };
+        for (int y = begin - 2; y < begin + 2; ++y)
+            blurAcross(y);
+        for (int y = begin; y < end; ++y) {
+            blurAcross(y + 2);
+            const quint16 *r0 = ringRow(y - 2), *r1 = ringRow(y - 1), *r2 = ringRow(y), *r3 = ringRow(y + 1),
+                          *r4 = ringRow(y + 2);
+            const QRgb *s = in.row(y);
+            QRgb *d = out.row(y);
+            for (int x = 0; x < w; ++x) {
+                QRgb pixel = s[x] & 0xff000000u;
+                for (int c = 0; c < 3; ++c) {
+                    const int i = 3 * x + c;
+                    const int blurred = (r0[i] + 4 * r1[i] + 6 * r2[i] + 4 * r3[i] + r4[i] + 128) >> 8;
+                    const int shift = 16 - 8 * c;
+                    const int value = int((s[x] >> shift) & 0xff);
+                    const int diff = value - blurred;
+                    int sharp = value;
+                    if (std::abs(diff) >= noiseFloor) {
+                        const int scaled = diff * intensity;
+                        sharp += (scaled >= 0 ? scaled + 50 : scaled - 50) / 100;
+                    }
+                    pixel |= QRgb(std::clamp(sharp, 0, 255)) << shift;
+                }
+                d[x] = pixel;
+            }
+        }
+    });
+    return result;
+}
+
+QImage flipHorizontal(const QImage &image)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    QImage result(source.size(), source.format());
+    const ConstPixels in(source);
+    const Pixels out(result);
+    forEachBand(in.height, in.width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            std::reverse_copy(in.row(y), in.row(y) + in.width, out.row(y));
+    });
+    return result;
+}
+
+QImage flipVertical(const QImage &image)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    QImage result(source.size(), source.format());
+    const ConstPixels in(source);
+    const Pixels out(result);
+    forEachBand(in.height, in.width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            std::copy_n(in.row(in.height - 1 - y), in.width, out.row(y));
+    });
+    return result;
+}
+
+namespace {
+
+// A quarter turn: the result is h wide and w high. Output pixel (x, y)
+// comes from input (y, h - 1 - x) turning clockwise and from (w - 1 - y, x)
+// turning counter-clockwise. Tiles keep both images' rows in the cache.
+QImage quarterTurn(const QImage &image, bool clockwise)
+{
+    const QImage source = toWorkingFormat(image);
+    if (source.isNull())
+        return source;
+    const ConstPixels in(source);
+    QImage result(in.height, in.width, source.format());
+    const Pixels out(result);
+    constexpr int tile = 64;
+    const int tileRows = (out.height + tile - 1) / tile;
+    forEachBand(tileRows, qint64(tile) * out.width, [&](int begin, int end) {
+        for (int ty = begin; ty < end; ++ty) {
+            const int y0 = ty * tile, y1 = std::min(y0 + tile, out.height);
+            for (int x0 = 0; x0 < out.width; x0 += tile) {
+                const int x1 = std::min(x0 + tile, out.width);
+                for (int y = y0; y < y1; ++y) {
+                    QRgb *d = out.row(y);
+                    if (clockwise) {
+                        for (int x = x0; x < x1; ++x)
+                            d[x] = in.row(in.height - 1 - x)[y];
+                    } else {
+                        const int column = in.width - 1 - y;
+                        for (int x = x0; x < x1; ++x)
+                            d[x] = in.row(x)[column];
+                    }
+                }
+            }
+        }
+    });
+    return result;
+}
+
+} // namespace
+
+QImage rotate90Clockwise(const QImage &image)
+{
+    return quarterTurn(image, true);
+}
+
+QImage rotate90CounterClockwise(const QImage &image)
+{
+    return quarterTurn(image, false);
+}
+
+namespace {
+
+// Catmull-Rom weights for a sample a fraction of a pixel past the second of
+// four taps, in steps of 1/kFractions pixel, scaled to kWeightOne; each set
+// sums to exactly kWeightOne.
+constexpr int kFractions = 256;
+constexpr int kWeightBits = 14;
+constexpr int kWeightOne = 1 << kWeightBits;
+
+struct CubicTable
+{
+    CubicTable()
+    {
+        for (int i = 0; i < kFractions; ++i) {
+            const double t = double(i) / kFractions, t2 = t * t, t3 = t2 * t;
+            const double w[4] = { 0.5 * (-t3 + 2 * t2 - t), 0.5 * (3 * t3 - 5 * t2 + 2), 0.5 * (-3 * t3 + 4 * t2 + t),
+                0.5 * (t3 - t2) };
+            int sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                weights[i][k] = qint16(std::lround(w[k] * kWeightOne));
+                sum += weights[i][k];
+            }
+            // Rounding leftovers go to the nearer of the two middle taps.
+            weights[i][t < 0.5 ? 1 : 2] += qint16(kWeightOne - sum);
+            for (int k = 0; k < 4; ++k)
+                scaled[i][k] = float(weights[i][k]) / float(kWeightOne);
+        }
+    }
+    qint16 weights[kFractions][4];
+    float scaled[kFractions][4]; // weights[i][k] / kWeightOne, exact in float
+};
+
+const CubicTable &cubicTable()
+{
+    static const CubicTable table;
+    return table;
+}
+
+// One output pixel from the 4 x 4 taps at (ix - 1 .. ix + 2, iy - 1 .. iy + 2):
+// across in whole numbers, then down in float, blended into the background
+// by coverage. The vector path below computes exactly the same numbers.
+QRgb cubicPixel(const ConstPixels &in, int ix, int iy, int fracX, int fracY, float coverage, const float *fill)
+{
+    const CubicTable &table = cubicTable();
+    int columns[4];
+    for (int k = 0; k < 4; ++k)
+        columns[k] = std::clamp(ix - 1 + k, 0, in.width - 1);
+    float sum[4] = { 0, 0, 0, 0 };
+    for (int j = 0; j < 4; ++j) {
+        const QRgb *row = in.row(std::clamp(iy - 1 + j, 0, in.height - 1));
+        for (int ch = 0; ch < 4; ++ch) {
+            int across = 0;
+            for (int k = 0; k < 4; ++k)
+                across += table.weights[fracX][k] * int((row[columns[k]] >> (8 * ch)) & 0xff);
+            sum[ch] += float(across) * table.scaled[fracY][j];
+        }
+    }
+    QRgb pixel = 0;
+    for (int ch = 0; ch < 4; ++ch) {
+        const float value = std::min(std::max(sum[ch] * (1.0f / kWeightOne), 0.0f), 255.0f);
+        const float blended = fill[ch] + (value - fill[ch]) * coverage;
+        pixel |= QRgb(std::nearbyint(blended)) << (8 * ch);
+    }
+    return pixel;
+}
+
+#ifdef __SSE2__
+// cubicPixel() for a sample whose taps all lie inside and whose coverage is 1.
+inline QRgb cubicPixelInside(const ConstPixels &in, int ix, int iy, int fracX, int fracY)
+{
+    const CubicTable &table = cubicTable();
+    const qint16 *wx = table.weights[fracX];
+    const __m128i weights01 = _mm_set_epi16(wx[1], wx[0], wx[1], wx[0], wx[1], wx[0], wx[1], wx[0]);
+    const __m128i weights23 = _mm_set_epi16(wx[3], wx[2], wx[3], wx[2], wx[3], wx[2], wx[3], wx[2]);
+    const __m128i zero = _mm_setzero_si128();
+    __m128 sum = _mm_setzero_ps();
+    for (int j = 0; j < 4; ++j) {
+        // Four neighbouring pixels p0 p1 p2 p3, regrouped to channel pairs
+        // (p0 p1) and (p2 p3) so that one multiply-add weighs each pair.
+        const __m128i taps = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in.row(iy - 1 + j) + ix - 1));
+        const __m128i even = _mm_shuffle_epi32(taps, _MM_SHUFFLE(3, 1, 2, 0)); // p0 p2 p1 p3
+        const __m128i paired = _mm_unpacklo_epi8(even, _mm_srli_si128(even, 8));
+        const __m128i across = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(paired, zero), weights01),
+            _mm_madd_epi16(_mm_unpackhi_epi8(paired, zero), weights23));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_cvtepi32_ps(across), _mm_set1_ps(table.scaled[fracY][j])));
+    }
+    sum = _mm_mul_ps(sum, _mm_set1_ps(1.0f / kWeightOne));
+    sum = _mm_min_ps(_mm_max_ps(sum, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i rounded = _mm_cvtps_epi32(sum); // to nearest, as std::nearbyint
+    const __m128i packed = _mm_packs_epi32(rounded, rounded);
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(packed, packed)));
+}
+#endif
+
+QImage rotateFreely(const QImage &source, double degrees, const QColor &background)
+{
+    const ConstPixels in(source);
+    const bool hasAlpha = source.format() == QImage::Format_ARGB32;
+    const double radians = degrees * M_PI / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    // Up to a hundredth of a pixel over a whole number counts as that number,
+    // so that nearly square turns do not gain a column of background.
+    const auto extent = [](double length) { return std::max(1, int(std::ceil(length - 0.01))); };
+    const int outWidth = extent(in.width * std::abs(c) + in.height * std::abs(s));
+    const int outHeight = extent(in.width * std::abs(s) + in.height * std::abs(c));
+
+    QImage result(outWidth, outHeight, source.format());
+    const Pixels out(result);
+    const QRgb fill = hasAlpha ? background.rgba() : (background.rgb() | 0xff000000u);
+    const float fillChannels[4] = { float(qBlue(fill)), float(qGreen(fill)), float(qRed(fill)), float(qAlpha(fill)) };
+    const QRgb opaque = hasAlpha ? 0u : 0xff000000u;
+    cubicTable();
+
+    forEachBand(outHeight, outWidth, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            QRgb *d = out.row(y);
+            // Turning counter-clockwise on screen (y down) maps (x, y) about the
+            // centres to (x c + y s, -x s + y c); each output pixel centre is
+            // taken back through the inverse to the input.
+            const double oy = y + 0.5 - outHeight / 2.0;
+            const double u0 = (0.5 - outWidth / 2.0) * c - oy * s + in.width / 2.0;
+            const double v0 = (0.5 - outWidth / 2.0) * s + oy * c + in.height / 2.0;
+            for (int x = 0; x < outWidth; ++x) {
+                const double u = u0 + x * c;
+                const double v = v0 + x * s;
+                // How far the sample lies inside the image gives the coverage
+                // of the one-pixel blend into the background.
+                const double inside = std::min(std::min(u, in.width - u), std::min(v, in.height - v));
+                if (inside <= -0.5) {
+                    d[x] = fill;
+                    continue;
+                }
+                // Sample position in pixel indices, in 1/kFractions steps.
+                const qint64 fx = qint64(std::floor((u - 0.5) * kFractions + 0.5));
+                const qint64 fy = qint64(std::floor((v - 0.5) * kFractions + 0.5));
+                const int ix = int(fx >> 8), iy = int(fy >> 8);
+                const int fracX = int(fx & (kFractions - 1)), fracY = int(fy & (kFractions - 1));
+#ifdef __SSE2__
+                if (inside >= 0.5 && ix >= 1 && iy >= 1 && ix + 2 < in.width && iy + 2 < in.height) {
+                    d[x] = cubicPixelInside(in, ix, iy, fracX, fracY) | opaque;
+                    continue;
+                }
+#endif
+                d[x] = cubicPixel(in, ix, iy, fracX, fracY, float(std::min(1.0, inside + 0.5)), fillChannels) | opaque;
+            }
+        }
+    });
+    return result;
+}
+
+} // namespace
+
+QImage rotate(const QImage &image, double degrees, const QColor &background)
+{
+    if (degrees == 0 || image.isNull() || !std::isfinite(degrees))
+        return image;
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0)
+        turn += 360.0;
+    if (turn == 0)
+        return toWorkingFormat(image);
+    if (turn == 90)
+        return rotate90CounterClockwise(image);
+    if (turn == 180)
+        return flipVertical(flipHorizontal(image));
+    if (turn == 270)
+        return rotate90Clockwise(image);
+    return rotateFreely(toWorkingFormat(image), degrees, background);
+}
+
+double rotationAngleFromLine(QPoint start, QPoint end)
+{
+    int dx = end.x() - start.x();
+    int dy = end.y() - start.y();
+    if (dx < 0) {
+        dx = -dx;
+        dy = -dy;
+    }
+    if (dx == 0 && dy == 0)
+        return 0;
+    return std::atan2(double(dy), double(dx)) * 57.29577951308232;
+}
+
+QImage crop(const QImage &image, int left, int top, int right, int bottom)
+{
+    // QRect would swap reversed corners; here they mean an empty box.
+    const QRect box = right < left || bottom < top
+        ? QRect()
+        : QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
+    if (box.isEmpty())
+        return toWorkingFormat(image);
+    return toWorkingFormat(image.copy(box));
+}
+
+QImage crop(const QImage &image, const QRect &box)
+{
+    return crop(image, box.left(), box.top(), box.right(), box.bottom());
+}
+
+QImage clearArea(const QImage &image, const QRegion &area, const QColor &background)
+{
+    QImage result = toWorkingFormat(image);
+    if (result.isNull())
+        return result;
+    const QRegion clipped = area.intersected(result.rect());
+    if (clipped.isEmpty())
+        return result;
+    const QRgb fill = result.format() == QImage::Format_ARGB32 ? background.rgba() : (background.rgb() | 0xff000000u);
+    const Pixels out(result); // bits() detaches: the caller's image is never written
+    for (const QRect &rect : clipped) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::fill_n(out.row(y) + rect.left(), rect.width(), fill);
+    }
+    return result;
+}
+
+QImage clearArea(const QImage &image, const QRect &area, const QColor &background)
+{
+    return clearArea(image, QRegion(area), background);
+}
+
+} // namespace ImageOps

@@ -1,0 +1,484 @@
+#include "editing/imageops.h"
+#include "testregistry.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThreadPool>
+
+#include <cmath>
+#include <functional>
+
+using Pixels = QVector<QRgb>;
+
+namespace {
+
+// An RGB32 image from its pixels, row by row.
+QImage makeImage(int width, int height, const Pixels &pixels)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, pixels.at(y * width + x) | 0xff000000u);
+    return image;
+}
+
+Pixels pixelsOf(const QImage &image)
+{
+    Pixels pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels << (image.pixel(x, y) | 0xff000000u);
+    return pixels;
+}
+
+QRgb grey(int level)
+{
+    return qRgb(level, level, level);
+}
+
+QImage filled(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Left half dark, right half light: a vertical step edge between columns 3 and 4.
+QImage stepEdge(int dark, int light)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, grey(x < 4 ? dark : light));
+    return image;
+}
+
+QImage noise(int width, int height)
+{
+    QRandomGenerator random(7);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+// The pixel labels a..f of a 3 x 2 image, for following pixels through turns and flips.
+const QRgb a = 0x010101, b = 0x020202, c = 0x030303, d = 0x040404, e = 0x050505, f = 0x060606;
+
+} // namespace
+
+class TestImageOps : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void greyLevels_data()
+    {
+        QTest::addColumn<QRgb>("pixel");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("white") << qRgb(255, 255, 255) << 255;
+        QTest::newRow("black") << qRgb(0, 0, 0) << 0;
+        QTest::newRow("red weight") << qRgb(100, 0, 0) << 21;
+        QTest::newRow("green weight") << qRgb(0, 100, 0) << 71;
+        QTest::newRow("blue weight") << qRgb(0, 0, 100) << 8;
+        QTest::newRow("division truncates") << qRgb(10, 20, 30) << 18; // 1870 / 100
+        QTest::newRow("below one") << qRgb(0, 1, 0) << 0; // 71 / 100
+    }
+    void greyLevels()
+    {
+        QFETCH(QRgb, pixel);
+        QFETCH(int, expected);
+        QCOMPARE(ImageOps::greyLevel(pixel), expected);
+        const QImage result = ImageOps::grayscale(makeImage(1, 1, { pixel }));
+        QCOMPARE(result.pixel(0, 0), grey(expected) | 0xff000000u);
+    }
+
+    void grayscaleKeepsAlphaAndConvertsFormats()
+    {
+        QImage translucent(2, 1, QImage::Format_ARGB32);
+        translucent.setPixel(0, 0, qRgba(100, 0, 0, 128));
+        translucent.setPixel(1, 0, qRgba(0, 0, 100, 0));
+        const QImage result = ImageOps::grayscale(translucent);
+        QCOMPARE(result.format(), QImage::Format_ARGB32);
+        QCOMPARE(result.pixel(0, 0), qRgba(21, 21, 21, 128));
+        QCOMPARE(result.pixel(1, 0), qRgba(8, 8, 8, 0));
+
+        QImage packed(1, 1, QImage::Format_RGB888);
+        packed.setPixel(0, 0, qRgb(0, 100, 0));
+        const QImage opaque = ImageOps::grayscale(packed);
+        QCOMPARE(opaque.format(), QImage::Format_RGB32);
+        QCOMPARE(opaque.pixel(0, 0), qRgb(71, 71, 71));
+    }
+
+    void contrast_data()
+    {
+        // Channel means of the 2 x 2 input: red 100, green 50, blue 25.
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<Pixels>("expected");
+        QTest::newRow("0 keeps") << 0.0
+                                 << Pixels { qRgb(0, 50, 10), qRgb(100, 50, 20), qRgb(200, 50, 30), qRgb(100, 50, 40) };
+        // factor 1.2: red -20 clamps to 0, 220; blue 7, 19, 31, 43
+        QTest::newRow("+2 away from means")
+            << 2.0 << Pixels { qRgb(0, 50, 7), qRgb(100, 50, 19), qRgb(220, 50, 31), qRgb(100, 50, 43) };
+        // factor 1 - sqrt(2)/10 = 0.8586: red 14.14, 185.86; blue 12.12, 20.71, 29.29, 37.88
+        QTest::newRow("-2 toward means") << -2.0
+                                         << Pixels { qRgb(14, 50, 12), qRgb(100, 50, 21), qRgb(186, 50, 29),
+                                                qRgb(100, 50, 38) };
+        // factor 2: red -100 and 300 clamp at both ends; blue -5 clamps
+        QTest::newRow("+10 clamps") << 10.0
+                                    << Pixels { qRgb(0, 50, 0), qRgb(100, 50, 15), qRgb(255, 50, 35),
+                                           qRgb(100, 50, 55) };
+        // factor 1 - sqrt(200)/10 would be negative and invert; it stops at 0
+        QTest::newRow("-200 flattens to means")
+            << -200.0 << Pixels { qRgb(100, 50, 25), qRgb(100, 50, 25), qRgb(100, 50, 25), qRgb(100, 50, 25) };
+    }
+    void contrast()
+    {
+        QFETCH(double, amount);
+        QFETCH(Pixels, expected);
+        const QImage input
+            = makeImage(2, 2, { qRgb(0, 50, 10), qRgb(100, 50, 20), qRgb(200, 50, 30), qRgb(100, 50, 40) });
+        QCOMPARE(pixelsOf(ImageOps::contrast(input, amount)), expected);
+    }
+
+    void brightness_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("+2 of 0") << 2 << 0 << 0;
+        QTest::newRow("+2 of 25, half rounds up") << 2 << 25 << 26;
+        QTest::newRow("+2 of 24") << 2 << 24 << 24; // 24.48
+        QTest::newRow("+2 of 200") << 2 << 200 << 204;
+        QTest::newRow("+2 of 250 clamps") << 2 << 250 << 255;
+        QTest::newRow("-2 of 25, half rounds up") << -2 << 25 << 25; // 24.5
+        QTest::newRow("-2 of 1") << -2 << 1 << 1;
+        QTest::newRow("-2 of 100") << -2 << 100 << 98;
+        QTest::newRow("-2 of 255") << -2 << 255 << 250; // 249.9
+        QTest::newRow("-150 is black") << -150 << 200 << 0;
+    }
+    void brightness()
+    {
+        QFETCH(int, percent);
+        QFETCH(int, value);
+        QFETCH(int, expected);
+        // The same value in one channel at a time shows that channels are scaled alike and apart.
+        const QImage input = makeImage(3, 1, { qRgb(value, 0, 0), qRgb(0, value, 0), qRgb(0, 0, value) });
+        QCOMPARE(pixelsOf(ImageOps::brightness(input, percent)),
+            Pixels({ qRgb(expected, 0, 0), qRgb(0, expected, 0), qRgb(0, 0, expected) }));
+    }
+
+    void threshold_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<Pixels>("expected");
+        const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
+        // Input grey levels: 0, 99, 100, 101, 255, and a colour of grey 100.
+        QTest::newRow("at or above 100 is white") << 100 << Pixels { black, black, white, white, white, white };
+        QTest::newRow("0: all white") << 0 << Pixels { white, white, white, white, white, white };
+        QTest::newRow("256: all black") << 256 << Pixels { black, black, black, black, black, black };
+        QTest::newRow("other negatives stand") << -5 << Pixels { white, white, white, white, white, white };
+    }
+    void threshold()
+    {
+        QFETCH(int, level);
+        QFETCH(Pixels, expected);
+        // (21 * 200 + 71 * 80 + 8 * 15) / 100 = 100
+        const QImage input = makeImage(6, 1, { grey(0), grey(99), grey(100), grey(101), grey(255), qRgb(200, 80, 15) });
+        QCOMPARE(pixelsOf(ImageOps::threshold(input, level)), expected);
+    }
+
+    void maxEntropyOnBimodalHistogram()
+    {
+        ImageOps::Histogram histogram {};
+        for (int i = 0; i < 256; ++i)
+            histogram[i] = quint64(std::lround(
+                1000 * std::exp(-std::pow((i - 50) / 8.0, 2)) + 600 * std::exp(-std::pow((i - 200) / 12.0, 2))));
+        // Maximum entropy settles at the foot of the larger mode, short of the valley's middle.
+        const int level = ImageOps::maxEntropyLevel(histogram);
+        QVERIFY2(level > 60 && level <= 200, qPrintable(QString::number(level)));
+    }
+
+    void maxEntropyWithoutSplit()
+    {
+        ImageOps::Histogram histogram {};
+        QCOMPARE(ImageOps::maxEntropyLevel(histogram), 0);
+        histogram[40] = 9;
+        QCOMPARE(ImageOps::maxEntropyLevel(histogram), 41);
+        histogram[255] = 1;
+        QCOMPARE(ImageOps::maxEntropyLevel(histogram), 41);
+    }
+
+    void thresholdChoosesLevelItself()
+    {
+        // Dark pixels spread over 40..60, light ones over 190..210.
+        QImage image(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.setPixel(x, y, grey((x < 8 ? 40 : 190) + (x * 7 + y * 3) % 21));
+        for (int level : { -1, -2 }) {
+            const QImage result = ImageOps::threshold(image, level);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    QCOMPARE(result.pixel(x, y), x < 8 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+
+    void quarterTurnsAndFlips_data()
+    {
+        QTest::addColumn<std::function<QImage(const QImage &)>>("operation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Pixels>("expected");
+        // Input, 3 x 2:  a b c
+        //                d e f
+        using Op = std::function<QImage(const QImage &)>;
+        QTest::newRow("flip horizontal") << Op(ImageOps::flipHorizontal) << QSize(3, 2) << Pixels { c, b, a, f, e, d };
+        QTest::newRow("flip vertical") << Op(ImageOps::flipVertical) << QSize(3, 2) << Pixels { d, e, f, a, b, c };
+        QTest::newRow("clockwise") << Op(ImageOps::rotate90Clockwise) << QSize(2, 3) << Pixels { d, a, e, b, f, c };
+        QTest::newRow("counter-clockwise")
+            << Op(ImageOps::rotate90CounterClockwise) << QSize(2, 3) << Pixels { c, f, b, e, a, d };
+        QTest::newRow("rotate +90 is counter-clockwise") << Op([](const QImage &i) { return ImageOps::rotate(i, 90); })
+                                                         << QSize(2, 3) << Pixels { c, f, b, e, a, d };
+        QTest::newRow("rotate -90 is clockwise") << Op([](const QImage &i) { return ImageOps::rotate(i, -90); })
+                                                 << QSize(2, 3) << Pixels { d, a, e, b, f, c };
+        QTest::newRow("rotate 450 is one quarter") << Op([](const QImage &i) { return ImageOps::rotate(i, 450); })
+                                                   << QSize(2, 3) << Pixels { c, f, b, e, a, d };
+        QTest::newRow("rotate 180") << Op([](const QImage &i) { return ImageOps::rotate(i, -180); }) << QSize(3, 2)
+                                    << Pixels { f, e, d, c, b, a };
+    }
+    void quarterTurnsAndFlips()
+    {
+        QFETCH(std::function<QImage(const QImage &)>, operation);
+        QFETCH(QSize, size);
+        QFETCH(Pixels, expected);
+        const QImage input = makeImage(3, 2, { a, b, c, d, e, f });
+        const QImage result = operation(input);
+        QCOMPARE(result.size(), size);
+        Pixels want;
+        for (QRgb p : expected)
+            want << (p | 0xff000000u);
+        QCOMPARE(pixelsOf(result), want);
+    }
+
+    void rotateByZeroKeepsImage()
+    {
+        const QImage input = noise(5, 4);
+        QCOMPARE(ImageOps::rotate(input, 0), input);
+        QCOMPARE(ImageOps::rotate(input, 360), input);
+    }
+
+    void freeRotationNearQuarterMatchesQuarterTurn()
+    {
+        // A smooth image, so that interpolation can only move values a little.
+        QImage input(8, 6, QImage::Format_RGB32);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                input.setPixel(x, y, qRgb(20 * x, 30 * y, 100));
+        const QImage exact = ImageOps::rotate90CounterClockwise(input);
+        const QImage turned = ImageOps::rotate(input, 89.999);
+        QCOMPARE(turned.size(), exact.size());
+        for (int y = 0; y < exact.height(); ++y) {
+            for (int x = 0; x < exact.width(); ++x) {
+                const QRgb want = exact.pixel(x, y), got = turned.pixel(x, y);
+                QVERIFY2(std::abs(qRed(want) - qRed(got)) <= 2 && std::abs(qGreen(want) - qGreen(got)) <= 2
+                        && std::abs(qBlue(want) - qBlue(got)) <= 2,
+                    qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
+    void rotateLeavesBackgroundCorners_data()
+    {
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("30, white") << 30.0 << QColor(255, 255, 255);
+        QTest::newRow("-30, white") << -30.0 << QColor(255, 255, 255);
+        QTest::newRow("30, other colour") << 30.0 << QColor(10, 200, 30);
+    }
+    void rotateLeavesBackgroundCorners()
+    {
+        QFETCH(double, degrees);
+        QFETCH(QColor, background);
+        const QRgb blue = qRgb(0, 0, 255);
+        const QImage result = ImageOps::rotate(filled(20, 10, blue), degrees, background);
+        // Bounding box: 20 cos 30 + 10 sin 30 = 22.3, 20 sin 30 + 10 cos 30 = 18.7
+        QCOMPARE(result.size(), QSize(23, 19));
+        const QRgb fill = background.rgb();
+        QCOMPARE(result.pixel(0, 0), fill);
+        QCOMPARE(result.pixel(22, 0), fill);
+        QCOMPARE(result.pixel(0, 18), fill);
+        QCOMPARE(result.pixel(22, 18), fill);
+        QCOMPARE(result.pixel(11, 9), blue);
+    }
+
+    void rotationAngleFromLine_data()
+    {
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<QPoint>("end");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("horizontal, rightward") << QPoint(0, 0) << QPoint(10, 0) << 0.0;
+        QTest::newRow("horizontal, leftward") << QPoint(10, 0) << QPoint(0, 0) << 0.0;
+        QTest::newRow("down right") << QPoint(10, 50) << QPoint(110, 150) << 45.0;
+        QTest::newRow("down right, drawn backward") << QPoint(110, 150) << QPoint(10, 50) << 45.0;
+        QTest::newRow("up right") << QPoint(0, 10) << QPoint(10, 0) << -45.0;
+        QTest::newRow("up right, drawn backward") << QPoint(10, 0) << QPoint(0, 10) << -45.0;
+        QTest::newRow("vertical, downward") << QPoint(5, 0) << QPoint(5, 10) << 90.0;
+        QTest::newRow("vertical, upward") << QPoint(5, 10) << QPoint(5, 0) << -90.0;
+        QTest::newRow("3-4-5") << QPoint(0, 0) << QPoint(3, 4) << 53.13010235415598;
+        QTest::newRow("a point") << QPoint(4, 4) << QPoint(4, 4) << 0.0;
+    }
+    void rotationAngleFromLine()
+    {
+        QFETCH(QPoint, start);
+        QFETCH(QPoint, end);
+        QFETCH(double, expected);
+        QVERIFY(std::abs(ImageOps::rotationAngleFromLine(start, end) - expected) < 1e-9);
+    }
+
+    void rotatingByLineAngleMakesLineHorizontal()
+    {
+        // A dark dot down and to the right of the centre lies on a line drawn
+        // down to the right; turning by that line's angle brings it level
+        // with the centre, to the right of it.
+        QImage image = filled(41, 41, qRgb(255, 255, 255));
+        for (int y = 29; y <= 31; ++y)
+            for (int x = 29; x <= 31; ++x)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        const double angle = ImageOps::rotationAngleFromLine(QPoint(20, 20), QPoint(30, 30));
+        const QImage result = ImageOps::rotate(image, angle);
+        QPoint darkest;
+        int darkestGrey = 256;
+        for (int y = 0; y < result.height(); ++y)
+            for (int x = 0; x < result.width(); ++x)
+                if (ImageOps::greyLevel(result.pixel(x, y)) < darkestGrey) {
+                    darkestGrey = ImageOps::greyLevel(result.pixel(x, y));
+                    darkest = QPoint(x, y);
+                }
+        const double centreX = result.width() / 2.0 - 0.5, centreY = result.height() / 2.0 - 0.5;
+        QVERIFY2(std::abs(darkest.y() - centreY) <= 1 && darkest.x() - centreX > 12,
+            qPrintable(QStringLiteral("dot at %1,%2").arg(darkest.x()).arg(darkest.y())));
+    }
+
+    void crop_data()
+    {
+        QTest::addColumn<QRect>("box"); // from the included corners
+        QTest::addColumn<QRect>("expected"); // the part of the input kept
+        QTest::newRow("inside") << QRect(QPoint(1, 1), QPoint(2, 3)) << QRect(1, 1, 2, 3);
+        QTest::newRow("whole") << QRect(QPoint(0, 0), QPoint(4, 3)) << QRect(0, 0, 5, 4);
+        QTest::newRow("one pixel") << QRect(QPoint(2, 2), QPoint(2, 2)) << QRect(2, 2, 1, 1);
+        QTest::newRow("clamped") << QRect(QPoint(-2, -1), QPoint(1, 10)) << QRect(0, 0, 2, 4);
+        QTest::newRow("reversed corners keep the image") << QRect(QPoint(3, 0), QPoint(1, 3)) << QRect(0, 0, 5, 4);
+        QTest::newRow("outside keeps the image") << QRect(QPoint(10, 10), QPoint(12, 12)) << QRect(0, 0, 5, 4);
+    }
+    void crop()
+    {
+        QFETCH(QRect, box);
+        QFETCH(QRect, expected);
+        const QImage input = noise(5, 4);
+        const QImage want = input.copy(expected);
+        const QImage byCorners = ImageOps::crop(input, box.left(), box.top(), box.right(), box.bottom());
+        QCOMPARE(byCorners.size(), expected.size());
+        QCOMPARE(byCorners, want);
+        QCOMPARE(ImageOps::crop(input, box), want);
+    }
+
+    void clearArea()
+    {
+        const QImage input = filled(4, 4, qRgb(1, 2, 3));
+        const QImage copy = input.copy();
+        const QRgb red = qRgb(255, 0, 0), old = qRgb(1, 2, 3);
+        const QImage result = ImageOps::clearArea(input, QRect(1, 1, 2, 2), QColor(red));
+        QCOMPARE(pixelsOf(result),
+            Pixels({ old, old, old, old, old, red, red, old, //
+                old, red, red, old, old, old, old, old }));
+        QCOMPARE(input, copy); // the input is not written through
+
+        // A region of two rectangles, one reaching past the image.
+        QRegion area(0, 0, 1, 1);
+        area += QRect(3, 2, 5, 5);
+        QCOMPARE(pixelsOf(ImageOps::clearArea(input, area, QColor(red))),
+            Pixels({ red, old, old, old, old, old, old, old, //
+                old, old, old, red, old, old, old, red }));
+    }
+
+    void edgeDetect_data()
+    {
+        QTest::addColumn<QImage>("input");
+        QTest::addColumn<QList<int>>("whiteColumns");
+        QTest::newRow("flat") << filled(8, 8, qRgb(90, 120, 30)) << QList<int>();
+        QTest::newRow("step edge") << stepEdge(0, 255) << QList<int> { 3, 4 };
+        QTest::newRow("faint step edge") << stepEdge(100, 104) << QList<int> { 3, 4 };
+    }
+    void edgeDetect()
+    {
+        QFETCH(QImage, input);
+        QFETCH(QList<int>, whiteColumns);
+        const QImage result = ImageOps::edgeDetect(input);
+        QCOMPARE(result.size(), input.size());
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(result.pixel(x, y), whiteColumns.contains(x) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+
+    void autoSharpen_data()
+    {
+        QTest::addColumn<QImage>("input");
+        QTest::addColumn<QList<int>>("expectedRow");
+        QTest::newRow("flat is unchanged")
+            << filled(8, 8, qRgb(77, 77, 77)) << QList<int> { 77, 77, 77, 77, 77, 77, 77, 77 };
+        // Blurred at columns 3 and 4: 116 and 134; 68 % of a difference of 16 is 11.
+        QTest::newRow("edge gains contrast")
+            << stepEdge(100, 150) << QList<int> { 100, 100, 100, 89, 161, 150, 150, 150 };
+        // Differences from the blur stay below the noise floor of 9 levels.
+        QTest::newRow("grain is left alone")
+            << stepEdge(100, 110) << QList<int> { 100, 100, 100, 100, 110, 110, 110, 110 };
+    }
+    void autoSharpen()
+    {
+        QFETCH(QImage, input);
+        QFETCH(QList<int>, expectedRow);
+        const QImage result = ImageOps::autoSharpen(input);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(result.pixel(x, y), grey(expectedRow.at(x)) | 0xff000000u);
+    }
+
+    void resultsDoNotDependOnThreads()
+    {
+        // Large enough to be split into bands.
+        const QImage input = noise(400, 300);
+        const QList<std::function<QImage(const QImage &)>> operations = {
+            [](const QImage &i) { return ImageOps::contrast(i, -2); },
+            [](const QImage &i) { return ImageOps::threshold(i, -1); },
+            [](const QImage &i) { return ImageOps::edgeDetect(i); },
+            [](const QImage &i) { return ImageOps::autoSharpen(i); },
+            [](const QImage &i) { return ImageOps::rotate90Clockwise(i); },
+            [](const QImage &i) { return ImageOps::rotate(i, 33); },
+        };
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        for (const auto &operation : operations) {
+            pool->setMaxThreadCount(1);
+            const QImage alone = operation(input);
+            pool->setMaxThreadCount(3);
+            const QImage shared = operation(input);
+            pool->setMaxThreadCount(threads);
+            QCOMPARE(shared, alone);
+        }
+    }
+
+    void nullImageGivesNullImage()
+    {
+        const QImage none;
+        QVERIFY(ImageOps::contrast(none, 2).isNull());
+        QVERIFY(ImageOps::edgeDetect(none).isNull());
+        QVERIFY(ImageOps::autoSharpen(none).isNull());
+        QVERIFY(ImageOps::rotate(none, 30).isNull());
+        QVERIFY(ImageOps::rotate90Clockwise(none).isNull());
+        QVERIFY(ImageOps::crop(none, 0, 0, 3, 3).isNull());
+        QVERIFY(ImageOps::clearArea(none, QRect(0, 0, 2, 2), Qt::white).isNull());
+    }
+};
+
+QUILLORA_TEST_CLASS(TestImageOps)
+#include "tst_imageops.moc"
