@@ -10,7 +10,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   default-jdk-headless
   aapt android-framework-res libsmali-java apksigner zipalign dexdump adb
-  xvfb xauth x11-utils fonts-dejavu-core
+  xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme
   unzip zip
 )
 

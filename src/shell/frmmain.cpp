@@ -2,54 +2,402 @@
 
 #include "lang/formtranslator.h"
 #include "lang/messagetable.h"
+#include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "shell/application.h"
+#include "shell/imagesources.h"
+#include "shell/imageview.h"
+#include "shell/inputdialogs.h"
 #include "shell/startup.h"
+#include "shell/thumbnaillist.h"
+#include "shell/zoommath.h"
 #include "util/error.h"
+#include "util/imageio.h"
 #include "util/paths.h"
 
-#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+const QString kHomePage = QStringLiteral("https://www.lumra.com/quillora/");
+const QString kContactPage = QStringLiteral("https://www.lumra.com/quillora/contact/");
+
+// One command of the window: its name is its objectName, so window
+// translation reaches it.
+struct CommandSpec
+{
+    QAction *TfrmMain::*member;
+    const char *name;
+    const char *caption;
+    const char *hint;
+    QKeySequence shortcut;
+    const char *category;
+    const char *icon;
+};
+
+QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
+struct Thumbnail
+{
+    QImage picture;
+    QString error;
+};
+
+} // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setProperty("languageFile", QStringLiteral("uMain.lng"));
     setWindowTitle(QStringLiteral("Quillora"));
-    resize(1100, 720);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        if (QFileInfo::exists(QStringLiteral("/usr/share/icons/breeze")))
+            QIcon::setThemeName(QStringLiteral("breeze"));
+    }
     createActions();
     createLayout();
+    createToolBar();
+    createMenus();
     FormCreate();
+    resize(1208, 758);
 }
+
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::createActions()
 {
-    actSaveProject = new QAction(tr("&Save wallpaper"), this);
-    actSaveProject->setObjectName(QStringLiteral("actSaveProject"));
-    actSaveProject->setShortcut(QKeySequence::Save);
+    using M = TfrmMain;
+    const CommandSpec commands[] = {
+        {&M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "images", "list-add"},
+        {&M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {},
+         "images", "folder-add"},
+        {&M::actLoadProject, "actLoadProject", "Load wallpaper", "Load wallpaper from config file",
+         QKeySequence(QStringLiteral("Ctrl+L")), "project", "document-open"},
+        {&M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device",
+         QKeySequence(QStringLiteral("Ctrl+B")), "", "run-build"},
+        {&M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help", "help-contents"},
+        {&M::actAbout, "actAbout", "About", "About Quillora", {}, "help", "help-about"},
+        {&M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "help", "mail-message-new"},
+        {&M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "preview", "zoom-fit-width"},
+        {&M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "preview", "zoom-fit-height"},
+        {&M::actZoomout, "actZoomout", "Zoom out", "Zoom out", QKeySequence(QStringLiteral("Ctrl+-")), "preview",
+         "zoom-out"},
+        {&M::actZoomin, "actZoomin", "Zoom in", "Zoom in", QKeySequence(QStringLiteral("Ctrl++")), "preview",
+         "zoom-in"},
+        {&M::actReduction, "actReduction", "Reduction", "Show the photo at its printed size",
+         QKeySequence(QStringLiteral("Ctrl+0")), "preview", "zoom-original"},
+        {&M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file",
+         QKeySequence(QStringLiteral("Ctrl+S")), "project", "document-save"},
+        {&M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "images", "document-edit"},
+        {&M::actNewWallpaper, "actNewWallpaper", "New wallpaper", "Create new wallpaper",
+         QKeySequence(QStringLiteral("Ctrl+N")), "project", "document-new"},
+        {&M::actExit, "actExit", "Exit", "Exit", QKeySequence(QStringLiteral("Ctrl+Q")), "", "application-exit"},
+        {&M::actRenameWallpaper, "actRenameWallpaper", "Rename wallpaper", "Rename the wallpaper",
+         QKeySequence(Qt::Key_F2), "project", "edit-rename"},
+        {&M::actSelectAll, "actSelectAll", "Select all", "Select every photo", QKeySequence(QStringLiteral("Ctrl+A")),
+         "images", "edit-select-all"},
+        {&M::actRemove, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {}, "images",
+         "list-remove"},
+        {&M::actClear, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "images", "edit-clear-all"},
+        {&M::actMoveup, "actMoveup", "Move up", "Move the selected photos one place up",
+         QKeySequence(QStringLiteral("Ctrl+Up")), "images", "go-up"},
+        {&M::actMovedown, "actMovedown", "Move down", "Move the selected photos one place down",
+         QKeySequence(QStringLiteral("Ctrl+Down")), "images", "go-down"},
+        {&M::actMovefirst, "actMovefirst", "Move first", "Move the selected photos to the top",
+         QKeySequence(QStringLiteral("Ctrl+Shift+Up")), "images", "go-top"},
+        {&M::actMovelast, "actMovelast", "Move last", "Move the selected photos to the bottom",
+         QKeySequence(QStringLiteral("Ctrl+Shift+Down")), "images", "go-bottom"},
+        {&M::actImportProject, "actImportProject", "Import wallpaper", "Import wallpaper from package file",
+         QKeySequence(QStringLiteral("Ctrl+I")), "project", "document-import"},
+        {&M::actExportProject, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
+         QKeySequence(QStringLiteral("Ctrl+E")), "project", "document-export"},
+    };
+    for (const CommandSpec &spec : commands) {
+        auto *action = new QAction(QString::fromUtf8(spec.caption), this);
+        action->setObjectName(QLatin1String(spec.name));
+        action->setToolTip(QString::fromUtf8(spec.hint));
+        action->setStatusTip(QString::fromUtf8(spec.hint));
+        action->setShortcut(spec.shortcut);
+        action->setProperty("category", QLatin1String(spec.category));
+        action->setIcon(QIcon::fromTheme(QLatin1String(spec.icon)));
+        addAction(action);
+        this->*(spec.member) = action;
+    }
     actSaveProject->setEnabled(false);
-    addAction(actSaveProject);
+    actMoveup->setShortcutContext(Qt::WindowShortcut);
+    actBuild->setEnabled(false);
+
+    connect(actAddImages, &QAction::triggered, this, &TfrmMain::actAddImagesExecute);
+    connect(actAddImageFolder, &QAction::triggered, this, &TfrmMain::actAddImageFolderExecute);
+    connect(actNewWallpaper, &QAction::triggered, this, &TfrmMain::actNewWallpaperExecute);
+    connect(actRenameWallpaper, &QAction::triggered, this, &TfrmMain::actRenameWallpaperExecute);
+    connect(actRemove, &QAction::triggered, this, &TfrmMain::actRemoveExecute);
+    connect(actClear, &QAction::triggered, this, &TfrmMain::actClearExecute);
+    connect(actMoveup, &QAction::triggered, this, &TfrmMain::actMoveupExecute);
+    connect(actMovedown, &QAction::triggered, this, &TfrmMain::actMovedownExecute);
+    connect(actMovefirst, &QAction::triggered, this, &TfrmMain::actMovefirstExecute);
+    connect(actMovelast, &QAction::triggered, this, &TfrmMain::actMovelastExecute);
+    connect(actSelectAll, &QAction::triggered, this, &TfrmMain::actSelectAllExecute);
+    connect(actSaveProject, &QAction::triggered, this, &TfrmMain::actSaveProjectExecute);
+    connect(actLoadProject, &QAction::triggered, this, &TfrmMain::actLoadProjectExecute);
+    connect(actExportProject, &QAction::triggered, this, &TfrmMain::actExportProjectExecute);
+    connect(actImportProject, &QAction::triggered, this, &TfrmMain::actImportProjectExecute);
+    connect(actHelp, &QAction::triggered, this, &TfrmMain::actHelpExecute);
+    connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
+    connect(actContact, &QAction::triggered, this, &TfrmMain::actContactExecute);
+    connect(actExit, &QAction::triggered, qApp, &QApplication::quit);
+
+    // Zoom commands; each leaves the mouse in hand mode.
+    connect(actFitWidth, &QAction::triggered, this, [this] {
+        ievPreview->fitWidth();
+        showZoom();
+        setHandMode();
+    });
+    connect(actFitHeight, &QAction::triggered, this, [this] {
+        ievPreview->fitHeight();
+        showZoom();
+        setHandMode();
+    });
+    connect(actReduction, &QAction::triggered, this, [this] {
+        setZoom(100);
+        fOldZoom = 100;
+        lblZoom->setText(QStringLiteral("100%"));
+        setHandMode();
+    });
+    connect(actZoomin, &QAction::triggered, this, [this] {
+        ievPreview->setZoom(
+            ZoomMath::steppedViewZoom(ievPreview->zoom(), +20, ievPreview->imageDpi(), ievPreview->screenPpi()));
+        showZoom();
+        setHandMode();
+    });
+    connect(actZoomout, &QAction::triggered, this, [this] {
+        ievPreview->setZoom(
+            ZoomMath::steppedViewZoom(ievPreview->zoom(), -20, ievPreview->imageDpi(), ievPreview->screenPpi()));
+        showZoom();
+        setHandMode();
+    });
+
+    mniZoombycrop = new QAction(tr("Zoom by crop"), this);
+    mniZoombycrop->setObjectName(QStringLiteral("mniZoombycrop"));
+    mniZoombycrop->setCheckable(true);
+    mniMovebyhand = new QAction(tr("Move by hand"), this);
+    mniMovebyhand->setObjectName(QStringLiteral("mniMovebyhand"));
+    mniMovebyhand->setCheckable(true);
+    mniMovebyhand->setChecked(true);
+    auto *modes = new QActionGroup(this);
+    modes->addAction(mniZoombycrop);
+    modes->addAction(mniMovebyhand);
+    connect(mniZoombycrop, &QAction::triggered, this, &TfrmMain::setCropZoomMode);
+    connect(mniMovebyhand, &QAction::triggered, this, &TfrmMain::setHandMode);
+}
+
+void TfrmMain::createMenus()
+{
+    QMenuBar *mmMain = menuBar();
+    mmMain->setObjectName(QStringLiteral("mmMain"));
+    auto addMenu = [&](const QString &name, const QString &title, const QList<QAction *> &actions) {
+        QMenu *menu = mmMain->addMenu(title);
+        menu->setObjectName(name);
+        for (QAction *action : actions) {
+            if (action)
+                menu->addAction(action);
+            else
+                menu->addSeparator();
+        }
+        return menu;
+    };
+    addMenu(QStringLiteral("mniFile"), tr("&File"),
+            {actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, nullptr, actLoadProject,
+             actSaveProject, nullptr, actImportProject, actExportProject, nullptr, actExit});
+    addMenu(QStringLiteral("mniEdit"), tr("&Edit"),
+            {actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr, actRemove, actClear,
+             nullptr, actEditImage});
+    addMenu(QStringLiteral("mniView"), tr("&View"),
+            {actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
+             mniMovebyhand});
+    addMenu(QStringLiteral("mniBuild"), tr("&Build"), {actBuild});
+    addMenu(QStringLiteral("mniHelp"), tr("&Help"), {actHelp, actAbout, actContact});
+
+    pmImageList = new QMenu(this);
+    pmImageList->setObjectName(QStringLiteral("pmImageList"));
+    pmImageList->addActions({actAddImages, actAddImageFolder});
+    pmImageList->addSeparator();
+    pmImageList->addAction(actSelectAll);
+    pmImageList->addSeparator();
+    pmImageList->addActions({actMovefirst, actMoveup, actMovedown, actMovelast});
+    pmImageList->addSeparator();
+    pmImageList->addActions({actRemove, actClear});
+    pmImageList->addSeparator();
+    pmImageList->addAction(actEditImage);
+    iemFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(iemFiles, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmImageList->popup(iemFiles->viewport()->mapToGlobal(pos)); });
+
+    pmZoom = new QMenu(this);
+    pmZoom->setObjectName(QStringLiteral("pmZoom"));
+    pmZoom->addActions({actFitWidth, actFitHeight, actReduction});
+    pmZoom->addSeparator();
+    pmZoom->addActions({actZoomout, actZoomin});
+    pmZoom->addSeparator();
+    pmZoom->addActions({mniZoombycrop, mniMovebyhand});
+    ievPreview->setContextMenu(pmZoom);
+}
+
+void TfrmMain::createToolBar()
+{
+    clbrMain = addToolBar(tr("Main"));
+    clbrMain->setObjectName(QStringLiteral("clbrMain"));
+    clbrMain->setMovable(false);
+    clbrMain->setIconSize(QSize(24, 24));
+    clbrMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    clbrMain->addAction(actNewWallpaper);
+
+    pmAddImages = new QMenu(this);
+    pmAddImages->setObjectName(QStringLiteral("pmAddImages"));
+    pmAddImages->addActions({actAddImages, actAddImageFolder});
+    btnAddImages = new QToolButton(clbrMain);
+    btnAddImages->setObjectName(QStringLiteral("btnAddImages"));
+    btnAddImages->setText(tr("Add &photo"));
+    btnAddImages->setToolTip(actAddImages->toolTip());
+    btnAddImages->setIcon(themedIcon("list-add", QStyle::SP_FileDialogNewFolder));
+    btnAddImages->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnAddImages->setPopupMode(QToolButton::MenuButtonPopup);
+    btnAddImages->setMenu(pmAddImages);
+    connect(btnAddImages, &QToolButton::clicked, actAddImages, &QAction::trigger);
+    clbrMain->addWidget(btnAddImages);
+    clbrMain->addSeparator();
+    clbrMain->addAction(actLoadProject);
+    clbrMain->addAction(actSaveProject);
+    clbrMain->addSeparator();
+    clbrMain->addAction(actBuild);
+    clbrMain->addSeparator();
+    clbrMain->addAction(actHelp);
+    for (QAction *action : {actNewWallpaper, actLoadProject, actSaveProject, actBuild, actHelp}) {
+        if (QWidget *button = clbrMain->widgetForAction(action))
+            button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    }
 }
 
 void TfrmMain::createLayout()
 {
-    pnlMain = new QWidget(this);
+    pnlMain = new QSplitter(Qt::Horizontal, this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    auto *layout = new QVBoxLayout(pnlMain);
-    auto *hint = new QLabel(tr("Create a wallpaper to begin."), pnlMain);
-    hint->setObjectName(QStringLiteral("lblStart"));
-    hint->setAlignment(Qt::AlignCenter);
-    layout->addWidget(hint);
+    pnlMain->setChildrenCollapsible(false);
+
+    iemFiles = new TThumbnailList(pnlMain);
+    connect(iemFiles, &TThumbnailList::userSelected, this, &TfrmMain::iemFilesImageSelect);
+    connect(iemFiles, &TThumbnailList::deleteRequested, this, &TfrmMain::actRemoveExecute);
+    connect(iemFiles, &QListWidget::itemDoubleClicked, this, [this] {
+        if (actEditImage->isEnabled())
+            actEditImage->trigger();
+    });
+
+    auto *previewArea = new QWidget(pnlMain);
+    previewArea->setObjectName(QStringLiteral("pnlPreview"));
+    pnlPageSetting = new QWidget(previewArea);
+    pnlPageSetting->setObjectName(QStringLiteral("pnlPageSetting"));
+    pnlPageSetting->setFixedHeight(30);
+    auto *bar = new QHBoxLayout(pnlPageSetting);
+    bar->setContentsMargins(4, 0, 4, 0);
+    bar->setSpacing(2);
+    auto *zoomIcon = new QLabel(pnlPageSetting);
+    zoomIcon->setPixmap(themedIcon("zoom", QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    bar->addWidget(zoomIcon);
+    lblZoom = new QLabel(QStringLiteral("100%"), pnlPageSetting);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setFixedWidth(44);
+    lblZoom->setAlignment(Qt::AlignCenter);
+    bar->addWidget(lblZoom);
+    auto addButton = [&](QAction *action) {
+        auto *button = new QToolButton(pnlPageSetting);
+        button->setDefaultAction(action);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(16, 16));
+        bar->addWidget(button);
+        return button;
+    };
+    auto addSeparator = [&] {
+        auto *line = new QFrame(pnlPageSetting);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(line);
+    };
+    addButton(actFitWidth);
+    addButton(actFitHeight);
+    addButton(actReduction);
+    addSeparator();
+    addButton(actZoomout);
+    addButton(actZoomin);
+    addSeparator();
+    btnCropZoom = new QToolButton(pnlPageSetting);
+    btnCropZoom->setObjectName(QStringLiteral("btnCropZoom"));
+    btnCropZoom->setCheckable(true);
+    btnCropZoom->setAutoRaise(true);
+    btnCropZoom->setToolTip(tr("Zoom by crop: drag a rectangle to zoom into it"));
+    btnCropZoom->setIcon(themedIcon("zoom-select", QStyle::SP_DialogApplyButton));
+    btnHand = new QToolButton(pnlPageSetting);
+    btnHand->setObjectName(QStringLiteral("btnHand"));
+    btnHand->setCheckable(true);
+    btnHand->setChecked(true);
+    btnHand->setAutoRaise(true);
+    btnHand->setToolTip(tr("Move by hand: drag the photo"));
+    btnHand->setIcon(themedIcon("transform-browse", QStyle::SP_ArrowUp));
+    btnHand->setAutoExclusive(true);
+    btnCropZoom->setAutoExclusive(true);
+    bar->addWidget(btnCropZoom);
+    bar->addWidget(btnHand);
+    connect(btnHand, &QToolButton::clicked, this, &TfrmMain::setHandMode);
+    connect(btnCropZoom, &QToolButton::clicked, this, &TfrmMain::setCropZoomMode);
+    addSeparator();
+    auto *editButton = addButton(actEditImage);
+    editButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addStretch();
+
+    ievPreview = new TImageView(previewArea);
+    ievPreview->setObjectName(QStringLiteral("ievPreview"));
+    tmrGetZoom = new QTimer(this);
+    tmrGetZoom->setObjectName(QStringLiteral("tmrGetZoom"));
+    tmrGetZoom->setInterval(50);
+    tmrGetZoom->setSingleShot(true);
+    connect(tmrGetZoom, &QTimer::timeout, this, &TfrmMain::showZoom);
+    connect(ievPreview, &TImageView::userZoomed, tmrGetZoom, qOverload<>(&QTimer::start));
+
+    auto *previewLayout = new QVBoxLayout(previewArea);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(0);
+    previewLayout->addWidget(pnlPageSetting);
+    previewLayout->addWidget(ievPreview, 1);
+
+    pnlMain->addWidget(iemFiles);
+    pnlMain->addWidget(previewArea);
+    pnlMain->setStretchFactor(1, 1);
+    pnlMain->setSizes({TThumbnailList::kCellWidth + 30, 1000});
     setCentralWidget(pnlMain);
 
     stbPanel = new QLabel(this);
     stbPanel->setObjectName(QStringLiteral("stbPanel"));
-    statusBar()->setObjectName(QStringLiteral("stbMain"));
+    statusBar()->setObjectName(QStringLiteral("statMain"));
     statusBar()->addWidget(stbPanel, 1);
 }
 
@@ -61,6 +409,7 @@ void TfrmMain::FormCreate()
     // Whatever name the settings file held, the program starts with no
     // wallpaper open.
     UserConfig->setApplicationName(QString());
+    updateActions();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -75,11 +424,9 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::FormShow()
 {
     TranslateForm(this);
-    try {
-        ApplyPackageDefaults();
-    } catch (const QuilloraError &error) {
-        MessageBox::error(this, error.message());
-    }
+    applyPackageDefaults();
+    setHandMode();
+    updateActions();
     // Work files of an earlier run (build folders, edit history, install
     // copy) go; a file still in use may stay behind, which is harmless.
     const QString scratch = GetScratchFolder();
@@ -87,22 +434,31 @@ void TfrmMain::FormShow()
         DeleteFolderTree(scratch);
 }
 
+void TfrmMain::applyPackageDefaults()
+{
+    try {
+        ApplyPackageDefaults();
+    } catch (const QuilloraError &error) {
+        MessageBox::error(this, error.message());
+    }
+}
+
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
 }
 
-bool TfrmMain::FormCloseQuery()
+bool TfrmMain::askToSaveChanges(int messageIndex)
 {
     if (!actSaveProject->isEnabled())
         return true;
     const QString name =
         fProjectPath.trimmed().isEmpty() ? QStringLiteral("New wallpaper") : ExtractFileName(fProjectPath);
-    switch (MessageBox::questionWithCancel(this, Msg(74, {name}))) {
+    switch (MessageBox::questionWithCancel(this, Msg(messageIndex, {name}))) {
     case QMessageBox::Yes:
         // A save that was cancelled or failed leaves the save command
-        // enabled: the window then stays open rather than lose the work.
-        actSaveProject->trigger();
+        // enabled: then the command stops rather than lose the work.
+        actSaveProjectExecute();
         return !actSaveProject->isEnabled();
     case QMessageBox::No:
         return true;
@@ -111,10 +467,459 @@ bool TfrmMain::FormCloseQuery()
     }
 }
 
+bool TfrmMain::FormCloseQuery()
+{
+    return askToSaveChanges(74);
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (FormCloseQuery())
         event->accept();
     else
         event->ignore();
+}
+
+void TfrmMain::setBusy(bool busy)
+{
+    m_busy = busy;
+    clbrMain->setEnabled(!busy);
+    pnlMain->setEnabled(!busy);
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::setStatusText(const QString &text)
+{
+    stbPanel->setText(text);
+}
+
+void TfrmMain::markChanged()
+{
+    actSaveProject->setEnabled(true);
+    updateActions();
+}
+
+// ---------------------------------------------------------------------------
+// The photo list
+
+void TfrmMain::appendImages(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    setBusy(true);
+    ievPreview->removeAllObjects();
+
+    // Thumbnails are decoded at thumbnail scale on all cores; the window
+    // keeps painting and shows how far it is.
+    const QSize box = TThumbnailList::pictureSize();
+    const int total = int(paths.size());
+    QFutureWatcher<Thumbnail> watcher;
+    connect(&watcher, &QFutureWatcher<Thumbnail>::progressValueChanged, this,
+            [this, total](int done) { setStatusText(Msg(121, {qMin(done + 1, total), total})); });
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<Thumbnail>::finished, &loop, &QEventLoop::quit);
+    setStatusText(Msg(121, {1, total}));
+    watcher.setFuture(QtConcurrent::mapped(paths, [box](const QString &path) {
+        Thumbnail thumbnail;
+        thumbnail.picture = ReadThumbnail(path, box, &thumbnail.error);
+        return thumbnail;
+    }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    watcher.disconnect(this); // late progress signals must not refill the status bar
+    QStringList skipped;
+    int added = 0;
+    for (int i = 0; i < total; ++i) {
+        const Thumbnail thumbnail = watcher.resultAt(i);
+        if (thumbnail.picture.isNull()) {
+            skipped << thumbnail.error;
+            continue;
+        }
+        iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
+        ++added;
+    }
+    setStatusText(QString());
+    setBusy(false);
+
+    if (added > 0) {
+        actSaveProject->setEnabled(true);
+        previewSelected();
+    }
+    updateActions();
+    if (!skipped.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
+                        tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(tr("Quillora reads JPEG, PNG, GIF, TIFF and BMP photos."));
+        box.setDetailedText(skipped.join(QLatin1Char('\n')));
+        box.exec();
+    }
+}
+
+void TfrmMain::showImageList(const TImageInfoList &images)
+{
+    iemFiles->clearThumbnails();
+    appendImages(images.imagePaths());
+}
+
+TImageInfoList TfrmMain::collectImageList() const
+{
+    TImageInfoList images;
+    for (const QString &path : iemFiles->paths())
+        images.addImage(path);
+    return images;
+}
+
+void TfrmMain::updateActions()
+{
+    const bool open = UserConfig && !UserConfig->ApplicationName().isEmpty();
+    for (QAction *action : {actAddImages, actAddImageFolder, actRenameWallpaper})
+        action->setEnabled(open);
+    if (btnAddImages)
+        btnAddImages->setEnabled(open);
+
+    const int count = iemFiles->count();
+    const QList<QAction *> listCommands {actBuild, actSelectAll, actMovefirst, actMoveup, actMovedown,
+                                         actMovelast, actRemove, actClear, actEditImage};
+    if (count == 0) {
+        for (QAction *action : listCommands)
+            action->setEnabled(false);
+        return;
+    }
+    actBuild->setEnabled(true);
+    actClear->setEnabled(true);
+    actSelectAll->setEnabled(true);
+    const QList<int> selected = iemFiles->selectedIndicesInOrder();
+    if (selected.isEmpty()) {
+        for (QAction *action : {actMovefirst, actMoveup, actMovedown, actMovelast, actRemove, actEditImage})
+            action->setEnabled(false);
+        return;
+    }
+    actEditImage->setEnabled(true);
+    actRemove->setEnabled(true);
+    const int lowest = *std::min_element(selected.begin(), selected.end());
+    const int highest = *std::max_element(selected.begin(), selected.end());
+    actMovefirst->setEnabled(lowest != 0);
+    actMoveup->setEnabled(lowest != 0);
+    actMovedown->setEnabled(highest != count - 1);
+    actMovelast->setEnabled(highest != count - 1);
+}
+
+void TfrmMain::actAddImagesExecute()
+{
+    TImageFromFile source;
+    appendImages(source.LoadImages(this));
+}
+
+void TfrmMain::actAddImageFolderExecute()
+{
+    TImageFromFolder source;
+    appendImages(source.LoadImages(this));
+}
+
+void TfrmMain::actNewWallpaperExecute()
+{
+    if (!askToSaveChanges(74))
+        return;
+    const QString name = InputString(this, Msg(82), UserConfig->ApplicationName(), stString, false);
+    if (!name.isEmpty()) {
+        UserConfig->setApplicationName(name);
+        setWindowTitle(Msg(113, {name}));
+        iemFiles->clearThumbnails();
+        ievPreview->clear();
+        setStatusText(QString());
+        applyPackageDefaults();
+        fProjectPath.clear();
+        actSaveProject->setEnabled(false);
+    }
+    updateActions();
+}
+
+void TfrmMain::actRenameWallpaperExecute()
+{
+    const QString name = InputString(this, Msg(82), UserConfig->ApplicationName(), stString, false);
+    if (name.isEmpty())
+        return;
+    UserConfig->setApplicationName(name);
+    setWindowTitle(QStringLiteral("Quillora-") + name);
+    markChanged();
+}
+
+void TfrmMain::actRemoveExecute()
+{
+    if (!actRemove->isEnabled() || iemFiles->selectedIndicesInOrder().isEmpty())
+        return;
+    if (!MessageBox::question(this, Msg(98)))
+        return;
+    ievPreview->removeAllObjects();
+    iemFiles->removeSelected();
+    if (iemFiles->count() == 0)
+        ievPreview->clear();
+    markChanged();
+}
+
+void TfrmMain::actClearExecute()
+{
+    if (iemFiles->count() == 0)
+        return;
+    if (!MessageBox::question(this, Msg(99)))
+        return;
+    iemFiles->clearThumbnails();
+    ievPreview->clear();
+    ievPreview->removeAllObjects();
+    setStatusText(QString());
+    markChanged();
+}
+
+void TfrmMain::actMoveupExecute()
+{
+    for (int index : iemFiles->selectedIndicesInOrder())
+        iemFiles->moveThumbnail(index, index - 1);
+    markChanged();
+}
+
+void TfrmMain::actMovedownExecute()
+{
+    QList<int> indices = iemFiles->selectedIndicesInOrder();
+    std::reverse(indices.begin(), indices.end());
+    for (int index : indices)
+        iemFiles->moveThumbnail(index, index + 1);
+    markChanged();
+}
+
+namespace {
+
+// True when the selected rows are exactly the rows first .. first + n - 1.
+bool isBlockFrom(QList<int> rows, int first)
+{
+    std::sort(rows.begin(), rows.end());
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) != first + i)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TfrmMain::actMovefirstExecute()
+{
+    // Moves up until the first-selected photo is at the top and the whole
+    // selection stands there with it, not only the first-selected one.
+    QList<int> selected = iemFiles->selectedIndicesInOrder();
+    while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
+        actMoveupExecute();
+        const QList<int> after = iemFiles->selectedIndicesInOrder();
+        if (after == selected)
+            break;
+        selected = after;
+    }
+    markChanged();
+}
+
+void TfrmMain::actMovelastExecute()
+{
+    QList<int> selected = iemFiles->selectedIndicesInOrder();
+    while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
+        actMovedownExecute();
+        const QList<int> after = iemFiles->selectedIndicesInOrder();
+        if (after == selected)
+            break;
+        selected = after;
+    }
+    markChanged();
+}
+
+void TfrmMain::actSelectAllExecute()
+{
+    iemFiles->selectAllInOrder();
+    updateActions();
+}
+
+// ---------------------------------------------------------------------------
+// Preview and zoom
+
+bool TfrmMain::loadPreview(const QString &path)
+{
+    return ievPreview->loadFromFile(path);
+}
+
+void TfrmMain::setZoom(double physicalZoom)
+{
+    ievPreview->setZoom(ZoomMath::physicalToViewZoom(physicalZoom, ievPreview->imageDpi(), ievPreview->screenPpi()));
+}
+
+void TfrmMain::showZoom()
+{
+    fOldZoom = ZoomMath::viewToPhysicalZoom(ievPreview->zoom(), ievPreview->imageDpi(), ievPreview->screenPpi());
+    lblZoom->setText(ZoomMath::zoomLabelText(fOldZoom));
+}
+
+void TfrmMain::setHandMode()
+{
+    btnHand->setChecked(true);
+    mniZoombycrop->setChecked(false);
+    mniMovebyhand->setChecked(true);
+    ievPreview->setMouseMode(TImageView::Hand);
+}
+
+void TfrmMain::setCropZoomMode()
+{
+    btnCropZoom->setChecked(true);
+    mniZoombycrop->setChecked(true);
+    mniMovebyhand->setChecked(false);
+    ievPreview->setMouseMode(TImageView::CropZoom);
+}
+
+void TfrmMain::previewSelected()
+{
+    const int index = iemFiles->currentSelectedIndex();
+    if (iemFiles->count() == 0 || index < 0)
+        return;
+    if (loadPreview(iemFiles->pathAt(index)))
+        setZoom(fOldZoom);
+    updateActions();
+}
+
+void TfrmMain::iemFilesImageSelect()
+{
+    const int index = iemFiles->currentSelectedIndex();
+    if (index >= 0) {
+        const QString path = iemFiles->pathAt(index);
+        if (path != ievPreview->fileName() && QFileInfo::exists(path) && loadPreview(path))
+            setZoom(fOldZoom);
+    }
+    updateActions();
+}
+
+// ---------------------------------------------------------------------------
+// Project files
+
+bool TfrmMain::writeProject(const QString &path)
+{
+    try {
+        WriteProjectFile(path, *UserConfig, collectImageList());
+        return true;
+    } catch (const QuilloraError &error) {
+        MessageBox::error(this, error.message());
+        return false;
+    }
+}
+
+bool TfrmMain::readProject(const QString &path)
+{
+    try {
+        const TImageInfoList images = ReadProjectFile(path, *UserConfig);
+        fProjectPath = path;
+        showImageList(images);
+        return true;
+    } catch (const QuilloraError &error) {
+        MessageBox::error(this, error.message());
+        return false;
+    }
+}
+
+namespace {
+
+QString dialogFolder(const QString &lastFile, const QString &fallback)
+{
+    return lastFile.isEmpty() ? fallback : ExtractFilePath(lastFile);
+}
+
+} // namespace
+
+bool TfrmMain::saveProjectAs()
+{
+    const QString folder = dialogFolder(UserConfig->saveProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
+    QFileDialog dialog(this, tr("Save wallpaper"), folder, tr("XML Documents (*.xml)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(FileNameWithoutExt(UserConfig->ApplicationName()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().first();
+    UserConfig->setSaveProjectFile(path);
+    if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(77, {path})))
+        return false;
+    return writeProject(path);
+}
+
+void TfrmMain::actSaveProjectExecute()
+{
+    const bool saved = fProjectPath.isEmpty() ? saveProjectAs() : writeProject(fProjectPath);
+    if (saved) {
+        actSaveProject->setEnabled(false);
+        actExportProject->setEnabled(true);
+    }
+}
+
+void TfrmMain::actLoadProjectExecute()
+{
+    if (!askToSaveChanges(72))
+        return;
+    const QString folder = dialogFolder(UserConfig->loadProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Load wallpaper"), folder, tr("XML Documents (*.xml)"));
+    // A cancelled dialog leaves the wallpaper as it was, unsaved changes
+    // included; an unreadable file is reported and changes nothing.
+    if (path.isEmpty())
+        return;
+    UserConfig->setLoadProjectFile(path);
+    if (!readProject(path))
+        return;
+    actSaveProject->setEnabled(false);
+    actExportProject->setEnabled(true);
+    previewSelected();
+    updateActions();
+}
+
+// ---------------------------------------------------------------------------
+// Wallpaper packages
+
+void TfrmMain::actExportProjectExecute()
+{
+}
+
+void TfrmMain::actImportProjectExecute()
+{
+}
+
+bool TfrmMain::exportPackage(const QString &)
+{
+    return false;
+}
+
+bool TfrmMain::importPackage(const QString &)
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Help
+
+void TfrmMain::actHelpExecute()
+{
+    ShellOpen(GetProgramFolder() + Msg(61));
+}
+
+void TfrmMain::actContactExecute()
+{
+    ShellOpen(kContactPage);
+}
+
+void TfrmMain::actAboutExecute()
+{
+    QMessageBox box(this);
+    box.setWindowTitle(tr("About Quillora"));
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<h3>Quillora</h3><p>Version %1</p><p>Your photos as a live wallpaper on your "
+                               "Android phone.</p><p><a href=\"%2\">%2</a></p>")
+                    .arg(GetVersionText().trimmed().toHtmlEscaped(), kHomePage));
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    box.exec();
 }

@@ -1,25 +1,61 @@
 #pragma once
 
+#include "project/imageinfo.h"
+
 #include <QMainWindow>
 
 class QAction;
 class QLabel;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TImageView;
+class TThumbnailList;
 
 /**
- * The main window: the wallpaper composer. It owns the open wallpaper's
- * photo list; the wallpaper's name and package identity live in UserConfig.
- * Unsaved changes are the enabled state of actSaveProject.
+ * The main window: the wallpaper composer. Its thumbnail list is the open
+ * wallpaper's ordered photo list; the wallpaper's name and package identity
+ * live in UserConfig. Unsaved changes are the enabled state of
+ * actSaveProject.
  */
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
 
     /** The project file the wallpaper was loaded from; empty for a new one. */
     const QString &projectPath() const { return fProjectPath; }
     /** The preview zoom the user chose, in percent of the photo's physical size. */
     double oldZoom() const { return fOldZoom; }
+
+    /** Adds photos at the end of the list; photos that cannot be read are reported once and left out. */
+    void appendImages(const QStringList &paths);
+    /** Replaces the thumbnails by the entries of images. */
+    void showImageList(const TImageInfoList &images);
+    /** The wallpaper's photos, in order, as a new list. */
+    TImageInfoList collectImageList() const;
+    /** Applies the enabling rules of the commands. */
+    void updateActions();
+    /** Shows the selected photo in the preview at the remembered zoom. */
+    void previewSelected();
+
+    /** Writes the wallpaper to path; false (after telling the user why) when it cannot. */
+    bool writeProject(const QString &path);
+    /** Reads a project file into the settings and the thumbnails; false after telling the user why. */
+    bool readProject(const QString &path);
+    /** Asks for a file name and writes the wallpaper there. */
+    bool saveProjectAs();
+    /** Writes a wallpaper package (".pwp"); false when declined or failed (the user is told why). */
+    bool exportPackage(const QString &packagePath);
+    /** Unpacks a wallpaper package and loads its project file; false when it did not. */
+    bool importPackage(const QString &packagePath);
+
+    TThumbnailList *thumbnails() const { return iemFiles; }
+    TImageView *preview() const { return ievPreview; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,14 +67,96 @@ private:
     void FormShow();
     /** True when the window may close: nothing unsaved, or the user chose. */
     bool FormCloseQuery();
+    /**
+     * Asks whether to save unsaved changes (message index 72 or 74).
+     * False when the command must stop: Cancel, or a save that was
+     * cancelled or failed, so unsaved work is never thrown away.
+     */
+    bool askToSaveChanges(int messageIndex);
+
     void createActions();
+    void createMenus();
+    void createToolBar();
     void createLayout();
+    void applyPackageDefaults();
+    void setBusy(bool busy);
+    void setStatusText(const QString &text);
+    void markChanged();
+
+    // Commands.
+    void actAddImagesExecute();
+    void actAddImageFolderExecute();
+    void actNewWallpaperExecute();
+    void actRenameWallpaperExecute();
+    void actRemoveExecute();
+    void actClearExecute();
+    void actMoveupExecute();
+    void actMovedownExecute();
+    void actMovefirstExecute();
+    void actMovelastExecute();
+    void actSelectAllExecute();
+    void actSaveProjectExecute();
+    void actLoadProjectExecute();
+    void actExportProjectExecute();
+    void actImportProjectExecute();
+    void actHelpExecute();
+    void actAboutExecute();
+    void actContactExecute();
+
+    // Preview and zoom.
+    void setZoom(double physicalZoom);
+    void showZoom();
+    void setHandMode();
+    void setCropZoomMode();
+    void iemFilesImageSelect();
+    bool loadPreview(const QString &path);
 
     QString fProjectPath;
     double fOldZoom = 100;
     bool m_shownOnce = false;
+    bool m_busy = false;
 
-    QWidget *pnlMain = nullptr;
-    QLabel *stbPanel = nullptr;
+    QAction *actAddImages = nullptr;
+    QAction *actAddImageFolder = nullptr;
+    QAction *actLoadProject = nullptr;
+    QAction *actBuild = nullptr;
+    QAction *actHelp = nullptr;
+    QAction *actAbout = nullptr;
+    QAction *actContact = nullptr;
+    QAction *actFitWidth = nullptr;
+    QAction *actFitHeight = nullptr;
+    QAction *actZoomout = nullptr;
+    QAction *actZoomin = nullptr;
+    QAction *actReduction = nullptr;
     QAction *actSaveProject = nullptr;
+    QAction *actEditImage = nullptr;
+    QAction *actNewWallpaper = nullptr;
+    QAction *actExit = nullptr;
+    QAction *actRenameWallpaper = nullptr;
+    QAction *actSelectAll = nullptr;
+    QAction *actRemove = nullptr;
+    QAction *actClear = nullptr;
+    QAction *actMoveup = nullptr;
+    QAction *actMovedown = nullptr;
+    QAction *actMovefirst = nullptr;
+    QAction *actMovelast = nullptr;
+    QAction *actImportProject = nullptr;
+    QAction *actExportProject = nullptr;
+    QAction *mniZoombycrop = nullptr;
+    QAction *mniMovebyhand = nullptr;
+
+    QToolBar *clbrMain = nullptr;
+    QToolButton *btnAddImages = nullptr;
+    QMenu *pmAddImages = nullptr;
+    QMenu *pmImageList = nullptr;
+    QMenu *pmZoom = nullptr;
+    QSplitter *pnlMain = nullptr;
+    TThumbnailList *iemFiles = nullptr;
+    QWidget *pnlPageSetting = nullptr;
+    QLabel *lblZoom = nullptr;
+    QToolButton *btnHand = nullptr;
+    QToolButton *btnCropZoom = nullptr;
+    TImageView *ievPreview = nullptr;
+    QTimer *tmrGetZoom = nullptr;
+    QLabel *stbPanel = nullptr;
 };

@@ -1,0 +1,213 @@
+#include "shell/thumbnaillist.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kCaptionHeight = 24;
+constexpr int kMargin = 6;
+
+// Draws a thumbnail as a card: a soft shadow, a white cell with a black
+// border, the picture filling the cell above its caption, and a red frame
+// when selected.
+class ThumbnailDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {TThumbnailList::kCellWidth, TThumbnailList::kCellHeight};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const QRect cell = option.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+        const bool selected = option.state & QStyle::State_Selected;
+
+        // Soft shadow.
+        for (int i = 3; i >= 1; --i) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(0, 0, 0, 18 * (4 - i)));
+            painter->drawRoundedRect(cell.translated(i, i), 3, 3);
+        }
+        painter->setBrush(Qt::white);
+        painter->setPen(QPen(selected ? QColor(214, 38, 38) : Qt::black, selected ? 3 : 1));
+        painter->drawRect(cell);
+
+        const QRect pictureArea(cell.left() + 4, cell.top() + 4, cell.width() - 8, cell.height() - kCaptionHeight - 6);
+        painter->setPen(QColor(200, 200, 200));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(pictureArea.adjusted(-1, -1, 0, 0)); // the inner border
+        const QImage picture = index.data(Qt::DecorationRole).value<QImage>();
+        if (!picture.isNull()) {
+            const QSize size = picture.size().scaled(pictureArea.size(), Qt::KeepAspectRatio);
+            const QRect target(pictureArea.center().x() - size.width() / 2 + 1,
+                               pictureArea.center().y() - size.height() / 2 + 1, size.width(), size.height());
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter->drawImage(target, picture);
+        }
+
+        const QRect captionArea(cell.left() + 4, pictureArea.bottom() + 2, cell.width() - 8, kCaptionHeight);
+        painter->setPen(selected ? QColor(214, 38, 38) : QColor(30, 30, 30));
+        QFont font = option.font;
+        font.setBold(selected);
+        painter->setFont(font);
+        const QString caption =
+            QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, captionArea.width());
+        painter->drawText(captionArea, Qt::AlignCenter, caption);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QSize TThumbnailList::pictureSize()
+{
+    return {kCellWidth - 2 * kMargin - 8, kCellHeight - 2 * kMargin - kCaptionHeight - 6};
+}
+
+TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("iemFiles"));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new ThumbnailDelegate(this));
+    setStyleSheet(QStringLiteral("QListWidget#iemFiles { background: white; }"));
+    setMinimumWidth(kCellWidth + 24);
+}
+
+void TThumbnailList::appendThumbnail(const QString &path, const QString &caption, const QImage &picture)
+{
+    auto *item = new QListWidgetItem(caption);
+    item->setData(kPathRole, path);
+    item->setData(Qt::DecorationRole, picture);
+    item->setToolTip(path);
+    addItem(item);
+    m_programSelecting = true;
+    clearSelection();
+    setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    m_selectionOrder = {item};
+    m_programSelecting = false;
+    scrollToItem(item);
+}
+
+void TThumbnailList::updatePicture(const QString &path, const QImage &picture)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(kPathRole).toString() == path)
+            item(i)->setData(Qt::DecorationRole, picture);
+    }
+}
+
+QString TThumbnailList::pathAt(int index) const
+{
+    const QListWidgetItem *entry = item(index);
+    return entry ? entry->data(kPathRole).toString() : QString();
+}
+
+QStringList TThumbnailList::paths() const
+{
+    QStringList result;
+    for (int i = 0; i < count(); ++i)
+        result << pathAt(i);
+    return result;
+}
+
+QList<int> TThumbnailList::selectedIndicesInOrder() const
+{
+    QList<int> indices;
+    for (QListWidgetItem *entry : m_selectionOrder)
+        indices << row(entry);
+    return indices;
+}
+
+int TThumbnailList::currentSelectedIndex() const
+{
+    return m_selectionOrder.isEmpty() ? -1 : row(m_selectionOrder.last());
+}
+
+void TThumbnailList::moveThumbnail(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0)
+        return;
+    to = qMin(to, count() - 1);
+    if (from == to)
+        return;
+    const QList<QListWidgetItem *> order = m_selectionOrder;
+    QListWidgetItem *current = currentItem();
+    m_programSelecting = true;
+    QListWidgetItem *moving = takeItem(from);
+    insertItem(to, moving);
+    // takeItem drops the selection of the moved item: put it back, in order.
+    clearSelection();
+    for (QListWidgetItem *entry : order)
+        entry->setSelected(true);
+    if (current)
+        setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    m_selectionOrder = order;
+    m_programSelecting = false;
+}
+
+void TThumbnailList::removeSelected()
+{
+    const QList<QListWidgetItem *> doomed = selectedItems();
+    m_programSelecting = true;
+    m_selectionOrder.clear();
+    for (QListWidgetItem *entry : doomed)
+        delete entry;
+    m_programSelecting = false;
+}
+
+void TThumbnailList::clearThumbnails()
+{
+    m_programSelecting = true;
+    m_selectionOrder.clear();
+    clear();
+    m_programSelecting = false;
+}
+
+void TThumbnailList::selectAllInOrder()
+{
+    m_programSelecting = true;
+    clearSelection();
+    m_selectionOrder.clear();
+    for (int i = 0; i < count(); ++i) {
+        item(i)->setSelected(true);
+        m_selectionOrder << item(i);
+    }
+    m_programSelecting = false;
+}
+
+void TThumbnailList::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
+        Q_EMIT deleteRequested();
+    QListWidget::keyReleaseEvent(event);
+}
+
+void TThumbnailList::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QListWidget::selectionChanged(selected, deselected);
+    // Changes the program makes keep their own record of the order.
+    if (m_programSelecting)
+        return;
+    for (const QModelIndex &index : deselected.indexes())
+        m_selectionOrder.removeAll(item(index.row()));
+    for (const QModelIndex &index : selected.indexes()) {
+        QListWidgetItem *entry = item(index.row());
+        if (entry && !m_selectionOrder.contains(entry))
+            m_selectionOrder << entry;
+    }
+    Q_EMIT userSelected();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+
+/**
+ * The wallpaper's photos as thumbnails in one column, captions under the
+ * pictures. Each thumbnail carries the full path of its photo. Several can
+ * be selected; the selection is kept in the order the user made it, and
+ * moving thumbnails keeps it on the same photos.
+ */
+class TThumbnailList : public QListWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCellWidth = 150;
+    static constexpr int kCellHeight = 180;
+    /** The picture area of a cell: thumbnails are decoded at this size. */
+    static QSize pictureSize();
+
+    explicit TThumbnailList(QWidget *parent = nullptr);
+
+    /** Appends a thumbnail; it becomes the only selected one, without a userSelected signal. */
+    void appendThumbnail(const QString &path, const QString &caption, const QImage &picture);
+    /** Replaces the picture of every thumbnail of that photo (after an edit). */
+    void updatePicture(const QString &path, const QImage &picture);
+
+    QString pathAt(int index) const;
+    QStringList paths() const;
+    /** Indices of the selected thumbnails, first selected first. */
+    QList<int> selectedIndicesInOrder() const;
+    /** The thumbnail the user selected last, or -1. */
+    int currentSelectedIndex() const;
+    /** Moves one thumbnail; a target below 0 is ignored, one past the end appends. */
+    void moveThumbnail(int from, int to);
+    /** Removes the selected thumbnails. */
+    void removeSelected();
+    /** Removes every thumbnail. */
+    void clearThumbnails();
+    /** Clears the selection and selects every thumbnail in list order. */
+    void selectAllInOrder();
+
+Q_SIGNALS:
+    /** The user (not the program) changed the selection. */
+    void userSelected();
+    /** The Delete key was released in the list. */
+    void deleteRequested();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
+private:
+    QList<QListWidgetItem *> m_selectionOrder;
+    bool m_programSelecting = false;
+};

@@ -1,0 +1,137 @@
+#include "dialoghelper.h"
+#include "shell/inputdialogs.h"
+#include "shell/progressform.h"
+#include "testregistry.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void inputDialogTexts_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("new") << false << "Please input the wallpaper name";
+        QTest::newRow("exists") << true << "Wallpaper name exists,please input another wallpaper name";
+    }
+    void inputDialogTexts()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QString, prompt);
+        TfrmInputString dialog;
+        dialog.setShowcaption(QStringLiteral("Wallpaper name"));
+        dialog.setValue(QStringLiteral("Beach"));
+        dialog.setExists(exists);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Input wallpaper name"));
+        QCOMPARE(dialog.findChild<QTabWidget *>()->tabText(0), QStringLiteral("Input wallpaper name"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblHint"))->text(), QStringLiteral("Wallpaper name:"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblHint2"))->text(), prompt);
+
+        auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("edtString"));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOK"));
+        QCOMPARE(edit->text(), QStringLiteral("Beach"));
+        QVERIFY(ok->isEnabled()); // the unchanged value can be confirmed
+        edit->setText(QStringLiteral("Beach 2"));
+        QVERIFY(ok->isEnabled());
+        edit->setText(QStringLiteral("Beach"));
+        QVERIFY(!ok->isEnabled()); // changed back to the initial value
+    }
+
+    void cancelGivesEmptyText()
+    {
+        whenDialogOpens([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtString"))->setText(QStringLiteral("typed"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        });
+        QCOMPARE(InputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), stString, false), QString());
+        whenDialogOpens([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtString"))->setText(QStringLiteral("typed"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        });
+        QCOMPARE(InputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), stString, false),
+                 QStringLiteral("typed"));
+    }
+
+    void numberFilterTyping_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("number keeps digits and signs") << int(stInteger) << "12-.5" << "12-.5";
+        QTest::newRow("number drops letters") << int(stInteger) << "1a2" << "12";
+        QTest::newRow("leading zero refused") << int(stInteger) << "07" << "7";
+        QTest::newRow("zero after a digit") << int(stInteger) << "10" << "10";
+        QTest::newRow("decimal takes comma") << int(stFloat) << "1,5" << "1,5";
+        QTest::newRow("number refuses comma") << int(stInteger) << "1,5" << "15";
+        QTest::newRow("plain text takes all") << int(stString) << "a:b" << "a:b";
+    }
+    void numberFilterTyping()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QLineEdit edit;
+        InstallKeyFilter(&edit, TStringType(type));
+        edit.show();
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), result);
+    }
+
+    void fileNameFilterExplains()
+    {
+        QLineEdit edit;
+        InstallKeyFilter(&edit, stFile);
+        edit.show();
+        QTest::keyClicks(&edit, QStringLiteral("ab"));
+        QString message;
+        answerMessageBox(QMessageBox::Ok, &message);
+        QTest::keyClicks(&edit, QStringLiteral(":"));
+        QCOMPARE(edit.text(), QStringLiteral("ab"));
+        QVERIFY2(message.startsWith(QStringLiteral("A file name cannot contain")), qPrintable(message));
+        // Pasted text loses the characters quietly.
+        edit.setText(QString());
+        edit.insert(QStringLiteral("x?y"));
+        Q_EMIT edit.textEdited(edit.text());
+        QCOMPARE(edit.text(), QStringLiteral("xy"));
+    }
+
+    void progressWindow()
+    {
+        QVERIFY(!TProgress::IsShow());
+        TProgress::CloseProgress(); // nothing open: nothing happens
+        TProgress::OpenProgress();
+        TfrmProgress *window = TProgress::window();
+        TProgress::OpenProgress(); // still the same single window
+        QCOMPARE(TProgress::window(), window);
+        QVERIFY(TProgress::IsShow());
+
+        TProgress::ShowProgress(QStringLiteral("Saving"), QStringLiteral("beach.jpg"), 2, 3);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Saving"));
+        QCOMPARE(window->lblOpeObject->text(), QStringLiteral("beach.jpg"));
+        QCOMPARE(window->lblProgress->text(), QStringLiteral("66%"));
+        QCOMPARE(window->pbOperate->value(), 66);
+
+        const int height = window->height();
+        TProgress::ShowProgress(QStringLiteral("Saving"), QStringLiteral("one"), 0, 0);
+        QVERIFY(window->pnlProgress->isHidden());
+        QCOMPARE(window->height(), height - 20);
+
+        QVERIFY(!window->close()); // the user cannot close it
+        QPointer<TfrmProgress> guard(window);
+        TProgress::CloseProgress();
+        QVERIFY(!TProgress::IsShow());
+        QTRY_VERIFY(guard.isNull());
+    }
+};
+
+QUILLORA_TEST_CLASS(TestDialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,354 @@
+#include "dialoghelper.h"
+#include "lang/messagetable.h"
+#include "project/userconfig.h"
+#include "shell/frmmain.h"
+#include "shell/imageview.h"
+#include "shell/inputdialogs.h"
+#include "shell/thumbnaillist.h"
+#include "testregistry.h"
+#include "util/paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A small photo with a resolution, as cameras write them.
+QString makePhoto(const QString &folder, const QString &name, QColor color, int dpi = 96)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(color);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    const QString path = folder + QLatin1Char('/') + name;
+    image.save(path);
+    return path;
+}
+
+void answerInput(const QString &text)
+{
+    whenDialogOpens([text](QWidget *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString"));
+        if (edit)
+            edit->setText(text);
+        if (auto *input = qobject_cast<QDialog *>(dialog))
+            input->accept();
+    });
+}
+
+} // namespace
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    TfrmMain *m_window = nullptr;
+
+    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    TThumbnailList *list() const { return m_window->thumbnails(); }
+
+    QStringList photos(int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << makePhoto(m_dir.path(), QStringLiteral("p%1.png").arg(i), QColor::fromHsv(i * 40 % 360, 200, 200));
+        return paths;
+    }
+
+    void newWallpaper(const QString &name)
+    {
+        answerInput(name);
+        action("actNewWallpaper")->trigger();
+    }
+
+    // The user selects rows in this order (as with Ctrl+click).
+    void userSelects(const QList<int> &rows)
+    {
+        list()->clearSelection();
+        for (int row : rows)
+            list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const QString &path : list()->paths())
+            result << FileNameWithoutExt(path);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    void init()
+    {
+        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        m_window = new TfrmMain;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup()
+    {
+        action("actSaveProject")->setEnabled(false); // nothing to ask on close
+        delete m_window;
+        m_window = nullptr;
+        delete UserConfig;
+        UserConfig = nullptr;
+    }
+
+    void startsWithNoWallpaperOpen()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora"));
+        QVERIFY(UserConfig->ApplicationName().isEmpty());
+        for (const char *name : {"actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
+                                 "actSaveProject", "actRemove", "actEditImage"})
+            QVERIFY2(!action(name)->isEnabled(), name);
+        QVERIFY(action("actExportProject")->isEnabled());
+        QVERIFY(QFile::exists(UserConfig->FUserConfigFilePath()));
+    }
+
+    void newWallpaperOpensIt()
+    {
+        const QString packageBefore = UserConfig->packageName();
+        newWallpaper(QStringLiteral("Beach days"));
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Beach days"));
+        QCOMPARE(m_window->windowTitle(), Msg(113, {QStringLiteral("Beach days")}));
+        QVERIFY(action("actAddImages")->isEnabled());
+        QVERIFY(action("actRenameWallpaper")->isEnabled());
+        QVERIFY(!action("actBuild")->isEnabled());
+        QVERIFY(!action("actSaveProject")->isEnabled());
+        QVERIFY(UserConfig->packageName() != packageBefore || packageBefore.isEmpty());
+    }
+
+    void cancelledNameChangesNothing()
+    {
+        whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+        action("actNewWallpaper")->trigger();
+        QVERIFY(UserConfig->ApplicationName().isEmpty());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora"));
+    }
+
+    void appendingSelectsTheLastAndReportsUnreadable()
+    {
+        newWallpaper(QStringLiteral("W"));
+        QStringList paths = photos(3);
+        const QString broken = m_dir.filePath(QStringLiteral("broken.jpg"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a photo");
+        file.close();
+        paths.insert(1, broken);
+
+        QString report;
+        answerMessageBox(QMessageBox::Ok, &report);
+        m_window->appendImages(paths);
+        QVERIFY2(report.contains(QLatin1Char('1')), qPrintable(report));
+        QCOMPARE(list()->count(), 3);
+        QCOMPARE(names(), (QStringList {"p0", "p1", "p2"}));
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int> {2});
+        QCOMPARE(m_window->preview()->fileName(), paths.last());
+        QVERIFY(action("actSaveProject")->isEnabled());
+        QVERIFY(action("actBuild")->isEnabled());
+        QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("stbPanel"))->text().isEmpty());
+        QCOMPARE(m_window->collectImageList().imagePaths(), list()->paths());
+    }
+
+    void enablingFollowsTheSelection_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<bool>("upEnabled");
+        QTest::addColumn<bool>("downEnabled");
+        QTest::newRow("first") << QList<int> {0} << false << true;
+        QTest::newRow("last") << QList<int> {3} << true << false;
+        QTest::newRow("middle") << QList<int> {1, 2} << true << true;
+        QTest::newRow("first and last") << QList<int> {3, 0} << false << false;
+    }
+    void enablingFollowsTheSelection()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(bool, upEnabled);
+        QFETCH(bool, downEnabled);
+        newWallpaper(QStringLiteral("W"));
+        m_window->appendImages(photos(4));
+        userSelects(selected);
+        QCOMPARE(action("actMoveup")->isEnabled(), upEnabled);
+        QCOMPARE(action("actMovefirst")->isEnabled(), upEnabled);
+        QCOMPARE(action("actMovedown")->isEnabled(), downEnabled);
+        QCOMPARE(action("actMovelast")->isEnabled(), downEnabled);
+        QVERIFY(action("actRemove")->isEnabled());
+        QVERIFY(action("actEditImage")->isEnabled());
+        list()->clearSelection();
+        QVERIFY(!action("actRemove")->isEnabled());
+        QVERIFY(!action("actMoveup")->isEnabled());
+        QVERIFY(action("actClear")->isEnabled());
+    }
+
+    void movesKeepSelectionOrder_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QList<int>>("selectedAfter");
+        QTest::newRow("first: 5 then 2") << "actMovefirst" << QList<int> {5, 2}
+                                         << QStringList {"p5", "p2", "p0", "p1", "p3", "p4", "p6"} << QList<int> {0, 1};
+        QTest::newRow("first: 2 then 5") << "actMovefirst" << QList<int> {2, 5}
+                                         << QStringList {"p2", "p5", "p0", "p1", "p3", "p4", "p6"} << QList<int> {0, 1};
+        QTest::newRow("up: 5 then 2") << "actMoveup" << QList<int> {5, 2}
+                                      << QStringList {"p0", "p2", "p1", "p3", "p5", "p4", "p6"} << QList<int> {4, 1};
+        QTest::newRow("down: 2 then 5") << "actMovedown" << QList<int> {2, 5}
+                                        << QStringList {"p0", "p1", "p3", "p2", "p4", "p6", "p5"} << QList<int> {3, 6};
+        QTest::newRow("last: 1 then 4") << "actMovelast" << QList<int> {1, 4}
+                                        << QStringList {"p0", "p2", "p3", "p5", "p6", "p1", "p4"} << QList<int> {5, 6};
+    }
+    void movesKeepSelectionOrder()
+    {
+        QFETCH(QString, command);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, order);
+        QFETCH(QList<int>, selectedAfter);
+        newWallpaper(QStringLiteral("W"));
+        m_window->appendImages(photos(7));
+        action("actSaveProject")->setEnabled(false);
+        userSelects(selected);
+        action(command.toLatin1().constData())->trigger();
+        QCOMPARE(names(), order);
+        QCOMPARE(list()->selectedIndicesInOrder(), selectedAfter);
+        QVERIFY(action("actSaveProject")->isEnabled());
+    }
+
+    void removeAsksFirst()
+    {
+        newWallpaper(QStringLiteral("W"));
+        m_window->appendImages(photos(3));
+        userSelects({0});
+        QString question;
+        answerMessageBox(QMessageBox::No, &question);
+        action("actRemove")->trigger();
+        QCOMPARE(question, Msg(98));
+        QCOMPARE(list()->count(), 3);
+
+        const QString shown = m_window->preview()->fileName();
+        answerMessageBox(QMessageBox::Yes);
+        action("actRemove")->trigger();
+        QCOMPARE(names(), (QStringList {"p1", "p2"}));
+        QCOMPARE(m_window->preview()->fileName(), shown); // the preview stays
+
+        answerMessageBox(QMessageBox::Yes, &question);
+        action("actClear")->trigger();
+        QCOMPARE(question, Msg(99));
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(m_window->preview()->image().isNull());
+        QVERIFY(!action("actBuild")->isEnabled());
+    }
+
+    void renameSetsCaptionAndMarksChanged()
+    {
+        newWallpaper(QStringLiteral("Beach"));
+        const QString package = UserConfig->packageName();
+        answerInput(QStringLiteral("Beach")); // unchanged name, confirmed
+        action("actRenameWallpaper")->trigger();
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora-Beach"));
+        QVERIFY(action("actSaveProject")->isEnabled());
+        QCOMPARE(UserConfig->packageName(), package);
+    }
+
+    void unsavedWorkSurvivesACancelledSave()
+    {
+        newWallpaper(QStringLiteral("Keep me"));
+        m_window->appendImages(photos(2));
+        QVERIFY(action("actSaveProject")->isEnabled());
+
+        // Yes to saving, then the save dialog is cancelled: New wallpaper stops.
+        QString question;
+        answerMessageBox(QMessageBox::Yes, &question);
+        whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
+        action("actNewWallpaper")->trigger();
+        QCOMPARE(question, Msg(74, {QStringLiteral("New wallpaper")}));
+        QCOMPARE(list()->count(), 2);
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Keep me"));
+
+        // The same for closing the window.
+        answerMessageBox(QMessageBox::Yes);
+        whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+
+        // Cancel keeps it too; No lets it close.
+        answerMessageBox(QMessageBox::Cancel);
+        QVERIFY(!m_window->close());
+        answerMessageBox(QMessageBox::No);
+        QVERIFY(m_window->close());
+    }
+
+    void projectRoundTripThroughTheWindow()
+    {
+        newWallpaper(QStringLiteral("Été à Paris"));
+        const QStringList paths = photos(3);
+        m_window->appendImages(paths);
+        const QString project = m_dir.filePath(QStringLiteral("projects/été.xml"));
+        QDir().mkpath(ExtractFilePath(project));
+        QVERIFY(m_window->writeProject(project));
+
+        action("actSaveProject")->setEnabled(false);
+        newWallpaper(QStringLiteral("Other"));
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(m_window->readProject(project));
+        QCOMPARE(list()->paths(), paths);
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Été à Paris"));
+        QCOMPARE(m_window->projectPath(), project);
+
+        // A damaged file: one error box, nothing changes.
+        const QString damaged = m_dir.filePath(QStringLiteral("projects/damaged.xml"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<project><config>");
+        file.close();
+        QString error;
+        answerMessageBox(QMessageBox::Ok, &error);
+        QVERIFY(!m_window->readProject(damaged));
+        QVERIFY2(error.contains(QStringLiteral("damaged.xml")), qPrintable(error));
+        QCOMPARE(list()->paths(), paths);
+        QCOMPARE(m_window->projectPath(), project);
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Été à Paris"));
+    }
+
+    void zoomIsPhysical()
+    {
+        newWallpaper(QStringLiteral("Z"));
+        const QString photo = makePhoto(m_dir.path(), QStringLiteral("print.png"), Qt::red, 300);
+        m_window->appendImages({photo});
+        TImageView *view = m_window->preview();
+        const double ppi = view->screenPpi();
+        QCOMPARE(view->imageDpi(), 300.0);
+        QVERIFY(qAbs(view->zoom() - 100 * ppi / 300) < 0.01);
+        auto *label = m_window->findChild<QLabel *>(QStringLiteral("lblZoom"));
+        QCOMPARE(label->text(), QStringLiteral("100%"));
+        for (int i = 0; i < 3; ++i)
+            action("actZoomin")->trigger();
+        QCOMPARE(label->text(), QStringLiteral("160%"));
+        QCOMPARE(m_window->oldZoom(), 160.0);
+        // The remembered zoom carries to the next photo.
+        const QString other = makePhoto(m_dir.path(), QStringLiteral("screen.png"), Qt::blue, 96);
+        m_window->appendImages({other});
+        QVERIFY(qAbs(view->zoom() - 160 * ppi / 96) < 0.01);
+        action("actReduction")->trigger();
+        QCOMPARE(label->text(), QStringLiteral("100%"));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestFrmMain)
+#include "tst_frmmain.moc"
