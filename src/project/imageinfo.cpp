@@ -45,6 +45,15 @@ bool IsXmlStorableText(const QString &text)
     return true;
 }
 
+void AppendPathValue(QDomElement node, const QString &path)
+{
+    QDomDocument doc = node.ownerDocument();
+    if (fitsCData(path))
+        node.appendChild(doc.createCDATASection(path));
+    else
+        node.appendChild(doc.createTextNode(path));
+}
+
 QStringList TImageInfoList::imagePaths() const
 {
     QStringList paths;
@@ -86,12 +95,7 @@ bool TImageInfoList::saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) 
         }
     }
     for (const TImageInfo &info : FimageInfos) {
-        QDomElement node = xmlTool->AddEmptyNode(wallpaperRoot, kImageInfoNode);
-        const QString &path = info.resourceImage();
-        if (fitsCData(path))
-            xmlTool->AddValue(node, path);
-        else
-            node.appendChild(node.ownerDocument().createTextNode(path));
+        AppendPathValue(xmlTool->AddEmptyNode(wallpaperRoot, kImageInfoNode), info.resourceImage());
     }
     return true;
 }

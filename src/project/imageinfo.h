@@ -102,3 +102,9 @@ private:
  * no U+FFFE or U+FFFF.
  */
 bool IsXmlStorableText(const QString &text);
+
+/**
+ * Appends path to node as the value of an "imageInfo" element: a CDATA
+ * section, or escaped text when a CDATA section cannot carry it unchanged.
+ */
+void AppendPathValue(QDomElement node, const QString &path);
