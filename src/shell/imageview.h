@@ -1,0 +1,306 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QImage>
+#include <QList>
+#include <QPen>
+#include <QPointer>
+#include <QRect>
+#include <vector>
+
+class QMenu;
+
+/**
+ * A shape of the image view's vector layer, in image pixel coordinates.
+ *
+ * Its rectangle is (x1, y1, x2, y2) = (p1, p2). For a box these are two
+ * opposite corner pixels, both inside the box and always ordered
+ * (x1 <= x2, y1 <= y2): the box covers x2 - x1 + 1 by y2 - y1 + 1 pixels.
+ * For a line they are its start and end pixel in the order drawn.
+ */
+struct TVectorObject
+{
+    enum Kind { Line, Box };
+
+    int id = 0;
+    Kind kind = Line;
+    QPoint p1;
+    QPoint p2;
+    /** Outline; a pen width of 2 means 2 screen pixels at any zoom. */
+    QPen pen;
+    /** Fill of a box; lines ignore it. */
+    QBrush brush;
+    bool visible = true;
+    /** May be picked with the mouse in TImageView::EditObjects mode. */
+    bool selectable = true;
+    bool movable = true;
+    /** Its corners (a line's end points) may be dragged. */
+    bool sizable = true;
+    bool selected = false;
+
+    int left() const { return p1.x(); }
+    int top() const { return p1.y(); }
+    int right() const { return p2.x(); }
+    int bottom() const { return p2.y(); }
+};
+
+/**
+ * The view that shows one photo: the main window's preview and the photo
+ * editor's canvas.
+ *
+ * Zoom z is in percent of image pixels: at 100 one image pixel covers one
+ * screen pixel. The photo is drawn on the background colour (white), centred
+ * while it is smaller than the view, resampled bilinearly; only the exposed
+ * part is drawn, from a halved copy of the photo when z is 50 or less, so
+ * large photos stay quick at every zoom.
+ *
+ * Everything the view reports about the photo (selection, vector objects,
+ * mouse positions) is in image pixels, clamped to the photo: (0, 0) is the
+ * top-left pixel, (width - 1, height - 1) the bottom-right one.
+ *
+ * Physical zoom (what the user reads in the zoom label) is the owner's
+ * arithmetic: see zoommath.h, with imageDpi() and screenPpi() from here.
+ *
+ * The view manages its scroll bars itself (shown exactly when the zoomed
+ * photo does not fit), so its geometry is settled as soon as a zoom call
+ * returns. Arrow keys, Page Up/Down and Home/End scroll; the wheel scrolls
+ * and Ctrl+wheel zooms around the mouse.
+ */
+class TImageView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    /** What a drag with the left mouse button does. */
+    enum MouseMode {
+        /** Nothing. */
+        NoMouse,
+        /** Drags the photo around (scrolls). */
+        Hand,
+        /** Drags a rectangle; on release the view zooms so it fills the view. */
+        CropZoom,
+        /** Drags a rectangle that stays as the view's selection. */
+        Selection,
+        /** Draws a line object. */
+        DrawLine,
+        /** Draws a box object. */
+        DrawBox,
+        /**
+         * Picks vector objects: a click selects one, a drag moves it, a drag
+         * on a corner handle (a line's end) resizes it. A drag elsewhere
+         * scrolls as in Hand mode.
+         */
+        EditObjects,
+    };
+    Q_ENUM(MouseMode)
+
+    explicit TImageView(QWidget *parent = nullptr);
+    ~TImageView() override;
+
+    // ---- Image and file ----
+
+    /**
+     * Reads a photo (format from the content, EXIF orientation applied). On
+     * success it is shown, fileName() becomes path and the selection and
+     * vector objects are removed when the size changed. On failure nothing
+     * changes and errorString() names the file and the reason.
+     */
+    bool loadFromFile(const QString &path);
+    /**
+     * Writes the shown photo; the format follows the extension, JPEG at
+     * jpegQuality (0..100), or at jpegQuality() when it is negative. The file
+     * is replaced only once the whole photo is written. On success
+     * fileName() becomes path; on failure errorString() says why.
+     */
+    bool saveToFile(const QString &path, int jpegQuality = -1);
+    /** The reason of the last failed loadFromFile or saveToFile. */
+    QString errorString() const { return m_errorString; }
+    /** The path last loaded or saved: the identity of the shown photo. */
+    QString fileName() const { return m_fileName; }
+
+    /** Shows an image made in memory (a preview); fileName() stays. */
+    void setImage(const QImage &image);
+    const QImage &image() const { return m_image; }
+    bool hasImage() const { return !m_image.isNull(); }
+    /** Removes the photo, the file name, the selection and the objects. */
+    void clear();
+
+    /** Quality of JPEG files written by saveToFile; 90 unless set. */
+    int jpegQuality() const { return m_jpegQuality; }
+    void setJpegQuality(int quality);
+
+    /**
+     * Horizontal resolution of the shown photo in dots per inch, rounded to
+     * a whole number. A photo whose file stores no resolution (or an
+     * implausible one, below 10) counts as kDefaultDpi (96). Qt cannot tell
+     * "no resolution" from a stored one equal to the screen's own logical
+     * DPI; both count as 96.
+     */
+    double imageDpi() const { return m_imageDpi; }
+    /** Logical pixels per inch of the screen the view is on. */
+    double screenPpi() const;
+
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+
+    // ---- Zoom and scrolling ----
+
+    double zoom() const { return m_zoom; }
+    /**
+     * Sets z, keeping the photo point at the view's centre in place. A zoom
+     * of 0 or less (or not a number) is ignored; a zoom that would make the
+     * photo larger than 16 million pixels on a side is reduced to that.
+     */
+    void setZoom(double zoom);
+    /** Zooms so the photo's width fills the view (less a vertical scroll bar when one is needed). */
+    void fitWidth();
+    /** Zooms so the photo's height fills the view (less a horizontal scroll bar when one is needed). */
+    void fitHeight();
+    /** Zooms so that imageRect (image pixels, fractional) fills the view, and centres it. */
+    void zoomToRect(const QRectF &imageRect);
+    /** Scrolls so imagePoint is at the view's centre, as far as the scroll range allows. */
+    void centerOn(const QPointF &imagePoint);
+
+    /** A viewport position as a point of the photo in image pixels (fractional, unclamped). */
+    QPointF mapToImage(const QPointF &viewportPos) const;
+    /** A point of the photo as a viewport position. */
+    QPointF mapFromImage(const QPointF &imagePoint) const;
+    /** The pixel under a viewport position, clamped to the photo. */
+    QPoint imagePixelAt(const QPointF &viewportPos) const;
+
+    /** Scroll step of one wheel notch in percent of the view's height; 0 (the default) scrolls three lines. */
+    double wheelScrollPercent() const { return m_wheelPercent; }
+    void setWheelScrollPercent(double percent);
+
+    // ---- Mouse ----
+
+    MouseMode mouseMode() const { return m_mouseMode; }
+    /** Switches the mode; a drag in progress is dropped. Hand at start. */
+    void setMouseMode(MouseMode mode);
+
+    /** Opened on right click at the mouse; nullptr leaves the widget's contextMenuPolicy to decide. */
+    void setContextMenu(QMenu *menu);
+    QMenu *contextMenu() const;
+
+    // ---- Selection (image pixels, both corners included) ----
+
+    bool hasSelection() const { return !m_selection.isEmpty(); }
+    QRect selection() const { return m_selection; }
+    /** Sets the selection, clamped to the photo; an empty rectangle or result removes it. */
+    void setSelection(const QRect &rect);
+    void clearSelection();
+
+    // ---- Vector layer ----
+
+    /** All objects, in drawing order. Ids count from 0 since the last removeAllObjects. */
+    const std::vector<TVectorObject> &vectorObjects() const { return m_objects; }
+    /** The object with that id, or nullptr. */
+    const TVectorObject *object(int id) const;
+    /** Adds an object as if drawn (without objectDrawn); returns its id. */
+    int addObject(TVectorObject::Kind kind, const QPoint &p1, const QPoint &p2);
+    /**
+     * Replaces the object with the same id (corners clamped, a box's corners
+     * ordered) and emits objectChanged. False when there is no such object.
+     */
+    bool updateObject(const TVectorObject &object);
+    /** Moves the corners of an object; same rules as updateObject. */
+    bool setObjectCorners(int id, const QPoint &p1, const QPoint &p2);
+    void removeAllObjects();
+    /** Marks one object selected or not (only one at a time: selecting deselects the others). */
+    void selectObject(int id, bool selected = true);
+    QList<int> selectedObjectIds() const;
+
+    /** Pen and fill given to the next objects the user draws. Black, 2 pixels; silver, half transparent. */
+    void setNewObjectPen(const QPen &pen) { m_newPen = pen; }
+    void setNewObjectBrush(const QBrush &brush) { m_newBrush = brush; }
+    QPen newObjectPen() const { return m_newPen; }
+    QBrush newObjectBrush() const { return m_newBrush; }
+
+Q_SIGNALS:
+    /** The zoom changed, for any reason. */
+    void zoomChanged(double zoom);
+    /** The user zoomed in the view itself (crop zoom rectangle, Ctrl+wheel). */
+    void userZoomed();
+    /** Another image is shown (load, setImage, clear). */
+    void imageChanged();
+    void selectionChanged();
+    /** The user finished drawing object id. */
+    void objectDrawn(int id);
+    /** Object id was moved or resized (by the mouse or through updateObject). */
+    void objectChanged(int id);
+    /** The set of selected objects changed. */
+    void objectSelectionChanged();
+    /** A mouse button was released over the view; pixel is clamped to the photo. */
+    void mouseReleased(const QPoint &pixel, Qt::MouseButton button);
+    /** A key was released while the view had the focus. */
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    enum class Drag { None, Pan, Rubber, MoveObject, SizeObject };
+
+    void replaceImage(const QImage &image);
+    void layoutImage();
+    QSize fullViewportSize() const;
+    QSize displaySizeAt(double scale) const;
+    void barsNeededAt(double scale, bool *horizontal, bool *vertical) const;
+    QSize viewSize() const;
+    QPointF origin() const;
+    double scale() const { return m_zoom / 100.0; }
+    void applyZoom(double zoom, const QPointF &imagePoint, const QPointF *viewPoint);
+    double clampZoom(double zoom) const;
+    const QImage &levelFor(double scale, double *levelScaleX, double *levelScaleY);
+    QRectF pixelRectOnView(const QRect &pixels) const;
+    QPoint clampPixel(const QPoint &pixel) const;
+    TVectorObject *findObject(int id);
+    void normalise(TVectorObject &object) const;
+    int hitHandle(const QPointF &viewportPos, int *objectId) const;
+    int hitObject(const QPointF &viewportPos) const;
+    void drawOverlay(QPainter &painter);
+    void updateCursor();
+    void endDrag(const QPointF &viewportPos, bool cancelled);
+    bool dragIsClick(const QPointF &viewportPos) const;
+
+    QImage m_image;
+    /** m_image in a format the raster engine samples directly. */
+    QImage m_display;
+    /** m_display halved again and again; m_levels[0] is half size. */
+    std::vector<QImage> m_levels;
+    QString m_fileName;
+    QString m_errorString;
+    double m_imageDpi = 96;
+    int m_jpegQuality = 90;
+    QColor m_background = Qt::white;
+    double m_zoom = 100;
+    double m_wheelPercent = 0;
+    bool m_inGeometry = false;
+
+    MouseMode m_mouseMode = Hand;
+    QPointer<QMenu> m_contextMenu;
+    QRect m_selection;
+    std::vector<TVectorObject> m_objects;
+    int m_nextId = 0;
+    QPen m_newPen;
+    QBrush m_newBrush;
+
+    Drag m_drag = Drag::None;
+    QPointF m_pressPos;
+    QPointF m_lastPos;
+    QPoint m_pressPixel;
+    QPoint m_currentPixel;
+    QPoint m_panStart;
+    int m_dragObject = -1;
+    int m_dragHandle = -1;
+    TVectorObject m_dragOriginal;
+};

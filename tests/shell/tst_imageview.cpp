@@ -1,0 +1,650 @@
+#include "shell/imageview.h"
+#include "shell/zoommath.h"
+#include "testregistry.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kViewWidth = 400;
+constexpr int kViewHeight = 300;
+
+// Each image pixel knows where it is: red = x, green = y (mod 256).
+QImage gradientImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x & 255, y & 255, 128);
+    }
+    return image;
+}
+
+// A minimal EXIF block saying "rotate 90 degrees clockwise to show" (orientation 6).
+QByteArray withExifOrientation6(const QByteArray &jpeg)
+{
+    const QByteArray tiff = QByteArray("MM\0\x2a\0\0\0\x08", 8) // big-endian header, first IFD at 8
+        + QByteArray("\0\x01", 2) // one entry
+        + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) // Orientation, SHORT, 1, value 6
+        + QByteArray("\0\0\0\0", 4); // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = payload.size() + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+void sendWheel(QWidget *target, const QPoint &pos, int angleY, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(QPointF(pos), QPointF(target->mapToGlobal(pos)), QPoint(), QPoint(0, angleY), Qt::NoButton,
+        modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+// (QTest reads the point (0, 0) as "the widget's centre".)
+void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, (from + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+} // namespace
+
+class TestImageView : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TImageView> m_view;
+    int m_barWidth = 0;
+    int m_barHeight = 0;
+
+    // A shown view of a known size with an 800 x 600 photo at zoom 100.
+    TImageView &view(const QImage &image = gradientImage(800, 600))
+    {
+        m_view = std::make_unique<TImageView>();
+        m_view->resize(kViewWidth, kViewHeight);
+        m_view->show();
+        if (!QTest::qWaitForWindowExposed(m_view.get()))
+            qWarning("the image view was not exposed");
+        m_view->setImage(image);
+        m_barWidth = m_view->verticalScrollBar()->sizeHint().width();
+        m_barHeight = m_view->horizontalScrollBar()->sizeHint().height();
+        return *m_view;
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_view.reset(); }
+
+    // ---- Physical zoom arithmetic shared by the preview and the editor ----
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<double>("ppi");
+        QTest::addColumn<double>("startPhysical");
+        QTest::addColumn<QList<double>>("steps");
+        QTest::addColumn<double>("expectedView");
+        QTest::addColumn<QString>("expectedLabel");
+        QTest::newRow("300 dpi photo at 100% on a 96 ppi screen")
+            << 300.0 << 96.0 << 100.0 << QList<double>() << 32.0 << "100%";
+        QTest::newRow("72 dpi photo at 100%") << 72.0 << 96.0 << 100.0 << QList<double>() << 9600.0 / 72 << "100%";
+        QTest::newRow("zoom in three times")
+            << 96.0 << 96.0 << 100.0 << QList<double> { 20, 20, 20 } << 160.0 << "160%";
+        QTest::newRow("zoom in three times, 300 dpi")
+            << 300.0 << 96.0 << 100.0 << QList<double> { 20, 20, 20 } << 51.2 << "160%";
+        QTest::newRow("in once, out twice") << 96.0 << 96.0 << 100.0 << QList<double> { 20, -20, -20 } << 80.0 << "80%";
+        QTest::newRow("zoom out from 10 is refused") << 96.0 << 96.0 << 10.0 << QList<double> { -20 } << 10.0 << "10%";
+        QTest::newRow("zoom out to exactly 0 is refused")
+            << 300.0 << 96.0 << 20.0 << QList<double> { -20 } << 6.4 << "20%";
+        QTest::newRow("unknown resolutions count as 96")
+            << 0.0 << -1.0 << 50.0 << QList<double> { 20 } << 70.0 << "70%";
+    }
+    void zoomSteps()
+    {
+        QFETCH(double, dpi);
+        QFETCH(double, ppi);
+        QFETCH(double, startPhysical);
+        QFETCH(QList<double>, steps);
+        QFETCH(double, expectedView);
+        QFETCH(QString, expectedLabel);
+        double z = ZoomMath::physicalToViewZoom(startPhysical, dpi, ppi);
+        for (const double step : std::as_const(steps))
+            z = ZoomMath::steppedViewZoom(z, step, dpi, ppi);
+        QVERIFY2(std::abs(z - expectedView) < 1e-9, qPrintable(QString::number(z, 'g', 17)));
+        QCOMPARE(ZoomMath::zoomLabelText(ZoomMath::viewToPhysicalZoom(z, dpi, ppi)), expectedLabel);
+    }
+
+    void zoomLabel_data()
+    {
+        QTest::addColumn<double>("physical");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fraction cut off") << 33.9 << "33%";
+        QTest::newRow("99.9 is not 100") << 99.9 << "99%";
+        QTest::newRow("whole") << 250.0 << "250%";
+        QTest::newRow("tiny shows 0") << 1e-9 << "0%";
+    }
+    void zoomLabel()
+    {
+        QFETCH(double, physical);
+        QFETCH(QString, expected);
+        QCOMPARE(ZoomMath::zoomLabelText(physical), expected);
+    }
+
+    // ---- Zoom in the view ----
+
+    void fit_data()
+    {
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<bool>("byWidth");
+        QTest::addColumn<bool>("barExpected");
+        QTest::newRow("wide photo by width") << QSize(800, 400) << true << false;
+        QTest::newRow("tall photo by width leaves room for the bar") << QSize(800, 1200) << true << true;
+        QTest::newRow("small photo is enlarged") << QSize(100, 50) << true << false;
+        QTest::newRow("wide photo by height leaves room for the bar") << QSize(1200, 800) << false << true;
+        QTest::newRow("tall photo by height") << QSize(400, 1200) << false << false;
+    }
+    void fit()
+    {
+        QFETCH(QSize, imageSize);
+        QFETCH(bool, byWidth);
+        QFETCH(bool, barExpected);
+        TImageView &v = view(gradientImage(imageSize.width(), imageSize.height()));
+        QSignalSpy zoomed(&v, &TImageView::zoomChanged);
+        QSignalSpy userZoomed(&v, &TImageView::userZoomed);
+        byWidth ? v.fitWidth() : v.fitHeight();
+
+        const int room
+            = byWidth ? kViewWidth - (barExpected ? m_barWidth : 0) : kViewHeight - (barExpected ? m_barHeight : 0);
+        const double expectedZoom = 100.0 * room / (byWidth ? imageSize.width() : imageSize.height());
+        QVERIFY2(std::abs(v.zoom() - expectedZoom) < 1e-9, qPrintable(QString::number(v.zoom())));
+        QCOMPARE(zoomed.size(), 1);
+        QCOMPARE(zoomed.at(0).at(0).toDouble(), v.zoom());
+        QCOMPARE(userZoomed.size(), 0);
+        // The photo's edge meets the viewport's edge, and the bar really is there (or not).
+        QCOMPARE((byWidth ? v.viewport()->width() : v.viewport()->height()), room);
+        const QPointF far
+            = v.mapFromImage(QPointF(imageSize.width(), imageSize.height())) - v.mapFromImage(QPointF(0, 0));
+        QVERIFY(std::abs((byWidth ? far.x() : far.y()) - room) < 1e-6);
+        QCOMPARE((byWidth ? v.verticalScrollBar() : v.horizontalScrollBar())->isVisible(), barExpected);
+    }
+
+    void setZoomKeepsCentreAndRefusesNonPositive()
+    {
+        TImageView &v = view();
+        v.setZoom(400);
+        v.centerOn(QPointF(300, 200));
+        const QPointF centre(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
+        const QPointF before = v.mapToImage(centre);
+        QVERIFY(std::abs(before.x() - 300) <= 0.5 && std::abs(before.y() - 200) <= 0.5);
+
+        QSignalSpy zoomed(&v, &TImageView::zoomChanged);
+        v.setZoom(250);
+        const QPointF after = v.mapToImage(QPointF(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0));
+        QVERIFY2(
+            (after - before).manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(after.x()).arg(after.y())));
+        for (const double refused : { 0.0, -5.0, std::nan("") })
+            v.setZoom(refused);
+        v.setZoom(250);
+        QCOMPARE(v.zoom(), 250.0);
+        QCOMPARE(zoomed.size(), 1);
+    }
+
+    void cropZoomFillsViewWithRectangle()
+    {
+        TImageView &v = view();
+        v.horizontalScrollBar()->setValue(100);
+        v.setMouseMode(TImageView::CropZoom);
+        QSignalSpy userZoomed(&v, &TImageView::userZoomed);
+        QSignalSpy zoomed(&v, &TImageView::zoomChanged);
+
+        // A click alone zooms nothing.
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+        QCOMPARE(v.zoom(), 100.0);
+        QCOMPARE(userZoomed.size(), 0);
+
+        // Viewport (50, 50)-(150, 125) is image (150, 50)-(250, 125) after the scroll.
+        drag(v.viewport(), QPoint(150, 125), QPoint(50, 50));
+        const QRectF target(150, 50, 100, 75);
+        const double expected = 100.0
+            * std::min((kViewWidth - m_barWidth) / target.width(), (kViewHeight - m_barHeight) / target.height());
+        QVERIFY2(std::abs(v.zoom() - expected) < 1e-9, qPrintable(QString::number(v.zoom())));
+        QCOMPARE(userZoomed.size(), 1);
+        QCOMPARE(zoomed.size(), 1);
+        QCOMPARE(v.mouseMode(), TImageView::CropZoom);
+        // The rectangle is centred and wholly visible.
+        const QPointF centre = v.mapFromImage(target.center());
+        QVERIFY(std::abs(centre.x() - v.viewport()->width() / 2.0) <= 1);
+        QVERIFY(std::abs(centre.y() - v.viewport()->height() / 2.0) <= 1);
+        const QRectF shown(v.mapFromImage(target.topLeft()), v.mapFromImage(target.bottomRight()));
+        QVERIFY(QRectF(v.viewport()->rect()).adjusted(-1, -1, 1, 1).contains(shown));
+    }
+
+    void ctrlWheelZoomsPlainWheelScrolls()
+    {
+        TImageView &v = view();
+        QSignalSpy userZoomed(&v, &TImageView::userZoomed);
+        const QPoint mouse(100, 80);
+        const QPointF under = v.mapToImage(QPointF(mouse));
+
+        // Turning the wheel towards the user scrolls down.
+        sendWheel(v.viewport(), mouse, -120, Qt::NoModifier);
+        QCOMPARE(v.zoom(), 100.0);
+        QVERIFY(v.verticalScrollBar()->value() > 0);
+        QCOMPARE(userZoomed.size(), 0);
+
+        v.verticalScrollBar()->setValue(0);
+        v.setWheelScrollPercent(10);
+        sendWheel(v.viewport(), mouse, -120, Qt::NoModifier);
+        QCOMPARE(v.verticalScrollBar()->value(), qRound(v.viewport()->height() * 0.1));
+        v.verticalScrollBar()->setValue(0);
+
+        sendWheel(v.viewport(), mouse, 120, Qt::ControlModifier);
+        QVERIFY(v.zoom() > 100);
+        QCOMPARE(userZoomed.size(), 1);
+        // The point under the mouse stays under it.
+        QVERIFY((v.mapToImage(QPointF(mouse)) - under).manhattanLength() <= 1);
+    }
+
+    void keysScroll()
+    {
+        TImageView &v = view();
+        v.setFocus();
+        QScrollBar *vbar = v.verticalScrollBar();
+        QScrollBar *hbar = v.horizontalScrollBar();
+        QTest::keyClick(&v, Qt::Key_Down);
+        QTest::keyClick(&v, Qt::Key_Right);
+        QVERIFY(vbar->value() > 0);
+        QVERIFY(hbar->value() > 0);
+        QTest::keyClick(&v, Qt::Key_End);
+        QCOMPARE(vbar->value(), vbar->maximum());
+        QCOMPARE(hbar->value(), hbar->maximum());
+        QTest::keyClick(&v, Qt::Key_Home);
+        QCOMPARE(vbar->value(), 0);
+        QCOMPARE(hbar->value(), 0);
+    }
+
+    // ---- Mouse modes in image pixels ----
+
+    void drawnShapes_data()
+    {
+        QTest::addColumn<TImageView::MouseMode>("mode");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPoint>("scroll");
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("p1");
+        QTest::addColumn<QPoint>("p2");
+
+        // At 200% scrolled by (100, 60), viewport (x, y) is pixel ((x + 100) / 2, (y + 60) / 2).
+        const QPoint scroll(100, 60);
+        QTest::newRow("box drawn bottom-right to top-left is ordered")
+            << TImageView::DrawBox << 200.0 << scroll << QPoint(210, 150) << QPoint(50, 40) << QPoint(75, 50)
+            << QPoint(155, 105);
+        QTest::newRow("line keeps its drawing order") << TImageView::DrawLine << 200.0 << scroll << QPoint(210, 150)
+                                                      << QPoint(50, 40) << QPoint(155, 105) << QPoint(75, 50);
+        QTest::newRow("selection is ordered") << TImageView::Selection << 200.0 << scroll << QPoint(210, 40)
+                                              << QPoint(50, 150) << QPoint(75, 50) << QPoint(155, 105);
+        // At 25% the 200 x 150 photo sits centred at (100, 75); outside it the corners clamp.
+        QTest::newRow("box clamped to a centred photo") << TImageView::DrawBox << 25.0 << QPoint() << QPoint(50, 30)
+                                                        << QPoint(250, 290) << QPoint(0, 0) << QPoint(600, 599);
+        QTest::newRow("line clamped to a centred photo") << TImageView::DrawLine << 25.0 << QPoint() << QPoint(350, 5)
+                                                         << QPoint(101, 76) << QPoint(799, 0) << QPoint(4, 4);
+        QTest::newRow("selection clamped") << TImageView::Selection << 25.0 << QPoint() << QPoint(399, 299)
+                                           << QPoint(200, 150) << QPoint(400, 300) << QPoint(799, 599);
+    }
+    void drawnShapes()
+    {
+        QFETCH(TImageView::MouseMode, mode);
+        QFETCH(double, zoom);
+        QFETCH(QPoint, scroll);
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, p1);
+        QFETCH(QPoint, p2);
+        TImageView &v = view();
+        v.setZoom(zoom);
+        v.horizontalScrollBar()->setValue(scroll.x());
+        v.verticalScrollBar()->setValue(scroll.y());
+        v.setMouseMode(mode);
+        QSignalSpy drawn(&v, &TImageView::objectDrawn);
+        QSignalSpy selected(&v, &TImageView::selectionChanged);
+        QSignalSpy released(&v, &TImageView::mouseReleased);
+
+        drag(v.viewport(), from, to);
+        QCOMPARE(released.size(), 1);
+        if (mode == TImageView::Selection) {
+            QVERIFY(v.hasSelection());
+            QCOMPARE(v.selection(), QRect(p1, p2));
+            QCOMPARE(selected.size(), 1);
+            QVERIFY(v.vectorObjects().empty());
+            return;
+        }
+        QCOMPARE(drawn.size(), 1);
+        QCOMPARE(drawn.at(0).at(0).toInt(), 0);
+        QCOMPARE(v.vectorObjects().size(), size_t(1));
+        const TVectorObject &o = v.vectorObjects().front();
+        QCOMPARE(o.id, 0);
+        QCOMPARE(o.kind, mode == TImageView::DrawBox ? TVectorObject::Box : TVectorObject::Line);
+        QCOMPARE(o.p1, p1);
+        QCOMPARE(o.p2, p2);
+        QVERIFY(!v.hasSelection());
+    }
+
+    void clicksLeaveNothingBehind()
+    {
+        TImageView &v = view();
+        v.setMouseMode(TImageView::Selection);
+        drag(v.viewport(), QPoint(10, 10), QPoint(100, 100));
+        QVERIFY(v.hasSelection());
+        // A click replaces the selection with none.
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(!v.hasSelection());
+
+        v.setMouseMode(TImageView::DrawLine);
+        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(v.vectorObjects().empty());
+        // Esc during a drag drops the shape.
+        QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTest::mouseMove(v.viewport(), QPoint(80, 90));
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QTest::mouseRelease(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 90));
+        QVERIFY(v.vectorObjects().empty());
+    }
+
+    void objectIdsAndRemoval()
+    {
+        TImageView &v = view();
+        v.setMouseMode(TImageView::DrawBox);
+        drag(v.viewport(), QPoint(10, 10), QPoint(60, 60));
+        v.setMouseMode(TImageView::DrawLine);
+        drag(v.viewport(), QPoint(100, 10), QPoint(160, 60));
+        QCOMPARE(v.vectorObjects().size(), size_t(2));
+        QCOMPARE(v.vectorObjects().at(0).id, 0);
+        QCOMPARE(v.vectorObjects().at(1).id, 1);
+        QCOMPARE(v.object(1)->kind, TVectorObject::Line);
+        v.removeAllObjects();
+        QVERIFY(v.vectorObjects().empty());
+        QVERIFY(!v.object(0));
+        drag(v.viewport(), QPoint(100, 10), QPoint(160, 60));
+        QCOMPARE(v.vectorObjects().at(0).id, 0);
+    }
+
+    void setObjectCornersOrdersBoxAndClamps()
+    {
+        TImageView &v = view();
+        const int box = v.addObject(TVectorObject::Box, QPoint(10, 10), QPoint(20, 20));
+        const int line = v.addObject(TVectorObject::Line, QPoint(10, 10), QPoint(20, 20));
+        QSignalSpy changed(&v, &TImageView::objectChanged);
+        QVERIFY(v.setObjectCorners(box, QPoint(300, 900), QPoint(-5, 100)));
+        QCOMPARE(v.object(box)->p1, QPoint(0, 100));
+        QCOMPARE(v.object(box)->p2, QPoint(300, 599));
+        QVERIFY(v.setObjectCorners(line, QPoint(900, 5), QPoint(3, 4)));
+        QCOMPARE(v.object(line)->p1, QPoint(799, 5));
+        QCOMPARE(v.object(line)->p2, QPoint(3, 4));
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!v.setObjectCorners(7, QPoint(), QPoint()));
+    }
+
+    void editObjectsMovesAndResizes()
+    {
+        TImageView &v = view();
+        v.setZoom(200);
+        v.horizontalScrollBar()->setValue(0);
+        v.verticalScrollBar()->setValue(0);
+        // Box of pixels (20, 20)-(49, 39): viewport (40, 40)-(100, 80).
+        const int id = v.addObject(TVectorObject::Box, QPoint(20, 20), QPoint(49, 39));
+        v.setMouseMode(TImageView::EditObjects);
+        QSignalSpy selection(&v, &TImageView::objectSelectionChanged);
+
+        // Drag from inside by (+20, +10) viewport pixels: 10 and 5 image pixels.
+        drag(v.viewport(), QPoint(70, 60), QPoint(90, 70));
+        QCOMPARE(v.selectedObjectIds(), QList<int> { id });
+        QCOMPARE(selection.size(), 1);
+        QCOMPARE(v.object(id)->p1, QPoint(30, 25));
+        QCOMPARE(v.object(id)->p2, QPoint(59, 44));
+
+        // The bottom-right handle (viewport (120, 90)) dragged past the top-left corner: still ordered.
+        drag(v.viewport(), QPoint(120, 90), QPoint(21, 31));
+        QCOMPARE(v.object(id)->p1, QPoint(10, 15));
+        QCOMPARE(v.object(id)->p2, QPoint(30, 25));
+
+        // A box cannot be pushed off the photo.
+        drag(v.viewport(), QPoint(40, 40), QPoint(2, 2));
+        QCOMPARE(v.object(id)->p1, QPoint(0, 0));
+        QCOMPARE(v.object(id)->p2, QPoint(20, 10));
+
+        // A drag beside the object deselects it and scrolls.
+        drag(v.viewport(), QPoint(300, 200), QPoint(250, 150));
+        QVERIFY(v.selectedObjectIds().isEmpty());
+        QCOMPARE(v.horizontalScrollBar()->value(), 50);
+    }
+
+    void handModeScrolls()
+    {
+        TImageView &v = view();
+        QCOMPARE(v.mouseMode(), TImageView::Hand);
+        drag(v.viewport(), QPoint(200, 200), QPoint(150, 170));
+        QCOMPARE(v.horizontalScrollBar()->value(), 50);
+        QCOMPARE(v.verticalScrollBar()->value(), 30);
+        QVERIFY(v.vectorObjects().empty());
+        QVERIFY(!v.hasSelection());
+    }
+
+    void contextMenuOpens()
+    {
+        TImageView &v = view();
+        QMenu menu;
+        menu.addAction(QStringLiteral("Fit width"));
+        v.setContextMenu(&menu);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), v.viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(v.viewport(), &event);
+        QVERIFY(menu.isVisible());
+        menu.close();
+    }
+
+    // ---- What the screen shows ----
+
+    void drawnPixels_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QPoint>("viewportPos");
+        QTest::addColumn<QColor>("expected");
+        QTest::addColumn<int>("tolerance");
+        // Columns repeat six white, two black: 3/4 white on average. Reduced
+        // photos show that average; sampling the full photo at these zooms
+        // would hit only white columns.
+        QTest::newRow("100% shows white columns") << 100.0 << QPoint(10, 10) << QColor(Qt::white) << 0;
+        QTest::newRow("100% shows black columns") << 100.0 << QPoint(14, 10) << QColor(Qt::black) << 0;
+        QTest::newRow("12.5% averages") << 12.5 << QPoint(200, 150) << QColor(191, 191, 191) << 3;
+        QTest::newRow("10% averages") << 10.0 << QPoint(200, 150) << QColor(191, 191, 191) << 3;
+        QTest::newRow("background around a small photo") << 12.5 << QPoint(5, 5) << QColor(Qt::white) << 0;
+    }
+    void drawnPixels()
+    {
+        QFETCH(double, zoom);
+        QFETCH(QPoint, viewportPos);
+        QFETCH(QColor, expected);
+        QFETCH(int, tolerance);
+        QImage stripes(800, 600, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y) {
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixel(x, y, x % 8 < 6 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        TImageView &v = view(stripes);
+        v.setZoom(zoom);
+        v.horizontalScrollBar()->setValue(0);
+        v.verticalScrollBar()->setValue(0);
+        const QImage shot = v.viewport()->grab().toImage();
+        const QColor actual = shot.pixelColor(viewportPos);
+        QVERIFY2(std::abs(actual.red() - expected.red()) <= tolerance
+                && std::abs(actual.green() - expected.green()) <= tolerance
+                && std::abs(actual.blue() - expected.blue()) <= tolerance,
+            qPrintable(actual.name()));
+    }
+
+    // ---- Files ----
+
+    void imageDpi_data()
+    {
+        QTest::addColumn<int>("dotsPerMeter");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("300 dpi") << 11811 << 300.0;
+        QTest::newRow("72 dpi") << 2835 << 72.0;
+        QTest::newRow("1 dpi is noise") << 39 << 96.0;
+        QTest::newRow("none stored") << 0 << 96.0;
+    }
+    void imageDpi()
+    {
+        QFETCH(int, dotsPerMeter);
+        QFETCH(double, expected);
+        QTemporaryDir dir;
+        QImage image = gradientImage(40, 30);
+        if (dotsPerMeter > 0) {
+            image.setDotsPerMeterX(dotsPerMeter);
+            image.setDotsPerMeterY(dotsPerMeter);
+        }
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(image.save(path));
+        TImageView &v = view(QImage());
+        QVERIFY2(v.loadFromFile(path), qPrintable(v.errorString()));
+        QCOMPARE(v.imageDpi(), expected);
+        QVERIFY(v.screenPpi() > 0);
+    }
+
+    void exifOrientationIsApplied()
+    {
+        QTemporaryDir dir;
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(gradientImage(40, 20).save(&buffer, "JPEG"));
+        }
+        const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(withExifOrientation6(jpeg));
+        file.close();
+        TImageView &v = view(QImage());
+        QVERIFY2(v.loadFromFile(path), qPrintable(v.errorString()));
+        QCOMPARE(v.image().size(), QSize(20, 40));
+    }
+
+    void failedLoadKeepsPreviousImage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << QByteArray() << "missing.jpg";
+        QTest::newRow("not an image") << QByteArray("hello, this is text") << "broken.jpg";
+        QTest::newRow("empty file") << QByteArray("") << "empty.png";
+        QTest::newRow("truncated jpeg") << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10) << "cut.jpg";
+    }
+    void failedLoadKeepsPreviousImage()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.png"));
+        QVERIFY(gradientImage(30, 20).save(good));
+        const QString path = dir.filePath(name);
+        if (!content.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TImageView &v = view(QImage());
+        QVERIFY(v.loadFromFile(good));
+        v.setSelection(QRect(1, 1, 5, 5));
+        QSignalSpy changed(&v, &TImageView::imageChanged);
+
+        QVERIFY(!v.loadFromFile(path));
+        QVERIFY2(v.errorString().contains(name), qPrintable(v.errorString()));
+        QCOMPARE(v.image().size(), QSize(30, 20));
+        QCOMPARE(v.fileName(), good);
+        QVERIFY(v.hasSelection());
+        QCOMPARE(changed.size(), 0);
+    }
+
+    void fileNameFollowsLoadAndSave()
+    {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("first.png"));
+        QVERIFY(gradientImage(30, 20).save(first));
+        TImageView &v = view(QImage());
+        QVERIFY(v.fileName().isEmpty());
+        QVERIFY(v.loadFromFile(first));
+        QCOMPARE(v.fileName(), first);
+
+        // A preview made in memory is still the same photo.
+        v.setImage(gradientImage(30, 20).mirrored());
+        QCOMPARE(v.fileName(), first);
+
+        const QString step = dir.filePath(QStringLiteral("first_1.jpg"));
+        QVERIFY2(v.saveToFile(step), qPrintable(v.errorString()));
+        QCOMPARE(v.fileName(), step);
+        QCOMPARE(QImage(step).size(), QSize(30, 20));
+
+        // Failed saves name the reason and leave the file name alone.
+        QVERIFY(!v.saveToFile(dir.filePath(QStringLiteral("notes.txt"))));
+        QVERIFY(!v.errorString().isEmpty());
+        QVERIFY(!v.saveToFile(dir.filePath(QStringLiteral("no/such/folder/x.png"))));
+        QVERIFY(v.errorString().contains(QStringLiteral("x.png")));
+        QCOMPARE(v.fileName(), step);
+
+        v.clear();
+        QVERIFY(v.fileName().isEmpty());
+        QVERIFY(!v.hasImage());
+        QVERIFY(!v.saveToFile(step));
+        QCOMPARE(QImage(step).size(), QSize(30, 20));
+    }
+
+    void jpegQualityIsUsed()
+    {
+        QTemporaryDir dir;
+        TImageView &v = view(gradientImage(200, 200));
+        const QString low = dir.filePath(QStringLiteral("low.jpg"));
+        const QString high = dir.filePath(QStringLiteral("high.jpeg"));
+        const QString viaSetting = dir.filePath(QStringLiteral("setting.jpg"));
+        QVERIFY(v.saveToFile(low, 10));
+        QVERIFY(v.saveToFile(high, 100));
+        v.setJpegQuality(100);
+        QVERIFY(v.saveToFile(viaSetting));
+        QVERIFY(QFileInfo(high).size() > 2 * QFileInfo(low).size());
+        QCOMPARE(QFileInfo(viaSetting).size(), QFileInfo(high).size());
+    }
+
+    void newSizeDropsSelectionAndObjects()
+    {
+        TImageView &v = view();
+        v.setSelection(QRect(10, 10, 20, 20));
+        v.addObject(TVectorObject::Box, QPoint(1, 1), QPoint(5, 5));
+        // The same size (an edit preview) keeps them.
+        v.setImage(gradientImage(800, 600).mirrored());
+        QVERIFY(v.hasSelection());
+        QCOMPARE(v.vectorObjects().size(), size_t(1));
+        QSignalSpy selection(&v, &TImageView::selectionChanged);
+        v.setImage(gradientImage(600, 800));
+        QVERIFY(!v.hasSelection());
+        QVERIFY(v.vectorObjects().empty());
+        QCOMPARE(selection.size(), 1);
+    }
+};
+
+QUILLORA_TEST_CLASS(TestImageView)
+#include "tst_imageview.moc"
