@@ -1,5 +1,7 @@
 #include "editing/imageops.h"
 
+#include "util/error.h"
+
 #include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -73,12 +75,27 @@ struct Pixels
     int height;
 };
 
+[[noreturn]] void throwOutOfMemory(QSize size)
+{
+    throw QuilloraError(
+        QStringLiteral("Not enough memory for an image of %1 x %2 pixels.").arg(size.width()).arg(size.height()));
+}
+
+// QImage answers a failed allocation with a null image; writing to it would crash.
+QImage newImage(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    if (image.isNull())
+        throwOutOfMemory(size);
+    return image;
+}
+
 using ChannelTable = std::array<uchar, 256>;
 
 // Applies one table per channel; alpha is kept.
 QImage applyTables(const QImage &source, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
 {
-    QImage result(source.size(), source.format());
+    QImage result = newImage(source.size(), source.format());
     const ConstPixels in(source);
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
@@ -103,7 +120,7 @@ inline uchar clampToByte(long value)
 // Computes one grey level per pixel (a per-pixel mapping of greyLevel()).
 template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
 {
-    QImage result(source.size(), source.format());
+    QImage result = newImage(source.size(), source.format());
     const ConstPixels in(source);
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
@@ -141,7 +158,10 @@ QImage toWorkingFormat(const QImage &image)
 {
     if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
         return image;
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage converted = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (converted.isNull())
+        throwOutOfMemory(image.size());
+    return converted;
 }
 
 QImage contrast(const QImage &image, double amount)
@@ -321,7 +341,7 @@ QImage edgeDetect(const QImage &image)
     });
     const int level = maxEntropyLevel(counts);
 
-    QImage result(source.size(), source.format());
+    QImage result = newImage(source.size(), source.format());
     const Pixels out(result);
     forEachBand(h, w, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
@@ -346,7 +366,7 @@ QImage autoSharpen(const QImage &image, const SharpenParams &params)
     const int noiseFloor = int(std::lround(std::max(0.0, params.rate) * 255.0));
     const int intensity = params.intensity;
 
-    QImage result(source.size(), source.format());
+    QImage result = newImage(source.size(), source.format());
     const Pixels out(result);
     forEachBand(h, w, [&](int begin, int end) {
         // Five rows blurred across (1 4 6 4 1), three channels each, kept in
@@ -401,7 +421,7 @@ QImage flipHorizontal(const QImage &image)
     const QImage source = toWorkingFormat(image);
     if (source.isNull())
         return source;
-    QImage result(source.size(), source.format());
+    QImage result = newImage(source.size(), source.format());
     const ConstPixels in(source);
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
@@ -416,7 +436,7 @@ QImage flipVertical(const QImage &image)
     const QImage source = toWorkingFormat(image);
     if (source.isNull())
         return source;
-    QImage result(source.size(), source.format());
+    QImage result = newImage(source.size(), source.format());
     const ConstPixels in(source);
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
@@ -437,7 +457,7 @@ QImage quarterTurn(const QImage &image, bool clockwise)
     if (source.isNull())
         return source;
     const ConstPixels in(source);
-    QImage result(in.height, in.width, source.format());
+    QImage result = newImage(QSize(in.height, in.width), source.format());
     const Pixels out(result);
     constexpr int tile = 64;
     const int tileRows = (out.height + tile - 1) / tile;
@@ -581,7 +601,7 @@ QImage rotateFreely(const QImage &source, double degrees, const QColor &backgrou
     const int outWidth = extent(in.width * std::abs(c) + in.height * std::abs(s));
     const int outHeight = extent(in.width * std::abs(s) + in.height * std::abs(c));
 
-    QImage result(outWidth, outHeight, source.format());
+    QImage result = newImage(QSize(outWidth, outHeight), source.format());
     const Pixels out(result);
     const QRgb fill = hasAlpha ? background.rgba() : (background.rgb() | 0xff000000u);
     const float fillChannels[4] = { float(qBlue(fill)), float(qGreen(fill)), float(qRed(fill)), float(qAlpha(fill)) };
@@ -666,7 +686,10 @@ QImage crop(const QImage &image, int left, int top, int right, int bottom)
         : QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
     if (box.isEmpty())
         return toWorkingFormat(image);
-    return toWorkingFormat(image.copy(box));
+    const QImage part = image.copy(box);
+    if (part.isNull())
+        throwOutOfMemory(box.size());
+    return toWorkingFormat(part);
 }
 
 QImage crop(const QImage &image, const QRect &box)
@@ -684,6 +707,8 @@ QImage clearArea(const QImage &image, const QRegion &area, const QColor &backgro
         return result;
     const QRgb fill = result.format() == QImage::Format_ARGB32 ? background.rgba() : (background.rgb() | 0xff000000u);
     const Pixels out(result); // bits() detaches: the caller's image is never written
+    if (!out.bits)
+        throwOutOfMemory(result.size());
     for (const QRect &rect : clipped) {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             std::fill_n(out.row(y) + rect.left(), rect.width(), fill);

@@ -19,6 +19,7 @@
  * QImage::Format_ARGB32 (not premultiplied); the result has that format.
  * Red, green and blue are computed separately; alpha is carried over
  * unchanged by the per-pixel operations. A null image gives a null image.
+ * When the memory for a result cannot be had, QuilloraError is raised.
  *
  * The heavy operations split the image into bands of rows and run them on
  * the global thread pool; every pixel is computed from the same inputs
