@@ -1,0 +1,50 @@
+#include "build/apkpackager.h"
+
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/ziparchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+// Resources are read in place from the APK on the device, so only the
+// top-level files and the assets are compressed.
+ZipMethod applicationEntryMethod(const QString &entryName)
+{
+    if (DefaultZipMethod(entryName) == ZipMethod::Store)
+        return ZipMethod::Store;
+    const int slash = entryName.indexOf(QLatin1Char('/'));
+    if (slash < 0 || QStringView(entryName).left(slash) == QLatin1String("assets"))
+        return ZipMethod::Deflate;
+    return ZipMethod::Store;
+}
+
+} // namespace
+
+QString zipApplication(const QString &workFolder, const QString &destApkPath)
+{
+    const QString folder = AddTrailingBackslash(workFolder);
+    QString archivePath;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !ExtractFileName(destApkPath).isEmpty()) {
+        archivePath = folder + ExtractFileName(destApkPath);
+        // Entries of an earlier run must not survive into this one.
+        if (QFileInfo::exists(archivePath))
+            QFile::remove(archivePath);
+        try {
+            ZipWriter writer(archivePath);
+            writer.addFolderTree(folder, folder, applicationEntryMethod);
+            writer.commit();
+        } catch (const QuilloraError &error) {
+            // The caller reports the missing archive; keep the reason for whoever looks.
+            qWarning().noquote() << error.message();
+        }
+    }
+    const QString destFolder = ExtractFilePath(destApkPath);
+    if (!destFolder.isEmpty())
+        QDir().mkpath(destFolder);
+    return !archivePath.isEmpty() && QFileInfo(archivePath).isFile() ? archivePath : QString();
+}

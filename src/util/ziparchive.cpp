@@ -1,0 +1,544 @@
+#include "util/ziparchive.h"
+
+#include "util/error.h"
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// Formats that are compressed already: deflating them again costs time and gains nothing.
+const char *const kStoredExtensions[] = { "gif", "png", "z", "zip", "zoo", "arc", "lzh", "arj", "taz", "tgz", "lha",
+    "rar", "ace", "cab", "gz", "gzip", "jar", "jpg", "jpeg", "7zp", "mp3", "wmv", "wma", "dvr-ms", "avi" };
+
+// Unix file types in the high half of the external attributes.
+constexpr quint32 kUnixTypeMask = 0170000;
+constexpr quint32 kUnixRegular = 0100000;
+constexpr quint32 kUnixFolder = 0040000;
+constexpr quint32 kUnixSymLink = 0120000;
+
+constexpr int kDeflateLevel = 9;
+// libzip's length meaning "to the end of the file".
+constexpr zip_int64_t kWholeFile = -1;
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kFileNameCase = Qt::CaseSensitive;
+#endif
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+zip_source_t *createFileSource(const QString &path, zip_error_t *error)
+{
+#ifdef Q_OS_WIN
+    const std::wstring name = path.toStdWString();
+    return zip_source_win32w_create(name.c_str(), 0, kWholeFile, error);
+#else
+    return zip_source_file_create(QFile::encodeName(path).constData(), 0, kWholeFile, error);
+#endif
+}
+
+// Opens path through a file source so that non-ASCII paths work on every platform.
+zip_t *openArchive(const QString &path, int flags, QString *reason)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t *archive = nullptr;
+    if (zip_source_t *source = createFileSource(path, &error)) {
+        archive = zip_open_from_source(source, flags, &error);
+        if (!archive)
+            zip_source_free(source);
+    }
+    if (!archive)
+        *reason = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return archive;
+}
+
+quint32 unixFileType(zip_t *archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0 || system != ZIP_OPSYS_UNIX)
+        return 0;
+    return (attributes >> 16) & kUnixTypeMask;
+}
+
+// The canonical form of a folder, for telling whether two paths name the same place.
+QString comparableFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+}
+
+/*
+ * Splits an entry name into the names of the path below the target folder,
+ * or sets why. "\" separates like "/": archives made on Windows use it, and
+ * "..\x" must not get past the ".." rule.
+ */
+QStringList safeEntryParts(const QString &name, QString *why)
+{
+    if (name.isEmpty()) {
+        *why = QStringLiteral("has an empty name");
+        return {};
+    }
+    if (IsPathSeparator(name.at(0))) {
+        *why = QStringLiteral("has an absolute path");
+        return {};
+    }
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()) {
+        *why = QStringLiteral("starts with a drive");
+        return {};
+    }
+    // On Windows a colon names a drive or an alternate data stream.
+    if (name.contains(QLatin1Char(':'))) {
+        *why = QStringLiteral("holds a colon");
+        return {};
+    }
+    QStringList parts;
+    QString part;
+    for (int i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !IsPathSeparator(name.at(i))) {
+            part += name.at(i);
+            continue;
+        }
+        if (part == QLatin1String("..")) {
+            *why = QStringLiteral("climbs out with \"..\"");
+            return {};
+        }
+        if (!part.isEmpty() && part != QLatin1String("."))
+            parts << part;
+        part.clear();
+    }
+    return parts;
+}
+
+} // namespace
+
+ZipMethod DefaultZipMethod(const QString &fileName)
+{
+    const QString name = ExtractFileName(fileName);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return ZipMethod::Deflate;
+    const QString extension = name.mid(dot + 1);
+    for (const char *stored : kStoredExtensions) {
+        if (extension.compare(QLatin1String(stored), Qt::CaseInsensitive) == 0)
+            return ZipMethod::Store;
+    }
+    return ZipMethod::Deflate;
+}
+
+// ---------------------------------------------------------------- ZipWriter
+
+ZipWriter::ZipWriter(const QString &archivePath)
+    : m_archivePath(QDir::cleanPath(QFileInfo(archivePath).absoluteFilePath()))
+{
+    const QFileInfo info(m_archivePath);
+    if (archivePath.isEmpty() || info.fileName().isEmpty())
+        fail(QStringLiteral("no file name given"));
+    if (!info.absoluteDir().exists())
+        fail(QStringLiteral("its folder does not exist"));
+    if (info.isDir())
+        fail(QStringLiteral("a folder of that name exists"));
+    // Beside the archive, so that the final rename stays within one file system.
+    do {
+        m_tempPath = info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".part");
+    } while (QFileInfo::exists(m_tempPath) || QFileInfo(m_tempPath).isSymLink());
+    QString reason;
+    m_zip = openArchive(m_tempPath, ZIP_CREATE | ZIP_EXCL, &reason);
+    if (!m_zip) {
+        m_tempPath.clear();
+        fail(reason);
+    }
+}
+
+ZipWriter::~ZipWriter()
+{
+    discard();
+}
+
+void ZipWriter::discard()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+    m_zip = nullptr;
+    if (!m_tempPath.isEmpty())
+        QFile::remove(m_tempPath);
+    m_tempPath.clear();
+}
+
+void ZipWriter::fail(const QString &reason) const
+{
+    throw QuilloraError(QStringLiteral("Cannot write the archive \"%1\": %2").arg(native(m_archivePath), reason));
+}
+
+void ZipWriter::failWithZipError(const QString &what) const
+{
+    fail(what + QLatin1String(": ") + QString::fromUtf8(zip_strerror(m_zip)));
+}
+
+qint64 ZipWriter::entryCount() const
+{
+    return m_zip ? zip_get_num_entries(m_zip, 0) : 0;
+}
+
+void ZipWriter::finishEntry(qint64 index, const QString &entryName, ZipMethod method)
+{
+    const bool deflate = method == ZipMethod::Deflate;
+    const bool ok
+        = zip_set_file_compression(m_zip, index, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? kDeflateLevel : 0)
+            == 0
+        && zip_file_set_external_attributes(m_zip, index, 0, ZIP_OPSYS_DOS, 0) == 0;
+    if (!ok) {
+        const QString reason = QString::fromUtf8(zip_strerror(m_zip));
+        zip_delete(m_zip, index);
+        fail(QStringLiteral("cannot set up the entry \"%1\": %2").arg(entryName, reason));
+    }
+}
+
+void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMethod method)
+{
+    if (!m_zip)
+        fail(QStringLiteral("the archive is finished already"));
+    if (entryName.isEmpty() || entryName.endsWith(QLatin1Char('/')))
+        fail(QStringLiteral("\"%1\" is not a file entry name").arg(entryName));
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        fail(QStringLiteral("\"%1\" is not a file").arg(native(filePath)));
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = createFileSource(info.absoluteFilePath(), &error);
+    const QString reason = source ? QString() : QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    if (!source)
+        fail(QStringLiteral("cannot read \"%1\": %2").arg(native(filePath), reason));
+
+    const zip_int64_t index = zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        failWithZipError(QStringLiteral("cannot add \"%1\"").arg(entryName));
+    }
+    finishEntry(index, entryName, method);
+}
+
+void ZipWriter::addFolderEntry(const QString &entryName)
+{
+    if (!m_zip)
+        fail(QStringLiteral("the archive is finished already"));
+    QString name = entryName;
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    if (name.isEmpty())
+        fail(QStringLiteral("a folder entry needs a name"));
+    const zip_int64_t index = zip_dir_add(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    if (index < 0)
+        failWithZipError(QStringLiteral("cannot add the folder \"%1\"").arg(name));
+    if (zip_file_set_external_attributes(m_zip, index, 0, ZIP_OPSYS_DOS, 0) != 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(m_zip));
+        zip_delete(m_zip, index);
+        fail(QStringLiteral("cannot set up the folder \"%1\": %2").arg(name, reason));
+    }
+}
+
+void ZipWriter::addFolderTree(const QString &rootFolder, const QString &folder, const MethodRule &rule)
+{
+    if (!m_zip)
+        fail(QStringLiteral("the archive is finished already"));
+    const QString root = QDir::cleanPath(QDir(rootFolder).absolutePath());
+    const QString start = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QFileInfo(start).isDir())
+        fail(QStringLiteral("\"%1\" is not a folder").arg(native(folder)));
+    const QString relative = QDir(root).relativeFilePath(start);
+    if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
+        fail(QStringLiteral("\"%1\" does not lie inside \"%2\"").arg(native(folder), native(rootFolder)));
+    addTreeLevel(root, start, rule);
+}
+
+void ZipWriter::addTreeLevel(const QString &root, const QString &folder, const MethodRule &rule)
+{
+    // The archive and its temporary file may lie in the folder being packed.
+    const bool besideArchive
+        = comparableFolder(folder).compare(comparableFolder(QFileInfo(m_archivePath).absolutePath()), kFileNameCase)
+        == 0;
+    const QString archiveName = QFileInfo(m_archivePath).fileName();
+    const QString tempName = QFileInfo(m_tempPath).fileName();
+
+    const QFileInfoList items
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    int added = 0;
+    for (const QFileInfo &item : items) {
+        if (besideArchive
+            && (item.fileName().compare(archiveName, kFileNameCase) == 0
+                || item.fileName().compare(tempName, kFileNameCase) == 0))
+            continue;
+        const QString path = folder + QLatin1Char('/') + item.fileName();
+        const QString entryName = QDir(root).relativeFilePath(path);
+        if (item.isSymLink() && item.isDir())
+            fail(QStringLiteral("\"%1\" is a link to a folder").arg(native(path)));
+        if (item.isDir())
+            addTreeLevel(root, path, rule);
+        else if (item.isFile())
+            addFile(path, entryName, rule ? rule(entryName) : DefaultZipMethod(entryName));
+        else
+            fail(QStringLiteral("\"%1\" is neither a file nor a folder").arg(native(path)));
+        ++added;
+    }
+    if (added == 0 && folder != root)
+        addFolderEntry(QDir(root).relativeFilePath(folder) + QLatin1Char('/'));
+}
+
+void ZipWriter::commit()
+{
+    if (!m_zip)
+        fail(QStringLiteral("the archive is finished already"));
+    if (zip_get_num_entries(m_zip, 0) == 0) {
+        // libzip deletes an archive without entries instead of writing one:
+        // write the bare end-of-directory record ourselves.
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        static const char emptyArchive[22] = { 'P', 'K', 5, 6 };
+        QFile file(m_tempPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(emptyArchive, sizeof emptyArchive) != 22
+            || !file.flush()) {
+            const QString reason = file.errorString();
+            file.close();
+            discard();
+            fail(reason);
+        }
+        file.close();
+    } else if (zip_close(m_zip) != 0) {
+        // libzip keeps the archive open after a failed close and removes its own temporary file.
+        const QString reason = QString::fromUtf8(zip_strerror(m_zip));
+        discard();
+        fail(reason);
+    }
+    m_zip = nullptr;
+
+    std::error_code error;
+    std::filesystem::rename(fsPath(m_tempPath), fsPath(m_archivePath), error);
+    if (error) {
+        discard();
+        fail(QString::fromLocal8Bit(error.message().c_str()));
+    }
+    m_tempPath.clear();
+}
+
+// ---------------------------------------------------------------- ZipReader
+
+ZipReader::ZipReader(const QString &archivePath)
+    : m_archivePath(archivePath)
+{
+    if (!QFileInfo(archivePath).isFile())
+        fail(QStringLiteral("there is no such file"));
+    QString reason;
+    m_zip = openArchive(archivePath, ZIP_RDONLY, &reason);
+    if (!m_zip)
+        fail(reason);
+}
+
+ZipReader::~ZipReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipReader::fail(const QString &reason) const
+{
+    throw QuilloraError(QStringLiteral("Cannot read the archive \"%1\": %2").arg(native(m_archivePath), reason));
+}
+
+QList<ZipEntryInfo> ZipReader::entries() const
+{
+    QList<ZipEntryInfo> list;
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, i, 0, &stat) != 0)
+            fail(QString::fromUtf8(zip_strerror(m_zip)));
+        ZipEntryInfo info;
+        info.name = QString::fromUtf8(stat.name);
+        info.size = qint64(stat.size);
+        info.compressedSize = qint64(stat.comp_size);
+        info.method = stat.comp_method;
+        if (stat.valid & ZIP_STAT_MTIME)
+            info.modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
+        const quint32 type = unixFileType(m_zip, i);
+        info.isSymLink = type == kUnixSymLink;
+        info.isFolder = info.name.endsWith(QLatin1Char('/')) || type == kUnixFolder;
+        list << info;
+    }
+    return list;
+}
+
+QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractLimits &limits)
+{
+    const auto refuse = [this](const QString &reason) {
+        throw QuilloraError(QStringLiteral("Cannot extract the archive \"%1\": %2").arg(native(m_archivePath), reason));
+    };
+    const auto entryText = [](const QString &name) { return QStringLiteral("the entry \"%1\" ").arg(name); };
+
+    const qint64 count = zip_get_num_entries(m_zip, 0);
+    if (count > limits.maxEntries)
+        refuse(QStringLiteral("it holds %1 entries, more than the %2 allowed").arg(count).arg(limits.maxEntries));
+
+    // Every entry is judged before the first byte is written.
+    struct Planned
+    {
+        zip_uint64_t index;
+        QString name;
+        QStringList parts;
+        bool folder;
+        qint64 size;
+        QDateTime modified;
+    };
+    std::vector<Planned> plan;
+    const QList<ZipEntryInfo> infos = entries();
+    qint64 declared = 0;
+    for (qint64 i = 0; i < infos.size(); ++i) {
+        const ZipEntryInfo &info = infos.at(i);
+        QString why;
+        const QStringList parts = safeEntryParts(info.name, &why);
+        if (!why.isEmpty())
+            refuse(entryText(info.name) + why);
+        const quint32 type = unixFileType(m_zip, i);
+        if (info.isSymLink)
+            refuse(entryText(info.name) + QStringLiteral("is a symbolic link"));
+        if (type != 0 && type != kUnixRegular && type != kUnixFolder)
+            refuse(entryText(info.name) + QStringLiteral("is a special file"));
+        const bool folder = info.isFolder || info.name.endsWith(QLatin1Char('\\'));
+        if (parts.isEmpty()) {
+            if (folder)
+                continue; // names the target folder itself
+            refuse(entryText(info.name) + QStringLiteral("has no file name"));
+        }
+        if (!folder) {
+            declared += info.size;
+            if (declared > limits.maxTotalBytes)
+                refuse(QStringLiteral("its entries declare more than the %1 bytes allowed").arg(limits.maxTotalBytes));
+        }
+        plan.push_back({ zip_uint64_t(i), info.name, parts, folder, info.size, info.modified });
+    }
+
+    const QString target = QDir::cleanPath(QDir(targetFolder).absolutePath());
+    QStringList createdFiles;
+    QStringList createdFolders;
+    try {
+        // The target folder and its missing parents count as made by this extraction.
+        QStringList missing;
+        for (QString path = target; !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+             path = QFileInfo(path).absolutePath()) {
+            missing.prepend(path);
+            if (QFileInfo(path).isRoot())
+                break;
+        }
+        for (const QString &path : std::as_const(missing)) {
+            if (!QDir().mkdir(path))
+                refuse(QStringLiteral("cannot create the folder \"%1\"").arg(native(path)));
+            createdFolders << path;
+        }
+        if (!QFileInfo(target).isDir())
+            refuse(QStringLiteral("\"%1\" is not a folder").arg(native(target)));
+
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        qint64 written = 0;
+        for (const Planned &item : plan) {
+            QString path = target;
+            const int folderDepth = item.folder ? item.parts.size() : item.parts.size() - 1;
+            for (int k = 0; k < folderDepth; ++k) {
+                path += QLatin1Char('/') + item.parts.at(k);
+                const QFileInfo step(path);
+                // A link on the way could lead anywhere, even if it was there before.
+                if (step.isSymLink())
+                    refuse(entryText(item.name) + QStringLiteral("passes through the link \"%1\"").arg(native(path)));
+                if (step.exists()) {
+                    if (!step.isDir())
+                        refuse(entryText(item.name)
+                            + QStringLiteral("needs a folder where \"%1\" is a file").arg(native(path)));
+                    continue;
+                }
+                if (!QDir().mkdir(path))
+                    refuse(entryText(item.name)
+                        + QStringLiteral("needs the folder \"%1\", which cannot be created").arg(native(path)));
+                createdFolders << path;
+            }
+            if (item.folder)
+                continue;
+
+            path += QLatin1Char('/') + item.parts.last();
+            QFile out(path);
+            // NewOnly: never replace a file, nor write through a link placed at that name.
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                    refuse(entryText(item.name) + QStringLiteral("would replace \"%1\"").arg(native(path)));
+                refuse(entryText(item.name) + QStringLiteral("cannot be created: %1").arg(out.errorString()));
+            }
+            createdFiles << path;
+
+            const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> in(
+                zip_fopen_index(m_zip, item.index, 0), zip_fclose);
+            if (!in)
+                refuse(entryText(item.name)
+                    + QStringLiteral("cannot be read: %1").arg(QString::fromUtf8(zip_strerror(m_zip))));
+            qint64 entryBytes = 0;
+            for (;;) {
+                const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
+                if (n < 0)
+                    refuse(entryText(item.name)
+                        + QStringLiteral("cannot be read: %1").arg(QString::fromUtf8(zip_file_strerror(in.get()))));
+                if (n == 0)
+                    break;
+                // Counted as written, whatever the headers claim.
+                if (written + n > limits.maxTotalBytes)
+                    refuse(QStringLiteral("it unpacks to more than the %1 bytes allowed (at the entry \"%2\")")
+                               .arg(limits.maxTotalBytes)
+                               .arg(item.name));
+                if (out.write(buffer.constData(), n) != n)
+                    refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(out.errorString()));
+                written += n;
+                entryBytes += n;
+            }
+            if (entryBytes != item.size)
+                refuse(entryText(item.name)
+                    + QStringLiteral("holds %1 bytes, not the %2 its header declares").arg(entryBytes).arg(item.size));
+            if (!out.flush())
+                refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(out.errorString()));
+            if (item.modified.isValid())
+                out.setFileTime(item.modified, QFileDevice::FileModificationTime);
+            out.close();
+        }
+    } catch (...) {
+        for (auto it = createdFiles.crbegin(); it != createdFiles.crend(); ++it)
+            QFile::remove(*it);
+        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        throw;
+    }
+    return createdFiles;
+}
