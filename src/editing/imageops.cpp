@@ -500,7 +500,10 @@ namespace {
 // Catmull-Rom weights for a sample a fraction of a pixel past the second of
 // four taps, in steps of 1/kFractions pixel, scaled to kWeightOne; each set
 // sums to exactly kWeightOne.
-constexpr int kFractions = 256;
+constexpr int kFractionBits = 8;
+constexpr int kFractions = 1 << kFractionBits;
+constexpr int kPositionBits = 32;
+constexpr qint64 kPositionOne = qint64(1) << kPositionBits;
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
 
@@ -555,7 +558,8 @@ QRgb cubicPixel(const ConstPixels &in, int ix, int iy, int fracX, int fracY, flo
     QRgb pixel = 0;
     for (int ch = 0; ch < 4; ++ch) {
         const float value = std::min(std::max(sum[ch] * (1.0f / kWeightOne), 0.0f), 255.0f);
-        const float blended = fill[ch] + (value - fill[ch]) * coverage;
+        // Inside, the value stands as it is: going through the blend would round it.
+        const float blended = coverage >= 1.0f ? value : fill[ch] + (value - fill[ch]) * coverage;
         pixel |= QRgb(std::nearbyint(blended)) << (8 * ch);
     }
     return pixel;
@@ -606,6 +610,7 @@ QImage rotateFreely(const QImage &source, double degrees, const QColor &backgrou
     const QRgb fill = hasAlpha ? background.rgba() : (background.rgb() | 0xff000000u);
     const float fillChannels[4] = { float(qBlue(fill)), float(qGreen(fill)), float(qRed(fill)), float(qAlpha(fill)) };
     const QRgb opaque = hasAlpha ? 0u : 0xff000000u;
+    const qint64 stepX = std::llround(c * kPositionOne), stepY = std::llround(s * kPositionOne);
     cubicTable();
 
     forEachBand(outHeight, outWidth, [&](int begin, int end) {
@@ -617,27 +622,31 @@ QImage rotateFreely(const QImage &source, double degrees, const QColor &backgrou
             const double oy = y + 0.5 - outHeight / 2.0;
             const double u0 = (0.5 - outWidth / 2.0) * c - oy * s + in.width / 2.0;
             const double v0 = (0.5 - outWidth / 2.0) * s + oy * c + in.height / 2.0;
+            // Sample positions in pixel indices, fixed point with 32 fraction
+            // bits, advanced in whole numbers; rounded to 1/kFractions for the
+            // weights.
+            const qint64 rowX = std::llround((u0 - 0.5) * kPositionOne) + kPositionOne / (2 * kFractions);
+            const qint64 rowY = std::llround((v0 - 0.5) * kPositionOne) + kPositionOne / (2 * kFractions);
             for (int x = 0; x < outWidth; ++x) {
-                const double u = u0 + x * c;
-                const double v = v0 + x * s;
+                const qint64 fx = rowX + x * stepX, fy = rowY + x * stepY;
+                const int ix = int(fx >> kPositionBits), iy = int(fy >> kPositionBits);
+                const int fracX = int((fx >> (kPositionBits - kFractionBits)) & (kFractions - 1));
+                const int fracY = int((fy >> (kPositionBits - kFractionBits)) & (kFractions - 1));
+#ifdef __SSE2__
+                // All taps inside, and at least a pixel and a half from the border.
+                if (ix >= 1 && iy >= 1 && ix + 2 < in.width && iy + 2 < in.height) {
+                    d[x] = cubicPixelInside(in, ix, iy, fracX, fracY) | opaque;
+                    continue;
+                }
+#endif
                 // How far the sample lies inside the image gives the coverage
                 // of the one-pixel blend into the background.
+                const double u = u0 + x * c, v = v0 + x * s;
                 const double inside = std::min(std::min(u, in.width - u), std::min(v, in.height - v));
                 if (inside <= -0.5) {
                     d[x] = fill;
                     continue;
                 }
-                // Sample position in pixel indices, in 1/kFractions steps.
-                const qint64 fx = qint64(std::floor((u - 0.5) * kFractions + 0.5));
-                const qint64 fy = qint64(std::floor((v - 0.5) * kFractions + 0.5));
-                const int ix = int(fx >> 8), iy = int(fy >> 8);
-                const int fracX = int(fx & (kFractions - 1)), fracY = int(fy & (kFractions - 1));
-#ifdef __SSE2__
-                if (inside >= 0.5 && ix >= 1 && iy >= 1 && ix + 2 < in.width && iy + 2 < in.height) {
-                    d[x] = cubicPixelInside(in, ix, iy, fracX, fracY) | opaque;
-                    continue;
-                }
-#endif
                 d[x] = cubicPixel(in, ix, iy, fracX, fracY, float(std::min(1.0, inside + 0.5)), fillChannels) | opaque;
             }
         }
