@@ -13,6 +13,8 @@
 
 #include <QtEndian>
 
+#include <zip.h>
+
 /*
  * The wallpaper template as the build put it into the program folder, checked
  * against the header that describes it and read by the Android tools as the
@@ -62,6 +64,27 @@ QString poolString(const QByteArray &manifest, quint32 index)
     if (units & 0x8000 || at + 2 + 2 * units > manifest.size())
         return QStringLiteral("<entry out of range>");
     return QString(reinterpret_cast<const QChar *>(manifest.constData() + at + 2), units);
+}
+
+/** One entry of a ZIP archive; empty when it cannot be read. */
+QByteArray zipEntry(const QString &archivePath, const char *name)
+{
+    QByteArray data;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return data;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) == 0) {
+        if (zip_file_t *file = zip_fopen(archive, name, 0)) {
+            data.resize(qsizetype(stat.size));
+            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
+                data.clear();
+            zip_fclose(file);
+        }
+    }
+    zip_close(archive);
+    return data;
 }
 
 QString runTool(const QString &program, const QStringList &arguments, const QString &folder)
@@ -210,6 +233,85 @@ private Q_SLOTS:
             work.path());
         for (const QString &line : xmltree)
             QVERIFY2(tree.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + tree));
+    }
+
+    // The template tool stops the build for a manifest that the program could
+    // not rewrite correctly. Each row changes the template's manifest source.
+    void toolChecksTheManifest_data()
+    {
+        // edits: pairs of a text in the manifest source and its replacement, in order
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("refusal");
+        const QString appLabel = QStringLiteral("\"Glimset application label\"");
+        const QString serviceLabel = QStringLiteral("\"Glimset wallpaper label\"");
+        QTest::newRow("as in the template") << QStringList() << QString();
+        QTest::newRow("version name missing")
+            << QStringList { QStringLiteral("android:versionName=\"0.0.0-glimset-version\""), QString() }
+            << QStringLiteral("\"0.0.0-glimset-version\" is missing");
+        QTest::newRow("package changed") << QStringList { QStringLiteral("\"com.lumra.glimset.placeholder\""),
+            QStringLiteral("\"com.lumra.glimset.other\"") }
+                                         << QStringLiteral("\"com.lumra.glimset.placeholder\" is missing");
+        // Equal labels share one pool entry: the application's position would be lost.
+        QTest::newRow("labels equal") << QStringList { appLabel, serviceLabel }
+                                      << QStringLiteral("\"Glimset application label\" is missing");
+        QTest::newRow("label from a resource") << QStringList { serviceLabel, QStringLiteral("\"@android:string/ok\"") }
+                                               << QStringLiteral("\"Glimset wallpaper label\" is missing");
+        QTest::newRow("labels swapped") << QStringList {
+            appLabel, QStringLiteral("\"swap\""), serviceLabel, appLabel, QStringLiteral("\"swap\""), serviceLabel
+        } << QStringLiteral("<application label> does not hold the placeholder \"Glimset application label\"");
+        QTest::newRow("service name relative") << QStringList { QStringLiteral("\"com.lumra.glimset.GlimsetService\""),
+            QStringLiteral("\".GlimsetService\"") }
+                                               << QStringLiteral("\".GlimsetService\" is not fully qualified");
+        QTest::newRow("version code missing") << QStringList { QStringLiteral("android:versionCode=\"1\""), QString() }
+                                              << QStringLiteral("has no android:versionCode");
+        QTest::newRow("version code not 1")
+            << QStringList { QStringLiteral("android:versionCode=\"1\""), QStringLiteral("android:versionCode=\"7\"") }
+            << QStringLiteral("must be the plain integer 1");
+    }
+
+    void toolChecksTheManifest()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, refusal);
+
+        const QString source = QStringLiteral(QUILLORA_TESTS_SOURCE "../android/template/");
+        QString text = QString::fromUtf8(readFile(source + QStringLiteral("AndroidManifest.xml")));
+        QVERIFY(text.contains(QLatin1String("<manifest")));
+        for (int i = 0; i + 1 < edits.size(); i += 2) {
+            QVERIFY2(text.contains(edits.at(i)), qPrintable(edits.at(i)));
+            text.replace(edits.at(i), edits.at(i + 1));
+        }
+        QTemporaryDir work;
+        QVERIFY(writeFile(work.filePath(QStringLiteral("AndroidManifest.xml")), text.toUtf8()));
+        runTool(QStringLiteral("aapt"),
+            { QStringLiteral("package"), QStringLiteral("-f"), QStringLiteral("-M"),
+                QStringLiteral("AndroidManifest.xml"), QStringLiteral("-S"), source + QStringLiteral("res"),
+                QStringLiteral("-I"), QStringLiteral("/usr/share/android-framework-res/framework-res.apk"),
+                QStringLiteral("-F"), QStringLiteral("base.apk") },
+            work.path());
+        const QByteArray compiled = zipEntry(work.filePath(QStringLiteral("base.apk")), "AndroidManifest.xml");
+        QVERIFY(!compiled.isEmpty());
+        QVERIFY(writeFile(work.filePath(QStringLiteral("compiled.xml")), compiled));
+        QVERIFY(writeFile(work.filePath(QStringLiteral("classes.dex")), QByteArray("dex\n035\0 code", 13)));
+
+        const ProcessResult result = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
+            { QStringLiteral("classes.dex"), QStringLiteral("compiled.xml"), QStringLiteral("out"),
+                QStringLiteral("classes.bin"), QStringLiteral("out/glimsettemplate.h") },
+            work.path());
+        const QString header = QString::fromUtf8(readFile(work.filePath(QStringLiteral("out/glimsettemplate.h"))));
+        if (refusal.isEmpty()) {
+            QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+            // The same source gives the same positions as the template in the program folder.
+            QVERIFY(header.contains(QStringLiteral("PackageIndex = %1;").arg(GlimsetTemplate::PackageIndex)));
+            QVERIFY(header.contains(QStringLiteral("ShowIndex = %1;").arg(GlimsetTemplate::ShowIndex)));
+            QVERIFY(
+                header.contains(QStringLiteral("VersionCodePosition = %1;").arg(GlimsetTemplate::VersionCodePosition)));
+        } else {
+            QVERIFY(result.exitCode != 0);
+            QVERIFY2(result.output.contains(refusal), qPrintable(result.output));
+            QVERIFY(header.isEmpty());
+            QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("out/classes.bin"))));
+        }
     }
 };
 
