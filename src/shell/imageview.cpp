@@ -210,6 +210,10 @@ void TImageView::replaceImage(const QImage &image)
     // A very large photo may force a lower ceiling on the zoom.
     m_zoom = clampZoom(m_zoom);
     layoutImage();
+    // Another photo opens at its middle; a new version of the same photo
+    // (an edit step) stays where the user was looking.
+    if (sizeChanged)
+        centerOn(QPointF(image.width() / 2.0, image.height() / 2.0));
     viewport()->update();
     Q_EMIT imageChanged();
 }
@@ -472,7 +476,8 @@ void TImageView::paintEvent(QPaintEvent *event)
         const QRectF area = QRectF(o, QSizeF(m_display.width() * s, m_display.height() * s)) & QRectF(exposed);
         if (!area.isEmpty()) {
             double levelX = 1, levelY = 1;
-            const QImage &level = levelFor(s, &levelX, &levelY);
+            // On a high-density screen a logical pixel holds several device pixels.
+            const QImage &level = levelFor(s * viewport()->devicePixelRatioF(), &levelX, &levelY);
             // Screen pixels per level pixel.
             const double kx = s / levelX;
             const double ky = s / levelY;

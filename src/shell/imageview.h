@@ -50,7 +50,7 @@ struct TVectorObject
  * editor's canvas.
  *
  * Zoom z is in percent of image pixels: at 100 one image pixel covers one
- * screen pixel. The photo is drawn on the background colour (white), centred
+ * (logical) screen pixel. The photo is drawn on the background colour (white), centred
  * while it is smaller than the view, resampled bilinearly; only the exposed
  * part is drawn, from a halved copy of the photo when z is 50 or less, so
  * large photos stay quick at every zoom.
@@ -101,9 +101,13 @@ public:
 
     /**
      * Reads a photo (format from the content, EXIF orientation applied). On
-     * success it is shown, fileName() becomes path and the selection and
-     * vector objects are removed when the size changed. On failure nothing
-     * changes and errorString() names the file and the reason.
+     * success it is shown, fileName() becomes path, and the zoom stays. On
+     * failure nothing changes and errorString() names the file and the reason.
+     *
+     * A photo of another size than the one shown is scrolled to its middle,
+     * and the selection and vector objects are removed; one of the same size
+     * (a new version of the photo) keeps the scroll position, selection and
+     * objects.
      */
     bool loadFromFile(const QString &path);
     /**
@@ -118,7 +122,7 @@ public:
     /** The path last loaded or saved: the identity of the shown photo. */
     QString fileName() const { return m_fileName; }
 
-    /** Shows an image made in memory (a preview); fileName() stays. */
+    /** Shows an image made in memory (a preview); fileName() stays. Otherwise as loadFromFile. */
     void setImage(const QImage &image);
     const QImage &image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }

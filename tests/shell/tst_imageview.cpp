@@ -74,7 +74,7 @@ private:
     int m_barWidth = 0;
     int m_barHeight = 0;
 
-    // A shown view of a known size with an 800 x 600 photo at zoom 100.
+    // A shown view of a known size with an 800 x 600 photo at zoom 100, scrolled to its top-left corner.
     TImageView &view(const QImage &image = gradientImage(800, 600))
     {
         m_view = std::make_unique<TImageView>();
@@ -83,6 +83,8 @@ private:
         if (!QTest::qWaitForWindowExposed(m_view.get()))
             qWarning("the image view was not exposed");
         m_view->setImage(image);
+        m_view->horizontalScrollBar()->setValue(0);
+        m_view->verticalScrollBar()->setValue(0);
         m_barWidth = m_view->verticalScrollBar()->sizeHint().width();
         m_barHeight = m_view->horizontalScrollBar()->sizeHint().height();
         return *m_view;
@@ -629,20 +631,31 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(viaSetting).size(), QFileInfo(high).size());
     }
 
-    void newSizeDropsSelectionAndObjects()
+    void replacedImage()
     {
         TImageView &v = view();
+        v.setZoom(200);
+        v.horizontalScrollBar()->setValue(30);
+        v.verticalScrollBar()->setValue(40);
         v.setSelection(QRect(10, 10, 20, 20));
         v.addObject(TVectorObject::Box, QPoint(1, 1), QPoint(5, 5));
-        // The same size (an edit preview) keeps them.
+        // A new version of the same size (an edit step) keeps everything.
         v.setImage(gradientImage(800, 600).mirrored());
         QVERIFY(v.hasSelection());
         QCOMPARE(v.vectorObjects().size(), size_t(1));
+        QCOMPARE(v.horizontalScrollBar()->value(), 30);
+        QCOMPARE(v.verticalScrollBar()->value(), 40);
+        QCOMPARE(v.zoom(), 200.0);
+
+        // Another photo drops what belonged to the old one and opens at its middle.
         QSignalSpy selection(&v, &TImageView::selectionChanged);
         v.setImage(gradientImage(600, 800));
         QVERIFY(!v.hasSelection());
         QVERIFY(v.vectorObjects().empty());
         QCOMPARE(selection.size(), 1);
+        QCOMPARE(v.zoom(), 200.0);
+        const QPointF middle = v.mapToImage(QPointF(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0));
+        QVERIFY((middle - QPointF(300, 400)).manhattanLength() <= 1);
     }
 };
 
