@@ -1,0 +1,225 @@
+#include "project/wallpaperpackage.h"
+
+#include "project/xmlhelper.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/ziparchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString kImageInfoNode = QStringLiteral("imageInfo");
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Windows compares file names without regard to case, so entry names that
+// differ only in case would meet on unpacking there.
+QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// An entry name every system can unpack: ZIP readers treat "\" and "/" as
+// separators, and Windows refuses the other characters.
+QString safeEntryName(const QString &fileName)
+{
+    static const QString invalid = QStringLiteral("/\\:*?\"<>|");
+    QString name = fileName;
+    for (QChar &c : name) {
+        if (c.unicode() < 0x20 || invalid.contains(c))
+            c = QLatin1Char('_');
+    }
+    return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
+// The same file listed twice (also by another spelling of its path) is packed once.
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The project file as it goes into the package: images that got another
+// entry name are named by it. Written into folder; returns its path.
+QString writePackageProjectCopy(
+    const QString &projectFilePath, const QHash<QString, QString> &renamed, const QString &folder)
+{
+    TXmlHelper helper(projectFilePath, xhm_read_file);
+    CurrentXmlHelperScope current(&helper);
+    const QDomElement wallpapers = helper.getChildOfRoot(QStringLiteral("wallpapers"), 0);
+    for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull();
+         node = node.nextSiblingElement(kImageInfoNode)) {
+        const auto entry = renamed.constFind(TXmlHelper::getValue(node));
+        if (entry == renamed.constEnd())
+            continue;
+        while (node.hasChildNodes())
+            node.removeChild(node.firstChild());
+        // A bare name: the unpacked project finds it beside itself, never at an old place.
+        AppendPathValue(node, entry.value());
+    }
+    const QString copy = QDir(folder).filePath(QStringLiteral("project.xml"));
+    helper.SaveToFile(copy);
+    return copy;
+}
+
+bool isUsableImportFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+QString PackageProjectFilePath(const QString &packagePath, const QString &projectPath, const QString &applicationName)
+{
+    QString name = ExtractFileName(projectPath);
+    if (projectPath.isEmpty() || name.isEmpty()) {
+        QString stem = RemoveInvalidFileNameChars(applicationName).trimmed();
+        if (stem.isEmpty())
+            stem = QStringLiteral("wallpaper");
+        name = stem + QStringLiteral(".xml");
+    }
+    return QDir(QFileInfo(packagePath).absolutePath()).filePath(name);
+}
+
+QStringList PackageImageEntryNames(const QString &projectEntryName, const TImageInfoList &images)
+{
+    // A made-up name never takes the name of an image that comes later.
+    QSet<QString> reserved { nameKey(projectEntryName) };
+    for (int i = 0; i < images.imageCount(); ++i)
+        reserved.insert(nameKey(safeEntryName(QFileInfo(images.getImage(i).resourceImage()).fileName())));
+
+    QSet<QString> used { nameKey(projectEntryName) };
+    QHash<QString, QString> entryOfFile;
+    QStringList names;
+    for (int i = 0; i < images.imageCount(); ++i) {
+        const QString path = images.getImage(i).resourceImage();
+        const QString key = fileKey(path);
+        if (const auto known = entryOfFile.constFind(key); known != entryOfFile.constEnd()) {
+            names << known.value();
+            continue;
+        }
+        // The file's own name: on systems where "\" is an ordinary character it is part of it.
+        QString name = safeEntryName(QFileInfo(path).fileName());
+        if (used.contains(nameKey(name))) {
+            QString stem = FileNameWithoutExt(name);
+            QString ext = ExtractFileExt(name);
+            if (stem.isEmpty()) {
+                stem = name;
+                ext.clear();
+            }
+            QString candidate;
+            for (int n = 2;; ++n) {
+                candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
+                if (!used.contains(nameKey(candidate)) && !reserved.contains(nameKey(candidate)))
+                    break;
+            }
+            name = candidate;
+        }
+        used.insert(nameKey(name));
+        entryOfFile.insert(key, name);
+        names << name;
+    }
+    return names;
+}
+
+void ExportWallpaperPackage(const QString &packagePath, const QString &projectFilePath, const TImageInfoList &images,
+    const PackageProgress &progress)
+{
+    const QString projectEntry = safeEntryName(ExtractFileName(projectFilePath));
+    const QStringList entries = PackageImageEntryNames(projectEntry, images);
+    // The same file listed twice is one entry.
+    const qint64 total = 1 + QSet<QString>(entries.cbegin(), entries.cend()).size();
+    if (progress)
+        progress(0, total);
+
+    // What the unpacked project would look for is the name after the last
+    // "/" or "\"; images packed under another name are named by it instead.
+    QHash<QString, QString> renamed;
+    for (int i = 0; i < images.imageCount(); ++i) {
+        const QString &path = images.getImage(i).resourceImage();
+        if (entries.at(i) != ExtractFileName(path))
+            renamed.insert(path, entries.at(i));
+    }
+
+    ZipWriter writer(packagePath);
+    // Lives until the archive is written: the writer reads its files then.
+    std::unique_ptr<QTemporaryDir> scratch;
+    QString projectSource = projectFilePath;
+    if (!renamed.isEmpty()) {
+        scratch = std::make_unique<QTemporaryDir>();
+        try {
+            if (!scratch->isValid())
+                throw QuilloraError(QStringLiteral("no temporary folder: %1").arg(scratch->errorString()));
+            projectSource = writePackageProjectCopy(projectFilePath, renamed, scratch->path());
+        } catch (const QuilloraError &error) {
+            throw QuilloraError(QStringLiteral("Cannot write the archive \"%1\": its project file: %2")
+                                    .arg(native(packagePath), error.message()));
+        }
+    }
+    writer.addFile(projectSource, projectEntry, DefaultZipMethod(projectEntry));
+    QSet<QString> added;
+    for (int i = 0; i < images.imageCount(); ++i) {
+        const QString &entry = entries.at(i);
+        if (added.contains(entry))
+            continue;
+        added.insert(entry);
+        writer.addFile(images.getImage(i).resourceImage(), entry, DefaultZipMethod(entry));
+    }
+    writer.commit();
+    if (progress)
+        progress(total, total);
+}
+
+QString DefaultImportFolder(const QString &packagePath)
+{
+    const QFileInfo package(packagePath);
+    QString stem = RemoveInvalidFileNameChars(FileNameWithoutExt(package.fileName())).trimmed();
+    if (stem.isEmpty())
+        stem = QStringLiteral("wallpaper");
+    const QDir folder = package.absoluteDir();
+    QString candidate = folder.filePath(stem);
+    for (int n = 2; !isUsableImportFolder(candidate); ++n)
+        candidate = folder.filePath(QStringLiteral("%1 (%2)").arg(stem).arg(n));
+    return candidate;
+}
+
+QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder)
+{
+    const auto refuse = [&packagePath](const QString &reason) {
+        throw QuilloraError(
+            QStringLiteral("Cannot import the wallpaper package \"%1\": %2").arg(native(packagePath), reason));
+    };
+    if (targetFolder.isEmpty())
+        refuse(QStringLiteral("no folder to unpack it into was given"));
+    if (!isUsableImportFolder(targetFolder))
+        refuse(QStringLiteral("the folder \"%1\" exists and is not empty").arg(native(targetFolder)));
+
+    ZipReader reader(packagePath);
+    QString projectEntry;
+    for (const ZipEntryInfo &entry : reader.entries()) {
+        const bool topLevel = !entry.name.contains(QLatin1Char('/')) && !entry.name.contains(QLatin1Char('\\'));
+        if (topLevel && !entry.isFolder && entry.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+            projectEntry = entry.name;
+            break;
+        }
+    }
+    if (projectEntry.isEmpty())
+        refuse(QStringLiteral("it holds no wallpaper project file (an \".xml\" file at its top level)"));
+
+    reader.extractAll(targetFolder);
+    return QDir::cleanPath(QDir(targetFolder).absoluteFilePath(projectEntry));
+}

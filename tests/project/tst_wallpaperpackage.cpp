@@ -1,0 +1,322 @@
+#include "project/projectfile.h"
+#include "project/userconfig.h"
+#include "project/wallpaperpackage.h"
+#include "testregistry.h"
+#include "util/error.h"
+#include "util/ziparchive.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entryNames(const QString &package)
+{
+    QStringList names;
+    const ZipReader reader(package);
+    for (const ZipEntryInfo &entry : reader.entries())
+        names << entry.name;
+    return names;
+}
+
+// Every file below folder, relative to it.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// A wallpaper whose images lie below dir/src, each with content of its own.
+struct Wallpaper
+{
+    TImageInfoList images;
+    QList<QByteArray> contents;
+};
+
+Wallpaper makeWallpaper(const QTemporaryDir &dir, const QStringList &relativePaths)
+{
+    Wallpaper wallpaper;
+    for (const QString &relative : relativePaths) {
+        const QString path = dir.filePath(QStringLiteral("src/") + relative);
+        const QByteArray content = "image " + relative.toUtf8();
+        if (!QFile::exists(path))
+            writeAll(path, content);
+        wallpaper.images.addImage(path);
+        wallpaper.contents << readAll(path);
+    }
+    return wallpaper;
+}
+
+// Exports through a freshly written project file, as the main window does.
+QString exportWallpaper(const QTemporaryDir &dir, const TUser &config, const TImageInfoList &images)
+{
+    const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const QString project = PackageProjectFilePath(package, QString(), config.ApplicationName());
+    WriteProjectFile(project, config, images);
+    ExportWallpaperPackage(package, project, images);
+    return package;
+}
+
+} // namespace
+
+class TestWallpaperPackage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void projectFilePath_data()
+    {
+        QTest::addColumn<QString>("projectPath");
+        QTest::addColumn<QString>("applicationName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("loaded from a file") << "/elsewhere/Mein Strand.xml"
+                                            << "Beach"
+                                            << "Mein Strand.xml";
+        QTest::newRow("new wallpaper") << QString() << "Beach"
+                                       << "Beach.xml";
+        QTest::newRow("characters file names may not hold") << QString() << "Beach: \"2\"?"
+                                                            << "Beach 2.xml";
+        QTest::newRow("nothing left of the name") << QString() << "???"
+                                                  << "wallpaper.xml";
+    }
+    void projectFilePath()
+    {
+        QFETCH(QString, projectPath);
+        QFETCH(QString, applicationName);
+        QFETCH(QString, name);
+        QCOMPARE(PackageProjectFilePath(QStringLiteral("/packages/Beach.pwp"), projectPath, applicationName),
+            QStringLiteral("/packages/") + name);
+    }
+
+    void entriesInOrder()
+    {
+        QTemporaryDir dir;
+        const Wallpaper wallpaper = makeWallpaper(dir, { "z/b.png", "a/c.gif", "Été/a.jpg" });
+        const QString package = dir.filePath(QStringLiteral("Beach.pwp"));
+        const QString project = dir.filePath(QStringLiteral("Beach.xml"));
+        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        WriteProjectFile(project, config, wallpaper.images);
+        const QByteArray projectBytes = readAll(project);
+
+        QList<QPair<qint64, qint64>> calls;
+        ExportWallpaperPackage(package, project, wallpaper.images, [&calls](qint64 done, qint64 total) {
+            calls.append({ done, total });
+        });
+        QCOMPARE(entryNames(package), QStringList({ "Beach.xml", "b.png", "c.gif", "a.jpg" }));
+        QCOMPARE(calls.first(), qMakePair(qint64(0), qint64(4)));
+        QCOMPARE(calls.last(), qMakePair(qint64(4), qint64(4)));
+
+        // Byte for byte, and the project file unchanged when no image was renamed.
+        ZipReader reader(package);
+        const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
+        reader.extractAll(unpacked);
+        QCOMPARE(readAll(unpacked + QStringLiteral("/Beach.xml")), projectBytes);
+        QCOMPARE(readAll(unpacked + QStringLiteral("/a.jpg")), wallpaper.contents.at(2));
+        QCOMPARE(readAll(project), projectBytes);
+
+        // A wallpaper without images: the project file alone.
+        ExportWallpaperPackage(package, project, TImageInfoList());
+        QCOMPARE(entryNames(package), QStringList({ "Beach.xml" }));
+    }
+
+    void sameNamesLoadBackComplete_data()
+    {
+        QTest::addColumn<QStringList>("images");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("same name, two folders")
+            << QStringList { "x/a.jpg", "y/a.jpg" } << QStringList { "Beach.xml", "a.jpg", "a (2).jpg" };
+        QTest::newRow("made-up name belongs to a later image") << QStringList { "x/a.jpg", "y/a.jpg",
+            "z/a (2).jpg" } << QStringList { "Beach.xml", "a.jpg", "a (3).jpg", "a (2).jpg" };
+        QTest::newRow("names differing in letter case")
+            << QStringList { "x/Bild.JPG", "y/bild.jpg" } << QStringList { "Beach.xml", "Bild.JPG", "bild (2).jpg" };
+        QTest::newRow("same file twice is packed once")
+            << QStringList { "x/a.jpg", "y/b.jpg", "x/a.jpg" } << QStringList { "Beach.xml", "a.jpg", "b.jpg" };
+        QTest::newRow("image named like the project file")
+            << QStringList { "x/beach.xml", "y/c.png" } << QStringList { "Beach.xml", "beach (2).xml", "c.png" };
+        QTest::newRow("characters other systems cannot unpack") << QStringList { "x/12:30 *1*.jpg",
+            "y/a\\b.jpg" } << QStringList { "Beach.xml", "12_30 _1_.jpg", "a_b.jpg" };
+    }
+    void sameNamesLoadBackComplete()
+    {
+        QFETCH(QStringList, images);
+        QFETCH(QStringList, entries);
+        QTemporaryDir dir;
+        const Wallpaper wallpaper = makeWallpaper(dir, images);
+        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        config.setApplicationName(QStringLiteral("Beach"));
+        const QString package = exportWallpaper(dir, config, wallpaper.images);
+        QCOMPARE(entryNames(package), entries);
+
+        // On another machine the images are only in the package.
+        QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
+        const QString project = ImportWallpaperPackage(package, DefaultImportFolder(package));
+        QCOMPARE(project, dir.filePath(QStringLiteral("out/Beach/Beach.xml")));
+        TUser loadedConfig(dir.filePath(QStringLiteral("UserConfig2")));
+        const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
+        QCOMPARE(loaded.imageCount(), wallpaper.images.imageCount());
+        for (int i = 0; i < loaded.imageCount(); ++i) {
+            QVERIFY2(loaded.getImage(i).resourceImage().startsWith(dir.filePath(QStringLiteral("out/Beach/"))),
+                qPrintable(loaded.getImage(i).resourceImage()));
+            QCOMPARE(readAll(loaded.getImage(i).resourceImage()), wallpaper.contents.at(i));
+        }
+    }
+
+    void importLoadsTheWallpaper()
+    {
+        QTemporaryDir dir;
+        const Wallpaper wallpaper = makeWallpaper(dir, { "Фото/1.jpg", "2.png", "Фото/3.gif" });
+        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        config.setApplicationName(QStringLiteral("Strand am Meer"));
+        config.setVersionCode(7);
+        config.setPackageName(QStringLiteral("QWERTY"));
+        const QString package = exportWallpaper(dir, config, wallpaper.images);
+        QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
+
+        // A taken folder name moves the proposal on.
+        writeAll(dir.filePath(QStringLiteral("out/Beach/keep.txt")), "mine");
+        const QString target = DefaultImportFolder(package);
+        QCOMPARE(target, dir.filePath(QStringLiteral("out/Beach (2)")));
+        const QString project = ImportWallpaperPackage(package, target);
+        QCOMPARE(filesBelow(target), QStringList({ "1.jpg", "2.png", "3.gif", "Strand am Meer.xml" }));
+
+        TUser loadedConfig(dir.filePath(QStringLiteral("UserConfig2")));
+        const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
+        QCOMPARE(loaded.imagePaths(),
+            QStringList({ target + QStringLiteral("/1.jpg"), target + QStringLiteral("/2.png"),
+                target + QStringLiteral("/3.gif") }));
+        QCOMPARE(loadedConfig.ApplicationName(), QStringLiteral("Strand am Meer"));
+        QCOMPARE(loadedConfig.VersionCode(), 7);
+        QCOMPARE(loadedConfig.packageName(), QStringLiteral("QWERTY"));
+    }
+
+    void failedExportKeepsOldPackage_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("image missing") << "src/y/b.jpg";
+        QTest::newRow("project file missing") << "out/Beach.xml";
+    }
+    void failedExportKeepsOldPackage()
+    {
+        QFETCH(QString, missing);
+        QTemporaryDir dir;
+        const Wallpaper wallpaper = makeWallpaper(dir, { "x/a.jpg", "y/b.jpg", "z/a.jpg" });
+        const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
+        const QString project = dir.filePath(QStringLiteral("out/Beach.xml"));
+        writeAll(package, "old package");
+        WriteProjectFile(project, TUser(dir.filePath(QStringLiteral("UserConfig"))), wallpaper.images);
+        QVERIFY(QFile::remove(dir.filePath(missing)));
+        try {
+            ExportWallpaperPackage(package, project, wallpaper.images);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("Beach.pwp")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QFileInfo(missing).fileName()), qPrintable(error.message()));
+        }
+        QCOMPARE(readAll(package), QByteArray("old package"));
+        // No temporary file is left behind.
+        const QStringList left = filesBelow(dir.filePath(QStringLiteral("out")));
+        QCOMPARE(left.filter(QStringLiteral(".pwp")), QStringList({ "Beach.pwp" }));
+    }
+
+    void hostileOrUnfitPackagesAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("absolute path") << QStringList { "p.xml", "{abs}/evil.txt" } << "absolute";
+        QTest::newRow("parent folder") << QStringList { "p.xml", "../evil.txt" } << "..";
+        QTest::newRow("parent folder, windows separators") << QStringList { "p.xml", "sub\\..\\..\\evil.txt" } << "..";
+        QTest::newRow("no project file") << QStringList { "a.jpg", "notes.txt" } << "project file";
+        QTest::newRow("project file only in a folder") << QStringList { "sub/p.xml", "a.jpg" } << "project file";
+    }
+    void hostileOrUnfitPackagesAreRefused()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        writeAll(dir.filePath(QStringLiteral("content")), "x");
+        const QString package = dir.filePath(QStringLiteral("bad.pwp"));
+        {
+            ZipWriter writer(package);
+            for (QString entry : entries)
+                writer.addFile(dir.filePath(QStringLiteral("content")),
+                    entry.replace(QLatin1String("{abs}"), dir.filePath(QStringLiteral("abs"))), ZipMethod::Deflate);
+            writer.commit();
+        }
+        const QStringList before = filesBelow(dir.path());
+        const QString target = dir.filePath(QStringLiteral("place/bad"));
+        try {
+            ImportWallpaperPackage(package, target);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("bad.pwp")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        // Nothing written, inside the target or outside it.
+        QCOMPARE(filesBelow(dir.path()), before);
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void importNeedsAnEmptyTarget_data()
+    {
+        QTest::addColumn<QString>("occupant");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("missing folder") << QString() << true;
+        QTest::newRow("empty folder") << "folder" << true;
+        QTest::newRow("folder with a file") << "file inside" << false;
+        QTest::newRow("folder with a hidden file") << "hidden file inside" << false;
+        QTest::newRow("a file of that name") << "file" << false;
+    }
+    void importNeedsAnEmptyTarget()
+    {
+        QFETCH(QString, occupant);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const Wallpaper wallpaper = makeWallpaper(dir, { "a.jpg" });
+        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        const QString package = exportWallpaper(dir, config, wallpaper.images);
+        const QString target = dir.filePath(QStringLiteral("target"));
+        if (occupant == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(target));
+        else if (occupant == QLatin1String("file inside"))
+            writeAll(target + QStringLiteral("/a.jpg"), "mine");
+        else if (occupant == QLatin1String("hidden file inside"))
+            writeAll(target + QStringLiteral("/.keep"), "mine");
+        else if (occupant == QLatin1String("file"))
+            writeAll(target, "mine");
+        const QStringList before = filesBelow(dir.path());
+
+        if (accepted) {
+            const QString project = ImportWallpaperPackage(package, target);
+            QCOMPARE(project, target + QStringLiteral("/New wallpaper.xml"));
+            QVERIFY(QFileInfo(project).isFile());
+            QCOMPARE(readAll(target + QStringLiteral("/a.jpg")), wallpaper.contents.first());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(QuilloraError, ImportWallpaperPackage(package, target));
+            QCOMPARE(filesBelow(dir.path()), before);
+        }
+    }
+};
+
+QUILLORA_TEST_CLASS(TestWallpaperPackage)
+#include "tst_wallpaperpackage.moc"
