@@ -99,10 +99,11 @@ QImage applyTables(const QImage &source, const ChannelTable &red, const ChannelT
     const ConstPixels in(source);
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
+        const int width = in.width; // a local: stores through the rows cannot change it
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             QRgb *d = out.row(y);
-            for (int x = 0; x < in.width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const QRgb p = s[x];
                 d[x] = (p & 0xff000000u) | (uint(red[(p >> 16) & 0xff]) << 16) | (uint(green[(p >> 8) & 0xff]) << 8)
                     | blue[p & 0xff];
@@ -124,10 +125,11 @@ template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
     const ConstPixels in(source);
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
+        const int width = in.width; // a local: stores through the rows cannot change it
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             QRgb *d = out.row(y);
-            for (int x = 0; x < in.width; ++x)
+            for (int x = 0; x < width; ++x)
                 d[x] = (s[x] & 0xff000000u) | greyToPixel(greyLevel(s[x]));
         }
     });
@@ -175,11 +177,12 @@ QImage contrast(const QImage &image, double amount)
     std::vector<std::array<quint64, 3>> bandSums;
     QMutex lock;
     forEachBand(in.height, in.width, [&](int begin, int end) {
+        const int width = in.width; // a local: stores through the rows cannot change it
         std::array<quint64, 3> sums {};
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             quint32 r = 0, g = 0, b = 0; // a row of up to 16 million pixels fits
-            for (int x = 0; x < in.width; ++x) {
+            for (int x = 0; x < width; ++x) {
                 r += (s[x] >> 16) & 0xff;
                 g += (s[x] >> 8) & 0xff;
                 b += s[x] & 0xff;
@@ -235,9 +238,10 @@ Histogram greyHistogram(const QImage &image)
         return Histogram {};
     const ConstPixels in(source);
     return bandedHistogram(in.height, in.width, [&](int begin, int end, Histogram &counts) {
+        const int width = in.width; // a local: stores through the rows cannot change it
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
-            for (int x = 0; x < in.width; ++x)
+            for (int x = 0; x < width; ++x)
                 ++counts[greyLevel(s[x])];
         }
     });
@@ -302,10 +306,11 @@ QImage edgeDetect(const QImage &image)
 
     std::vector<uchar> grey(size_t(w) * size_t(h));
     forEachBand(h, w, [&](int begin, int end) {
+        const int width = w; // a local: stores through the rows cannot change it
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             uchar *g = grey.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < width; ++x)
                 g[x] = uchar(greyLevel(s[x]));
         }
     });
@@ -313,13 +318,14 @@ QImage edgeDetect(const QImage &image)
     // Gradient magnitudes, with the border pixels repeated outward.
     std::vector<uchar> magnitude(size_t(w) * size_t(h));
     const Histogram counts = bandedHistogram(h, w, [&](int begin, int end, Histogram &local) {
+        const int width = w; // a local: stores through the rows cannot change it
         std::vector<int> smooth(size_t(w) + 2), diff(size_t(w) + 2);
         for (int y = begin; y < end; ++y) {
             const uchar *above = grey.data() + size_t(std::max(y - 1, 0)) * size_t(w);
             const uchar *here = grey.data() + size_t(y) * size_t(w);
             const uchar *below = grey.data() + size_t(std::min(y + 1, h - 1)) * size_t(w);
             // Column sums (1 2 1) and differences (below - above), then across.
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < width; ++x) {
                 smooth[x + 1] = above[x] + 2 * here[x] + below[x];
                 diff[x + 1] = below[x] - above[x];
             }
@@ -328,14 +334,14 @@ QImage edgeDetect(const QImage &image)
             smooth[w + 1] = smooth[w];
             diff[w + 1] = diff[w];
             uchar *m = magnitude.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const int dx = smooth[x + 2] - smooth[x];
                 const int dy = diff[x] + 2 * diff[x + 1] + diff[x + 2];
                 // sqrt of a whole number is never exactly k + 0.5, so float rounding is exact here.
                 const float length = std::sqrt(float(dx * dx + dy * dy)) + 0.5f;
                 m[x] = uchar(std::min(length, 255.0f));
             }
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < width; ++x)
                 ++local[m[x]];
         }
     });
@@ -344,11 +350,12 @@ QImage edgeDetect(const QImage &image)
     QImage result = newImage(source.size(), source.format());
     const Pixels out(result);
     forEachBand(h, w, [&](int begin, int end) {
+        const int width = w; // a local: stores through the rows cannot change it
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             const uchar *m = magnitude.data() + size_t(y) * size_t(w);
             QRgb *d = out.row(y);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < width; ++x)
                 d[x] = (s[x] & 0xff000000u) | (m[x] >= level ? 0xffffffu : 0u);
         }
     });
@@ -363,28 +370,35 @@ QImage autoSharpen(const QImage &image, const SharpenParams &params)
     const ConstPixels in(source);
     const int w = in.width;
     const int h = in.height;
-    const int noiseFloor = int(std::lround(std::max(0.0, params.rate) * 255.0));
-    const int intensity = params.intensity;
+    const int bytes = 4 * w; // every channel, alpha included, in one run of bytes
+    const bool hasAlpha = source.format() == QImage::Format_ARGB32;
+    const int noiseFloor = int(std::lround(std::clamp(params.rate, 0.0, 1.0) * 255.0));
+    const int strength = std::min(std::abs(params.intensity), 1 << 20);
+    const bool soften = params.intensity < 0;
 
     QImage result = newImage(source.size(), source.format());
     const Pixels out(result);
     forEachBand(h, w, [&](int begin, int end) {
-        // Five rows blurred across (1 4 6 4 1), three channels each, kept in
-        // a ring indexed by row number.
-        std::vector<quint16> ring(size_t(5) * size_t(w) * 3);
-        auto ringRow = [&](int y) { return ring.data() + size_t((y + 10) % 5) * size_t(w) * 3; };
+        const int width = w; // a local: stores through the rows cannot change it
+        // Five rows blurred across (1 4 6 4 1), kept in a ring indexed by row number.
+        std::vector<quint16> ring(size_t(5) * size_t(bytes));
+        auto ringRow = [&](int y) { return ring.data() + size_t((y + 10) % 5) * size_t(bytes); };
         auto blurAcross = [&](int y) {
-            const QRgb *s = in.row(std::clamp(y, 0, h - 1));
+            const uchar *s = reinterpret_cast<const uchar *>(in.row(std::clamp(y, 0, h - 1)));
             quint16 *r = ringRow(y);
-            for (int x = 0; x < w; ++x) {
-                const QRgb p0 = s[std::max(x - 2, 0)], p1 = s[std::max(x - 1, 0)], p2 = s[x],
-                           p3 = s[std::min(x + 1, w - 1)], p4 = s[std::min(x + 2, w - 1)];
-                for (int c = 0; c < 3; ++c) {
-                    const int shift = 16 - 8 * c;
-                    r[3 * x + c] = quint16(((p0 >> shift) & 0xff) + 4 * ((p1 >> shift) & 0xff)
-                        + 6 * ((p2 >> shift) & 0xff) + 4 * ((p3 >> shift) & 0xff) + ((p4 >> shift) & 0xff));
-                }
-            }
+            // The first and last two pixels repeat the border pixel outward.
+            auto clamped = [&](int i) {
+                const int x = i / 4, lane = i % 4;
+                auto at = [&](int dx) { return int(s[4 * std::clamp(x + dx, 0, w - 1) + lane]); };
+                return quint16(at(-2) + 4 * at(-1) + 6 * at(0) + 4 * at(1) + at(2));
+            };
+            const int innerBegin = std::min(8, bytes), innerEnd = std::max(innerBegin, bytes - 8);
+            for (int i = 0; i < innerBegin; ++i)
+                r[i] = clamped(i);
+            for (int i = innerBegin; i < innerEnd; ++i)
+                r[i] = quint16(s[i - 8] + 4 * s[i - 4] + 6 * s[i] + 4 * s[i + 4] + s[i + 8]);
+            for (int i = innerEnd; i < bytes; ++i)
+                r[i] = clamped(i);
         };
         for (int y = begin - 2; y < begin + 2; ++y)
             blurAcross(y);
@@ -392,24 +406,27 @@ QImage autoSharpen(const QImage &image, const SharpenParams &params)
             blurAcross(y + 2);
             const quint16 *r0 = ringRow(y - 2), *r1 = ringRow(y - 1), *r2 = ringRow(y), *r3 = ringRow(y + 1),
                           *r4 = ringRow(y + 2);
-            const QRgb *s = in.row(y);
-            QRgb *d = out.row(y);
-            for (int x = 0; x < w; ++x) {
-                QRgb pixel = s[x] & 0xff000000u;
-                for (int c = 0; c < 3; ++c) {
-                    const int i = 3 * x + c;
-                    const int blurred = (r0[i] + 4 * r1[i] + 6 * r2[i] + 4 * r3[i] + r4[i] + 128) >> 8;
-                    const int shift = 16 - 8 * c;
-                    const int value = int((s[x] >> shift) & 0xff);
-                    const int diff = value - blurred;
-                    int sharp = value;
-                    if (std::abs(diff) >= noiseFloor) {
-                        const int scaled = diff * intensity;
-                        sharp += (scaled >= 0 ? scaled + 50 : scaled - 50) / 100;
-                    }
-                    pixel |= QRgb(std::clamp(sharp, 0, 255)) << shift;
-                }
-                d[x] = pixel;
+            const uchar *s = reinterpret_cast<const uchar *>(in.row(y));
+            uchar *d = reinterpret_cast<uchar *>(out.row(y));
+            const int count = bytes, minimum = noiseFloor, gain = strength, negative = soften; // locals vectorise
+            for (int i = 0; i < count; ++i) {
+                const int blurred = (r0[i] + 4 * r1[i] + 6 * r2[i] + 4 * r3[i] + r4[i] + 128) >> 8;
+                const int value = s[i];
+                const int diff = value - blurred;
+                const unsigned size = unsigned(std::abs(diff));
+                // Rounded to nearest, halves away from zero; written without
+                // branches so that the loop runs on vector registers.
+                const unsigned rounded = (size * unsigned(gain) + 50u) / 100u;
+                const int step = int(size >= unsigned(minimum) ? rounded : 0u);
+                const int sharp = ((diff < 0) != negative) ? value - step : value + step;
+                d[i] = uchar(std::min(std::max(sharp, 0), 255));
+            }
+            // An opaque image's alpha is flat and stays 255; real alpha is carried over.
+            if (hasAlpha) {
+                const QRgb *sp = in.row(y);
+                QRgb *dp = out.row(y);
+                for (int x = 0; x < width; ++x)
+                    dp[x] = (dp[x] & 0x00ffffffu) | (sp[x] & 0xff000000u);
             }
         }
     });
