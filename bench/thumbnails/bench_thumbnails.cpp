@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     std::printf("adding them to the wallpaper:         %.3f s\n", program);
     std::printf("ratio (goal < 1.5): %.2f\n", program / alone);
     std::printf("peak memory (goal < 400 MB): %.0f MB\n", peakMemoryKb() / 1024.0);
-    window.close();
+    std::fflush(stdout);
     delete UserConfig;
     return 0;
 }

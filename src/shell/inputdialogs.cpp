@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -237,7 +240,11 @@ QString InputString(QWidget *parent, const QString &showcaption, const QString &
 
 bool BrowseForFolder(QWidget *parent, const QString &title, const QString &root, QString &folder)
 {
-    const QString start = lastFolder().isEmpty() ? root : lastFolder();
+    QString start = lastFolder().isEmpty() ? root : lastFolder();
+    if (start.isEmpty())
+        start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (start.isEmpty() || !QFileInfo::exists(start))
+        start = QDir::homePath();
     folder = QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
     lastFolder() = folder;
     return !folder.isEmpty();

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         TfrmMain frmMain;
-        frmMain.show();
+        frmMain.showMaximized();
         result = app.exec();
     }
     FreeUserConfig();
