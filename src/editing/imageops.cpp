@@ -136,7 +136,7 @@ template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
     return result;
 }
 
-// Sums histograms of per-band counts in band order, so the total is exact.
+// Counts per band, added up at the end: whole numbers, so the order of the bands does not matter.
 template <typename Fn> Histogram bandedHistogram(int rows, int width, Fn &&countRows)
 {
     std::vector<std::pair<int, Histogram>> parts;
@@ -173,7 +173,7 @@ QImage contrast(const QImage &image, double amount)
         return source;
     const ConstPixels in(source);
 
-    // Channel sums per band, added in band order: integers, so exact.
+    // Channel sums per band: whole numbers, so the order of the bands does not matter.
     std::vector<std::array<quint64, 3>> bandSums;
     QMutex lock;
     forEachBand(in.height, in.width, [&](int begin, int end) {

@@ -110,6 +110,30 @@ private Q_SLOTS:
         QCOMPARE(opaque.pixel(0, 0), qRgb(71, 71, 71));
     }
 
+    void alphaIsCarriedOver_data()
+    {
+        QTest::addColumn<std::function<QImage(const QImage &)>>("operation");
+        using Op = std::function<QImage(const QImage &)>;
+        QTest::newRow("contrast") << Op([](const QImage &i) { return ImageOps::contrast(i, 2); });
+        QTest::newRow("brightness") << Op([](const QImage &i) { return ImageOps::brightness(i, 2); });
+        QTest::newRow("threshold") << Op([](const QImage &i) { return ImageOps::threshold(i, -1); });
+        QTest::newRow("edge detect") << Op(ImageOps::edgeDetect);
+        QTest::newRow("auto sharpen") << Op([](const QImage &i) { return ImageOps::autoSharpen(i); });
+    }
+    void alphaIsCarriedOver()
+    {
+        QFETCH(std::function<QImage(const QImage &)>, operation);
+        QImage input = noise(8, 8).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                input.setPixel(x, y, (input.pixel(x, y) & 0xffffffu) | (uint(x * 32 + y) << 24));
+        const QImage result = operation(input);
+        QCOMPARE(result.format(), QImage::Format_ARGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                QCOMPARE(qAlpha(result.pixel(x, y)), x * 32 + y);
+    }
+
     void contrast_data()
     {
         // Channel means of the 2 x 2 input: red 100, green 50, blue 25.
