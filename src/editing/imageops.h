@@ -109,9 +109,11 @@ struct SharpenParams
 /**
  * Unsharp mask. The blur is the 5-tap binomial kernel (1 4 6 4 1)/16 across
  * and down, a Gaussian of radius (sigma) one pixel, with the border pixels
- * repeated outward. For each channel, d = value - blurred; where
- * |d| >= round(rate * 255) the value becomes value + d * intensity / 100,
- * rounded and clamped, elsewhere it is kept. A flat image is unchanged.
+ * repeated outward, rounded to whole levels. For each channel,
+ * d = value - blurred; where |d| >= round(rate * 255) the value becomes
+ * value + d * intensity / 100 (rounded to nearest, halves away from zero;
+ * clamped to 0..255), elsewhere it is kept. A flat image is unchanged; a
+ * negative intensity softens. Alpha is carried over.
  */
 QImage autoSharpen(const QImage &image, const SharpenParams &params = SharpenParams());
 
@@ -129,8 +131,8 @@ QImage rotate90CounterClockwise(const QImage &image);
  * screen, with bicubic (Catmull-Rom) interpolation. The result is the
  * bounding box of the turned image; the corners it does not cover get
  * background, and the turned image's own border is blended into it over one
- * pixel. 0 returns the image unchanged; multiples of 90 are the exact
- * quarter and half turns.
+ * pixel. 0 (or an angle that is not a finite number) returns the image
+ * unchanged; multiples of 90 are the exact quarter and half turns.
  */
 QImage rotate(const QImage &image, double degrees, const QColor &background = QColor(255, 255, 255));
 
