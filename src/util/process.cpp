@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <langinfo.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,9 +38,19 @@ QString DecodeToolOutput(const QByteArray &bytes)
     return DecodeText(bytes);
 }
 
-ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder)
+ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                            const QStringList &extraEnvironment)
 {
     QProcess process;
+    if (!extraEnvironment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &setting : extraEnvironment) {
+            const int equals = setting.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                environment.insert(setting.left(equals), setting.mid(equals + 1));
+        }
+        process.setProcessEnvironment(environment);
+    }
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.setWorkingDirectory(workingFolder.isEmpty() ? GetProgramFolder() : workingFolder);
@@ -59,6 +70,16 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? quint32(process.exitCode()) : quint32(-1);
     result.output = DecodeToolOutput(buffer);
     return result;
+}
+
+QStringList JavaToolEnvironment()
+{
+    const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
+    if (codeset.contains(QLatin1String("UTF-8"), Qt::CaseInsensitive)
+        || codeset.contains(QLatin1String("UTF8"), Qt::CaseInsensitive)) {
+        return {};
+    }
+    return {QStringLiteral("LC_ALL=C.UTF-8")};
 }
 
 QString CommandLineText(const QString &program, const QStringList &arguments)

@@ -24,7 +24,14 @@ struct ProcessResult
  * folder means the program folder. Raises QuilloraError naming the program
  * and the system's reason when the program cannot be started.
  */
-ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder);
+ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
+                            const QStringList &extraEnvironment = {});
+
+/**
+ * "NAME=value" settings that make a Java tool read and write file names and
+ * arguments as UTF-8 even when the program runs without a UTF-8 locale.
+ */
+QStringList JavaToolEnvironment();
 
 /** Decodes tool output: UTF-16 LE/BE or UTF-8 when a byte-order mark says so, else the locale's encoding. */
 QString DecodeToolOutput(const QByteArray &bytes);

@@ -1,0 +1,91 @@
+// quillora-build PROJECT.xml -o OUT.apk
+//
+// Builds a wallpaper project into a signed, aligned APK with the same
+// pipeline as the desktop program, printing its progress lines. Exits
+// non-zero with the error text on failure.
+#include "build/defaultpublish.h"
+#include "lang/messagetable.h"
+#include "project/projectfile.h"
+#include "project/userconfig.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/process.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
+    QImageReader::setAllocationLimit(1024);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Builds a Quillora wallpaper project into an Android APK."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The wallpaper project file (.xml)."));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Where to write the APK."), QStringLiteral("apk"));
+    parser.addOption(output);
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
+        printLine(stderr, QStringLiteral("usage: quillora-build PROJECT.xml -o OUT.apk"));
+        return 2;
+    }
+    const QString project = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
+    const QString apk = QFileInfo(parser.value(output)).absoluteFilePath();
+
+    LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    JavaCommandPrefix = {GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar")};
+
+    // The project's settings live in a settings object of this run only:
+    // the desktop program's settings file is not touched.
+    QTemporaryDir settingsFolder;
+    TUser settings(settingsFolder.filePath(QStringLiteral("UserConfig")));
+    UserConfig = &settings;
+    int status = 0;
+    try {
+        const TImageInfoList images = ReadProjectFile(project, settings);
+        if (images.imageCount() == 0)
+            printLine(stderr, QStringLiteral("warning: the project has no photos that can be found"));
+        TDefaultPublish driver(
+            std::make_unique<TPhotoPublish>(images, [](const QString &line) { printLine(stdout, line); }),
+            [&apk, &status](const QString &packageFile, const QString &) {
+                QDir().mkpath(QFileInfo(apk).absolutePath());
+                QFile::remove(apk);
+                if (!QFile::rename(packageFile, apk) && !QFile::copy(packageFile, apk)) {
+                    printLine(stderr, QStringLiteral("The APK could not be written to \"%1\".").arg(apk));
+                    status = 1;
+                }
+            },
+            [&status](const QString &text) {
+                printLine(stderr, text);
+                status = 1;
+            });
+        driver.publishApplication(QString());
+    } catch (const QuilloraError &error) {
+        printLine(stderr, error.message());
+        status = 1;
+    }
+    UserConfig = nullptr;
+    if (status == 0)
+        printLine(stdout, QStringLiteral("Written: %1").arg(QDir::toNativeSeparators(apk)));
+    return status;
+}

@@ -1,0 +1,329 @@
+#include "build/publish.h"
+
+#include "build/apkpackager.h"
+#include "build/jarsigner.h"
+#include "build/resample.h"
+#include "lang/messagetable.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMessage)) { }
+
+TPublish::~TPublish() = default;
+
+QString TPublish::tempApkFile()
+{
+    const QString scratch = GetScratchFolder();
+    QDir().mkpath(scratch);
+    return scratch + QStringLiteral("temp_applicaiton_package.apk");
+}
+
+void TPublish::doPublishMessage(const QString &text) const
+{
+    if (FOnPublishMessage)
+        FOnPublishMessage(text);
+}
+
+void TPublish::InitAppSource(int) { }
+
+void TPublish::copyResources(const QString &appTempPath, const QString &)
+{
+    QDir().mkpath(AddTrailingBackslash(appTempPath) + QStringLiteral("assets"));
+}
+
+QString TPublish::packageNameProblem(const QString &packageName)
+{
+    const QStringList parts = packageName.split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return QStringLiteral("The package name \"%1\" needs at least two parts separated by a dot.").arg(packageName);
+    static const QRegularExpression validPart(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            return QStringLiteral("The package name \"%1\" has an empty part.").arg(packageName);
+        if (!validPart.match(part).hasMatch()) {
+            return QStringLiteral("The package name \"%1\" cannot be used on Android: the part \"%2\" must start with "
+                                  "a letter and hold only letters, digits and \"_\".")
+                .arg(packageName, part);
+        }
+    }
+    return QString();
+}
+
+QString TPublish::prepareManifest(const QString &templateFolder) const
+{
+    QFile source(AddTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray manifest = source.readAll();
+    const int position = FappResource->VersionCodePosition();
+    if (source.error() != QFileDevice::NoError || position < 0 || position + 4 > manifest.size())
+        return QString();
+    const auto code = quint32(fPublishInfo.versionCode());
+    for (int i = 0; i < 4; ++i)
+        manifest[position + i] = char((code >> (8 * i)) & 0xFF);
+
+    const QString folder = GetScratchFolder();
+    QDir().mkpath(folder);
+    QSaveFile target(folder + QStringLiteral("AndroidManifest.xml"));
+    if (!target.open(QIODevice::WriteOnly) || target.write(manifest) != manifest.size() || !target.commit())
+        return QString();
+    return folder;
+}
+
+void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId) const
+{
+    const QString patchedFolder = prepareManifest(templateFolder);
+    if (patchedFolder.isEmpty())
+        throw QuilloraError(Msg(64));
+    auto slashed = [](QString folder) { return AddTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/'))); };
+
+    const QString manifest = AddTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
+    QFile::remove(manifest);
+    QStringList arguments = JavaCommandPrefix.mid(1);
+    arguments << QStringLiteral("Manifest.jar") << slashed(patchedFolder) << slashed(workFolder)
+              << fPublishInfo.fullPackageName() << QString::number(FappResource->PackageIndex())
+              << fPublishInfo.appName() << QString::number(FappResource->AppIndex()) << fPublishInfo.appName()
+              << QString::number(FappResource->ShowIndex()) << fPublishInfo.versionName()
+              << QString::number(FappResource->VersionNameIndex());
+    if (!publishId.isEmpty())
+        arguments << publishId;
+    arguments << QString::number(FappResource->ServiceIndex());
+
+    const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
+                                               GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment());
+    if (result.output.contains(QLatin1String("Exception")))
+        throw QuilloraError(result.output);
+    // A tool that ended without writing the manifest must not give an APK
+    // without one.
+    if (!QFileInfo(manifest).isFile()) {
+        throw QuilloraError(result.output.trimmed().isEmpty()
+                                ? QStringLiteral("The manifest tool did not write \"%1\" (exit code %2).")
+                                      .arg(QDir::toNativeSeparators(manifest))
+                                      .arg(result.exitCode)
+                                : result.output);
+    }
+}
+
+void TPublish::signApk(const QString &archive) const
+{
+    TJarSigner signer;
+    signer.signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
+                       fPublishInfo.keyPassword(), archive, fPublishInfo.destPath());
+}
+
+QString TPublish::PublishApplication(int appType, const QString &publishId)
+{
+    // A package name Android would refuse fails at once, before any tool runs.
+    const QString problem = packageNameProblem(fPublishInfo.fullPackageName());
+    if (!problem.isEmpty())
+        throw QuilloraError(problem);
+
+    InitAppSource(appType);
+    const QString workFolder = AddTrailingBackslash(GetScratchFolder() + FappResource->ApplicationFolder());
+    QDir().mkpath(workFolder);
+    if (!FappResource->ValidateClasses(1))
+        throw QuilloraError(Msg(51));
+    if (!FappResource->CopyResources(workFolder, 1))
+        throw QuilloraError(Msg(104));
+    updateManifest(FappResource->getRootPath(), workFolder, publishId);
+    doPublishMessage(Msg(106));
+    doPublishMessage(Msg(107));
+    copyResources(workFolder, publishId);
+    doPublishMessage(Msg(108));
+    doPublishMessage(Msg(109));
+    const QString archive = zipApplication(workFolder, fPublishInfo.destPath());
+    if (archive.isEmpty())
+        throw QuilloraError(Msg(54));
+    doPublishMessage(Msg(110, {fPublishInfo.storeFile()}));
+    doPublishMessage(Msg(111));
+    signApk(archive);
+    if (QFileInfo::exists(workFolder))
+        DeleteFolderTree(workFolder);
+    return fPublishInfo.destPath();
+}
+
+// ---------------------------------------------------------------------------
+
+TPhotoPublish::TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage)
+    : TPublish(std::move(procMessage)), FuserData(images)
+{
+}
+
+void TPhotoPublish::InitAppSource(int appType)
+{
+    TPublish::InitAppSource(appType);
+    FappResource = std::make_unique<TPhotoResource>();
+}
+
+namespace {
+
+// True for a JPEG whose frame is progressive (SOF2), read from its markers.
+bool isProgressiveJpeg(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(256 * 1024);
+    if (!head.startsWith("\xFF\xD8"))
+        return false;
+    int i = 2;
+    while (i + 4 <= head.size()) {
+        if (uchar(head[i]) != 0xFF)
+            return false;
+        const uchar marker = uchar(head[i + 1]);
+        if (marker == 0xC2)
+            return true;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return false; // another frame type
+        const int length = (uchar(head[i + 2]) << 8) | uchar(head[i + 3]);
+        i += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+void TPhotoPublish::convertImage(const QString &source, const QString &target)
+{
+    if (!QFileInfo::exists(source))
+        throw QuilloraError(Msg(70, {source}));
+    auto failure = [&](int code) { return QuilloraError(Msg(95, {source, target, code})); };
+
+    QImageReader reader(source);
+    reader.setAutoTransform(true);
+    const bool jpeg = reader.format() == "jpeg";
+    QImage image = reader.read();
+    if (image.isNull())
+        throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO);
+    if (image.format() != QImage::Format_Grayscale8 || !jpeg)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.hasAlphaChannel()) {
+        // JPEG has no transparency: transparent parts become white, not black.
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = opaque;
+    }
+    image = HermiteResample(image, WallpaperPhotoSize(image.size()));
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure(EACCES);
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(80);
+    writer.setProgressiveScanWrite(jpeg && isProgressiveJpeg(source));
+    if (!writer.write(image) || !file.commit())
+        throw failure(file.error() == QFileDevice::ResourceError ? ENOSPC : EIO);
+}
+
+void TPhotoPublish::copyResources(const QString &appTempPath, const QString &publishId)
+{
+    TPublish::copyResources(appTempPath, publishId);
+    const QString assets = AddTrailingBackslash(AddTrailingBackslash(appTempPath) + QStringLiteral("assets"));
+    const int count = FuserData.imageCount();
+
+    // The photos that exist are converted on all cores, one photo per core,
+    // taken in list order; the progress lines keep that order.
+    struct Job
+    {
+        int position;
+        QString source;
+        QString target;
+    };
+    std::vector<Job> jobs;
+    TImageInfoList written;
+    for (int i = 0; i < count; ++i) {
+        TImageInfo entry(FuserData.getImage(i));
+        const QString path = entry.resourceImage();
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            const QString name = QStringLiteral("image%1.jpg").arg(i + 1);
+            jobs.push_back({i + 1, path, assets + name});
+            entry.setResourceImage(name);
+        }
+        written.addImage(entry);
+    }
+
+    std::atomic<size_t> next {0};
+    std::atomic<bool> failed {false};
+    std::mutex lock;
+    std::vector<QString> errors(jobs.size());
+    std::vector<int> started; // positions, in the order work began
+    auto worker = [&] {
+        for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                started.push_back(int(j));
+            }
+            try {
+                convertImage(jobs[j].source, jobs[j].target);
+            } catch (const QuilloraError &error) {
+                errors[j] = error.message();
+                failed = true;
+            }
+        }
+    };
+    const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
+    QList<QFuture<void>> running;
+    for (int t = 1; t < threads; ++t)
+        running << QtConcurrent::run(worker);
+    // This thread converts too, and between photos sends the lines of the
+    // photos that have started, in list order.
+    size_t announced = 0;
+    auto announce = [&] {
+        std::vector<int> snapshot;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            snapshot = started;
+        }
+        std::sort(snapshot.begin(), snapshot.end());
+        while (announced < snapshot.size() && snapshot[announced] == int(announced)) {
+            const Job &job = jobs[announced];
+            doPublishMessage(Msg(123, {job.source, job.position, count}));
+            ++announced;
+        }
+    };
+    for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            started.push_back(int(j));
+        }
+        announce();
+        try {
+            convertImage(jobs[j].source, jobs[j].target);
+        } catch (const QuilloraError &error) {
+            errors[j] = error.message();
+            failed = true;
+        }
+        announce();
+    }
+    for (QFuture<void> &future : running) {
+        while (!future.isFinished()) {
+            announce();
+            future.waitForFinished();
+        }
+    }
+    announce();
+    for (const QString &error : errors) {
+        if (!error.isEmpty())
+            throw QuilloraError(error);
+    }
+    written.saveToFile(assets + QStringLiteral("images.xml"));
+}
