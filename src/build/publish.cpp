@@ -208,6 +208,23 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
     QImageReader reader(source);
     reader.setAutoTransform(true);
     const bool jpeg = reader.format() == "jpeg";
+    const QSize stored = reader.size();
+    if (jpeg && stored.isValid()) {
+        // A JPEG that shrinks to half its sides or less is decoded at 1/2,
+        // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
+        // scaling of its own), never below the target size; the Hermite
+        // filter then makes the exact size from there.
+        const QSize wanted = WallpaperPhotoSize(stored);
+        int denominator = 1;
+        while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
+               && wanted.height() * denominator * 2 <= stored.height()) {
+            denominator *= 2;
+        }
+        if (denominator > 1) {
+            reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
+                                       (stored.height() + denominator - 1) / denominator));
+        }
+    }
     QImage image = reader.read();
     if (image.isNull())
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO);
@@ -222,7 +239,12 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
         painter.end();
         image = opaque;
     }
-    image = HermiteResample(image, WallpaperPhotoSize(image.size()));
+    // The size follows the photo as stored (turned by its orientation), not
+    // the reduced decode.
+    QSize size = stored.isValid() ? WallpaperPhotoSize(stored) : WallpaperPhotoSize(image.size());
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    image = HermiteResample(image, size);
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))

@@ -46,12 +46,12 @@ protected:
     /** Makes sure the work folder's assets/ exists; subclasses add their content. */
     virtual void copyResources(const QString &appTempPath, const QString &publishId);
     void doPublishMessage(const QString &text) const;
+    /** Copies the template's manifest to the scratch folder and patches the version code; empty on failure. */
+    QString prepareManifest(const QString &templateFolder) const;
 
     std::unique_ptr<TAppResource> FappResource;
 
 private:
-    /** Copies the template's manifest to the scratch folder and patches the version code; empty on failure. */
-    QString prepareManifest(const QString &templateFolder) const;
     void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId) const;
     void signApk(const QString &archive) const;
 

@@ -1,13 +1,18 @@
 #include "shell/frmmain.h"
 
+#include "build/defaultpublish.h"
+#include "device/adbtool.h"
+#include "device/frmnophone.h"
 #include "lang/formtranslator.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
+#include "project/wallpaperpackage.h"
 #include "project/userconfig.h"
 #include "shell/application.h"
 #include "shell/imagesources.h"
 #include "shell/imageview.h"
 #include "shell/inputdialogs.h"
+#include "shell/progressform.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
 #include "shell/zoommath.h"
@@ -26,6 +31,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -166,6 +174,7 @@ void TfrmMain::createActions()
     connect(actHelp, &QAction::triggered, this, &TfrmMain::actHelpExecute);
     connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
     connect(actContact, &QAction::triggered, this, &TfrmMain::actContactExecute);
+    connect(actBuild, &QAction::triggered, this, &TfrmMain::actBuildExecute);
     connect(actExit, &QAction::triggered, qApp, &QApplication::quit);
 
     // Zoom commands; each leaves the mouse in hand mode.
@@ -399,6 +408,54 @@ void TfrmMain::createLayout()
     stbPanel->setObjectName(QStringLiteral("stbPanel"));
     statusBar()->setObjectName(QStringLiteral("statMain"));
     statusBar()->addWidget(stbPanel, 1);
+
+    // The install log floats over the bottom of the main area; it is not a
+    // child of the main panel, so the busy state leaves it usable.
+    pnlInstallApk = new QFrame(this);
+    pnlInstallApk->setObjectName(QStringLiteral("pnlInstallApk"));
+    pnlInstallApk->setFrameShape(QFrame::StyledPanel);
+    pnlInstallApk->setAutoFillBackground(true);
+    pnlInstallApk->resize(535, 198);
+    auto *titleBar = new QWidget(pnlInstallApk);
+    titleBar->setFixedHeight(30);
+    auto *titleLayout = new QHBoxLayout(titleBar);
+    titleLayout->setContentsMargins(4, 2, 4, 2);
+    auto *title = new QLabel(tr("<b>Install log</b>"), titleBar);
+    btnClearMessages = new QPushButton(themedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
+    btnClearMessages->setObjectName(QStringLiteral("btnClearMessages"));
+    btnSaveMessages = new QPushButton(themedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
+    btnSaveMessages->setObjectName(QStringLiteral("btnSaveMessages"));
+    btnCloseInstall = new QPushButton(themedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
+    btnCloseInstall->setObjectName(QStringLiteral("btnCloseInstall"));
+    btnCloseInstall->setToolTip(tr("Close the install log"));
+    btnCloseInstall->setFlat(true);
+    titleLayout->addWidget(btnClearMessages);
+    titleLayout->addWidget(btnSaveMessages);
+    titleLayout->addSpacing(8);
+    titleLayout->addWidget(title);
+    titleLayout->addStretch();
+    titleLayout->addWidget(btnCloseInstall);
+    mmoInstallMessage = new QPlainTextEdit(pnlInstallApk);
+    mmoInstallMessage->setObjectName(QStringLiteral("mmoInstallMessage"));
+    mmoInstallMessage->setReadOnly(true);
+    mmoInstallMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont logFont = mmoInstallMessage->font();
+    logFont.setPixelSize(14);
+    mmoInstallMessage->setFont(logFont);
+    auto *logLayout = new QVBoxLayout(pnlInstallApk);
+    logLayout->setContentsMargins(1, 1, 1, 1);
+    logLayout->setSpacing(0);
+    logLayout->addWidget(titleBar);
+    logLayout->addWidget(mmoInstallMessage);
+    pnlInstallApk->hide();
+    connect(btnClearMessages, &QPushButton::clicked, this, &TfrmMain::btnClearMessagesClick);
+    connect(btnSaveMessages, &QPushButton::clicked, this, &TfrmMain::btnSaveMessagesClick);
+    connect(btnCloseInstall, &QPushButton::clicked, this, &TfrmMain::btnCloseInstallClick);
+
+    pmDevices = new QMenu(this);
+    pmDevices->setObjectName(QStringLiteral("pmDevices"));
+    miRunInDevice = pmDevices->addMenu(tr("Run in device"));
+    miRunInDevice->setObjectName(QStringLiteral("miRunInDevice"));
 }
 
 void TfrmMain::FormCreate()
@@ -446,6 +503,18 @@ void TfrmMain::applyPackageDefaults()
 void TfrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    layoutInstallPanel();
+}
+
+void TfrmMain::layoutInstallPanel()
+{
+    if (!pnlInstallApk || !pnlMain)
+        return;
+    // On the bottom edge of the main area, as wide as it.
+    const QRect area = pnlMain->geometry();
+    const int height = qMin(pnlInstallApk->height() > 0 ? qMax(198, area.height() / 3) : 198, area.height());
+    pnlInstallApk->setGeometry(area.left(), area.bottom() + 1 - height, area.width() - 1, height);
+    pnlInstallApk->raise();
 }
 
 bool TfrmMain::askToSaveChanges(int messageIndex)
@@ -482,6 +551,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::setBusy(bool busy)
 {
+    if (m_busy == busy)
+        return;
     m_busy = busy;
     clbrMain->setEnabled(!busy);
     pnlMain->setEnabled(!busy);
@@ -590,7 +661,8 @@ void TfrmMain::updateActions()
             action->setEnabled(false);
         return;
     }
-    actBuild->setEnabled(true);
+    // One build (and its install) at a time.
+    actBuild->setEnabled(!m_building);
     actClear->setEnabled(true);
     actSelectAll->setEnabled(true);
     const QList<int> selected = iemFiles->selectedIndicesInOrder();
@@ -882,20 +954,233 @@ void TfrmMain::actLoadProjectExecute()
 
 void TfrmMain::actExportProjectExecute()
 {
+    const QString proposedFrom = fProjectPath.isEmpty() ? UserConfig->ApplicationName() : fProjectPath;
+    const QString folder = UserConfig->savePackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->savePackageFile());
+    QFileDialog dialog(this, tr("Export wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pwp"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(FileNameWithoutExt(proposedFrom));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    UserConfig->setSavePackageFile(path);
+    exportPackage(path);
+}
+
+bool TfrmMain::exportPackage(const QString &packagePath)
+{
+    const QString projectFile = PackageProjectFilePath(packagePath, fProjectPath, UserConfig->ApplicationName());
+    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(76, {projectFile})))
+        return false;
+    // An existing package is replaced only once the new one is complete.
+    if (!writeProject(projectFile))
+        return false;
+    const TImageInfoList images = collectImageList();
+    TProgress::OpenProgress(this);
+    TProgress::ShowProgress(tr("Export wallpaper"), ExtractFileName(packagePath), 0, 0);
+    try {
+        ExportWallpaperPackage(packagePath, projectFile, images, [packagePath](qint64 done, qint64 total) {
+            if (total > 0)
+                TProgress::ShowProgress(tr("Export wallpaper"), ExtractFileName(packagePath), int(done * 100 / total), 100);
+        });
+    } catch (const QuilloraError &error) {
+        TProgress::CloseProgress();
+        MessageBox::error(this, error.message());
+        return false;
+    }
+    TProgress::CloseProgress();
+    MessageBox::information(this, Msg(75, {packagePath}));
+    return true;
 }
 
 void TfrmMain::actImportProjectExecute()
 {
+    if (!askToSaveChanges(72))
+        return;
+    const QString folder =
+        UserConfig->loadPackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->loadPackageFile());
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Import wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
+    if (path.isEmpty())
+        return;
+    UserConfig->setLoadPackageFile(path);
+    importPackage(path);
 }
 
-bool TfrmMain::exportPackage(const QString &)
+bool TfrmMain::importPackage(const QString &packagePath)
 {
-    return false;
+    // A folder named after the package beside it; where that cannot be
+    // written, the user picks one.
+    QString target = DefaultImportFolder(packagePath);
+    if (!QFileInfo(ExtractFilePath(packagePath)).isWritable()) {
+        QString chosen;
+        if (!BrowseForFolder(this, tr("Unpack the wallpaper into"), QString(), chosen))
+            return false;
+        target = AddTrailingBackslash(chosen) + FileNameWithoutExt(packagePath);
+    }
+    QString project;
+    try {
+        project = ImportWallpaperPackage(packagePath, target);
+    } catch (const QuilloraError &error) {
+        MessageBox::error(this, error.message());
+        return false;
+    }
+    UserConfig->setLoadProjectFile(project);
+    if (!readProject(project))
+        return false;
+    actSaveProject->setEnabled(false);
+    actExportProject->setEnabled(true);
+    previewSelected();
+    updateActions();
+    setStatusText(tr("The wallpaper was unpacked into %1").arg(QDir::toNativeSeparators(ExtractFilePath(project))));
+    return true;
 }
 
-bool TfrmMain::importPackage(const QString &)
+// ---------------------------------------------------------------------------
+// Build and install
+
+void TfrmMain::actBuildExecute()
 {
-    return false;
+    if (m_building || iemFiles->count() == 0)
+        return;
+    if (!AdbTool) {
+        MessageBox::error(this, tr("The connection to Android devices could not be set up."));
+        return;
+    }
+    QStringList devices;
+    try {
+        devices = AdbTool->listVirtualDevices();
+    } catch (const QuilloraError &error) {
+        MessageBox::error(this, tr("Quillora could not look for attached phones.") + QStringLiteral("\n\n")
+                                    + error.message());
+        return;
+    }
+    if (devices.size() == 1) {
+        buildForDevice(devices.first());
+        return;
+    }
+    if (devices.size() > 1) {
+        miRunInDevice->clear();
+        for (const QString &label : devices) {
+            QAction *entry = miRunInDevice->addAction(label);
+            connect(entry, &QAction::triggered, this, [this, entry] { deviceChosen(entry->text()); });
+        }
+        QWidget *button = clbrMain->widgetForAction(actBuild);
+        const QPoint at = button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
+                                                        : mapToGlobal(QPoint(0, 0));
+        pmDevices->popup(at);
+        return;
+    }
+    TfrmNoPhone dialog(this, AdbTool);
+    dialog.exec();
+    if (!dialog.doPublish())
+        return;
+    QApplication::processEvents();
+    try {
+        devices = AdbTool->listVirtualDevices();
+    } catch (const QuilloraError &error) {
+        MessageBox::error(this, error.message());
+        return;
+    }
+    if (!devices.isEmpty())
+        buildForDevice(devices.first());
+}
+
+void TfrmMain::deviceChosen(const QString &caption)
+{
+    QString label = caption;
+    if (label.startsWith(QLatin1Char('&')))
+        label.remove(0, 1);
+    buildForDevice(label);
+}
+
+void TfrmMain::addLogLine(const QString &text)
+{
+    mmoInstallMessage->appendPlainText(text);
+    QApplication::processEvents();
+}
+
+void TfrmMain::buildForDevice(const QString &deviceLabel)
+{
+    if (m_building)
+        return;
+    m_building = true;
+    m_installStarted = false;
+    setBusy(true);
+    updateActions();
+    layoutInstallPanel();
+    pnlInstallApk->show();
+    pnlInstallApk->raise();
+    QApplication::processEvents();
+    {
+        TDefaultPublish driver(
+            std::make_unique<TPhotoPublish>(collectImageList(), [this](const QString &line) { addLogLine(line); }),
+            [this](const QString &packageFile, const QString &deviceName) { buildFinished(packageFile, deviceName); },
+            [this](const QString &text) {
+                addLogLine(text);
+                MessageBox::error(this, text);
+            });
+        driver.publishApplication(deviceLabel);
+    }
+    if (!m_installStarted)
+        endBuild();
+}
+
+void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceName)
+{
+    if (packageFile.isEmpty() || !QFileInfo::exists(packageFile))
+        return;
+    addLogLine(Msg(112, {deviceName}));
+    m_installStarted =
+        AdbTool && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
+    if (!m_installStarted)
+        addLogLine(tr("The install could not be started: another install is still running."));
+}
+
+void TfrmMain::installFinished(const QString &text)
+{
+    addLogLine(text.trimmed());
+    endBuild();
+}
+
+void TfrmMain::endBuild()
+{
+    m_building = false;
+    m_installStarted = false;
+    setBusy(false);
+    updateActions();
+}
+
+void TfrmMain::btnClearMessagesClick()
+{
+    mmoInstallMessage->clear();
+}
+
+void TfrmMain::btnSaveMessagesClick()
+{
+    if (mmoInstallMessage->document()->isEmpty())
+        return;
+    QFileDialog dialog(this, tr("Save install log"), ExtractFilePath(UserConfig->savedMessageFile()),
+                       tr("Log file (*.log)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    QSaveFile file(path);
+    const QByteArray text = (mmoInstallMessage->toPlainText() + QLatin1Char('\n')).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        MessageBox::error(this, tr("The install log could not be saved to \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    UserConfig->setSavedMessageFile(path);
+}
+
+void TfrmMain::btnCloseInstallClick()
+{
+    pnlInstallApk->hide();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,8 +5,11 @@
 #include <QMainWindow>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
+class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -57,6 +60,13 @@ public:
     TThumbnailList *thumbnails() const { return iemFiles; }
     TImageView *preview() const { return ievPreview; }
 
+    /** Builds the wallpaper and installs it on the device with this label. */
+    void buildForDevice(const QString &deviceLabel);
+    /** Appends a line to the install log and lets the window repaint. */
+    void addLogLine(const QString &text);
+    /** True while a build or its install runs. */
+    bool isBuilding() const { return m_building; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -99,6 +109,15 @@ private:
     void actLoadProjectExecute();
     void actExportProjectExecute();
     void actImportProjectExecute();
+    void actBuildExecute();
+    void deviceChosen(const QString &caption);
+    void buildFinished(const QString &packageFile, const QString &deviceName);
+    void installFinished(const QString &text);
+    void endBuild();
+    void btnClearMessagesClick();
+    void btnSaveMessagesClick();
+    void btnCloseInstallClick();
+    void layoutInstallPanel();
     void actHelpExecute();
     void actAboutExecute();
     void actContactExecute();
@@ -115,6 +134,8 @@ private:
     double fOldZoom = 100;
     bool m_shownOnce = false;
     bool m_busy = false;
+    bool m_building = false;
+    bool m_installStarted = false;
 
     QAction *actAddImages = nullptr;
     QAction *actAddImageFolder = nullptr;
@@ -159,4 +180,12 @@ private:
     TImageView *ievPreview = nullptr;
     QTimer *tmrGetZoom = nullptr;
     QLabel *stbPanel = nullptr;
+
+    QFrame *pnlInstallApk = nullptr;
+    QPushButton *btnClearMessages = nullptr;
+    QPushButton *btnSaveMessages = nullptr;
+    QPushButton *btnCloseInstall = nullptr;
+    QPlainTextEdit *mmoInstallMessage = nullptr;
+    QMenu *pmDevices = nullptr;
+    QMenu *miRunInDevice = nullptr;
 };

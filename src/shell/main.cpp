@@ -1,3 +1,4 @@
+#include "device/adbtool.h"
 #include "lang/messagetable.h"
 #include "shell/application.h"
 #include "shell/frmmain.h"
@@ -22,12 +23,16 @@ int main(int argc, char **argv)
         return 0;
 
     CreateUserConfig();
+    // The debug bridge starts now, so the first device listing finds it running.
+    AdbTool = new TAdbTool;
     int result = 0;
     {
         TfrmMain frmMain;
         frmMain.showMaximized();
         result = app.exec();
     }
+    delete AdbTool; // ends the debug bridge
+    AdbTool = nullptr;
     FreeUserConfig();
     return result;
 }

@@ -1,0 +1,440 @@
+#include "build/appresource.h"
+#include "build/defaultpublish.h"
+#include "build/jarsigner.h"
+#include "build/publish.h"
+#include "build/resample.h"
+#include "lang/messagetable.h"
+#include "project/userconfig.h"
+#include "testregistry.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/process.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "glimsettemplate.h"
+
+namespace {
+
+const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(ExtractFilePath(path));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(data);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString makePhoto(const QString &path, QSize size, QColor color = QColor(200, 120, 40))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QDir().mkpath(ExtractFilePath(path));
+    image.save(path, nullptr, 90);
+    return path;
+}
+
+// A small template of our own under a program folder of our own.
+class TestTemplate : public TAppResource
+{
+public:
+    TestTemplate(const QString &md5) : TAppResource(QStringLiteral("Tiny"))
+    {
+        fClasses.append({1, md5, QStringLiteral("code.bin")});
+    }
+};
+
+// Opens the pipeline's protected steps to the tests.
+class OpenPhotoPublish : public TPhotoPublish
+{
+public:
+    using TPhotoPublish::TPhotoPublish;
+    using TPublish::prepareManifest;
+    void useTemplate() { InitAppSource(0); }
+    void writePhotos(const QString &folder) { copyResources(folder, QString()); }
+};
+
+ProcessResult runTool(const QString &program, const QStringList &arguments)
+{
+    return RunAndCapture(program, arguments, QDir::tempPath());
+}
+
+} // namespace
+
+class TestPublish : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    void cleanup() { OverrideProgramFolder(QString()); }
+
+    void wallpaperPhotoSize_data()
+    {
+        QTest::addColumn<QSize>("input");
+        QTest::addColumn<QSize>("output");
+        QTest::newRow("exactly 8 MP keeps its size") << QSize(4000, 2000) << QSize(4000, 2000);
+        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3998, 2000);
+        QTest::newRow("12 MP") << QSize(4000, 3000) << QSize(2667, 2000);
+        QTest::newRow("100 MP") << QSize(10000, 10000) << QSize(800, 800);
+        QTest::newRow("a half rounds to even") << QSize(15625, 1024) << QSize(7812, 512);
+        QTest::newRow("small") << QSize(640, 480) << QSize(640, 480);
+    }
+    void wallpaperPhotoSize()
+    {
+        QFETCH(QSize, input);
+        QFETCH(QSize, output);
+        QCOMPARE(WallpaperPhotoSize(input), output);
+    }
+
+    void hermiteResample()
+    {
+        QImage flat(37, 23, QImage::Format_RGB32);
+        flat.fill(QColor(10, 128, 250));
+        const QImage smaller = HermiteResample(flat, QSize(13, 9));
+        QCOMPARE(smaller.size(), QSize(13, 9));
+        for (int y = 0; y < smaller.height(); ++y) {
+            for (int x = 0; x < smaller.width(); ++x)
+                QCOMPARE(smaller.pixel(x, y), flat.pixel(0, 0)); // weights sum to one
+        }
+        // Same size: a copy, byte for byte.
+        QImage noise(16, 16, QImage::Format_RGB32);
+        for (int i = 0; i < 256; ++i)
+            noise.setPixel(i % 16, i / 16, qRgb(i * 7 % 256, i * 13 % 256, i * 31 % 256));
+        QCOMPARE(HermiteResample(noise, noise.size()), noise);
+        // A black and white checker halved averages to grey.
+        QImage checker(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x)
+                checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        const QImage grey = HermiteResample(checker, QSize(4, 4));
+        QVERIFY(qAbs(qRed(grey.pixel(1, 1)) - 128) <= 2);
+    }
+
+    void classFileCheck()
+    {
+        QTemporaryDir program;
+        OverrideProgramFolder(program.path());
+        const QString folder = program.filePath(QStringLiteral("Resources/Tiny/"));
+        const QByteArray code("dex\n035 some class file bytes");
+        writeFile(folder + QStringLiteral("code.bin"), code);
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Md5).toHex());
+        QVERIFY(TestTemplate(md5).ValidateClasses(1));
+        QVERIFY(!TestTemplate(md5.toUpper()).ValidateClasses(1)); // capitals do not match
+        QVERIFY(!TestTemplate(md5).ValidateClasses(2));           // no such entry
+        QByteArray changed = code;
+        changed[3] = 'X';
+        writeFile(folder + QStringLiteral("code.bin"), changed);
+        QVERIFY(!TestTemplate(md5).ValidateClasses(1));
+    }
+
+    void templateCopyRules_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("complete") << QString() << true;
+        QTest::newRow("no assembly descriptor is fine") << "assembly-descriptor.xml" << true;
+        QTest::newRow("no resources.arsc") << "resources.arsc" << false;
+        QTest::newRow("no assets") << "assets" << false;
+        QTest::newRow("no res") << "res" << false;
+        QTest::newRow("no class file") << "code.bin" << false;
+    }
+    void templateCopyRules()
+    {
+        QFETCH(QString, missing);
+        QFETCH(bool, copied);
+        QTemporaryDir program;
+        OverrideProgramFolder(program.path());
+        const QString folder = program.filePath(QStringLiteral("Resources/Tiny/"));
+        const QByteArray dex("dex\n035 class file");
+        writeFile(folder + QStringLiteral("assets/a.txt"), "a");
+        writeFile(folder + QStringLiteral("res/drawable/icon.png"), "png");
+        writeFile(folder + QStringLiteral("resources.arsc"), "arsc");
+        writeFile(folder + QStringLiteral("assembly-descriptor.xml"), "<d/>");
+        // The template holds the class file enciphered.
+        writeFile(program.filePath(QStringLiteral("plain.dex")), dex);
+        QVERIFY(TAppResource::decryptClasses(program.filePath(QStringLiteral("plain.dex")), folder + QStringLiteral("code.bin")));
+        if (!missing.isEmpty()) {
+            const QString path = folder + missing;
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+        const QString work = program.filePath(QStringLiteral("work/"));
+        QCOMPARE(TestTemplate(QString()).CopyResources(work, 1), copied);
+        if (copied) {
+            QCOMPARE(readFile(work + QStringLiteral("classes.dex")), dex); // deciphered
+            QVERIFY(QFile::exists(work + QStringLiteral("res/drawable/icon.png")));
+            QCOMPARE(QFile::exists(work + QStringLiteral("assembly-descriptor.xml")), missing.isEmpty());
+        }
+    }
+
+    void workFolderName()
+    {
+        const QString name = TPhotoResource().ApplicationFolder();
+        QVERIFY(QRegularExpression(QStringLiteral("^Glimset[1-8]{10}$")).match(name).hasMatch());
+    }
+
+    void versionCodePatch_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("1") << 1 << QByteArray::fromHex("01000000");
+        QTest::newRow("256") << 256 << QByteArray::fromHex("00010000");
+        QTest::newRow("negative") << -2 << QByteArray::fromHex("feffffff");
+    }
+    void versionCodePatch()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, bytes);
+        OverrideProgramFolder(kProgramDir);
+        OpenPhotoPublish publish({}, {});
+        publish.useTemplate();
+        publish.publishInfo().setVersionCode(code);
+        const QString templateFolder = publish.appResource()->getRootPath();
+        const QString folder = publish.prepareManifest(templateFolder);
+        QCOMPARE(folder, GetScratchFolder());
+        const QByteArray original = readFile(templateFolder + QStringLiteral("AndroidManifest.xml"));
+        const QByteArray patched = readFile(folder + QStringLiteral("AndroidManifest.xml"));
+        const int at = GlimsetTemplate::VersionCodePosition;
+        QCOMPARE(patched.mid(at, 4), bytes);
+        QCOMPARE(patched.left(at), original.left(at));
+        QCOMPARE(patched.mid(at + 4), original.mid(at + 4));
+    }
+
+    void toolOutputChecks_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("aligned");
+        QTest::addColumn<bool>("signFailed");
+        QTest::newRow("aligned, one spelling") << "Verification succesful" << true << false;
+        QTest::newRow("aligned, other spelling") << "Verification successful" << true << false;
+        QTest::newRow("alignment failed") << "Verification FAILED" << false << false;
+        QTest::newRow("signer warns with its name") << "warning from jarsigner: x" << false << true;
+        QTest::newRow("signer exception") << "Exception: Keystore was tampered with" << false << true;
+    }
+    void toolOutputChecks()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, aligned);
+        QFETCH(bool, signFailed);
+        QCOMPARE(TJarSigner::alignmentSucceeded(output), aligned);
+        QCOMPARE(TJarSigner::signingFailed(output, 0), signFailed);
+        QVERIFY(TJarSigner::signingFailed(QStringLiteral("Error: Unable to access jarfile"), 1));
+    }
+
+    void packageNames_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("default") << "com.lumra.wallpaper" << "ABCDEF" << "com.lumra.wallpaper.ABCDEF" << true;
+        QTest::newRow("blanks in the prefix go") << "com.my company" << "album" << "com.mycompany.album" << true;
+        QTest::newRow("blank in the name stays") << "com.x" << "my album" << "com.x.my album" << false;
+        QTest::newRow("empty name") << "com.x" << "" << "com.x." << false;
+        QTest::newRow("part starts with a digit") << "com.x" << "1abc" << "com.x.1abc" << false;
+        QTest::newRow("hyphen") << "com.x" << "a-b" << "com.x.a-b" << false;
+        QTest::newRow("non-ASCII") << "com.x" << "été" << "com.x.été" << false;
+        QTest::newRow("underscore") << "com.x" << "a_1" << "com.x.a_1" << true;
+    }
+    void packageNames()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, name);
+        QFETCH(QString, full);
+        QFETCH(bool, usable);
+        TPublishInfo info;
+        info.setPackagePrefix(prefix);
+        info.setPackageName(name);
+        QCOMPARE(info.fullPackageName(), full);
+        QCOMPARE(TPublish::packageNameProblem(full).isEmpty(), usable);
+    }
+
+    void photosWithAMissingMiddleOne()
+    {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("gone/missing.jpg"));
+        TImageInfoList images;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
+        images.addImage(missing);
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("d.jpg")), QSize(20, 20)));
+        QStringList lines;
+        OpenPhotoPublish publish(images, [&lines](const QString &line) { lines << line; });
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        publish.writePhotos(work);
+
+        QVERIFY(QFile::exists(work + QStringLiteral("assets/image1.jpg")));
+        QVERIFY(!QFile::exists(work + QStringLiteral("assets/image2.jpg")));
+        QVERIFY(QFile::exists(work + QStringLiteral("assets/image3.jpg")));
+        QVERIFY(QFile::exists(work + QStringLiteral("assets/image4.jpg")));
+        QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).format(), QByteArray("jpeg")); // PNG written as JPEG
+        QCOMPARE(lines, (QStringList {Msg(123, {images.getImage(0).resourceImage(), 1, 4}),
+                                      Msg(123, {images.getImage(2).resourceImage(), 3, 4}),
+                                      Msg(123, {images.getImage(3).resourceImage(), 4, 4})}));
+        QDomDocument list;
+        QVERIFY(list.setContent(readFile(work + QStringLiteral("assets/images.xml"))));
+        QCOMPARE(list.documentElement().tagName(), QStringLiteral("wallpaper"));
+        QStringList entries;
+        for (QDomElement e = list.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            entries << e.text();
+        QCOMPARE(entries, (QStringList {"image1.jpg", missing, "image3.jpg", "image4.jpg"}));
+    }
+
+    void photoSizeRule_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("written");
+        QTest::newRow("8 MP stays") << QSize(4000, 2000) << QSize(4000, 2000);
+        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3998, 2000);
+        QTest::newRow("shrunk by the decoder first") << QSize(6000, 4000) << QSize(2000, 1333);
+    }
+    void photoSizeRule()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, written);
+        QTemporaryDir dir;
+        const QString source = makePhoto(dir.filePath(QStringLiteral("big.jpg")), size);
+        const QString target = dir.filePath(QStringLiteral("out.jpg"));
+        TPhotoPublish::convertImage(source, target);
+        const QImage result(target);
+        QCOMPARE(result.size(), written);
+        QVERIFY(qAbs(qRed(result.pixel(written.width() / 2, written.height() / 2)) - 200) <= 3);
+    }
+
+    void conversionFailures()
+    {
+        QTemporaryDir dir;
+        try {
+            TPhotoPublish::convertImage(dir.filePath(QStringLiteral("none.jpg")), dir.filePath(QStringLiteral("o.jpg")));
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QCOMPARE(error.message(), Msg(70, {dir.filePath(QStringLiteral("none.jpg"))}));
+        }
+        writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, TPhotoPublish::convertImage(dir.filePath(QStringLiteral("bad.jpg")),
+                                                                            dir.filePath(QStringLiteral("o.jpg"))));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.jpg"))));
+    }
+
+    // One whole build with the real template, tools and Java runtime.
+    void endToEndBuild()
+    {
+        DeleteFolderTree(GetScratchFolder()); // as at program start
+        OverrideProgramFolder(kProgramDir);
+        JavaCommandPrefix = {kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar")};
+        QTemporaryDir dir;
+        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
+        settings.setApplicationName(QStringLiteral("Été à Paris \"2\""));
+        settings.setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
+        settings.setPackageName(QStringLiteral("TESTBUILD"));
+        settings.setVersionCode(42);
+        settings.setVersionName(QStringLiteral("4.2"));
+        UserConfig = &settings;
+        TImageInfoList images;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("one.jpg")), QSize(64, 48)));
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("two.png")), QSize(48, 64), Qt::blue));
+
+        QStringList lines;
+        QString built;
+        QString device;
+        QStringList errors;
+        TDefaultPublish driver(
+            std::make_unique<TPhotoPublish>(images, [&lines](const QString &line) { lines << line; }),
+            [&](const QString &apk, const QString &label) {
+                built = apk;
+                device = label;
+            },
+            [&errors](const QString &text) { errors << text; });
+        QVERIFY(driver.publishApplication(QStringLiteral("Pixel 7 (Android 14)")));
+        UserConfig = nullptr;
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(built, TPublish::tempApkFile());
+        QCOMPARE(device, QStringLiteral("Pixel 7 (Android 14)"));
+        QCOMPARE(lines.first(), Msg(106));
+        QCOMPARE(lines.last(), Msg(111));
+        QVERIFY(lines.contains(Msg(110, {TDefaultPublish::defaultKeyStore()})));
+        // Only the APK and the manifest copy stay in the scratch folder.
+        QStringList left = QDir(GetScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList {"AndroidManifest.xml", "temp_applicaiton_package.apk"}));
+
+        const ProcessResult badging = runTool(QStringLiteral("aapt"), {QStringLiteral("dump"), QStringLiteral("badging"), built});
+        QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.lumra.wallpaper.TESTBUILD' versionCode='42' versionName='4.2'")),
+                 qPrintable(badging.output));
+        QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Été à Paris \\\"2\\\"'")), qPrintable(badging.output));
+        QVERIFY(badging.output.contains(QStringLiteral("provides-component:'wallpaper'")));
+        const ProcessResult verify = runTool(QStringLiteral("apksigner"), {QStringLiteral("verify"), QStringLiteral("--verbose"), built});
+        QVERIFY2(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")), qPrintable(verify.output));
+        const ProcessResult aligned = runTool(QStringLiteral("zipalign"), {QStringLiteral("-c"), QStringLiteral("4"), built});
+        QCOMPARE(aligned.exitCode, 0u);
+    }
+
+    void failedBuildReportsOnce()
+    {
+        OverrideProgramFolder(kProgramDir);
+        QTemporaryDir dir;
+        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
+        settings.setApplicationName(QStringLiteral("Bad"));
+        settings.setPackageName(QStringLiteral("9LIVES")); // Android refuses a part starting with a digit
+        UserConfig = &settings;
+        QStringList errors;
+        bool finished = false;
+        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()),
+                               [&finished](const QString &, const QString &) { finished = true; },
+                               [&errors](const QString &text) { errors << text; });
+        QVERIFY(!driver.publishApplication(QString()));
+        UserConfig = nullptr;
+        QVERIFY(!finished);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("9LIVES")), qPrintable(errors.first()));
+    }
+
+    void manifestToolThatWritesNothingFailsTheBuild()
+    {
+        // A program folder whose Tools/ lacks Manifest.jar: Java prints its
+        // own error without the word the check looks for.
+        QTemporaryDir program;
+        for (const QString &entry : {QStringLiteral("Resources"), QStringLiteral("jre"), QStringLiteral("Language")})
+            QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
+        QDir().mkpath(program.filePath(QStringLiteral("Tools")));
+        OverrideProgramFolder(program.path());
+        JavaCommandPrefix = {kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar")};
+        QTemporaryDir dir;
+        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
+        settings.setApplicationName(QStringLiteral("W"));
+        settings.setPackageName(QStringLiteral("NOJAR"));
+        UserConfig = &settings;
+        QStringList errors;
+        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), {},
+                               [&errors](const QString &text) { errors << text; });
+        QVERIFY(!driver.publishApplication(QString()));
+        UserConfig = nullptr;
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("Manifest.jar")), qPrintable(errors.first()));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestPublish)
+#include "tst_publish.moc"
