@@ -326,6 +326,46 @@ private Q_SLOTS:
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Été à Paris"));
     }
 
+    void exportAndImportAPackage()
+    {
+        newWallpaper(QStringLiteral("Trip: day 1?"));
+        const QStringList paths = photos(2);
+        m_window->appendImages(paths);
+        const QString package = m_dir.filePath(QStringLiteral("out/trip.pwp"));
+        QDir().mkpath(ExtractFilePath(package));
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        QVERIFY(m_window->exportPackage(package));
+        QCOMPARE(notice, Msg(75, {package}));
+        // The project file beside the package lost the characters file names cannot hold.
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))));
+        QVERIFY(action("actSaveProject")->isEnabled()); // exporting is not saving
+
+        // Declining to replace it leaves it as it was.
+        const QByteArray before = [&] {
+            QFile file(package);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QString question;
+        answerMessageBox(QMessageBox::No, &question);
+        QVERIFY(!m_window->exportPackage(package));
+        QCOMPARE(question, Msg(76, {m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))}));
+        QFile again(package);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), before);
+
+        // Moved away from its photos, the package still loads complete.
+        for (const QString &path : paths)
+            QVERIFY(QFile::remove(path));
+        action("actSaveProject")->setEnabled(false);
+        QVERIFY(m_window->importPackage(package));
+        QCOMPARE(names(), (QStringList {"p0", "p1"}));
+        for (const QString &path : list()->paths())
+            QVERIFY2(path.startsWith(m_dir.filePath(QStringLiteral("out/trip/"))), qPrintable(path));
+        QVERIFY(!action("actSaveProject")->isEnabled());
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Trip: day 1?"));
+    }
+
     void zoomIsPhysical()
     {
         newWallpaper(QStringLiteral("Z"));
