@@ -1,0 +1,519 @@
+#include "editing/imageadjust.h"
+
+#include "editing/imageops.h"
+#include "util/error.h"
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// The writer's name for the format a file name's extension stands for.
+QByteArray writerFormat(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix == "jpg" || suffix == "jpe" || suffix == "jfif")
+        return QByteArrayLiteral("jpeg");
+    if (suffix == "tif")
+        return QByteArrayLiteral("tiff");
+    return suffix;
+}
+
+/** Writes image to path in the format of its extension; the file is replaced only once all is written. */
+void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
+{
+    const auto fail = [&](const QString &reason) {
+        throw QuilloraError(QStringLiteral("Cannot write the image \"%1\": %2.").arg(native(path), reason));
+    };
+    const QByteArray format = writerFormat(path);
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        fail(QStringLiteral("images of the type \"%1\" cannot be written").arg(QFileInfo(path).suffix()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    QImageWriter writer(&file, format);
+    if (format == "jpeg")
+        writer.setQuality(std::clamp(jpegQuality, 0, 100));
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        fail(writer.errorString());
+    }
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+// The resolution is the photo's, not the operation's: a 300 dpi photo stays
+// 300 dpi, so its zoom and its printed size do not change with an edit.
+QImage withResolutionOf(QImage result, const QImage &source, bool turned)
+{
+    result.setDotsPerMeterX(turned ? source.dotsPerMeterY() : source.dotsPerMeterX());
+    result.setDotsPerMeterY(turned ? source.dotsPerMeterX() : source.dotsPerMeterY());
+    return result;
+}
+
+template <typename Op> auto keepingResolution(Op op, bool turned = false)
+{
+    return [op, turned](const QImage &source) { return withResolutionOf(op(source), source, turned); };
+}
+
+const QColor kRotationCorners(255, 255, 255);
+
+} // namespace
+
+TImageAdjust::TImageAdjust() = default;
+
+void TImageAdjust::setWorkRunner(TWorkRunner runner)
+{
+    m_runner = std::move(runner);
+}
+
+// ---- Lookups ----
+
+bool TImageAdjust::isInHistory(const QString &imageName) const
+{
+    return getHistoryIndex(imageName) >= 0;
+}
+
+int TImageAdjust::getHistoryIndex(const QString &imageName) const
+{
+    for (size_t i = 0; i < m_historyFiles.size(); ++i) {
+        if (m_historyFiles[i].contains(imageName))
+            return int(i);
+    }
+    return -1;
+}
+
+bool TImageAdjust::CanUndo(const QString &imageName) const
+{
+    return getHistoryIndex(imageName) >= 0;
+}
+
+bool TImageAdjust::CanUndo(const TEditedImage &imgInst) const
+{
+    const QString name = imgInst.fileName();
+    return !name.isEmpty() && CanUndo(name);
+}
+
+int TImageAdjust::TotalUndoCount() const
+{
+    int count = 0;
+    for (const QStringList &history : m_historyFiles)
+        count += std::max(0, int(history.size()) - 1);
+    return count;
+}
+
+QString TImageAdjust::GetLastImagePath(const QString &originalName) const
+{
+    const int index = getHistoryIndex(originalName);
+    return index < 0 ? originalName : m_historyFiles[size_t(index)].last();
+}
+
+// ---- Histories ----
+
+void TImageAdjust::newHistory(const QString &imageName)
+{
+    m_historyFiles.push_back(QStringList { imageName });
+}
+
+void TImageAdjust::addToHistory(const QString &oldName, const QString &stepPath)
+{
+    const int index = getHistoryIndex(oldName);
+    if (index >= 0)
+        m_historyFiles[size_t(index)].append(stepPath);
+}
+
+void TImageAdjust::removeHistory(int index)
+{
+    if (index >= 0 && index < int(m_historyFiles.size()))
+        m_historyFiles.erase(m_historyFiles.begin() + index);
+}
+
+void TImageAdjust::dropEmptyHistory(const QString &imageName)
+{
+    const int index = getHistoryIndex(imageName);
+    if (index >= 0 && m_historyFiles[size_t(index)].size() == 1)
+        removeHistory(index);
+}
+
+QString TImageAdjust::getTempImagePath(const QString &originalName)
+{
+    Q_UNUSED(originalName)
+    const QString folder = GetScratchFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TImageAdjust::getNewImageName(const QString &oldName) const
+{
+    const int index = getHistoryIndex(oldName);
+    if (index < 0)
+        return QString();
+    const QString folder = getTempImagePath(m_historyFiles[size_t(index)].first());
+    const QString besideOld = ExtractFilePath(oldName);
+    const QString base = FileNameWithoutExt(oldName);
+    const QString ext = ExtractFileExt(oldName);
+    // The free name is sought beside the shown file; a name whose step path
+    // some history holds is taken too, so two originals of the same name in
+    // different folders never write over each other's steps.
+    QString name = ExtractFileName(oldName);
+    for (int n = 1; QFileInfo(besideOld + name).isFile() || isInHistory(folder + name); ++n)
+        name = base + QStringLiteral("_%1").arg(n) + ext;
+    return folder + name;
+}
+
+// ---- Heavy work ----
+
+void TImageAdjust::runHeavy(const std::function<void()> &work) const
+{
+    std::exception_ptr failure;
+    const std::function<void()> guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (m_runner)
+        m_runner(guarded);
+    else
+        guarded();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QImage TImageAdjust::readVersion(const QString &path) const
+{
+    QImage image;
+    QString reason;
+    runHeavy([&] {
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true);
+        if (!reader.read(&image))
+            reason = reader.errorString();
+    });
+    if (image.isNull()) {
+        if (!QFileInfo::exists(path))
+            reason = QStringLiteral("the file does not exist");
+        throw QuilloraError(QStringLiteral("Cannot read the image \"%1\": %2.").arg(native(path), reason));
+    }
+    return image;
+}
+
+void TImageAdjust::remember(const QString &path, const QImage &image)
+{
+    m_knownPath = path;
+    m_knownImage = image;
+}
+
+QImage TImageAdjust::newestImage(const QString &newestPath)
+{
+    if (m_knownPath == newestPath && !m_knownImage.isNull())
+        return m_knownImage;
+    QImage image = readVersion(newestPath);
+    remember(newestPath, image);
+    return image;
+}
+
+void TImageAdjust::writeStep(TEditedImage &imgInst, const QImage &image, const Operation &op)
+{
+    const QString oldName = imgInst.fileName();
+    const QString stepPath = getNewImageName(oldName);
+    if (stepPath.isEmpty())
+        return;
+    const int quality = imgInst.jpegQuality();
+    QImage result;
+    runHeavy([&] {
+        result = op ? op(image) : image;
+        writeImageFile(result, stepPath, quality);
+    });
+    imgInst.showFile(result, stepPath);
+    addToHistory(oldName, stepPath);
+    remember(stepPath, result);
+    if (FOnUpdateImage)
+        FOnUpdateImage(stepPath);
+}
+
+void TImageAdjust::applyEdit(TEditedImage &imgInst, const Operation &op)
+{
+    const QString name = imgInst.fileName();
+    if (name.isEmpty())
+        return;
+    const bool opened = !isInHistory(name);
+    if (opened)
+        newHistory(name);
+    try {
+        writeStep(imgInst, imgInst.image(), op);
+    } catch (...) {
+        // A failed first edit leaves no history behind: Undo and Save stay off.
+        if (opened)
+            dropEmptyHistory(name);
+        throw;
+    }
+}
+
+// ---- One-click edits ----
+
+void TImageAdjust::ContrastUp(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::contrast(i, 2.0); }));
+}
+
+void TImageAdjust::ContrastDown(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::contrast(i, -2.0); }));
+}
+
+void TImageAdjust::BrightUp(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::brightness(i, 2); }));
+}
+
+void TImageAdjust::BrightDown(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::brightness(i, -2); }));
+}
+
+void TImageAdjust::sharpImage(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::autoSharpen(i); }));
+}
+
+void TImageAdjust::ConvertGray(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::grayscale(i); }));
+}
+
+void TImageAdjust::ConvertEdgeDetect(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::edgeDetect(i); }));
+}
+
+void TImageAdjust::flipHImage(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::flipHorizontal(i); }));
+}
+
+void TImageAdjust::flipVImage(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::flipVertical(i); }));
+}
+
+void TImageAdjust::Rotate90W(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::rotate90Clockwise(i); }, true));
+}
+
+void TImageAdjust::Rotate90C(TEditedImage &imgInst)
+{
+    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); }, true));
+}
+
+// ---- Edits on a drawn shape or a selection ----
+
+void TImageAdjust::rotateImage(TEditedImage &imgInst)
+{
+    QPoint start, end;
+    if (!imgInst.hasShapes() || !imgInst.shape(0, &start, &end) || imgInst.fileName().isEmpty())
+        return;
+    const double angle = ImageOps::rotationAngleFromLine(start, end);
+    applyEdit(
+        imgInst, keepingResolution([angle](const QImage &i) { return ImageOps::rotate(i, angle, kRotationCorners); }));
+    imgInst.removeShapes();
+    imgInst.endSelection();
+}
+
+void TImageAdjust::cropImage(TEditedImage &imgInst)
+{
+    QPoint topLeft, bottomRight;
+    if (!imgInst.hasShapes() || !imgInst.shape(0, &topLeft, &bottomRight) || imgInst.fileName().isEmpty())
+        return;
+    applyEdit(imgInst, keepingResolution([topLeft, bottomRight](const QImage &i) {
+        return ImageOps::crop(i, topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y());
+    }));
+    imgInst.removeShapes();
+    imgInst.endSelection();
+}
+
+void TImageAdjust::ClearSelectedArea(TEditedImage &imgInst)
+{
+    const QRect area = imgInst.selection();
+    if (area.isEmpty() || imgInst.fileName().isEmpty())
+        return;
+    const QColor background = imgInst.backgroundColor();
+    applyEdit(imgInst,
+        keepingResolution([area, background](const QImage &i) { return ImageOps::clearArea(i, area, background); }));
+    imgInst.endSelection();
+}
+
+// ---- Framed operations ----
+
+void TImageAdjust::BeginProcess(TEditedImage &imgInst)
+{
+    const QString name = imgInst.fileName();
+    if (name.isEmpty())
+        return;
+    if (!isInHistory(name))
+        newHistory(name);
+    // While idle the view shows its file as it is; keep those pixels so the
+    // previews and a cancel need not read the file again.
+    if (m_knownPath != name)
+        remember(name, imgInst.image());
+}
+
+void TImageAdjust::ConvertBlackWhite(TEditedImage &imgInst, int threadhold)
+{
+    const QString name = imgInst.fileName();
+    if (name.isEmpty())
+        return;
+    const QImage base = newestImage(GetLastImagePath(name));
+    QImage preview;
+    runHeavy([&] { preview = withResolutionOf(ImageOps::threshold(base, threadhold), base, false); });
+    imgInst.showPreview(preview);
+}
+
+void TImageAdjust::SubmitPorcess(TEditedImage &imgInst)
+{
+    if (!imgInst.fileName().isEmpty())
+        writeStep(imgInst, imgInst.image(), Operation());
+    imgInst.endSelection();
+}
+
+void TImageAdjust::ReloadLastImage(TEditedImage &imgInst)
+{
+    const int index = getHistoryIndex(imgInst.fileName());
+    if (index < 0)
+        return;
+    const QString newest = m_historyFiles[size_t(index)].last();
+    imgInst.showFile(newestImage(newest), newest);
+}
+
+void TImageAdjust::CancelProcess(TEditedImage &imgInst)
+{
+    const int index = getHistoryIndex(imgInst.fileName());
+    if (index < 0)
+        return;
+    const QString newest = m_historyFiles[size_t(index)].last();
+    imgInst.showFile(newestImage(newest), newest);
+    if (m_historyFiles[size_t(index)].size() == 1)
+        removeHistory(index);
+}
+
+void TImageAdjust::Undo(TEditedImage &imgInst)
+{
+    const int index = getHistoryIndex(imgInst.fileName());
+    // A history that holds only its original has nothing to step back to.
+    if (index < 0 || m_historyFiles[size_t(index)].size() < 2)
+        return;
+    const QString previous = m_historyFiles[size_t(index)].at(m_historyFiles[size_t(index)].size() - 2);
+    // Read first: a version that cannot be read leaves the history as it was.
+    const QImage image = readVersion(previous);
+    QStringList &history = m_historyFiles[size_t(index)];
+    history.removeLast();
+    if (history.size() == 1)
+        removeHistory(index);
+    imgInst.showFile(image, previous);
+    remember(previous, image);
+    if (FOnUpdateImage)
+        FOnUpdateImage(previous);
+}
+
+void TImageAdjust::reload(TEditedImage &imgInst)
+{
+    const int index = getHistoryIndex(imgInst.fileName());
+    if (index < 0)
+        return;
+    const QString original = m_historyFiles[size_t(index)].first();
+    const QImage image = readVersion(original);
+    removeHistory(index);
+    imgInst.showFile(image, original);
+    remember(original, image);
+    if (FOnUpdateImage)
+        FOnUpdateImage(original);
+}
+
+// ---- Save ----
+
+void TImageAdjust::Save(const QString &imageName)
+{
+    const int index = getHistoryIndex(imageName);
+    if (index < 0 || m_historyFiles[size_t(index)].size() < 2)
+        return;
+    const QString original = m_historyFiles[size_t(index)].first();
+    const QString newest = m_historyFiles[size_t(index)].last();
+    const QString backup
+        = ExtractFilePath(original) + FileNameWithoutExt(original) + QStringLiteral("_bak") + ExtractFileExt(original);
+    const auto fail = [&](const QString &reason) {
+        throw QuilloraError(
+            QStringLiteral("Cannot save the edited image over \"%1\": %2.").arg(native(original), reason));
+    };
+
+    // 1. The newest version goes into a temporary file beside the original,
+    //    with the original's permissions; nothing of the user's is touched yet.
+    QFile source(newest);
+    if (!source.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("the edited version \"%1\" cannot be read: %2").arg(native(newest), source.errorString()));
+    QTemporaryFile temporary(ExtractFilePath(original) + QStringLiteral(".quillora-save-XXXXXX"));
+    if (!temporary.open())
+        fail(QStringLiteral("no file can be written beside it: %1").arg(temporary.errorString()));
+    QByteArray chunk;
+    while (!(chunk = source.read(1 << 20)).isEmpty()) {
+        if (temporary.write(chunk) != chunk.size())
+            fail(temporary.errorString());
+    }
+    if (source.error() != QFileDevice::NoError)
+        fail(QStringLiteral("the edited version \"%1\" cannot be read: %2").arg(native(newest), source.errorString()));
+    if (!temporary.flush())
+        fail(temporary.errorString());
+    temporary.close();
+    if (QFileInfo::exists(original))
+        temporary.setPermissions(QFileInfo(original).permissions());
+
+    // 2. The first save keeps the original as its backup; later saves keep
+    //    that first backup as it is.
+    bool madeBackup = false;
+    if (!QFileInfo::exists(backup) && QFileInfo::exists(original)) {
+        QFile file(original);
+        if (!file.rename(backup))
+            fail(QStringLiteral("it cannot be renamed to \"%1\": %2").arg(native(backup), file.errorString()));
+        madeBackup = true;
+    }
+
+    // 3. The temporary file takes the original's place in one step.
+    std::error_code error;
+    std::filesystem::rename(fsPath(temporary.fileName()), fsPath(original), error);
+    if (error) {
+        if (madeBackup)
+            QFile::rename(backup, original);
+        fail(QString::fromLocal8Bit(error.message().c_str()));
+    }
+    temporary.setAutoRemove(false);
+    // The file of the original now holds other pixels.
+    if (m_knownPath == original)
+        remember(QString(), QImage());
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+/**
+ * The image being edited, as the edit engine sees it: the picture shown,
+ * the file it belongs to, the shape the user drew on it and the selected
+ * area. The editor's image view implements it; the engine keeps no
+ * reference to it between calls.
+ */
+class TEditedImage
+{
+public:
+    virtual ~TEditedImage() = default;
+
+    /** The image as shown now: a saved version, or a preview of an edit. */
+    virtual QImage image() const = 0;
+    /**
+     * The file the shown image was last read from or written to: the
+     * identity of the image being edited. Empty while nothing is shown.
+     */
+    virtual QString fileName() const = 0;
+    /**
+     * Shows image, which is the content of the file path (just written or
+     * read by the engine); fileName() becomes path.
+     */
+    virtual void showFile(const QImage &image, const QString &path) = 0;
+    /** Shows image as a preview; fileName() stays. */
+    virtual void showPreview(const QImage &image) = 0;
+    /** The quality (0..100) at which JPEG versions of the image are written. */
+    virtual int jpegQuality() const = 0;
+
+    /** True when any shape is drawn on the image. */
+    virtual bool hasShapes() const = 0;
+    /**
+     * The two points of shape id in image pixels: a line's start and end as
+     * drawn, a box's top-left and bottom-right pixel. False when there is no
+     * such shape.
+     */
+    virtual bool shape(int id, QPoint *p1, QPoint *p2) const = 0;
+    virtual void removeShapes() = 0;
+    /** The selected area in image pixels; empty when nothing is selected. */
+    virtual QRect selection() const = 0;
+    /** Removes the selection and stops selecting with the mouse. */
+    virtual void endSelection() = 0;
+    /** The colour a cleared area gets. */
+    virtual QColor backgroundColor() const = 0;
+};
+
+/** Told the path of each file the engine puts into the view (a new version, an undo, a reload). */
+using TProcOnUpdateImage = std::function<void(const QString &imageName)>;
+
+/**
+ * Runs one piece of heavy work (an image operation, encoding or decoding a
+ * file) to its end before returning. The work never throws. The editor runs
+ * it on a worker thread while its window stays painted but takes no input.
+ */
+using TWorkRunner = std::function<void(const std::function<void()> &work)>;
+
+/**
+ * The edit engine: applies edits to the image being edited and keeps, for
+ * each image edited, a history of versions on disk.
+ *
+ * A history is a list of full paths: entry 0 is the original image file,
+ * the later entries the step files, oldest first; the last entry is the
+ * version shown while no operation is open. Step files lie in the scratch
+ * folder, named after the shown file with "_n" added to the base name
+ * (beach.jpg, beach_1.jpg, beach_1_1.jpg), in the format of the original.
+ * Images are told apart by their path strings, compared exactly. Step files
+ * are never deleted; a history ends with the engine.
+ *
+ * Each edit writes its step file once, from the image in memory, and shows
+ * the result without reading it back. Operations that fail raise
+ * QuilloraError with the reason and leave the history and the shown file as
+ * they were.
+ */
+class TImageAdjust
+{
+public:
+    TImageAdjust();
+
+    // One-click edits: each writes one step of the shown image.
+    void ContrastUp(TEditedImage &imgInst);
+    void ContrastDown(TEditedImage &imgInst);
+    void BrightUp(TEditedImage &imgInst);
+    void BrightDown(TEditedImage &imgInst);
+    void sharpImage(TEditedImage &imgInst);
+    void ConvertGray(TEditedImage &imgInst);
+    void ConvertEdgeDetect(TEditedImage &imgInst);
+    void flipHImage(TEditedImage &imgInst);
+    void flipVImage(TEditedImage &imgInst);
+    /** A quarter turn clockwise. */
+    void Rotate90W(TEditedImage &imgInst);
+    /** A quarter turn counter-clockwise. */
+    void Rotate90C(TEditedImage &imgInst);
+
+    /**
+     * Turns the image so that the line drawn as shape 0 becomes horizontal
+     * (white corners), removes the shapes and writes one step. Nothing
+     * without a shape.
+     */
+    void rotateImage(TEditedImage &imgInst);
+    /** Crops to the box drawn as shape 0 (both corners included), removes the shapes, one step. */
+    void cropImage(TEditedImage &imgInst);
+    /** Fills the selection with the background colour, ends the selection, one step. */
+    void ClearSelectedArea(TEditedImage &imgInst);
+
+    /** Opens a history for the shown file when it has none. */
+    void BeginProcess(TEditedImage &imgInst);
+    /**
+     * Previews black and white at threadhold: the newest version, thresholded,
+     * is shown; nothing is written. Moving the threshold never compounds.
+     */
+    void ConvertBlackWhite(TEditedImage &imgInst, int threadhold);
+    /** Writes the shown image as a step and ends any selection. */
+    void SubmitPorcess(TEditedImage &imgInst);
+    /** Shows the newest version again; a history without steps is removed. */
+    void CancelProcess(TEditedImage &imgInst);
+    /** Shows the newest version of the shown image's history. */
+    void ReloadLastImage(TEditedImage &imgInst);
+    /** Steps back one version; back at the original, the history is removed. */
+    void Undo(TEditedImage &imgInst);
+    /** Shows the original again and forgets the history. */
+    void reload(TEditedImage &imgInst);
+
+    /** True when the shown file belongs to a history. */
+    bool CanUndo(const TEditedImage &imgInst) const;
+    /** True when imageName is an entry of a history. */
+    bool CanUndo(const QString &imageName) const;
+    /** The number of steps over all histories. */
+    int TotalUndoCount() const;
+    /** The newest version of originalName, or originalName itself when it has no history. */
+    QString GetLastImagePath(const QString &originalName) const;
+
+    /**
+     * Puts the newest version of imageName's history in place of its
+     * original. The first save of an original keeps it beside itself as
+     * base name + "_bak" + extension; later saves keep that first backup.
+     * The newest version is copied to a temporary file beside the original
+     * and renamed over it, so the original (or its backup) survives any
+     * failure, which is raised with its reason. Nothing happens when the
+     * history holds no step. The history stays as it is.
+     */
+    void Save(const QString &imageName);
+
+    /** The index of the history imageName belongs to, or -1. */
+    int getHistoryIndex(const QString &imageName) const;
+    /**
+     * The path for the next step after oldName, or empty when oldName has no
+     * history: the scratch folder + oldName's file name with "_n" added,
+     * n the first number for which no file of that name lies beside
+     * oldName and no history holds the resulting path.
+     */
+    QString getNewImageName(const QString &oldName) const;
+    /** The folder of the step files (the scratch folder), created when missing. */
+    static QString getTempImagePath(const QString &originalName);
+
+    const std::vector<QStringList> &historyFiles() const { return m_historyFiles; }
+
+    TProcOnUpdateImage OnUpdateImage() const { return FOnUpdateImage; }
+    void setOnUpdateImage(TProcOnUpdateImage callback) { FOnUpdateImage = std::move(callback); }
+    /** How heavy work runs; at once on the calling thread unless set. */
+    void setWorkRunner(TWorkRunner runner);
+
+private:
+    using Operation = std::function<QImage(const QImage &)>;
+
+    bool isInHistory(const QString &imageName) const;
+    void newHistory(const QString &imageName);
+    void addToHistory(const QString &oldName, const QString &stepPath);
+    void removeHistory(int index);
+    /** Removes the history of imageName when it holds no step. */
+    void dropEmptyHistory(const QString &imageName);
+
+    /** A one-click edit: opens the history when needed and writes op's result as a step. */
+    void applyEdit(TEditedImage &imgInst, const Operation &op);
+    /** Runs op on image (when set), writes the result as the next step and shows it. */
+    void writeStep(TEditedImage &imgInst, const QImage &image, const Operation &op);
+    /** Runs work through the runner and raises what it raised. */
+    void runHeavy(const std::function<void()> &work) const;
+    /** The newest version's pixels: from memory when known, else read from its file. */
+    QImage newestImage(const QString &newestPath);
+    void remember(const QString &path, const QImage &image);
+    QImage readVersion(const QString &path) const;
+
+    std::vector<QStringList> m_historyFiles;
+    TProcOnUpdateImage FOnUpdateImage;
+    TWorkRunner m_runner;
+    // The newest version shown, kept so previews and cancels need no read.
+    QString m_knownPath;
+    QImage m_knownImage;
+};

@@ -1,0 +1,619 @@
+#include "editing/imageadjust.h"
+#include "editing/imageops.h"
+#include "testregistry.h"
+#include "util/error.h"
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The image being edited, kept in memory and read from real files: what the
+// editor's view does, without a window.
+class FileImage : public TEditedImage
+{
+public:
+    bool open(const QString &path)
+    {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        m_image = reader.read();
+        m_fileName = m_image.isNull() ? QString() : path;
+        return !m_image.isNull();
+    }
+
+    QImage image() const override { return m_image; }
+    QString fileName() const override { return m_fileName; }
+    void showFile(const QImage &image, const QString &path) override
+    {
+        m_image = image;
+        m_fileName = path;
+    }
+    void showPreview(const QImage &image) override { m_image = image; }
+    int jpegQuality() const override { return 100; }
+    bool hasShapes() const override { return hasShape; }
+    bool shape(int id, QPoint *p1, QPoint *p2) const override
+    {
+        if (!hasShape || id != 0)
+            return false;
+        *p1 = shapeStart;
+        *p2 = shapeEnd;
+        return true;
+    }
+    void removeShapes() override { hasShape = false; }
+    QRect selection() const override { return selected; }
+    void endSelection() override { selected = QRect(); }
+    QColor backgroundColor() const override { return Qt::white; }
+
+    void drawShape(QPoint start, QPoint end)
+    {
+        hasShape = true;
+        shapeStart = start;
+        shapeEnd = end;
+    }
+
+    bool hasShape = false;
+    QPoint shapeStart;
+    QPoint shapeEnd;
+    QRect selected;
+
+private:
+    QImage m_image;
+    QString m_fileName;
+};
+
+// A photo-like test picture: every pixel differs from its neighbours.
+QImage pattern(int width, int height, int dpi = 0)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x * y + 60) & 255));
+    if (dpi > 0) {
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    }
+    return image;
+}
+
+QImage readImage(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList fileNames(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names;
+}
+
+using EngineEdit = void (TImageAdjust::*)(TEditedImage &);
+using PureEdit = std::function<QImage(const QImage &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(EngineEdit)
+Q_DECLARE_METATYPE(PureEdit)
+
+class TestImageAdjust : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QByteArray m_savedTmpdir;
+    QString m_photos;
+
+    // Writes a picture into the photo folder (or a subfolder) and returns its path.
+    QString writePhoto(const QString &relativePath, const QImage &image = pattern(40, 30))
+    {
+        const QString path = m_photos + relativePath;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImageWriter writer(path);
+        writer.setQuality(100);
+        if (!writer.write(image))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The scratch folder follows TMPDIR: point it into a folder of our own.
+        m_root = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_root->isValid());
+        m_savedTmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_root->filePath(QStringLiteral("tmp")).toUtf8());
+        QDir().mkpath(m_root->filePath(QStringLiteral("tmp")));
+        QVERIFY(GetScratchFolder().startsWith(m_root->path()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_savedTmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_savedTmpdir);
+    }
+
+    void init()
+    {
+        DeleteFolderTree(GetScratchFolder());
+        m_photos
+            = m_root->filePath(QStringLiteral("photos/%1/")
+                                   .arg(QTest::currentDataTag() ? QString::fromUtf8(QTest::currentDataTag())
+                                                                : QString::fromUtf8(QTest::currentTestFunction())));
+        DeleteFolderTree(m_photos);
+        QDir().mkpath(m_photos);
+    }
+
+    // Steps are named after the shown file; "e" is an edit, "u" an undo.
+    void stepNames_data()
+    {
+        QTest::addColumn<QStringList>("filesBeside");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QStringList>("onDisk");
+
+        QTest::newRow("two edits") << QStringList() << "ee" << QStringList { "beach_1.jpg", "beach_1_1.jpg" }
+                                   << QStringList { "beach_1.jpg", "beach_1_1.jpg" };
+        QTest::newRow("undone step stays on disk")
+            << QStringList() << "eeue" << QStringList { "beach_1.jpg", "beach_1_2.jpg" }
+            << QStringList { "beach_1.jpg", "beach_1_1.jpg", "beach_1_2.jpg" };
+        QTest::newRow("undo to the original starts afresh")
+            << QStringList() << "eue" << QStringList { "beach_1.jpg" } << QStringList { "beach_1.jpg" };
+        QTest::newRow("a file beside the original takes the name")
+            << QStringList { "beach_1.jpg" } << "e" << QStringList { "beach_2.jpg" } << QStringList { "beach_2.jpg" };
+    }
+
+    void stepNames()
+    {
+        QFETCH(QStringList, filesBeside);
+        QFETCH(QString, actions);
+        QFETCH(QStringList, history);
+        QFETCH(QStringList, onDisk);
+
+        const QString original = writePhoto(QStringLiteral("beach.jpg"));
+        for (const QString &name : filesBeside)
+            writePhoto(name);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        for (const QChar action : actions) {
+            if (action == QLatin1Char('e'))
+                engine.BrightUp(shown);
+            else
+                engine.Undo(shown);
+        }
+        QCOMPARE(engine.historyFiles().size(), size_t(1));
+        const QStringList entries = engine.historyFiles().front();
+        QCOMPARE(entries.first(), original);
+        QCOMPARE(fileNames(entries.mid(1)), history);
+        for (const QString &step : entries.mid(1))
+            QCOMPARE(ExtractFilePath(step), GetScratchFolder());
+        QCOMPARE(shown.fileName(), entries.last());
+        QCOMPARE(QDir(GetScratchFolder()).entryList(QDir::Files, QDir::Name), onDisk);
+    }
+
+    // Two photos of the same name in different folders: the second one's
+    // first step must not write over the first one's.
+    void sameNameInTwoFolders()
+    {
+        const QString first = writePhoto(QStringLiteral("a/beach.jpg"), pattern(40, 30));
+        const QString second = writePhoto(QStringLiteral("b/beach.jpg"), pattern(20, 50));
+        TImageAdjust engine;
+        FileImage a, b;
+        QVERIFY(a.open(first));
+        QVERIFY(b.open(second));
+        engine.flipHImage(a);
+        const QByteArray firstStep = fileBytes(a.fileName());
+        engine.flipHImage(b);
+
+        QCOMPARE(engine.historyFiles().size(), size_t(2));
+        QVERIFY(a.fileName() != b.fileName());
+        QCOMPARE(QFileInfo(a.fileName()).fileName(), QStringLiteral("beach_1.jpg"));
+        QCOMPARE(QFileInfo(b.fileName()).fileName(), QStringLiteral("beach_2.jpg"));
+        QCOMPARE(fileBytes(a.fileName()), firstStep);
+        QCOMPARE(engine.GetLastImagePath(first), a.fileName());
+        QCOMPARE(engine.GetLastImagePath(second), b.fileName());
+        QCOMPARE(engine.TotalUndoCount(), 2);
+    }
+
+    // Each one-click edit writes the operation's result once and shows it
+    // without reading it back; the photo's resolution is kept.
+    void oneClickEdits_data()
+    {
+        QTest::addColumn<EngineEdit>("edit");
+        QTest::addColumn<PureEdit>("expected");
+        QTest::addColumn<int>("presses");
+
+        QTest::newRow("contrast up twice applies 2 twice")
+            << EngineEdit(&TImageAdjust::ContrastUp)
+            << PureEdit([](const QImage &i) { return ImageOps::contrast(ImageOps::contrast(i, 2), 2); }) << 2;
+        QTest::newRow("contrast down") << EngineEdit(&TImageAdjust::ContrastDown)
+                                       << PureEdit([](const QImage &i) { return ImageOps::contrast(i, -2); }) << 1;
+        QTest::newRow("bright up") << EngineEdit(&TImageAdjust::BrightUp)
+                                   << PureEdit([](const QImage &i) { return ImageOps::brightness(i, 2); }) << 1;
+        QTest::newRow("bright down") << EngineEdit(&TImageAdjust::BrightDown)
+                                     << PureEdit([](const QImage &i) { return ImageOps::brightness(i, -2); }) << 1;
+        QTest::newRow("sharpen") << EngineEdit(&TImageAdjust::sharpImage)
+                                 << PureEdit([](const QImage &i) { return ImageOps::autoSharpen(i); }) << 1;
+        QTest::newRow("grey") << EngineEdit(&TImageAdjust::ConvertGray)
+                              << PureEdit([](const QImage &i) { return ImageOps::grayscale(i); }) << 1;
+        QTest::newRow("edges") << EngineEdit(&TImageAdjust::ConvertEdgeDetect)
+                               << PureEdit([](const QImage &i) { return ImageOps::edgeDetect(i); }) << 1;
+        QTest::newRow("flip h") << EngineEdit(&TImageAdjust::flipHImage)
+                                << PureEdit([](const QImage &i) { return ImageOps::flipHorizontal(i); }) << 1;
+        QTest::newRow("flip v") << EngineEdit(&TImageAdjust::flipVImage)
+                                << PureEdit([](const QImage &i) { return ImageOps::flipVertical(i); }) << 1;
+        QTest::newRow("quarter clockwise")
+            << EngineEdit(&TImageAdjust::Rotate90W)
+            << PureEdit([](const QImage &i) { return ImageOps::rotate90Clockwise(i); }) << 1;
+        QTest::newRow("quarter counter-clockwise")
+            << EngineEdit(&TImageAdjust::Rotate90C)
+            << PureEdit([](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); }) << 1;
+    }
+
+    void oneClickEdits()
+    {
+        QFETCH(EngineEdit, edit);
+        QFETCH(PureEdit, expected);
+        QFETCH(int, presses);
+
+        const QImage picture = pattern(40, 30, 300);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        int heavyRuns = 0;
+        engine.setWorkRunner([&](const std::function<void()> &work) {
+            ++heavyRuns;
+            work();
+        });
+        QStringList updates;
+        engine.setOnUpdateImage([&](const QString &name) { updates << name; });
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        for (int i = 0; i < presses; ++i)
+            (engine.*edit)(shown);
+
+        const QImage want = expected(picture);
+        QCOMPARE(engine.TotalUndoCount(), presses);
+        QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want);
+        QCOMPARE(readImage(shown.fileName()), want);
+        QCOMPARE(qRound(readImage(shown.fileName()).dotsPerMeterX() * 0.0254), 300);
+        QCOMPARE(qRound(shown.image().dotsPerMeterX() * 0.0254), 300);
+        // One run of heavy work per press (the edit and its file), no read.
+        QCOMPARE(heavyRuns, presses);
+        QCOMPARE(updates.size(), presses);
+        QCOMPARE(updates.last(), shown.fileName());
+        QCOMPARE(readImage(original), picture.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void undoBackToTheOriginalEndsTheHistory()
+    {
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        QStringList updates;
+        engine.setOnUpdateImage([&](const QString &name) { updates << name; });
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.ContrastUp(shown);
+        const QString firstStep = shown.fileName();
+        engine.flipVImage(shown);
+        engine.Undo(shown);
+        QCOMPARE(shown.fileName(), firstStep);
+        QVERIFY(engine.CanUndo(shown));
+
+        engine.Undo(shown);
+        QCOMPARE(shown.fileName(), original);
+        QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
+        QVERIFY(!engine.CanUndo(shown));
+        QVERIFY(!engine.CanUndo(original));
+        QCOMPARE(engine.TotalUndoCount(), 0);
+        QVERIFY(engine.historyFiles().empty());
+        QCOMPARE(updates.mid(2), (QStringList { firstStep, original }));
+        // A further undo has nothing to do.
+        engine.Undo(shown);
+        QCOMPARE(shown.fileName(), original);
+    }
+
+    void reloadGoesBackToTheOriginal()
+    {
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        QStringList updates;
+        engine.setOnUpdateImage([&](const QString &name) { updates << name; });
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.ContrastUp(shown);
+        engine.Rotate90W(shown);
+        engine.ConvertGray(shown);
+        const QStringList steps = engine.historyFiles().front().mid(1);
+
+        engine.reload(shown);
+        QCOMPARE(shown.fileName(), original);
+        QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
+        QVERIFY(engine.historyFiles().empty());
+        QCOMPARE(updates.last(), original);
+        for (const QString &step : steps)
+            QVERIFY2(QFileInfo::exists(step), qPrintable(step));
+        QCOMPARE(engine.GetLastImagePath(original), original);
+    }
+
+    // The first save keeps the original as "_bak"; a backup that is there
+    // already (from an earlier save) is kept as it is.
+    void save_data()
+    {
+        QTest::addColumn<bool>("backupThere");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("first save") << false << 1;
+        QTest::newRow("backup from an earlier run") << true << 1;
+        QTest::newRow("two saves in a row") << false << 2;
+    }
+
+    void save()
+    {
+        QFETCH(bool, backupThere);
+        QFETCH(int, saves);
+
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("beach.png"), picture);
+        QFile::setPermissions(original, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        const QFileDevice::Permissions permissions = QFile::permissions(original);
+        const QString backup = m_photos + QStringLiteral("beach_bak.png");
+        const QByteArray firstVersion = fileBytes(original);
+        QByteArray backupBefore = firstVersion;
+        if (backupThere) {
+            writePhoto(QStringLiteral("beach_bak.png"), pattern(7, 7));
+            backupBefore = fileBytes(backup);
+        }
+
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        for (int i = 0; i < saves; ++i) {
+            engine.flipHImage(shown);
+            engine.Save(original);
+            QCOMPARE(fileBytes(original), fileBytes(shown.fileName()));
+            QCOMPARE(fileBytes(backup), backupBefore);
+        }
+        QCOMPARE(readImage(original), saves % 2 ? ImageOps::flipHorizontal(picture) : picture);
+        // The history and the shown version stay.
+        QCOMPARE(engine.TotalUndoCount(), saves);
+        QCOMPARE(shown.fileName(), engine.GetLastImagePath(original));
+        QCOMPARE(QFile::permissions(original), permissions);
+        QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList { "beach.png", "beach_bak.png" }));
+    }
+
+    // Nothing to save, or a save that cannot be done: the user's photo is
+    // never lost, and the failure says why.
+    void saveNeverLosesThePhoto_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("history without a step") << "beach.png"
+                                                << "none";
+        QTest::newRow("newest version gone") << "beach.png"
+                                             << "cannot be read";
+        // 252 characters + "_bak" exceed what a file name may hold.
+        QTest::newRow("backup name too long") << QString(248, QLatin1Char('b')) + ".png"
+                                              << "cannot be renamed";
+    }
+
+    void saveNeverLosesThePhoto()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, failure);
+
+        const QString original = writePhoto(fileName);
+        const QByteArray before = fileBytes(original);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        if (failure == QLatin1String("none")) {
+            engine.BeginProcess(shown);
+            engine.Undo(shown);
+            QCOMPARE(engine.historyFiles().size(), size_t(1));
+            engine.Save(original);
+        } else {
+            engine.ContrastUp(shown);
+            if (failure == QLatin1String("cannot be read"))
+                QVERIFY(QFile::remove(shown.fileName()));
+            try {
+                engine.Save(original);
+                QFAIL("the save did not fail");
+            } catch (const QuilloraError &error) {
+                QVERIFY2(error.message().contains(failure), qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(fileBytes(original), before);
+        QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden), QStringList { fileName });
+    }
+
+    // A step that cannot be written leaves no history and no changed image.
+    void failedEditLeavesNothingBehind()
+    {
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        // A file where the scratch folder should be: no step can be written.
+        DeleteFolderTree(GetScratchFolder());
+        QDir().mkpath(QFileInfo(RemoveTrailingBackslash(GetScratchFolder())).absolutePath());
+        QFile blocker(RemoveTrailingBackslash(GetScratchFolder()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.ContrastUp(shown));
+        QVERIFY(!engine.CanUndo(shown));
+        QVERIFY(engine.historyFiles().empty());
+        QCOMPARE(shown.fileName(), original);
+        QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
+        QFile::remove(blocker.fileName());
+    }
+
+    // The line is read from left to right whichever way it was drawn.
+    void rotateByLine_data()
+    {
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<QPoint>("end");
+        QTest::addColumn<double>("angle");
+        QTest::newRow("down to the right") << QPoint(10, 50) << QPoint(110, 150) << 45.0;
+        QTest::newRow("same line drawn back") << QPoint(110, 150) << QPoint(10, 50) << 45.0;
+        QTest::newRow("up to the right") << QPoint(0, 40) << QPoint(40, 0) << -45.0;
+        QTest::newRow("horizontal: unchanged, still a step") << QPoint(3, 9) << QPoint(30, 9) << 0.0;
+    }
+
+    void rotateByLine()
+    {
+        QFETCH(QPoint, start);
+        QFETCH(QPoint, end);
+        QFETCH(double, angle);
+
+        const QImage picture = pattern(120, 160);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.rotateImage(shown);
+        QVERIFY2(engine.historyFiles().empty(), "no line, no step");
+
+        shown.drawShape(start, end);
+        engine.rotateImage(shown);
+        const QImage want = ImageOps::rotate(picture, angle, QColor(255, 255, 255));
+        QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(readImage(shown.fileName()), want.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(engine.TotalUndoCount(), 1);
+        QVERIFY(!shown.hasShapes());
+    }
+
+    // Both corners of the box are inside the crop.
+    void cropToTheBox()
+    {
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.cropImage(shown);
+        QVERIFY2(engine.historyFiles().empty(), "no box, no step");
+
+        shown.drawShape(QPoint(2, 3), QPoint(11, 7));
+        engine.cropImage(shown);
+        QCOMPARE(shown.image().size(), QSize(10, 5));
+        QCOMPARE(readImage(shown.fileName()), picture.copy(2, 3, 10, 5));
+        QVERIFY(!shown.hasShapes());
+        QCOMPARE(engine.TotalUndoCount(), 1);
+    }
+
+    void clearTheSelectedArea()
+    {
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.ClearSelectedArea(shown);
+        QVERIFY2(engine.historyFiles().empty(), "no selection, no step");
+
+        shown.selected = QRect(5, 6, 10, 4);
+        engine.ClearSelectedArea(shown);
+        QCOMPARE(readImage(shown.fileName()), ImageOps::clearArea(picture, QRect(5, 6, 10, 4), Qt::white));
+        QVERIFY(shown.selection().isEmpty());
+        QCOMPARE(engine.TotalUndoCount(), 1);
+    }
+
+    // Previews start from the newest version in memory each time, write
+    // nothing, and never read the newest version back from its file.
+    void blackWhitePreviews()
+    {
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.BrightUp(shown);
+        const QString newest = shown.fileName();
+        const QImage newestImage = shown.image();
+        // Kept on the side: the previews must not need the file.
+        QVERIFY(QFile::rename(newest, newest + QStringLiteral(".aside")));
+
+        engine.BeginProcess(shown);
+        engine.ConvertBlackWhite(shown, 100);
+        const QImage first = shown.image();
+        QCOMPARE(first, ImageOps::threshold(newestImage, 100));
+        engine.ConvertBlackWhite(shown, 200);
+        QVERIFY(shown.image() != first);
+        engine.ConvertBlackWhite(shown, 100);
+        QCOMPARE(shown.image(), first);
+        QCOMPARE(shown.fileName(), newest);
+        QCOMPARE(engine.TotalUndoCount(), 1);
+
+        engine.CancelProcess(shown);
+        QCOMPARE(shown.image(), newestImage);
+        QCOMPARE(shown.fileName(), newest);
+        QCOMPARE(engine.TotalUndoCount(), 1);
+        QVERIFY(QFile::rename(newest + QStringLiteral(".aside"), newest));
+
+        engine.BeginProcess(shown);
+        engine.ConvertBlackWhite(shown, 128);
+        engine.SubmitPorcess(shown);
+        QCOMPARE(engine.TotalUndoCount(), 2);
+        QCOMPARE(readImage(shown.fileName()), ImageOps::threshold(newestImage, 128));
+    }
+
+    void blackWhiteFrameWithoutEdits_data()
+    {
+        QTest::addColumn<bool>("submit");
+        QTest::newRow("cancel removes the frame") << false;
+        QTest::newRow("submit before a preview writes the image as it is") << true;
+    }
+
+    void blackWhiteFrameWithoutEdits()
+    {
+        QFETCH(bool, submit);
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.BeginProcess(shown);
+        QVERIFY(engine.CanUndo(shown));
+        QCOMPARE(engine.TotalUndoCount(), 0);
+        if (submit) {
+            engine.SubmitPorcess(shown);
+            QCOMPARE(engine.TotalUndoCount(), 1);
+            QCOMPARE(readImage(shown.fileName()), picture);
+        } else {
+            engine.ConvertBlackWhite(shown, 90);
+            engine.CancelProcess(shown);
+            QVERIFY(!engine.CanUndo(shown));
+            QCOMPARE(shown.fileName(), original);
+            QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
+        }
+    }
+};
+
+QUILLORA_TEST_CLASS(TestImageAdjust)
+#include "tst_imageadjust.moc"
