@@ -1,0 +1,133 @@
+#!/bin/sh
+# A stand-in for the Android debug bridge, for tests only: it answers the
+# commands the program gives ("devices", "-s SERIAL shell getprop",
+# "-s SERIAL install -r APK", "kill-server") the way the real tool does,
+# for phones that are not there.
+#
+# Tests copy it as Tools/adb into a scratch program folder. What it plays is
+# read on every call from adb-standin.conf beside it (or from the file named
+# by QUILLORA_ADB_STANDIN_CONF), a shell fragment setting:
+#   DEVICES          none | one | three | twins | unauthorized | broken
+#   LINE_END         lf | crlf
+#   DAEMON           yes: print the server's start-up lines before the listing
+#   INSTALL          success | failure
+#   INSTALL_SECONDS  how long an install takes
+# Every call is appended to adb-standin.calls beside it, one line per call,
+# its arguments separated by tabs; an installed package is copied to
+# adb-standin.installed.
+
+here=$(cd "$(dirname "$0")" && pwd)
+DEVICES=none
+LINE_END=lf
+DAEMON=no
+INSTALL=success
+INSTALL_SECONDS=0
+conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
+[ -f "$conf" ] && . "$conf"
+
+{
+    first=1
+    for arg in "$@"; do
+        if [ $first = 1 ]; then first=0; else printf '\t'; fi
+        printf '%s' "$arg"
+    done
+    printf '\n'
+} >> "$here/adb-standin.calls"
+
+# Debian's tool ends its lines with LF; CR LF is played to show that both
+# parse alike.
+out() {
+    if [ "$LINE_END" = crlf ]; then sed 's/$/\r/'; else cat; fi
+}
+
+serials() {
+    case "$DEVICES" in
+    one) printf '%s\tdevice\n' 0123456789ABCDEF ;;
+    three) printf '%s\tdevice\n' R58M12ABCDE 0123456789ABCDEF a1b2c3d4 ;;
+    twins) printf '%s\tdevice\n' PX7A0001 PX7B0002 ;;
+    unauthorized) printf '0123456789ABCDEF\tdevice\nUNAUTH01\tunauthorized\n' ;;
+    esac
+}
+
+properties() {
+    case "$1" in
+    0123456789ABCDEF | PX7A0001 | PX7B0002) brand=google model="Pixel 7" release=14 ;;
+    R58M12ABCDE) brand=samsung model=SM-G991B release=13 ;;
+    a1b2c3d4) brand=Xiaomi model="Redmi Note 8" release=10 ;;
+    *) return 1 ;;
+    esac
+    printf '[dalvik.vm.heapsize]: [512m]\n'
+    printf '[ro.build.description]: [%s-user 14 UQ1A: release-keys]\n' "$model"
+    printf '[ro.build.version.release]: [%s]\n' "$release"
+    printf '[ro.product.brand]: [%s]\n' "$brand"
+    printf '[ro.product.model]: [%s]\n' "$model"
+    printf '[ro.serialno]: [%s]\n' "$1"
+    printf '[ro.product.brand.note]: []\n'
+}
+
+has_serial() {
+    serials | cut -f1 | grep -qx -- "$1"
+}
+
+state_of() {
+    serials | grep "^$1	" | cut -f2
+}
+
+case "$1" in
+devices)
+    if [ "$DAEMON" = yes ]; then
+        printf '* daemon not running; starting now at tcp:5037\n* daemon started successfully\n' | out >&2
+    fi
+    if [ "$DEVICES" = broken ]; then
+        echo "adb: error: failed to check server version: protocol fault (couldn't read status): Connection reset by peer" | out >&2
+        exit 1
+    fi
+    { echo "List of devices attached"; serials; echo; } | out
+    exit 0
+    ;;
+kill-server)
+    exit 0
+    ;;
+-s)
+    serial=$2
+    shift 2
+    if ! has_serial "$serial"; then
+        if [ "$1" = install ]; then echo "Performing Push Install"; fi
+        echo "adb: error: failed to get feature set: device '$serial' not found" | out >&2
+        exit 255
+    fi
+    if [ "$(state_of "$serial")" = unauthorized ]; then
+        {
+            echo "adb: error: device unauthorized."
+            echo "This adb server's \$ADB_VENDOR_KEYS is not set"
+            echo "Try 'adb kill-server' if that seems wrong."
+            echo "Otherwise check for a confirmation dialog on your device."
+        } | out >&2
+        exit 1
+    fi
+    case "$1 $2" in
+    "shell getprop")
+        properties "$serial" | out
+        exit 0
+        ;;
+    "install -r")
+        apk=$3
+        sleep "$INSTALL_SECONDS"
+        if [ ! -f "$apk" ]; then
+            echo "adb: failed to stat $apk: No such file or directory" | out >&2
+            exit 1
+        fi
+        cp "$apk" "$here/adb-standin.installed"
+        echo "Performing Streamed Install" | out
+        if [ "$INSTALL" = success ]; then
+            echo "Success" | out
+            exit 0
+        fi
+        echo "adb: failed to install $apk: Failure [INSTALL_FAILED_UPDATE_INCOMPATIBLE: Package com.lumra.wallpaper.test signatures do not match previously installed version; ignoring!]" | out >&2
+        exit 1
+        ;;
+    esac
+    ;;
+esac
+echo "adb: unknown command $*" >&2
+exit 1

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "util/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+/*
+ * A scratch program folder whose Tools/adb is the stand-in debug bridge
+ * (adb-standin.sh beside this file). While it lives, the program folder
+ * points at it. play() chooses what the stand-in answers; calls() gives the
+ * command lines it received, one argument list per call.
+ */
+class AdbStandin
+{
+public:
+    explicit AdbStandin(const QString &conf = QStringLiteral("DEVICES=none"))
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Tools"));
+        installTool();
+        play(conf);
+        OverrideProgramFolder(m_dir.path());
+    }
+    ~AdbStandin() { OverrideProgramFolder(QString()); }
+
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString tools() const { return folder() + QStringLiteral("Tools/"); }
+
+    /** Shell settings for the stand-in, such as "DEVICES=three\nLINE_END=crlf". */
+    void play(const QString &conf)
+    {
+        QFile file(tools() + QStringLiteral("adb-standin.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(conf.toUtf8() + '\n');
+    }
+
+    void installTool()
+    {
+        const QString tool = tools() + QStringLiteral("adb");
+        QFile::remove(tool);
+        QVERIFY(QFile::copy(QStringLiteral(QUILLORA_TESTS_SOURCE "device/adb-standin.sh"), tool));
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    void removeTool() { QVERIFY(QFile::remove(tools() + QStringLiteral("adb"))); }
+
+    QList<QStringList> calls() const
+    {
+        QFile file(tools() + QStringLiteral("adb-standin.calls"));
+        QList<QStringList> result;
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            result << line.split(QLatin1Char('\t'));
+        return result;
+    }
+    int callCount(const QStringList &arguments) const { return int(calls().count(arguments)); }
+    void clearCalls() { QFile::remove(tools() + QStringLiteral("adb-standin.calls")); }
+
+    /** What the last install handed to the stand-in. */
+    QByteArray installed() const
+    {
+        QFile file(tools() + QStringLiteral("adb-standin.installed"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+inline const QStringList kDevicesCall { QStringLiteral("devices") };

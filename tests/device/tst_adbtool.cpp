@@ -1,0 +1,370 @@
+#include "adbstandin.h"
+#include "device/adbtool.h"
+#include "testregistry.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/process.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString kPixel = QStringLiteral("google Pixel 7 (Android 14)");
+const QString kGalaxy = QStringLiteral("samsung SM-G991B (Android 13)");
+const QString kRedmi = QStringLiteral("Xiaomi Redmi Note 8 (Android 10)");
+const QString kUnauthorized = QStringLiteral("  (Android )");
+
+// A bridge over the stand-in whose server start has been recorded, so the
+// calls that follow are the test's own.
+std::unique_ptr<TAdbTool> startedBridge(AdbStandin &standin)
+{
+    auto bridge = std::make_unique<TAdbTool>();
+    if (!QTest::qWaitFor([&standin] { return standin.callCount(kDevicesCall) == 1; }, 5000))
+        qWarning("the stand-in recorded no server start");
+    standin.clearCalls();
+    return bridge;
+}
+
+QString writeApk(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("Été wallpaper.apk"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+struct InstallResult
+{
+    int calls = 0;
+    QString text;
+    bool onMainThread = false;
+    bool bridgeIdle = false;
+};
+
+} // namespace
+
+class TestAdbTool : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void parseProperties_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("plain line") << "[ro.product.model]: [Pixel 7]\n"
+                                    << QStringList { "ro.product.model" } << QStringList { "Pixel 7" };
+        QTest::newRow("CR LF and LF alike")
+            << "[a]: [1]\r\n[b]: [2]\n[c]: [3]" << QStringList { "a", "b", "c" } << QStringList { "1", "2", "3" };
+        QTest::newRow("value holding colon blank is ignored")
+            << "[d]: [x: y]\n[e]: [5]" << QStringList { "e" } << QStringList { "5" };
+        QTest::newRow("brackets inside a value go") << "[f]: [a[b]c]" << QStringList { "f" } << QStringList { "abc" };
+        QTest::newRow("empty value is not stored") << "[g]: []\n[h]:[1]\n" << QStringList {} << QStringList {};
+        QTest::newRow("later of equal keys wins") << "[k]: [1]\n[k]: [2]" << QStringList { "k" } << QStringList { "2" };
+        QTest::newRow("error text of an unreachable device")
+            << "adb: error: device unauthorized.\nTry 'adb kill-server' if that seems wrong.\n"
+            << QStringList {} << QStringList {};
+    }
+    void parseProperties()
+    {
+        QFETCH(QString, output);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, values);
+        const TStringMap properties = ::parseProperties(output);
+        QCOMPARE(properties.Keys(), keys);
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(properties.Get(keys.at(i)), values.at(i));
+    }
+
+    void startsServerAndEndsIt()
+    {
+        AdbStandin standin;
+        {
+            TAdbTool bridge;
+            QVERIFY(bridge.initFlag());
+            QTRY_COMPARE_WITH_TIMEOUT(standin.calls(), QList<QStringList> { kDevicesCall }, 5000);
+        }
+        QCOMPARE(standin.calls().last(), QStringList { QStringLiteral("kill-server") });
+    }
+
+    void missingToolAtStartAndEnd()
+    {
+        AdbStandin standin;
+        standin.removeTool();
+        {
+            TAdbTool bridge;
+            QVERIFY(!bridge.initFlag());
+            // Now it appears: the end must not end a server this program never started.
+            standin.installTool();
+        }
+        QVERIFY(standin.calls().isEmpty());
+    }
+
+    void listing_data()
+    {
+        QTest::addColumn<QString>("conf");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("serials");
+        QTest::newRow("none") << "DEVICES=none" << QStringList {} << QStringList {};
+        QTest::newRow("one") << "DEVICES=one" << QStringList { kPixel } << QStringList { "0123456789ABCDEF" };
+        QTest::newRow("one, CR LF, server start-up lines")
+            << "DEVICES=one; LINE_END=crlf; DAEMON=yes" << QStringList { kPixel } << QStringList { "0123456789ABCDEF" };
+        QTest::newRow("three in listing order") << "DEVICES=three" << QStringList { kGalaxy, kPixel, kRedmi }
+                                                << QStringList { "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
+        QTest::newRow("three, CR LF") << "DEVICES=three; LINE_END=crlf" << QStringList { kGalaxy, kPixel, kRedmi }
+                                      << QStringList { "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
+        QTest::newRow("unauthorized phone is listed with empty parts")
+            << "DEVICES=unauthorized" << QStringList { kPixel, kUnauthorized }
+            << QStringList { "0123456789ABCDEF", "UNAUTH01" };
+        // Both twins stay reachable: each label carries its serial.
+        QTest::newRow("twins keep apart")
+            << "DEVICES=twins" << QStringList { kPixel + " [PX7A0001]", kPixel + " [PX7B0002]" }
+            << QStringList { "PX7A0001", "PX7B0002" };
+    }
+    void listing()
+    {
+        QFETCH(QString, conf);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, serials);
+        AdbStandin standin(conf);
+        auto bridge = startedBridge(standin);
+        QCOMPARE(bridge->listVirtualDevices(), labels);
+        QCOMPARE(bridge->deviceInfos().Keys(), labels);
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(bridge->deviceInfos().Get(labels.at(i)), serials.at(i));
+    }
+
+    void listingCommandLines()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=three"));
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+        const QList<QStringList> expected {
+            { "devices" },
+            { "-s", "R58M12ABCDE", "shell", "getprop" },
+            { "-s", "0123456789ABCDEF", "shell", "getprop" },
+            { "-s", "a1b2c3d4", "shell", "getprop" },
+        };
+        QCOMPARE(standin.calls(), expected);
+    }
+
+    void listingReplacesTheLastOne()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=three"));
+        auto bridge = startedBridge(standin);
+        QCOMPARE(bridge->listVirtualDevices().size(), 3);
+        standin.play(QStringLiteral("DEVICES=none"));
+        QVERIFY(bridge->listVirtualDevices().isEmpty());
+        QVERIFY(bridge->deviceInfos().Keys().isEmpty());
+    }
+
+    void listingFailureRaises_data()
+    {
+        QTest::addColumn<bool>("toolPresent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("tool missing") << false << "Tools/adb";
+        QTest::newRow("tool fails") << true << "protocol fault";
+    }
+    void listingFailureRaises()
+    {
+        QFETCH(bool, toolPresent);
+        QFETCH(QString, expected);
+        AdbStandin standin(QStringLiteral("DEVICES=broken"));
+        TAdbTool bridge;
+        if (!toolPresent)
+            standin.removeTool();
+        try {
+            bridge.listVirtualDevices();
+            QFAIL("no error raised");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(expected), qPrintable(error.message()));
+        }
+    }
+
+    void install_data()
+    {
+        QTest::addColumn<QString>("conf");
+        QTest::addColumn<bool>("useKnownLabel");
+        QTest::addColumn<bool>("apkExists");
+        QTest::addColumn<bool>("toolPresent");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("toolInstalls");
+        QTest::newRow("success") << "DEVICES=one" << true << true << true << "Performing Streamed Install\nSuccess\n"
+                                 << true;
+        QTest::newRow("refused by the device")
+            << "DEVICES=one; INSTALL=failure" << true << true << true << "INSTALL_FAILED_UPDATE_INCOMPATIBLE" << true;
+        QTest::newRow("tool missing") << "DEVICES=one" << true << true << false << "could not be started" << false;
+        QTest::newRow("package missing") << "DEVICES=one" << true << false << true << "could not be copied" << false;
+        QTest::newRow("unknown label") << "DEVICES=one" << false << true << true << "not attached" << false;
+    }
+    void install()
+    {
+        QFETCH(QString, conf);
+        QFETCH(bool, useKnownLabel);
+        QFETCH(bool, apkExists);
+        QFETCH(bool, toolPresent);
+        QFETCH(QString, expected);
+        QFETCH(bool, toolInstalls);
+
+        AdbStandin standin(conf + QStringLiteral("; INSTALL_SECONDS=0.3"));
+        QTemporaryDir apkDir;
+        const QByteArray bytes("PK\3\4 a built package");
+        QString apk = writeApk(apkDir, bytes);
+        if (!apkExists)
+            apk += QStringLiteral(".gone");
+        // An old copy from an earlier install must never be what gets installed.
+        QVERIFY(QDir().mkpath(GetScratchFolder()));
+        QFile stale(GetScratchFolder() + QStringLiteral("install.apk"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("an old package");
+        stale.close();
+
+        auto bridge = startedBridge(standin);
+        QCOMPARE(bridge->listVirtualDevices(), QStringList { kPixel });
+        if (!toolPresent)
+            standin.removeTool();
+        standin.clearCalls();
+
+        InstallResult result;
+        TAdbTool *raw = bridge.get();
+        QVERIFY(bridge->installToDevices(
+            useKnownLabel ? kPixel : QStringLiteral("gone (Android 9)"), apk, [&result, raw](const QString &text) {
+                ++result.calls;
+                result.text = text;
+                result.onMainThread = QThread::currentThread() == qApp->thread();
+                result.bridgeIdle = !raw->isInstalling();
+            }));
+        QVERIFY(bridge->isInstalling());
+        QTRY_COMPARE_WITH_TIMEOUT(result.calls, 1, 5000);
+        QVERIFY2(result.text.contains(expected), qPrintable(result.text));
+        QVERIFY(result.onMainThread);
+        QVERIFY(result.bridgeIdle);
+
+        const QList<QStringList> expectedCalls { { "-s", "0123456789ABCDEF", "install", "-r",
+            GetScratchFolder() + QStringLiteral("install.apk") } };
+        QCOMPARE(standin.calls(), toolInstalls ? expectedCalls : QList<QStringList> {});
+        if (toolInstalls)
+            QCOMPARE(standin.installed(), bytes);
+
+        // Exactly once, however long one waits.
+        QTest::qWait(1300);
+        QCOMPARE(result.calls, 1);
+    }
+
+    void callbackComesAfterTheInstallEnded()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=1.5"));
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 calledAt = -1;
+        QByteArray installedAtCallback;
+        QVERIFY(bridge->installToDevices(kPixel, apk, [&](const QString &) {
+            calledAt = clock.elapsed();
+            installedAtCallback = standin.installed();
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(calledAt >= 0, 6000);
+        QCOMPARE(installedAtCallback, QByteArray("PK"));
+        // The tool takes 1.5 s; the poll ticks every second, so the callback
+        // comes at the first tick after it: about 2 s after the start.
+        QVERIFY2(calledAt >= 1500 && calledAt < 3500, qPrintable(QString::number(calledAt)));
+    }
+
+    void oneInstallAtATime()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=0.5"));
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+
+        int firstCalls = 0;
+        int secondCalls = 0;
+        QVERIFY(bridge->installToDevices(kPixel, apk, [&](const QString &) { ++firstCalls; }));
+        QVERIFY(!bridge->installToDevices(kPixel, apk, [&](const QString &) { ++secondCalls; }));
+        QTRY_COMPARE_WITH_TIMEOUT(firstCalls, 1, 5000);
+        QVERIFY(!bridge->isInstalling());
+
+        // Once it has ended, the next one may start, also from the callback.
+        bool chained = false;
+        QVERIFY(bridge->installToDevices(kPixel, apk, [&](const QString &) {
+            chained = bridge->installToDevices(kPixel, apk, [&](const QString &) { ++secondCalls; });
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(chained, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(secondCalls, 1, 5000);
+        QCOMPARE(firstCalls, 1);
+    }
+
+    void mainThreadStaysFreeDuringInstall()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=2"));
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+
+        bool done = false;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QVERIFY(bridge->installToDevices(kPixel, apk, [&done](const QString &) { done = true; }));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 6000);
+        // Two seconds of install: a blocked main thread would count next to nothing.
+        QVERIFY2(ticks >= 25, qPrintable(QString::number(ticks)));
+    }
+
+    void endingTheProgramDuringAnInstall()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=1"));
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        int calls = 0;
+        {
+            auto bridge = startedBridge(standin);
+            bridge->listVirtualDevices();
+            QVERIFY(bridge->installToDevices(kPixel, apk, [&calls](const QString &) { ++calls; }));
+        }
+        QTest::qWait(1200);
+        QCOMPARE(calls, 0);
+        QVERIFY(standin.calls().contains(QStringList { QStringLiteral("kill-server") }));
+    }
+
+    void noDeviceWithTheRealTool()
+    {
+        // The program folder of the build, whose Tools/adb is the system's tool.
+        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        const QString adb = TAdbTool::adbProgram();
+        if (!QFileInfo(adb).isExecutable())
+            QSKIP("the program folder has no Tools/adb");
+        auto endServer = qScopeGuard([adb] {
+            // The tool starts a server on 127.0.0.1:5037; it must not outlive the test.
+            QTest::qWait(300);
+            RunAndCapture(adb, { QStringLiteral("kill-server") }, QString());
+            OverrideProgramFolder(QString());
+        });
+        {
+            TAdbTool bridge;
+            QVERIFY(bridge.initFlag());
+            QCOMPARE(bridge.listVirtualDevices(), QStringList {});
+            QVERIFY(bridge.deviceInfos().Keys().isEmpty());
+        }
+    }
+};
+
+QUILLORA_TEST_CLASS(TestAdbTool)
+#include "tst_adbtool.moc"
