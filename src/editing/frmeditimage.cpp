@@ -456,6 +456,7 @@ void TfrmEditImage::createPositionBar()
 {
     pnlPosition = new QWidget(this);
     pnlPosition->setObjectName(QStringLiteral("pnlPosition"));
+    pnlPosition->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *bar = new QHBoxLayout(pnlPosition);
     bar->setContentsMargins(4, 0, 4, 0);
     bar->setSpacing(4);
@@ -489,6 +490,7 @@ void TfrmEditImage::createThresholdBar()
 {
     pnlThreadhold = new QWidget(this);
     pnlThreadhold->setObjectName(QStringLiteral("pnlThreadhold"));
+    pnlThreadhold->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *bar = new QHBoxLayout(pnlThreadhold);
     bar->setContentsMargins(4, 0, 4, 0);
     bar->setSpacing(4);
@@ -601,6 +603,10 @@ void TfrmEditImage::createLayout()
     // that the edit is running.
     pbAdjust->setRange(0, 0);
     pbAdjust->setTextVisible(false);
+    // The status bar keeps its height when the bar comes and goes.
+    QSizePolicy keepSpace = pbAdjust->sizePolicy();
+    keepSpace.setRetainSizeWhenHidden(true);
+    pbAdjust->setSizePolicy(keepSpace);
     pbAdjust->hide();
     progressLayout->addWidget(pbAdjust);
     stbPanel2 = new QLabel(stbStatus);
@@ -745,37 +751,22 @@ void TfrmEditImage::UpdateControls()
 {
     if (!m_edited)
         return;
-    switch (FOpeState) {
-    case osNone:
-        setEditCommandsEnabled(true);
-        m_positionBarAction->setVisible(false);
-        setPositionBarEnabled(false);
-        m_thresholdBarAction->setVisible(false);
-        setThresholdBarEnabled(false);
-        break;
-    case osRotate:
-    case osCrop:
-    case osClearColor: {
-        setEditCommandsEnabled(false);
-        m_thresholdBarAction->setVisible(false);
-        setThresholdBarEnabled(false);
-        m_positionBarAction->setVisible(true);
-        setPositionBarEnabled(true);
+    const bool shapeOperation = FOpeState == osRotate || FOpeState == osCrop || FOpeState == osClearColor;
+    setEditCommandsEnabled(FOpeState == osNone);
+    m_positionBarAction->setVisible(shapeOperation);
+    setPositionBarEnabled(shapeOperation);
+    m_thresholdBarAction->setVisible(FOpeState == osBlackWhite);
+    setThresholdBarEnabled(FOpeState == osBlackWhite);
+    // The tool bar shows and hides the widgets of its actions on its next
+    // layout; lay it out now, so the focus can go to a field at once.
+    tlbZoom->layout()->activate();
+    if (shapeOperation) {
         // Submit needs something to apply.
-        const bool ready = FOpeState == osClearColor ? ievImage->hasSelection() : ievImage->object(0) != nullptr;
-        btnSubmitOpe->setEnabled(ready);
+        btnSubmitOpe->setEnabled(FOpeState == osClearColor ? ievImage->hasSelection() : ievImage->object(0) != nullptr);
         btnCancelOpe->setEnabled(true);
         ievImage->setFocus();
-        break;
-    }
-    case osBlackWhite:
-        setEditCommandsEnabled(false);
-        m_positionBarAction->setVisible(false);
-        setPositionBarEnabled(false);
-        m_thresholdBarAction->setVisible(true);
-        setThresholdBarEnabled(true);
+    } else if (FOpeState == osBlackWhite) {
         edtThreadhold->setFocus();
-        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editing/imageadjust.h"
 #include "editing/imageops.h"
+#include "editingfixture.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -71,33 +72,6 @@ private:
     QString m_fileName;
 };
 
-// A photo-like test picture: every pixel differs from its neighbours.
-QImage pattern(int width, int height, int dpi = 0)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x * y + 60) & 255));
-    if (dpi > 0) {
-        image.setDotsPerMeterX(qRound(dpi / 0.0254));
-        image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    }
-    return image;
-}
-
-QImage readImage(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read().convertToFormat(QImage::Format_RGB32);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList fileNames(const QStringList &paths)
 {
     QStringList names;
@@ -111,6 +85,8 @@ using PureEdit = std::function<QImage(const QImage &)>;
 
 } // namespace
 
+using namespace EditingFixture;
+
 Q_DECLARE_METATYPE(EngineEdit)
 Q_DECLARE_METATYPE(PureEdit)
 
@@ -118,18 +94,14 @@ class TestImageAdjust : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_root;
-    QByteArray m_savedTmpdir;
+    std::unique_ptr<Sandbox> m_sandbox;
     QString m_photos;
 
     // Writes a picture into the photo folder (or a subfolder) and returns its path.
     QString writePhoto(const QString &relativePath, const QImage &image = pattern(40, 30))
     {
         const QString path = m_photos + relativePath;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QImageWriter writer(path);
-        writer.setQuality(100);
-        if (!writer.write(image))
+        if (!writePicture(path, image))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -137,33 +109,13 @@ class TestImageAdjust : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The scratch folder follows TMPDIR: point it into a folder of our own.
-        m_root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_root->isValid());
-        m_savedTmpdir = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_root->filePath(QStringLiteral("tmp")).toUtf8());
-        QDir().mkpath(m_root->filePath(QStringLiteral("tmp")));
-        QVERIFY(GetScratchFolder().startsWith(m_root->path()));
+        m_sandbox = std::make_unique<Sandbox>();
+        QVERIFY(m_sandbox->isValid());
     }
 
-    void cleanupTestCase()
-    {
-        if (m_savedTmpdir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_savedTmpdir);
-    }
+    void cleanupTestCase() { m_sandbox.reset(); }
 
-    void init()
-    {
-        DeleteFolderTree(GetScratchFolder());
-        m_photos
-            = m_root->filePath(QStringLiteral("photos/%1/")
-                                   .arg(QTest::currentDataTag() ? QString::fromUtf8(QTest::currentDataTag())
-                                                                : QString::fromUtf8(QTest::currentTestFunction())));
-        DeleteFolderTree(m_photos);
-        QDir().mkpath(m_photos);
-    }
+    void init() { m_photos = m_sandbox->freshPhotoFolder(); }
 
     // Steps are named after the shown file; "e" is an edit, "u" an undo.
     void stepNames_data()
@@ -455,12 +407,7 @@ private Q_SLOTS:
     {
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        // A file where the scratch folder should be: no step can be written.
-        DeleteFolderTree(GetScratchFolder());
-        QDir().mkpath(QFileInfo(RemoveTrailingBackslash(GetScratchFolder())).absolutePath());
-        QFile blocker(RemoveTrailingBackslash(GetScratchFolder()));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(m_sandbox->blockScratchFolder());
 
         TImageAdjust engine;
         FileImage shown;
@@ -470,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(engine.historyFiles().empty());
         QCOMPARE(shown.fileName(), original);
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
-        QFile::remove(blocker.fileName());
+        m_sandbox->unblockScratchFolder();
     }
 
     // The line is read from left to right whichever way it was drawn.

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "util/paths.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace EditingFixture {
+
+/** A photo-like picture: every pixel differs from its neighbours. dpi 0 leaves Qt's default resolution. */
+inline QImage pattern(int width, int height, int dpi = 0)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x * y + 60) & 255));
+    if (dpi > 0) {
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    }
+    return image;
+}
+
+/** A picture file's pixels as RGB32, for comparing with what the operations make. */
+inline QImage readImage(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/** Writes image to path (JPEG at quality 100), making the folder; false when it cannot. */
+inline bool writePicture(const QString &path, const QImage &image)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImageWriter writer(path);
+    writer.setQuality(100);
+    return writer.write(image);
+}
+
+/**
+ * Points the temporary folder, and so the scratch folder that holds the
+ * step files, into a folder of the test's own while it lives, and gives a
+ * fresh photo folder per test.
+ */
+class Sandbox
+{
+public:
+    Sandbox()
+        : m_saved(qgetenv("TMPDIR"))
+    {
+        m_root = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(m_root->filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", m_root->filePath(QStringLiteral("tmp")).toUtf8());
+    }
+    ~Sandbox()
+    {
+        if (m_saved.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_saved);
+    }
+    bool isValid() const { return m_root->isValid() && GetScratchFolder().startsWith(m_root->path()); }
+
+    /** Empties the scratch folder and returns a new, empty photo folder (with a trailing separator). */
+    QString freshPhotoFolder()
+    {
+        unblockScratchFolder();
+        DeleteFolderTree(GetScratchFolder());
+        const QString folder = m_root->filePath(QStringLiteral("photos/%1/").arg(++m_count));
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    /** Puts a file where the scratch folder belongs, so no step file can be written. */
+    bool blockScratchFolder()
+    {
+        DeleteFolderTree(GetScratchFolder());
+        const QString blocker = RemoveTrailingBackslash(GetScratchFolder());
+        QDir().mkpath(QFileInfo(blocker).absolutePath());
+        QFile file(blocker);
+        return file.open(QIODevice::WriteOnly);
+    }
+    void unblockScratchFolder() { QFile::remove(RemoveTrailingBackslash(GetScratchFolder())); }
+
+private:
+    QByteArray m_saved;
+    std::unique_ptr<QTemporaryDir> m_root;
+    int m_count = 0;
+};
+
+} // namespace EditingFixture

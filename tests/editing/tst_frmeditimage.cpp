@@ -1,0 +1,521 @@
+#include "editing/frmeditimage.h"
+#include "editing/imageops.h"
+#include "editingfixture.h"
+#include "lang/languagefile.h"
+#include "shell/dialoghelper.h"
+#include "shell/imageview.h"
+#include "shell/zoommath.h"
+#include "testregistry.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+using namespace EditingFixture;
+
+namespace {
+
+const char *const kEditCommands[] = { "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV", "actContrastUp",
+    "actContrastDown", "actBrightUp", "actBrightDown", "actAutoSharp", "actBlackwhite", "actClearColor", "actRotate",
+    "actCrop", "actGrayScale", "actEdgeDetection" };
+
+// (QTest reads the point (0, 0) as "the widget's centre".)
+void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, (from + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// Where the middle of an image pixel lies on the view.
+QPoint onView(const TImageView *view, const QPoint &pixel)
+{
+    const QPointF middle = view->mapFromImage(QPointF(pixel) + QPointF(0.5, 0.5));
+    return QPoint(int(std::floor(middle.x())), int(std::floor(middle.y())));
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestFrmEditImage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Sandbox> m_sandbox;
+    QString m_photos;
+    std::unique_ptr<TfrmEditImage> m_editor;
+
+    QString writePhoto(const QString &name, const QImage &image)
+    {
+        const QString path = m_photos + name;
+        if (!writePicture(path, image))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // A shown editor on the photos, of a known size.
+    TfrmEditImage &open(const QStringList &paths)
+    {
+        m_editor = std::make_unique<TfrmEditImage>();
+        if (!m_editor->LoadImage(paths))
+            qWarning("cannot load: %s", qPrintable(m_editor->errorString()));
+        m_editor->setWindowState(Qt::WindowNoState);
+        m_editor->resize(1000, 700);
+        m_editor->show();
+        if (!QTest::qWaitForWindowExposed(m_editor.get()))
+            qWarning("the editor was not exposed");
+        return *m_editor;
+    }
+
+    QAction *action(const char *name) const { return m_editor->findChild<QAction *>(QLatin1String(name)); }
+    template <typename T> T *control(const char *name) const { return m_editor->findChild<T *>(QLatin1String(name)); }
+    bool commandsEnabled() const
+    {
+        for (const char *name : kEditCommands) {
+            if (!action(name)->isEnabled())
+                return false;
+        }
+        return true;
+    }
+    bool commandsDisabled() const
+    {
+        for (const char *name : kEditCommands) {
+            if (action(name)->isEnabled())
+                return false;
+        }
+        return !action("actUndo")->isEnabled() && !action("actReload")->isEnabled() && !action("actSave")->isEnabled()
+            && !action("actCancel")->isEnabled();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        m_sandbox = std::make_unique<Sandbox>();
+        QVERIFY(m_sandbox->isValid());
+    }
+    void cleanupTestCase() { m_sandbox.reset(); }
+    void init() { m_photos = m_sandbox->freshPhotoFolder(); }
+    void cleanup() { m_editor.reset(); }
+
+    void undoReloadAndSaveFollowTheHistory()
+    {
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(60, 40)) });
+        QCOMPARE(editor.windowTitle(), QStringLiteral("photo"));
+        QVERIFY(commandsEnabled());
+        QVERIFY(!action("actUndo")->isEnabled());
+        QVERIFY(!action("actReload")->isEnabled());
+        QVERIFY(!action("actSave")->isEnabled());
+        QVERIFY(action("actCancel")->isEnabled());
+
+        action("actContrastUp")->trigger();
+        QVERIFY(action("actUndo")->isEnabled());
+        QVERIFY(action("actReload")->isEnabled());
+        QVERIFY(action("actSave")->isEnabled());
+        QVERIFY(control<QLabel>("stbPanel0")->text().isEmpty());
+        QVERIFY(!editor.isBusy());
+
+        action("actUndo")->trigger();
+        QVERIFY(!action("actUndo")->isEnabled());
+        QVERIFY(!action("actReload")->isEnabled());
+        QVERIFY(!action("actSave")->isEnabled());
+    }
+
+    void reloadAsksFirst_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no changes nothing") << false;
+        QTest::newRow("yes shows the original") << true;
+    }
+
+    void reloadAsksFirst()
+    {
+        QFETCH(bool, yes);
+        const QImage picture = pattern(60, 40);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TfrmEditImage &editor = open({ original });
+        action("actFlipH")->trigger();
+        action("actGrayScale")->trigger();
+        const QString newest = editor.editedImage().fileName();
+
+        answerMessageBox(yes ? QMessageBox::Yes : QMessageBox::No);
+        action("actReload")->trigger();
+        if (yes) {
+            QCOMPARE(editor.editedImage().fileName(), original);
+            QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), picture);
+            QVERIFY(!action("actUndo")->isEnabled());
+            QVERIFY(!action("actReload")->isEnabled());
+            QVERIFY(!action("actSave")->isEnabled());
+        } else {
+            QCOMPARE(editor.editedImage().fileName(), newest);
+            QCOMPARE(editor.imageAdjust().TotalUndoCount(), 2);
+            QVERIFY(action("actUndo")->isEnabled());
+        }
+    }
+
+    void zoomLabel()
+    {
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(200, 100, 96)) });
+        auto *label = control<QLabel>("lblZoom");
+        QCOMPARE(label->text(), QStringLiteral("100%"));
+        action("actZoomin")->trigger();
+        QCOMPARE(label->text(), QStringLiteral("120%"));
+        action("actZoomout")->trigger();
+        action("actZoomout")->trigger();
+        QCOMPARE(label->text(), QStringLiteral("80%"));
+
+        // A 300 dpi photo at its physical size: the view shrinks it.
+        m_editor.reset();
+        open({ writePhoto(QStringLiteral("print.png"), pattern(600, 300, 300)) });
+        QCOMPARE(control<QLabel>("lblZoom")->text(), QStringLiteral("100%"));
+        TImageView *view = m_editor->imageView();
+        QCOMPARE(view->zoom(), ZoomMath::physicalToViewZoom(100, 300, view->screenPpi()));
+        Q_UNUSED(editor)
+    }
+
+    void pagesStripOnlyForSeveralPhotos()
+    {
+        const QString first = writePhoto(QStringLiteral("a.png"), pattern(30, 20));
+        open({ first });
+        QVERIFY(!control<QListWidget>("iemPages")->isVisibleTo(m_editor.get()));
+        m_editor.reset();
+        open({ first, writePhoto(QStringLiteral("b.png"), pattern(20, 30)) });
+        QVERIFY(control<QListWidget>("iemPages")->isVisibleTo(m_editor.get()));
+        QCOMPARE(m_editor->windowTitle(), QStringLiteral("a"));
+    }
+
+    // While an operation is open every other edit is off; Esc on the view
+    // ends it without a step.
+    void operationsLockTheEditCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("rotate") << "actRotate" << int(osRotate) << "pnlRotateHint"
+                                << "pnlPosition";
+        QTest::newRow("crop") << "actCrop" << int(osCrop) << "pnlCropHint"
+                              << "pnlPosition";
+        QTest::newRow("clear area") << "actClearColor" << int(osClearColor) << "pnlClearHint"
+                                    << "pnlPosition";
+        QTest::newRow("black and white") << "actBlackwhite" << int(osBlackWhite) << ""
+                                         << "pnlThreadhold";
+    }
+
+    void operationsLockTheEditCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, state);
+        QFETCH(QString, hint);
+        QFETCH(QString, bar);
+
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(200, 150)) });
+        editor.findChild<QAction *>(command)->trigger();
+        QCOMPARE(int(editor.OpeState()), state);
+        QVERIFY(commandsDisabled());
+        QVERIFY(editor.findChild<QWidget *>(bar)->isVisibleTo(&editor));
+        if (!hint.isEmpty())
+            QVERIFY(editor.findChild<QLabel *>(hint)->isVisibleTo(&editor));
+        // A box drawn for crop must go with the operation.
+        if (state == osCrop)
+            drag(editor.imageView()->viewport(), onView(editor.imageView(), QPoint(20, 20)),
+                onView(editor.imageView(), QPoint(80, 60)));
+
+        QTest::keyRelease(editor.imageView(), Qt::Key_Escape);
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QVERIFY(commandsEnabled());
+        QVERIFY(!control<QWidget>("pnlPosition")->isVisibleTo(&editor));
+        QVERIFY(!control<QWidget>("pnlThreadhold")->isVisibleTo(&editor));
+        for (const char *panel : { "pnlRotateHint", "pnlCropHint", "pnlClearHint" })
+            QVERIFY(!control<QLabel>(panel)->isVisibleTo(&editor));
+        QVERIFY(editor.imageView()->vectorObjects().empty());
+        QVERIFY(editor.imageAdjust().historyFiles().empty());
+        QVERIFY(!action("actUndo")->isEnabled());
+        QVERIFY(!action("actSave")->isEnabled());
+    }
+
+    // The position fields show a box's x1, y1, x2 - x1 and y2 - y1; a typed
+    // width of n makes the box n pixels wide, and the crop keeps both corners.
+    void cropByDrawnBox()
+    {
+        const QImage picture = pattern(400, 300);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        TImageView *view = editor.imageView();
+        action("actCrop")->trigger();
+        auto *submit = control<QToolButton>("btnSubmitOpe");
+        QVERIFY(!submit->isEnabled());
+
+        drag(view->viewport(), onView(view, QPoint(30, 40)), onView(view, QPoint(130, 90)));
+        QCOMPARE(view->vectorObjects().size(), size_t(1));
+        QCOMPARE(view->object(0)->p1, QPoint(30, 40));
+        QCOMPARE(view->object(0)->p2, QPoint(130, 90));
+        QVERIFY(submit->isEnabled());
+        QVERIFY(!control<QLabel>("pnlCropHint")->isVisibleTo(&editor));
+        auto *left = control<QLineEdit>("edtLeft");
+        auto *top = control<QLineEdit>("edtTop");
+        auto *width = control<QLineEdit>("edtWidth");
+        auto *height = control<QLineEdit>("edtHeight");
+        QCOMPARE(QStringList({ left->text(), top->text(), width->text(), height->text() }),
+            QStringList({ "30", "40", "100", "50" }));
+
+        typeInto(width, QStringLiteral("200"));
+        QCOMPARE(view->object(0)->p2.x(), 229);
+        // A letter never reaches the field; an empty field changes nothing.
+        QTest::keyClicks(height, QStringLiteral("x"));
+        QCOMPARE(height->text(), QStringLiteral("50"));
+        typeInto(height, QString());
+        QCOMPARE(view->object(0)->p2.y(), 90);
+        typeInto(left, QStringLiteral("10"));
+        QCOMPARE(view->object(0)->p1.x(), 10);
+        QCOMPARE(view->object(0)->p2.x(), 209);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onView(view, QPoint(100, 60)));
+        QCOMPARE(width->text(), QStringLiteral("199"));
+
+        submit->click();
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(view->image().size(), QSize(200, 51));
+        QCOMPARE(readImage(editor.editedImage().fileName()), picture.copy(10, 40, 200, 51));
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QVERIFY(view->vectorObjects().empty());
+        QVERIFY(commandsEnabled());
+    }
+
+    void rotateByDrawnLine_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("drawn down to the right") << QPoint(10, 50) << QPoint(110, 150);
+        QTest::newRow("drawn up to the left") << QPoint(110, 150) << QPoint(10, 50);
+    }
+
+    void rotateByDrawnLine()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        const QImage picture = pattern(200, 200);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        TImageView *view = editor.imageView();
+        action("actRotate")->trigger();
+        drag(view->viewport(), onView(view, from), onView(view, to));
+        QCOMPARE(view->object(0)->p1, from);
+        QCOMPARE(view->object(0)->p2, to);
+        control<QToolButton>("btnSubmitOpe")->click();
+
+        const QImage want = ImageOps::rotate(picture, 45).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(view->image().convertToFormat(QImage::Format_RGB32), want);
+        QCOMPARE(readImage(editor.editedImage().fileName()), want);
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+    }
+
+    // A click without a drag leaves nothing to clear; a dragged area is
+    // cleared by Delete.
+    void clearSelectedArea()
+    {
+        const QImage picture = pattern(200, 150);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        TImageView *view = editor.imageView();
+        action("actClearColor")->trigger();
+        auto *submit = control<QToolButton>("btnSubmitOpe");
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onView(view, QPoint(50, 50)));
+        QVERIFY(!view->hasSelection());
+        QVERIFY(!submit->isEnabled());
+        QVERIFY(control<QLineEdit>("edtLeft")->text().isEmpty());
+        QTest::keyRelease(view, Qt::Key_Delete);
+        QCOMPARE(int(editor.OpeState()), int(osClearColor));
+        QVERIFY(editor.imageAdjust().historyFiles().empty());
+
+        drag(view->viewport(), onView(view, QPoint(20, 30)), onView(view, QPoint(69, 59)));
+        QCOMPARE(view->selection(), QRect(20, 30, 50, 30));
+        QVERIFY(submit->isEnabled());
+        QCOMPARE(control<QLineEdit>("edtWidth")->text(), QStringLiteral("49"));
+        QVERIFY(!control<QLabel>("pnlClearHint")->isVisibleTo(&editor));
+        QTest::keyRelease(view, Qt::Key_Delete);
+
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(
+            readImage(editor.editedImage().fileName()), ImageOps::clearArea(picture, QRect(20, 30, 50, 30), Qt::white));
+        QVERIFY(!view->hasSelection());
+        QCOMPARE(view->mouseMode(), TImageView::EditObjects);
+    }
+
+    // Five changes within half a second give one preview, half a second
+    // after the last; the field, the up-down and the track bar agree.
+    void thresholdPreviewWaitsForTheLastChange()
+    {
+        const QImage picture = pattern(120, 80);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QSignalSpy previews(&editor, &TfrmEditImage::blackWhitePreviewed);
+        auto *field = control<QLineEdit>("edtThreadhold");
+        auto *trackBar = control<QSlider>("trckbrThreadhold");
+        action("actBlackwhite")->trigger();
+        QCOMPARE(field->text(), QStringLiteral("150"));
+        QVERIFY(field->hasFocus());
+
+        QElapsedTimer sinceLastChange;
+        for (const int value : { 140, 120, 100, 80, 77 }) {
+            field->setText(QString::number(value));
+            sinceLastChange.start();
+            QTest::qWait(60);
+        }
+        QCOMPARE(trackBar->value(), 77);
+        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 3000);
+        QVERIFY2(sinceLastChange.elapsed() >= 500, qPrintable(QString::number(sinceLastChange.elapsed())));
+        QCOMPARE(previews.first().first().toInt(), 77);
+        QCOMPARE(editor.imageView()->image(), ImageOps::threshold(picture, 77));
+        QTest::qWait(400);
+        QCOMPARE(previews.count(), 1);
+
+        trackBar->setValue(30);
+        QCOMPARE(field->text(), QStringLiteral("30"));
+        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 2, 3000);
+        QCOMPARE(previews.last().first().toInt(), 30);
+        QVERIFY(editor.imageAdjust().TotalUndoCount() == 0);
+    }
+
+    void blackWhiteEnds_data()
+    {
+        QTest::addColumn<bool>("submit");
+        QTest::newRow("submit before any preview writes the photo as it is") << true;
+        QTest::newRow("cancel on a photo without edits leaves no history") << false;
+    }
+
+    void blackWhiteEnds()
+    {
+        QFETCH(bool, submit);
+        const QImage picture = pattern(120, 80);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        action("actBlackwhite")->trigger();
+        control<QToolButton>(submit ? "btnSubmitBW" : "btnCancelBW")->click();
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QVERIFY(commandsEnabled());
+        if (submit) {
+            QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+            QCOMPARE(readImage(editor.editedImage().fileName()), picture);
+            QVERIFY(action("actUndo")->isEnabled());
+        } else {
+            QVERIFY(editor.imageAdjust().historyFiles().empty());
+            QVERIFY(!action("actUndo")->isEnabled());
+            QVERIFY(!action("actReload")->isEnabled());
+        }
+    }
+
+    // A failed edit is reported and leaves the window usable and the photo as it was.
+    void failedEditIsReported()
+    {
+        const QImage picture = pattern(60, 40);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QVERIFY(m_sandbox->blockScratchFolder());
+        QString message;
+        answerMessageBox(QMessageBox::Ok, &message);
+        action("actContrastUp")->trigger();
+        m_sandbox->unblockScratchFolder();
+
+        QVERIFY2(message.contains(QStringLiteral("Cannot write")), qPrintable(message));
+        QVERIFY(!editor.isBusy());
+        QVERIFY(commandsEnabled());
+        QVERIFY(action("actCancel")->isEnabled());
+        QVERIFY(!action("actUndo")->isEnabled());
+        QVERIFY(control<QLabel>("stbPanel0")->text().isEmpty());
+        QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), picture);
+
+        action("actContrastUp")->trigger();
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+    }
+
+    // The main window's entry: the file changes only on Save (with its
+    // backup), and the caller hears about the path either way.
+    void editImageEntry_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("cancel leaves the file") << false;
+        QTest::newRow("save writes the newest version") << true;
+    }
+
+    void editImageEntry()
+    {
+        QFETCH(bool, save);
+        const QImage picture = pattern(80, 60);
+        const QString path = writePhoto(QStringLiteral("beach.jpg"), picture);
+        const QByteArray before = fileBytes(path);
+        QByteArray newest;
+        whenDialogOpens([&](QWidget *dialog) {
+            auto *editor = qobject_cast<TfrmEditImage *>(dialog);
+            if (!editor) {
+                dialog->close();
+                return;
+            }
+            editor->findChild<QAction *>(QStringLiteral("actFlipH"))->trigger();
+            editor->findChild<QAction *>(QStringLiteral("actBrightUp"))->trigger();
+            newest = fileBytes(editor->editedImage().fileName());
+            editor->findChild<QAction *>(QLatin1String(save ? "actSave" : "actCancel"))->trigger();
+        });
+        QStringList updated;
+        EditImage(nullptr, path, [&](const QString &imageName) { updated << imageName; });
+
+        QCOMPARE(updated, QStringList { path });
+        QVERIFY(!newest.isEmpty());
+        const QString backup = m_photos + QStringLiteral("beach_bak.jpg");
+        if (save) {
+            QCOMPARE(fileBytes(path), newest);
+            QCOMPARE(fileBytes(backup), before);
+        } else {
+            QCOMPARE(fileBytes(path), before);
+            QVERIFY(!QFileInfo::exists(backup));
+        }
+    }
+
+    void editImageRefusesAnUnreadablePhoto()
+    {
+        const QString path = m_photos + QStringLiteral("missing.jpg");
+        QString message;
+        answerMessageBox(QMessageBox::Ok, &message);
+        bool called = false;
+        EditImage(nullptr, path, [&](const QString &) { called = true; });
+        QVERIFY(!called);
+        QVERIFY2(message.contains(QStringLiteral("missing.jpg")), qPrintable(message));
+    }
+
+    // Every line of the window's language file reaches a control.
+    void languageFileNamesExistingControls()
+    {
+        open({ writePhoto(QStringLiteral("photo.png"), pattern(30, 20)) });
+        bool ok = false;
+        const QStringList lines
+            = ReadLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), &ok);
+        QVERIFY(ok);
+        int checked = 0;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('=')))
+                continue;
+            const QString component = line.section(QLatin1Char('.'), 0, 0);
+            QVERIFY2(m_editor->findChild<QObject *>(component), qPrintable(line));
+            ++checked;
+        }
+        QVERIFY(checked > 50);
+        // The window was translated when shown, and kept the photo's name as its caption.
+        QCOMPARE(action("actRotate90_1")->toolTip(), QStringLiteral("90 degrees clockwise"));
+        QCOMPARE(m_editor->windowTitle(), QStringLiteral("photo"));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestFrmEditImage)
+#include "tst_frmeditimage.moc"
