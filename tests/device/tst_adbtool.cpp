@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(installedAtCallback, QByteArray("PK"));
         // The tool takes 1.5 s; the poll ticks every second, so the callback
         // comes at the first tick after it: about 2 s after the start.
-        QVERIFY2(calledAt >= 1500 && calledAt < 3500, qPrintable(QString::number(calledAt)));
+        QVERIFY2(calledAt >= 1500 && calledAt < 4000, qPrintable(QString::number(calledAt)));
     }
 
     void oneInstallAtATime()

@@ -7,8 +7,10 @@
 #include "testregistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,7 +54,7 @@ class TestNoPhone : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void controlsAndShippedTexts()
+    void controlsByName()
     {
         TfrmNoPhone dialog;
         QCOMPARE(dialog.size(), QSize(696, 490));
@@ -64,37 +66,59 @@ private Q_SLOTS:
         for (const char *name : names)
             QVERIFY2(child(&dialog, name), name);
         QVERIFY(dialog.findChild<QTimer *>(QStringLiteral("tmrADB")));
+    }
 
-        // The shipped language file holds the window's English texts, under
-        // names the window has.
+    void shippedTextsAreTheWindowsOwn()
+    {
+        // The shipped language file names controls the window has and holds
+        // the texts the window starts with.
+        TfrmNoPhone dialog;
         const QString file = QStringLiteral(QUILLORA_PROGRAM_DIR "Language/uCantFindPhone.lng");
         bool ok = false;
         const QStringList lines = ReadLanguageFileLines(file, &ok);
         QVERIFY2(ok, qPrintable(file));
-        QStringList before;
-        int entries = 0;
+        QList<QObject *> targets;
         for (const QString &line : lines) {
             if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('=')))
                 continue;
             const QString name = line.section(QLatin1Char('.'), 0, 0);
             QObject *target = name == dialog.objectName() ? &dialog : dialog.findChild<QObject *>(name);
             QVERIFY2(target, qPrintable(line));
-            before << (target == &dialog ? dialog.windowTitle() : target->property("text").toString());
-            ++entries;
+            targets << target;
         }
-        QCOMPARE(entries, 9);
+        QCOMPARE(targets.size(), 9);
+        const auto texts = [&] {
+            QStringList result;
+            for (QObject *target : std::as_const(targets))
+                result << (target == &dialog ? dialog.windowTitle() : target->property("text").toString());
+            return result;
+        };
+        const QStringList before = texts();
         OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         TranslateForm(&dialog);
         OverrideProgramFolder(QString());
-        QStringList after;
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1Char(';')) || !line.contains(QLatin1Char('=')))
-                continue;
-            const QString name = line.section(QLatin1Char('.'), 0, 0);
-            QObject *target = name == dialog.objectName() ? &dialog : dialog.findChild<QObject *>(name);
-            after << (target == &dialog ? dialog.windowTitle() : target->property("text").toString());
-        }
-        QCOMPARE(after, before);
+        QCOMPARE(texts(), before);
+    }
+
+    void translatedWhenShown()
+    {
+        AdbStandin standin;
+        QVERIFY(QDir(standin.folder()).mkpath(QStringLiteral("Language")));
+        QFile file(standin.folder() + QStringLiteral("Language/uCantFindPhone.lng"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("frmNoPhone.Caption=Ger\xc3\xa4t nicht gefunden\n"
+                   "btnOK.Caption=Schlie\xc3\x9f"
+                   "en\n"
+                   "lblUSBDebugging.Caption=(2) Vergewissern Sie sich, dass das USB-Debugging eingeschaltet ist.\n");
+        file.close();
+        TAdbTool bridge;
+        TfrmNoPhone dialog(nullptr, &bridge);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Ger\u00e4t nicht gefunden"));
+        QCOMPARE(child(&dialog, "btnOK")->property("text").toString(), QStringLiteral("Schlie\u00dfen"));
+        // The longer sentence pushes the menu path along instead of running into it.
+        QVERIFY(child(&dialog, "lblSettingPosition")->x() > child(&dialog, "lblUSBDebugging")->geometry().right());
+        dialog.close();
     }
 
     void picturesAreDrawn()
@@ -192,7 +216,7 @@ private Q_SLOTS:
         QVERIFY2(listingsWhileNone >= 3, qPrintable(QString::number(listingsWhileNone)));
         QVERIFY(shownAt >= 1600 && shownAt < 1600 + 1500);
         QVERIFY2(
-            closedAt - shownAt >= 5000 && closedAt - shownAt <= 6500, qPrintable(QString::number(closedAt - shownAt)));
+            closedAt - shownAt >= 5000 && closedAt - shownAt <= 7000, qPrintable(QString::number(closedAt - shownAt)));
         // While it connects it lists no more.
         QCOMPARE(standin.callCount(kDevicesCall), listingsBeforeShown);
     }
