@@ -9,13 +9,18 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,7 +49,12 @@ QByteArray writerFormat(const QString &path)
     return suffix;
 }
 
-/** Writes image to path in the format of its extension; the file is replaced only once all is written. */
+/**
+ * Writes image to path in the format of its extension. A step file enters a
+ * history only once it is written whole, so a failed write just removes
+ * what it began; the file is not synced to disk, as a step lives only as
+ * long as the editor.
+ */
 void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
 {
     const auto fail = [&](const QString &reason) {
@@ -53,18 +63,19 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     const QByteArray format = writerFormat(path);
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         fail(QStringLiteral("images of the type \"%1\" cannot be written").arg(QFileInfo(path).suffix()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(file.errorString());
     QImageWriter writer(&file, format);
     if (format == "jpeg")
         writer.setQuality(std::clamp(jpegQuality, 0, 100));
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        fail(writer.errorString());
+    const bool written = writer.write(image) && file.flush();
+    const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        fail(reason);
     }
-    if (!file.commit())
-        fail(file.errorString());
 }
 
 // The resolution is the photo's, not the operation's: a 300 dpi photo stays
@@ -490,6 +501,11 @@ void TImageAdjust::Save(const QString &imageName)
         fail(QStringLiteral("the edited version \"%1\" cannot be read: %2").arg(native(newest), source.errorString()));
     if (!temporary.flush())
         fail(temporary.errorString());
+#ifdef Q_OS_UNIX
+    // On disk before it replaces the photo, so a crash cannot leave an empty file in its place.
+    if (::fsync(temporary.handle()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
     temporary.close();
     if (QFileInfo::exists(original))
         temporary.setPermissions(QFileInfo(original).permissions());
