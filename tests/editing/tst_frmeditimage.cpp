@@ -372,9 +372,9 @@ private Q_SLOTS:
 
         QElapsedTimer sinceLastChange;
         for (const int value : { 140, 120, 100, 80, 77 }) {
-            field->setText(QString::number(value));
             sinceLastChange.start();
-            QTest::qWait(60);
+            field->setText(QString::number(value));
+            QTest::qWait(30);
         }
         QCOMPARE(trackBar->value(), 77);
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 3000);
