@@ -1167,7 +1167,9 @@ void TfrmMain::btnSaveMessagesClick()
     dialog.setDefaultSuffix(QStringLiteral("log"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    QString path = dialog.selectedFiles().first();
+    if (ExtractFileExt(path).isEmpty())
+        path += QStringLiteral(".log");
     QSaveFile file(path);
     const QByteArray text = (mmoInstallMessage->toPlainText() + QLatin1Char('\n')).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {

@@ -1,0 +1,226 @@
+#include "../device/adbstandin.h"
+#include "device/adbtool.h"
+#include "device/frmnophone.h"
+#include "dialoghelper.h"
+#include "lang/messagetable.h"
+#include "project/userconfig.h"
+#include "shell/frmmain.h"
+#include "shell/thumbnaillist.h"
+#include "testregistry.h"
+#include "util/paths.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QFrame>
+#include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
+
+// The stand-in's program folder gets the real template, key store, Java
+// runtime, language files and tools beside the stand-in adb.
+void completeProgramFolder(AdbStandin &adb)
+{
+    for (const char *entry : {"Resources", "jre", "Language", "Help"})
+        QVERIFY(QFile::link(kProgramDir + QLatin1String(entry), adb.folder() + QLatin1String(entry)));
+    for (const char *tool : {"Manifest.jar", "JarSigner.jar", "zipalign"})
+        QVERIFY(QFile::link(kProgramDir + QStringLiteral("Tools/") + QLatin1String(tool),
+                            adb.tools() + QLatin1String(tool)));
+}
+
+} // namespace
+
+class TestBuildCommand : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AdbStandin> m_adb;
+    TfrmMain *m_window = nullptr;
+
+    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    QPlainTextEdit *log() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("mmoInstallMessage")); }
+    QFrame *logPanel() const { return m_window->findChild<QFrame *>(QStringLiteral("pnlInstallApk")); }
+
+    void openWallpaperWithPhotos()
+    {
+        UserConfig->setApplicationName(QStringLiteral("Beach"));
+        QStringList paths;
+        for (int i = 0; i < 2; ++i) {
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 90, 200, 200));
+            paths << m_dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            image.save(paths.last());
+        }
+        m_window->appendImages(paths);
+        QVERIFY(action("actBuild")->isEnabled());
+    }
+
+    // The build and its install are over when the build command is enabled again.
+    void waitForIdle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isBuilding(), 60000);
+        QVERIFY(action("actBuild")->isEnabled());
+        QVERIFY(m_window->centralWidget()->isEnabled());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    void init()
+    {
+        m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=one"));
+        completeProgramFolder(*m_adb);
+        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        AdbTool = new TAdbTool;
+        m_window = new TfrmMain;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        openWallpaperWithPhotos();
+    }
+
+    void cleanup()
+    {
+        action("actSaveProject")->setEnabled(false);
+        delete m_window;
+        delete AdbTool;
+        AdbTool = nullptr;
+        delete UserConfig;
+        UserConfig = nullptr;
+        m_adb.reset();
+    }
+
+    void onePhoneBuildsAndInstalls()
+    {
+        action("actBuild")->trigger();
+        QVERIFY(logPanel()->isVisible());
+        waitForIdle();
+        const QString text = log()->toPlainText();
+        QVERIFY2(text.contains(Msg(106)), qPrintable(text));
+        QVERIFY2(text.contains(Msg(111)), qPrintable(text));
+        const QString label = AdbTool->deviceInfos().Keys().value(0);
+        QVERIFY(!label.isEmpty());
+        QVERIFY2(text.contains(Msg(112, {label})), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
+        // The stand-in received the install of the copy in the scratch folder.
+        QVERIFY(m_adb->callCount({QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
+                                  QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk")})
+                == 1);
+        QVERIFY(m_adb->installed().startsWith("PK"));
+    }
+
+    void threePhonesOfferAMenu()
+    {
+        m_adb->play(QStringLiteral("DEVICES=three"));
+        action("actBuild")->trigger();
+        auto *devices = m_window->findChild<QMenu *>(QStringLiteral("pmDevices"));
+        auto *runIn = m_window->findChild<QMenu *>(QStringLiteral("miRunInDevice"));
+        QTRY_VERIFY(devices->isVisible());
+        const QList<QAction *> entries = runIn->actions();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(0)->text(), AdbTool->deviceInfos().Keys().at(0));
+        QCOMPARE(entries.at(2)->text(), AdbTool->deviceInfos().Keys().at(2));
+        devices->close();
+        QVERIFY(!m_window->isBuilding()); // dismissed: nothing starts
+        QVERIFY(action("actBuild")->isEnabled());
+
+        // A keyboard marker in front of the caption is not part of the label.
+        const QString label = entries.at(1)->text();
+        entries.at(1)->setText(QLatin1Char('&') + label);
+        entries.at(1)->trigger();
+        waitForIdle();
+        QVERIFY2(log()->toPlainText().contains(Msg(112, {label})), qPrintable(log()->toPlainText()));
+    }
+
+    void noPhoneWaitsForOne()
+    {
+        m_adb->play(QStringLiteral("DEVICES=none"));
+        bool dialogSeen = false;
+        whenDialogOpens([this, &dialogSeen](QWidget *dialog) {
+            dialogSeen = qobject_cast<TfrmNoPhone *>(dialog) != nullptr;
+            m_adb->play(QStringLiteral("DEVICES=one")); // the user plugs the phone in
+        });
+        action("actBuild")->trigger(); // returns after the dialog closed and the build ran
+        QVERIFY(dialogSeen);
+        waitForIdle();
+        QVERIFY2(log()->toPlainText().contains(QStringLiteral("Success")), qPrintable(log()->toPlainText()));
+    }
+
+    void failedBuildEndsBusyState()
+    {
+        UserConfig->setPackageName(QStringLiteral("1BAD"));
+        QString error;
+        answerMessageBox(QMessageBox::Ok, &error);
+        action("actBuild")->trigger();
+        QVERIFY2(error.contains(QStringLiteral("1BAD")), qPrintable(error));
+        waitForIdle();
+        QCOMPARE(m_adb->callCount({QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
+                                   QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk")}),
+                 0);
+    }
+
+    void missingBridgeGivesOneError()
+    {
+        m_adb->removeTool();
+        QString error;
+        answerMessageBox(QMessageBox::Ok, &error);
+        action("actBuild")->trigger();
+        QVERIFY2(error.contains(QStringLiteral("adb")), qPrintable(error));
+        QVERIFY(!m_window->isBuilding());
+    }
+
+    void logButtons()
+    {
+        auto *save = m_window->findChild<QPushButton *>(QStringLiteral("btnSaveMessages"));
+        auto *clear = m_window->findChild<QPushButton *>(QStringLiteral("btnClearMessages"));
+        auto *close = m_window->findChild<QPushButton *>(QStringLiteral("btnCloseInstall"));
+        // An empty log opens no dialog.
+        bool dialogOpened = false;
+        whenDialogOpens([&dialogOpened](QWidget *dialog) {
+            dialogOpened = true;
+            dialog->close();
+        }, 300);
+        save->click();
+        QTest::qWait(400);
+        QVERIFY(!dialogOpened);
+
+        m_window->addLogLine(QStringLiteral("first line"));
+        m_window->addLogLine(QStringLiteral("Été"));
+        const QString file = m_dir.filePath(QStringLiteral("logs/build"));
+        QDir().mkpath(ExtractFilePath(file));
+        whenDialogOpens([file](QWidget *dialog) {
+            // As a user would: type the name, press Save.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(buttons);
+            buttons->button(QDialogButtonBox::Save)->click();
+        });
+        save->click();
+        QFile saved(file + QStringLiteral(".log"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("first line\nÉté\n"));
+        QCOMPARE(UserConfig->savedMessageFile(), file + QStringLiteral(".log"));
+
+        clear->click();
+        QVERIFY(log()->toPlainText().isEmpty());
+        logPanel()->show();
+        close->click();
+        QVERIFY(!logPanel()->isVisible());
+    }
+};
+
+QUILLORA_TEST_CLASS(TestBuildCommand)
+#include "tst_buildcommand.moc"
