@@ -3,6 +3,7 @@
 #include "build/defaultpublish.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
+#include "editing/frmeditimage.h"
 #include "lang/formtranslator.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
@@ -175,6 +176,7 @@ void TfrmMain::createActions()
     connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
     connect(actContact, &QAction::triggered, this, &TfrmMain::actContactExecute);
     connect(actBuild, &QAction::triggered, this, &TfrmMain::actBuildExecute);
+    connect(actEditImage, &QAction::triggered, this, &TfrmMain::actEditImageExecute);
     connect(actExit, &QAction::triggered, qApp, &QApplication::quit);
 
     // Zoom commands; each leaves the mouse in hand mode.
@@ -1183,6 +1185,27 @@ void TfrmMain::btnSaveMessagesClick()
 void TfrmMain::btnCloseInstallClick()
 {
     pnlInstallApk->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void TfrmMain::actEditImageExecute()
+{
+    const int index = iemFiles->currentSelectedIndex();
+    if (index < 0)
+        return;
+    const QString path = iemFiles->pathAt(index);
+    EditImage(this, path, {});
+    // The wallpaper keeps the photo's path; its thumbnail and the preview
+    // follow what the editor saved into that file.
+    QString error;
+    const QImage picture = ReadThumbnail(path, TThumbnailList::pictureSize(), &error);
+    if (!picture.isNull())
+        iemFiles->updatePicture(path, picture);
+    if (ievPreview->fileName() == path && loadPreview(path))
+        setZoom(fOldZoom);
+    updateActions();
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,7 @@ private:
     void actExportProjectExecute();
     void actImportProjectExecute();
     void actBuildExecute();
+    void actEditImageExecute();
     void deviceChosen(const QString &caption);
     void buildFinished(const QString &packageFile, const QString &deviceName);
     void installFinished(const QString &text);

@@ -366,6 +366,25 @@ private Q_SLOTS:
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Trip: day 1?"));
     }
 
+    void editedPhotoIsShownAgain()
+    {
+        newWallpaper(QStringLiteral("W"));
+        const QStringList paths = photos(2);
+        m_window->appendImages(paths);
+        // While the editor is open the photo's file changes (as a save does).
+        whenDialogOpens([&paths](QWidget *editor) {
+            QImage edited(64, 48, QImage::Format_RGB32);
+            edited.fill(Qt::black);
+            edited.save(paths.last());
+            editor->close();
+        });
+        action("actEditImage")->trigger();
+        QCOMPARE(list()->paths(), paths); // the wallpaper keeps the path
+        QCOMPARE(QColor(m_window->preview()->image().pixel(10, 10)), QColor(Qt::black));
+        const QImage thumbnail = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
+        QCOMPARE(QColor(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), QColor(Qt::black));
+    }
+
     void zoomIsPhysical()
     {
         newWallpaper(QStringLiteral("Z"));
