@@ -1,7 +1,12 @@
 #include "build/resample.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -88,29 +93,99 @@ inline uchar clampToByte(qint32 value)
     return uchar(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-// Vertical pass: every output row is a weighted sum of whole source rows, a
-// loop over contiguous bytes that the compiler vectorises.
-QImage resampleRows(const QImage &source, int targetHeight)
+// Vertical pass: every output row is a weighted sum of whole source rows.
+Q_NEVER_INLINE QImage resampleRows(const QImage &source, int targetHeight)
 {
     const Contributions c = contributions(source.height(), targetHeight);
     QImage target(source.width(), targetHeight, source.format());
     const int bytes = source.width() * (source.depth() / 8);
-    std::vector<qint32> accumulator(static_cast<size_t>(bytes));
+    std::vector<const uchar *> rows;
     for (int y = 0; y < targetHeight; ++y) {
-        std::fill(accumulator.begin(), accumulator.end(), 0);
-        qint32 *acc = accumulator.data();
-        for (int k = 0; k < c.count[size_t(y)]; ++k) {
-            const qint32 weight = c.weights[size_t(c.offset[size_t(y)] + k)];
-            const uchar *row = source.constScanLine(c.first[size_t(y)] + k);
-            for (int i = 0; i < bytes; ++i)
-                acc[i] += qint32(row[i]) * weight;
-        }
+        const int count = c.count[size_t(y)];
+        const qint32 *weight = &c.weights[size_t(c.offset[size_t(y)])];
+        rows.clear();
+        for (int k = 0; k < count; ++k)
+            rows.push_back(source.constScanLine(c.first[size_t(y)] + k));
         uchar *out = target.scanLine(y);
-        for (int i = 0; i < bytes; ++i)
-            out[i] = clampToByte(acc[i]);
+        int i = 0;
+#ifdef __SSE2__
+        // Sixteen bytes at a time, two source rows per step: their bytes
+        // interleaved as 16-bit values and multiplied-and-added with the
+        // pair of weights; the sums stay in registers over all the taps.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i rounding = _mm_set1_epi32(kWeightOne >> 1);
+        for (; i + 16 <= bytes; i += 16) {
+            __m128i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
+            int k = 0;
+            for (; k + 1 < count; k += 2) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k + 1)] + i));
+                const __m128i pair =
+                    _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
+                const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+                const __m128i bLow = _mm_unpacklo_epi8(b, zero), bHigh = _mm_unpackhi_epi8(b, zero);
+                acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), pair));
+                acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), pair));
+                acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pair));
+                acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pair));
+            }
+            if (k < count) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
+                const __m128i single = _mm_set1_epi32(weight[k] & 0xFFFF);
+                const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+                acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, zero), single));
+                acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, zero), single));
+                acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, zero), single));
+                acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, zero), single));
+            }
+            const __m128i low = _mm_packs_epi32(_mm_srai_epi32(acc0, kWeightBits), _mm_srai_epi32(acc1, kWeightBits));
+            const __m128i high = _mm_packs_epi32(_mm_srai_epi32(acc2, kWeightBits), _mm_srai_epi32(acc3, kWeightBits));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; i < bytes; ++i) {
+            qint32 acc = 0;
+            for (int k = 0; k < count; ++k)
+                acc += qint32(rows[size_t(k)][i]) * weight[k];
+            out[i] = clampToByte(acc);
+        }
     }
     return target;
 }
+
+#ifdef __SSE2__
+// One row of 4-byte pixels: two source pixels per step, their channels
+// interleaved as 16-bit values and multiplied-and-added with the pair of
+// weights in one instruction (the weights fit 16 bits: at most 1 << 14).
+Q_NEVER_INLINE void resampleRowSse2(const uchar *row, uchar *out, int targetWidth, const Contributions &c)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi32(kWeightOne >> 1);
+    for (int x = 0; x < targetWidth; ++x) {
+        const uchar *pixel = row + c.first[size_t(x)] * 4;
+        const qint32 *weight = &c.weights[size_t(c.offset[size_t(x)])];
+        const int count = c.count[size_t(x)];
+        __m128i acc = rounding;
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + k * 4)), zero);
+            const __m128i interleaved = _mm_unpacklo_epi16(two, _mm_unpackhi_epi64(two, two));
+            const __m128i pair = _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(interleaved, pair));
+        }
+        if (k < count) {
+            qint32 bytes;
+            std::memcpy(&bytes, pixel + k * 4, 4);
+            const __m128i one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(weight[k] & 0xFFFF)));
+        }
+        acc = _mm_srai_epi32(acc, kWeightBits);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(acc, acc), zero);
+        const qint32 result = _mm_cvtsi128_si32(packed);
+        std::memcpy(out + x * 4, &result, 4);
+    }
+}
+#endif
 
 // Horizontal pass over 4-byte pixels (B, G, R, A in memory) or grey bytes.
 template<int Channels>
@@ -118,6 +193,13 @@ QImage resampleColumns(const QImage &source, int targetWidth)
 {
     const Contributions c = contributions(source.width(), targetWidth);
     QImage target(targetWidth, source.height(), source.format());
+#ifdef __SSE2__
+    if (Channels == 4) {
+        for (int y = 0; y < source.height(); ++y)
+            resampleRowSse2(source.constScanLine(y), target.scanLine(y), targetWidth, c);
+        return target;
+    }
+#endif
     for (int y = 0; y < source.height(); ++y) {
         const uchar *row = source.constScanLine(y);
         uchar *out = target.scanLine(y);

@@ -1,5 +1,6 @@
 #include "device/adbtool.h"
 #include "lang/messagetable.h"
+#include "util/memory.h"
 #include "shell/application.h"
 #include "shell/frmmain.h"
 #include "shell/startup.h"
@@ -12,6 +13,7 @@
 int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
+    KeepLargeBuffersForReuse();
     // Photos of up to about 250 megapixels load; Qt's default stops at 128 MB.
     QImageReader::setAllocationLimit(1024);
 

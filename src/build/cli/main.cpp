@@ -5,6 +5,7 @@
 // non-zero with the error text on failure.
 #include "build/defaultpublish.h"
 #include "lang/messagetable.h"
+#include "util/memory.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "util/error.h"
@@ -34,6 +35,7 @@ void printLine(FILE *stream, const QString &text)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    KeepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
     QImageReader::setAllocationLimit(1024);
 
