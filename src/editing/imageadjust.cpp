@@ -29,14 +29,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 // The writer's name for the format a file name's extension stands for.
 QByteArray writerFormat(const QString &path)
@@ -522,7 +514,7 @@ void TImageAdjust::Save(const QString &imageName)
 
     // 3. The temporary file takes the original's place in one step.
     std::error_code error;
-    std::filesystem::rename(fsPath(temporary.fileName()), fsPath(original), error);
+    std::filesystem::rename(ToFileSystemPath(temporary.fileName()), ToFileSystemPath(original), error);
     if (error) {
         if (madeBackup)
             QFile::rename(backup, original);

@@ -624,12 +624,12 @@ void TfrmMain::appendImages(const QStringList &paths)
     }
     updateActions();
     if (!skipped.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QApplication::applicationName(),
-                        tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())),
-                        QMessageBox::Ok, this);
-        box.setInformativeText(tr("Quillora reads JPEG, PNG, GIF, TIFF and BMP photos."));
-        box.setDetailedText(skipped.join(QLatin1Char('\n')));
-        box.exec();
+        QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
+                           tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())),
+                           QMessageBox::Ok, this);
+        report.setInformativeText(tr("Quillora reads JPEG, PNG, GIF, TIFF and BMP photos."));
+        report.setDetailedText(skipped.join(QLatin1Char('\n')));
+        report.exec();
     }
 }
 

@@ -104,6 +104,15 @@ QString RemoveInvalidFileNameChars(const QString &text)
     return result;
 }
 
+std::filesystem::path ToFileSystemPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
 QString GetProgramFolder()
 {
     const QString &overridden = programFolderOverride();

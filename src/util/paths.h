@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 /*
  * Paths, folders and small text conversions shared by the whole program.
  *
@@ -31,6 +33,9 @@ QString FileNameWithoutExt(const QString &path);
 QString ParentAndFileName(const QString &path);
 /** Removes the characters that no file name may hold: / \ : * ? " < > | */
 QString RemoveInvalidFileNameChars(const QString &text);
+
+/** The path in the form std::filesystem takes, encoded as the file system expects. */
+std::filesystem::path ToFileSystemPath(const QString &path);
 
 /** The folder of the executable, with a trailing separator. */
 QString GetProgramFolder();

@@ -42,14 +42,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 zip_source_t *createFileSource(const QString &path, zip_error_t *error)
 {
@@ -341,7 +333,7 @@ void ZipWriter::commit()
     m_zip = nullptr;
 
     std::error_code error;
-    std::filesystem::rename(fsPath(m_tempPath), fsPath(m_archivePath), error);
+    std::filesystem::rename(ToFileSystemPath(m_tempPath), ToFileSystemPath(m_archivePath), error);
     if (error) {
         discard();
         fail(QString::fromLocal8Bit(error.message().c_str()));
