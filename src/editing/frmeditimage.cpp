@@ -44,7 +44,7 @@ namespace {
 
 // One command of the window: its name is its objectName, so window
 // translation reaches it.
-struct CommandSpec
+struct CommandEntry
 {
     QAction *TfrmEditImage::*member;
     const char *name;
@@ -276,7 +276,7 @@ TfrmEditImage::~TfrmEditImage()
 void TfrmEditImage::createActions()
 {
     using M = TfrmEditImage;
-    const CommandSpec commands[] = {
+    const CommandEntry commands[] = {
         { &M::actAutoSharp, "actAutoSharp", "Auto sharp", "Auto sharp", "sharpenimage" },
         { &M::actContrastUp, "actContrastUp", "Contrast up", "Contrast up", "contrast" },
         { &M::actContrastDown, "actContrastDown", "Contrast down", "Contrast down", "color-management" },
@@ -303,13 +303,13 @@ void TfrmEditImage::createActions()
         { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", "zoom-out" },
         { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", "zoom-in" },
     };
-    for (const CommandSpec &spec : commands) {
-        auto *action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QLatin1String(spec.name));
-        action->setToolTip(QString::fromUtf8(spec.hint));
-        action->setStatusTip(QString::fromUtf8(spec.hint));
-        action->setIcon(QIcon::fromTheme(QLatin1String(spec.icon)));
-        this->*(spec.member) = action;
+    for (const CommandEntry &command : commands) {
+        auto *action = new QAction(QString::fromUtf8(command.caption), this);
+        action->setObjectName(QLatin1String(command.name));
+        action->setToolTip(QString::fromUtf8(command.hint));
+        action->setStatusTip(QString::fromUtf8(command.hint));
+        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
+        this->*(command.member) = action;
     }
     actUndo->setEnabled(false);
     actReload->setEnabled(false);

@@ -51,7 +51,7 @@ const QString kContactPage = QStringLiteral("https://www.lumra.com/quillora/cont
 
 // One command of the window: its name is its objectName, so window
 // translation reaches it.
-struct CommandSpec
+struct CommandEntry
 {
     QAction *TfrmMain::*member;
     const char *name;
@@ -97,7 +97,7 @@ TfrmMain::~TfrmMain() = default;
 void TfrmMain::createActions()
 {
     using M = TfrmMain;
-    const CommandSpec commands[] = {
+    const CommandEntry commands[] = {
         {&M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "images", "list-add"},
         {&M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {},
          "images", "folder-add"},
@@ -142,16 +142,16 @@ void TfrmMain::createActions()
         {&M::actExportProject, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
          QKeySequence(QStringLiteral("Ctrl+E")), "project", "document-export"},
     };
-    for (const CommandSpec &spec : commands) {
-        auto *action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QLatin1String(spec.name));
-        action->setToolTip(QString::fromUtf8(spec.hint));
-        action->setStatusTip(QString::fromUtf8(spec.hint));
-        action->setShortcut(spec.shortcut);
-        action->setProperty("category", QLatin1String(spec.category));
-        action->setIcon(QIcon::fromTheme(QLatin1String(spec.icon)));
+    for (const CommandEntry &command : commands) {
+        auto *action = new QAction(QString::fromUtf8(command.caption), this);
+        action->setObjectName(QLatin1String(command.name));
+        action->setToolTip(QString::fromUtf8(command.hint));
+        action->setStatusTip(QString::fromUtf8(command.hint));
+        action->setShortcut(command.shortcut);
+        action->setProperty("category", QLatin1String(command.category));
+        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
         addAction(action);
-        this->*(spec.member) = action;
+        this->*(command.member) = action;
     }
     actSaveProject->setEnabled(false);
     actMoveup->setShortcutContext(Qt::WindowShortcut);
