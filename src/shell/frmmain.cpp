@@ -177,7 +177,8 @@ void TfrmMain::createActions()
     connect(actContact, &QAction::triggered, this, &TfrmMain::actContactExecute);
     connect(actBuild, &QAction::triggered, this, &TfrmMain::actBuildExecute);
     connect(actEditImage, &QAction::triggered, this, &TfrmMain::actEditImageExecute);
-    connect(actExit, &QAction::triggered, qApp, &QApplication::quit);
+    // Exit asks about unsaved changes exactly as closing the window does.
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
 
     // Zoom commands; each leaves the mouse in hand mode.
     connect(actFitWidth, &QAction::triggered, this, [this] {

@@ -287,7 +287,12 @@ private Q_SLOTS:
         QVERIFY(!m_window->close());
         QVERIFY(m_window->isVisible());
 
-        // Cancel keeps it too; No lets it close.
+        // Cancel keeps it too, also when Exit is chosen; No lets it close.
+        answerMessageBox(QMessageBox::Cancel, &question);
+        question.clear();
+        action("actExit")->trigger();
+        QCOMPARE(question, Msg(74, {QStringLiteral("New wallpaper")}));
+        QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
         answerMessageBox(QMessageBox::No);
