@@ -103,6 +103,9 @@ bool TImageInfoList::saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) 
 void TImageInfoList::saveToFile(const QString &filePath) const
 {
     TXmlHelper helper(filePath, xhm_write_file);
+    // The list that goes into a wallpaper is read on the phone: one line,
+    // no indentation, nothing but the elements.
+    helper.setIndent(-1);
     CurrentXmlHelperScope current(&helper);
     saveToNode(&helper, helper.CreateRoot(QStringLiteral("wallpaper")));
     helper.Release();

@@ -59,7 +59,7 @@ void TXmlHelper::Release()
 
 void TXmlHelper::SaveToFile(const QString &filePath) const
 {
-    WriteFileSafely(filePath, fXmlDoc.toByteArray(2));
+    WriteFileSafely(filePath, fXmlDoc.toByteArray(m_indent));
 }
 
 QDomElement TXmlHelper::CreateRoot(const QString &rootKey)

@@ -25,6 +25,8 @@ public:
 
     /** Writes the file in write mode (raising on failure); nothing in read mode. */
     void Release();
+    /** Spaces per nesting level in the written file; -1 writes no whitespace between elements at all. */
+    void setIndent(int indent) { m_indent = indent; }
     void SaveToFile(const QString &filePath) const;
 
     QDomElement CreateRoot(const QString &rootKey);
@@ -55,6 +57,7 @@ private:
     QDomElement fXmlRoot;
     QString fFilePath;
     TXmlOpenMode fMode;
+    int m_indent = 2;
 };
 
 /** The helper of the document being read or written right now, if any. */

@@ -293,8 +293,12 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList {Msg(123, {images.getImage(0).resourceImage(), 1, 4}),
                                       Msg(123, {images.getImage(2).resourceImage(), 3, 4}),
                                       Msg(123, {images.getImage(3).resourceImage(), 4, 4})}));
+        const QByteArray listFile = readFile(work + QStringLiteral("assets/images.xml"));
+        QVERIFY(listFile.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+        QVERIFY2(listFile.contains("<wallpaper><imageInfo><![CDATA[image1.jpg]]></imageInfo><imageInfo>"),
+                 listFile.constData()); // no indentation, nothing but the elements
         QDomDocument list;
-        QVERIFY(list.setContent(readFile(work + QStringLiteral("assets/images.xml"))));
+        QVERIFY(list.setContent(listFile));
         QCOMPARE(list.documentElement().tagName(), QStringLiteral("wallpaper"));
         QStringList entries;
         for (QDomElement e = list.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
