@@ -1,4 +1,5 @@
 #include "build/apkpackager.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/process.h"
 #include "util/ziparchive.h"
@@ -17,38 +18,8 @@ namespace {
 
 const QString kApkName = QStringLiteral("temp_applicaiton_package.apk");
 
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(data), data.size());
-}
 
-struct PackedEntry
-{
-    int method = -1;
-    zip_uint8_t system = 0xff;
-    zip_uint32_t attributes = 0xffffffff;
-};
 
-std::map<QString, PackedEntry> readEntries(const QString &path)
-{
-    std::map<QString, PackedEntry> result;
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        return result;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, i, 0, &stat);
-        PackedEntry &entry = result[QString::fromUtf8(stat.name)];
-        entry.method = stat.comp_method;
-        zip_file_get_external_attributes(archive, i, 0, &entry.system, &entry.attributes);
-    }
-    zip_discard(archive);
-    return result;
-}
 
 // The work folder as the build leaves it, with the odd folders a template may bring.
 // Each file with the method it must be packed with.
@@ -126,7 +97,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(int, method);
-        const auto entries = readEntries(m_archive);
+        const auto entries = zipEntryStats(m_archive);
         const auto it = entries.find(name);
         QVERIFY2(it != entries.end(), qPrintable(name));
         QCOMPARE(it->second.method, method);
@@ -142,7 +113,7 @@ private Q_SLOTS:
         for (const auto &entry : fixtureFiles())
             expected << entry.first;
         QStringList packed;
-        for (const auto &entry : readEntries(m_archive))
+        for (const auto &entry : zipEntryStats(m_archive))
             packed << entry.first;
         expected.sort();
         packed.sort();
@@ -170,8 +141,8 @@ private Q_SLOTS:
         const ProcessResult check = RunAndCapture(zipalign, { "-c", "-v", "4", aligned }, m_dir.path());
         QVERIFY2(check.exitCode == 0 && check.output.contains("Verification successful"), qPrintable(check.output));
         // Alignment keeps every entry and its method.
-        const auto before = readEntries(m_archive);
-        const auto after = readEntries(aligned);
+        const auto before = zipEntryStats(m_archive);
+        const auto after = zipEntryStats(aligned);
         QCOMPARE(after.size(), before.size());
         for (const auto &[name, entry] : before)
             QCOMPARE(after.at(name).method, entry.method);

@@ -5,6 +5,7 @@
 #include "build/resample.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -26,19 +27,7 @@ namespace {
 
 const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
 
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(ExtractFilePath(path));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(data);
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString makePhoto(const QString &path, QSize size, QColor color = QColor(200, 120, 40))
 {

@@ -1,5 +1,6 @@
 #include "project/imageinfo.h"
 #include "project/xmlhelper.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 
@@ -19,11 +20,6 @@ void touch(const QString &path)
     file.write("image");
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // "{dir}" in a table row stands for the test's temporary folder.
 QString expand(QString text, const QTemporaryDir &dir)
@@ -110,7 +106,7 @@ private Q_SLOTS:
         list.saveToFile(path);
         QVERIFY(!CurrentXmlHelper);
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFile(path);
         QVERIFY(bytes.contains("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         QDomDocument doc;
         QVERIFY(doc.setContent(bytes));
@@ -163,7 +159,7 @@ private Q_SLOTS:
         TImageInfoList good;
         good.addImage(QStringLiteral("a.jpg"));
         good.saveToFile(path);
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
 
         TImageInfoList bad;
         bad.addImage(QStringLiteral("b.jpg"));
@@ -174,7 +170,7 @@ private Q_SLOTS:
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("bell")), qPrintable(error.message()));
         }
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFile(path), before);
         QVERIFY(!CurrentXmlHelper);
     }
 

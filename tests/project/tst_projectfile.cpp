@@ -1,6 +1,7 @@
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/xmlhelper.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 
@@ -24,18 +25,7 @@ void touch(const QString &path)
     file.write("image");
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every stored setting by name, to see that nothing changed.
 QVariantMap snapshot(const TUser &user)
@@ -88,7 +78,7 @@ private Q_SLOTS:
 
         // The file's shape: "project" holding "config" (eleven CDATA values) then "wallpapers".
         QDomDocument doc;
-        QVERIFY(doc.setContent(readAll(path)));
+        QVERIFY(doc.setContent(readFile(path)));
         const QDomElement root = doc.documentElement();
         QCOMPARE(root.tagName(), QStringLiteral("project"));
         QCOMPARE(root.firstChildElement().tagName(), QStringLiteral("config"));
@@ -157,7 +147,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         touch(dir.filePath(QStringLiteral("a.jpg")));
         const QString path = dir.filePath(QStringLiteral("p.xml"));
-        writeAll(path, content);
+        writeFile(path, content);
         TUser user(dir.filePath(QStringLiteral("UserConfig")));
         fillAll(user, QStringLiteral("before"));
         const TImageInfoList list = ReadProjectFile(path, user);
@@ -190,7 +180,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("broken.xml"));
         if (!content.isNull())
-            writeAll(path, content);
+            writeFile(path, content);
         TUser user(dir.filePath(QStringLiteral("UserConfig")));
         fillAll(user, QStringLiteral("before"));
         const QVariantMap before = snapshot(user);
@@ -237,7 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, image);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keep.xml"));
-        writeAll(path, "old project");
+        writeFile(path, "old project");
         TUser user(dir.filePath(QStringLiteral("UserConfig")));
         user.setApplicationName(value);
         TImageInfoList list;
@@ -248,7 +238,7 @@ private Q_SLOTS:
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("keep.xml")), qPrintable(error.message()));
         }
-        QCOMPARE(readAll(path), QByteArray("old project"));
+        QCOMPARE(readFile(path), QByteArray("old project"));
         QVERIFY(!CurrentXmlHelper);
         QVERIFY_THROWS_EXCEPTION(QuilloraError,
             WriteProjectFile(

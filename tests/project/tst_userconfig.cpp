@@ -1,4 +1,5 @@
 #include "project/userconfig.h"
+#include "testfiles.h"
 #include "testregistry.h"
 
 #include <QDomDocument>
@@ -13,12 +14,6 @@ const QStringList kElementOrder {
     "newKeyStorePath", "apkPath", "admobPublishId", "packageName", "PackagePrefix", "ApplicationName",
     "applicationIcon", "applicationType", "VersionCode", "VersionName", "androidSdk", "savedMessageFile"};
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -84,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, versionName);
         QTemporaryDir dir;
         // The document element's name is not checked.
-        writeAll(dir.filePath(QStringLiteral("UserConfig.xml")),
+        writeFile(dir.filePath(QStringLiteral("UserConfig.xml")),
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?><Settings>" + body + "</Settings>");
         TUser user(dir.filePath(QStringLiteral("UserConfig")));
         user.setVersionCode(7);
@@ -98,7 +93,7 @@ private Q_SLOTS:
     void damagedFileIsKeptAside()
     {
         QTemporaryDir dir;
-        writeAll(dir.filePath(QStringLiteral("UserConfig.xml")), "<Configs><VersionCode>5</Vers");
+        writeFile(dir.filePath(QStringLiteral("UserConfig.xml")), "<Configs><VersionCode>5</Vers");
         TUser user(dir.filePath(QStringLiteral("UserConfig")));
         const QString aside = user.LoadConfigsKeepingDamaged();
         QVERIFY(!aside.isEmpty());

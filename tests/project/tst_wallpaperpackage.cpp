@@ -1,6 +1,7 @@
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/ziparchive.h"
@@ -13,19 +14,7 @@
 
 namespace {
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entryNames(const QString &package)
 {
@@ -61,9 +50,9 @@ Wallpaper makeWallpaper(const QTemporaryDir &dir, const QStringList &relativePat
         const QString path = dir.filePath(QStringLiteral("src/") + relative);
         const QByteArray content = "image " + relative.toUtf8();
         if (!QFile::exists(path))
-            writeAll(path, content);
+            writeFile(path, content);
         wallpaper.images.addImage(path);
-        wallpaper.contents << readAll(path);
+        wallpaper.contents << readFile(path);
     }
     return wallpaper;
 }
@@ -117,7 +106,7 @@ private Q_SLOTS:
         const QString project = dir.filePath(QStringLiteral("Beach.xml"));
         TUser config(dir.filePath(QStringLiteral("UserConfig")));
         WriteProjectFile(project, config, wallpaper.images);
-        const QByteArray projectBytes = readAll(project);
+        const QByteArray projectBytes = readFile(project);
 
         QList<QPair<qint64, qint64>> calls;
         ExportWallpaperPackage(package, project, wallpaper.images, [&calls](qint64 done, qint64 total) {
@@ -131,9 +120,9 @@ private Q_SLOTS:
         ZipReader reader(package);
         const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
         reader.extractAll(unpacked);
-        QCOMPARE(readAll(unpacked + QStringLiteral("/Beach.xml")), projectBytes);
-        QCOMPARE(readAll(unpacked + QStringLiteral("/a.jpg")), wallpaper.contents.at(2));
-        QCOMPARE(readAll(project), projectBytes);
+        QCOMPARE(readFile(unpacked + QStringLiteral("/Beach.xml")), projectBytes);
+        QCOMPARE(readFile(unpacked + QStringLiteral("/a.jpg")), wallpaper.contents.at(2));
+        QCOMPARE(readFile(project), projectBytes);
 
         // A wallpaper without images: the project file alone.
         ExportWallpaperPackage(package, project, TImageInfoList());
@@ -178,7 +167,7 @@ private Q_SLOTS:
         for (int i = 0; i < loaded.imageCount(); ++i) {
             QVERIFY2(loaded.getImage(i).resourceImage().startsWith(dir.filePath(QStringLiteral("out/Beach/"))),
                 qPrintable(loaded.getImage(i).resourceImage()));
-            QCOMPARE(readAll(loaded.getImage(i).resourceImage()), wallpaper.contents.at(i));
+            QCOMPARE(readFile(loaded.getImage(i).resourceImage()), wallpaper.contents.at(i));
         }
     }
 
@@ -194,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
 
         // A taken folder name moves the proposal on.
-        writeAll(dir.filePath(QStringLiteral("out/Beach/keep.txt")), "mine");
+        writeFile(dir.filePath(QStringLiteral("out/Beach/keep.txt")), "mine");
         const QString target = DefaultImportFolder(package);
         QCOMPARE(target, dir.filePath(QStringLiteral("out/Beach (2)")));
         const QString project = ImportWallpaperPackage(package, target);
@@ -223,7 +212,7 @@ private Q_SLOTS:
         const Wallpaper wallpaper = makeWallpaper(dir, { "x/a.jpg", "y/b.jpg", "z/a.jpg" });
         const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
         const QString project = dir.filePath(QStringLiteral("out/Beach.xml"));
-        writeAll(package, "old package");
+        writeFile(package, "old package");
         WriteProjectFile(project, TUser(dir.filePath(QStringLiteral("UserConfig"))), wallpaper.images);
         QVERIFY(QFile::remove(dir.filePath(missing)));
         try {
@@ -233,7 +222,7 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("Beach.pwp")), qPrintable(error.message()));
             QVERIFY2(error.message().contains(QFileInfo(missing).fileName()), qPrintable(error.message()));
         }
-        QCOMPARE(readAll(package), QByteArray("old package"));
+        QCOMPARE(readFile(package), QByteArray("old package"));
         // No temporary file is left behind.
         const QStringList left = filesBelow(dir.filePath(QStringLiteral("out")));
         QCOMPARE(left.filter(QStringLiteral(".pwp")), QStringList({ "Beach.pwp" }));
@@ -254,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        writeAll(dir.filePath(QStringLiteral("content")), "x");
+        writeFile(dir.filePath(QStringLiteral("content")), "x");
         const QString package = dir.filePath(QStringLiteral("bad.pwp"));
         {
             ZipWriter writer(package);
@@ -299,18 +288,18 @@ private Q_SLOTS:
         if (occupant == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(target));
         else if (occupant == QLatin1String("file inside"))
-            writeAll(target + QStringLiteral("/a.jpg"), "mine");
+            writeFile(target + QStringLiteral("/a.jpg"), "mine");
         else if (occupant == QLatin1String("hidden file inside"))
-            writeAll(target + QStringLiteral("/.keep"), "mine");
+            writeFile(target + QStringLiteral("/.keep"), "mine");
         else if (occupant == QLatin1String("file"))
-            writeAll(target, "mine");
+            writeFile(target, "mine");
         const QStringList before = filesBelow(dir.path());
 
         if (accepted) {
             const QString project = ImportWallpaperPackage(package, target);
             QCOMPARE(project, target + QStringLiteral("/New wallpaper.xml"));
             QVERIFY(QFileInfo(project).isFile());
-            QCOMPARE(readAll(target + QStringLiteral("/a.jpg")), wallpaper.contents.first());
+            QCOMPARE(readFile(target + QStringLiteral("/a.jpg")), wallpaper.contents.first());
         } else {
             QVERIFY_THROWS_EXCEPTION(QuilloraError, ImportWallpaperPackage(package, target));
             QCOMPARE(filesBelow(dir.path()), before);

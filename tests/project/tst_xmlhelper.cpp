@@ -1,4 +1,5 @@
 #include "project/xmlhelper.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 
@@ -8,18 +9,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 } // namespace
 
@@ -49,7 +39,7 @@ private Q_SLOTS:
             writer.AddNodeWithValueToRoot(QStringLiteral("value"), value);
             writer.Release();
         }
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFile(path);
         QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         QVERIFY(bytes.contains("<![CDATA["));
         TXmlHelper reader(path, xhm_read_file);
@@ -75,7 +65,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("r.xml"));
         // Byte-order mark, plain text instead of CDATA, whitespace between
         // elements, other elements before the wanted ones.
-        writeAll(path, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        writeFile(path, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                        "<project>\n  <name>plain text</name>\n  <other/>\n"
                        "  <imageInfo><![CDATA[a.jpg]]></imageInfo>\n  <empty></empty>\n"
                        "  <imageInfo><![CDATA[b.jpg]]></imageInfo>\n  <nested><inner>deep</inner></nested>\n</project>\n");
@@ -106,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bad.xml"));
-        writeAll(path, content);
+        writeFile(path, content);
         try {
             TXmlHelper reader(path, xhm_read_file);
             QFAIL("no error");
@@ -120,13 +110,13 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keep.xml"));
-        writeAll(path, "old");
+        writeFile(path, "old");
         {
             // A helper dropped without Release (the document failed part-way) writes nothing.
             TXmlHelper writer(path, xhm_write_file);
             writer.CreateRoot(QStringLiteral("Configs"));
         }
-        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(readFile(path), QByteArray("old"));
         TXmlHelper writer(dir.filePath(QStringLiteral("no/such/folder/x.xml")), xhm_write_file);
         writer.CreateRoot(QStringLiteral("Configs"));
         QVERIFY_THROWS_EXCEPTION(QuilloraError, writer.Release());

@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "testregistry.h"
 
 #include <QDir>
@@ -47,19 +48,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The settings file once the running program has written its package defaults.
 QDomElement waitForFreshSettings(const QString &path, QDomDocument &doc)
@@ -67,7 +56,7 @@ QDomElement waitForFreshSettings(const QString &path, QDomDocument &doc)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 15000) {
-        if (doc.setContent(readAll(path))) {
+        if (doc.setContent(readFile(path))) {
             const QDomElement name = doc.documentElement().firstChildElement(QStringLiteral("packageName"));
             if (!name.text().isEmpty() && name.text() != QLatin1String("OLDNAME"))
                 return doc.documentElement();
@@ -103,7 +92,7 @@ private Q_SLOTS:
     void firstStartWritesDefaultsAndSecondCopyEnds()
     {
         UserSandbox user;
-        writeAll(user.settingsPath(),
+        writeFile(user.settingsPath(),
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?><Configs>"
                  "<loadProjectFile><![CDATA[/photos/beach.xml]]></loadProjectFile>"
                  "<ApplicationName><![CDATA[Beach]]></ApplicationName>"
@@ -111,7 +100,7 @@ private Q_SLOTS:
                  "<PackagePrefix><![CDATA[org.example]]></PackagePrefix>"
                  "<VersionCode><![CDATA[9]]></VersionCode></Configs>");
         // Work files of an earlier run.
-        writeAll(user.scratchPath() + QStringLiteral("/Glimset1234/classes.dex"), "old");
+        writeFile(user.scratchPath() + QStringLiteral("/Glimset1234/classes.dex"), "old");
 
         QProcess first;
         StopAtExit guardFirst {first};
@@ -143,13 +132,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(user.scratchPath()), 5000);
 
         // A second copy ends at once and leaves the settings alone.
-        const QByteArray settings = readAll(user.settingsPath());
+        const QByteArray settings = readFile(user.settingsPath());
         QProcess second;
         user.start(second);
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(readAll(user.settingsPath()), settings);
+        QCOMPARE(readFile(user.settingsPath()), settings);
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
     }
@@ -157,7 +146,7 @@ private Q_SLOTS:
     void damagedSettingsAreKeptAndReplaced()
     {
         UserSandbox user;
-        writeAll(user.settingsPath(), "<Configs><VersionCode>5</Vers");
+        writeFile(user.settingsPath(), "<Configs><VersionCode>5</Vers");
         QProcess program;
         StopAtExit guard {program};
         user.start(program);
@@ -168,7 +157,7 @@ private Q_SLOTS:
         const QStringList kept = QDir(QFileInfo(user.settingsPath()).path())
                                      .entryList({QStringLiteral("UserConfig.xml.damaged-*")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(readAll(QFileInfo(user.settingsPath()).path() + QLatin1Char('/') + kept.first()),
+        QCOMPARE(readFile(QFileInfo(user.settingsPath()).path() + QLatin1Char('/') + kept.first()),
                  QByteArray("<Configs><VersionCode>5</Vers"));
     }
 };

@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/paths.h"
 
@@ -8,13 +9,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QDir().mkpath(ExtractFilePath(path));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/ziparchive.h"
@@ -16,19 +17,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(data), data.size());
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 /** An entry of a hand-made archive; unixMode, when set, goes into the external attributes. */
 struct RawEntry
@@ -102,31 +91,7 @@ std::map<QString, QByteArray> snapshot(const QString &folder)
     return result;
 }
 
-struct ZipStat
-{
-    int method = -1;
-    zip_uint8_t system = 0xff;
-    zip_uint32_t attributes = 0xffffffff;
-};
 
-/** What libzip reads back for every entry, by name. */
-std::map<QString, ZipStat> statEntries(const QString &path)
-{
-    std::map<QString, ZipStat> result;
-    int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        return result;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, i, 0, &stat);
-        ZipStat &entry = result[QString::fromUtf8(stat.name)];
-        entry.method = stat.comp_method;
-        zip_file_get_external_attributes(archive, i, 0, &entry.system, &entry.attributes);
-    }
-    zip_discard(archive);
-    return result;
-}
 
 } // namespace
 
@@ -178,7 +143,7 @@ private Q_SLOTS:
             { QStringLiteral("Ordner/lose.bin"), ZIP_CM_DEFLATE },
             { QStringLiteral("Extra/"), ZIP_CM_STORE },
         };
-        const std::map<QString, ZipStat> stats = statEntries(archivePath);
+        const std::map<QString, ZipEntryStat> stats = zipEntryStats(archivePath);
         QCOMPARE(stats.size(), expected.size());
         for (const auto &[name, method] : expected) {
             const auto it = stats.find(name);
@@ -212,7 +177,7 @@ private Q_SLOTS:
             writer.addFolderTree(path("tree"), path("tree"), {});
             writer.commit();
         }
-        const std::map<QString, ZipStat> stats = statEntries(archivePath);
+        const std::map<QString, ZipEntryStat> stats = zipEntryStats(archivePath);
         QCOMPARE(stats.size(), size_t(1));
         QCOMPARE(stats.begin()->first, QStringLiteral("a.txt"));
     }
