@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 
 TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMessage)) { }
 
@@ -283,17 +282,16 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
         written.addImage(entry);
     }
 
+    // Photos are taken in list order from one counter, so a photo has
+    // started exactly when the counter has passed it; this thread converts
+    // too and sends the lines of the started photos between its own.
     std::atomic<size_t> next {0};
     std::atomic<bool> failed {false};
-    std::mutex lock;
     std::vector<QString> errors(jobs.size());
-    std::vector<int> started; // positions, in the order work began
-    auto worker = [&] {
+    auto convertJobs = [&](const std::function<void()> &betweenPhotos) {
         for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                started.push_back(int(j));
-            }
+            if (betweenPhotos)
+                betweenPhotos();
             try {
                 convertImage(jobs[j].source, jobs[j].target);
             } catch (const QuilloraError &error) {
@@ -302,47 +300,19 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
             }
         }
     };
+    size_t announced = 0;
+    auto announce = [&] {
+        for (const size_t started = qMin(next.load(), jobs.size()); announced < started; ++announced)
+            doPublishMessage(Msg(123, {jobs[announced].source, jobs[announced].position, count}));
+    };
     const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
     QList<QFuture<void>> running;
     for (int t = 1; t < threads; ++t)
-        running << QtConcurrent::run(worker);
-    // This thread converts too, and between photos sends the lines of the
-    // photos that have started, in list order.
-    size_t announced = 0;
-    auto announce = [&] {
-        std::vector<int> snapshot;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            snapshot = started;
-        }
-        std::sort(snapshot.begin(), snapshot.end());
-        while (announced < snapshot.size() && snapshot[announced] == int(announced)) {
-            const Job &job = jobs[announced];
-            doPublishMessage(Msg(123, {job.source, job.position, count}));
-            ++announced;
-        }
-    };
-    for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            started.push_back(int(j));
-        }
-        announce();
-        try {
-            convertImage(jobs[j].source, jobs[j].target);
-        } catch (const QuilloraError &error) {
-            errors[j] = error.message();
-            failed = true;
-        }
-        announce();
-    }
-    for (QFuture<void> &future : running) {
-        while (!future.isFinished()) {
-            announce();
-            future.waitForFinished();
-        }
-    }
+        running << QtConcurrent::run([&] { convertJobs({}); });
+    convertJobs(announce);
     announce();
+    for (QFuture<void> &future : running)
+        future.waitForFinished();
     for (const QString &error : errors) {
         if (!error.isEmpty())
             throw QuilloraError(error);

@@ -2,13 +2,12 @@
 
 #include "build/appresource.h"
 #include "build/publishinfo.h"
+#include "util/callback.h"
 #include "project/imageinfo.h"
 
 #include <functional>
 #include <memory>
 
-/** A callback taking one text: progress lines, install output. */
-using TGetStrProc = std::function<void(const QString &)>;
 
 /**
  * The build pipeline: from a template and the wallpaper to a signed,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/stringmap.h"
+#include "util/callback.h"
 
 #include <QObject>
 #include <QString>
@@ -13,8 +14,6 @@
 class QProcess;
 class QTimer;
 
-/** A callback that receives one text, such as the output of an install. */
-using TGetStrProc = std::function<void(const QString &)>;
 
 /**
  * The properties a device reports through "getprop": lines of the form

@@ -32,12 +32,3 @@ QImage ReadThumbnail(const QString &path, const QSize &box, QString *error)
     return image;
 }
 
-QImage ReadImageFile(const QString &path, QString *error)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = failure(path, reader);
-    return image;
-}

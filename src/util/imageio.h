@@ -12,5 +12,3 @@
  */
 QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
 
-/** Decodes a whole photo, honouring its EXIF orientation; null and the reason when it cannot be read. */
-QImage ReadImageFile(const QString &path, QString *error = nullptr);

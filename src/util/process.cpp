@@ -30,14 +30,6 @@ QString startFailureText(const QString &program, const QProcess &process)
 
 } // namespace
 
-QString DecodeToolOutput(const QByteArray &bytes)
-{
-    // Without a byte-order mark the locale's encoding applies; bytes it
-    // cannot decode become replacement characters, so a tool's error output
-    // is never thrown away for one odd byte.
-    return DecodeText(bytes);
-}
-
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
                             const QStringList &extraEnvironment)
 {
@@ -68,7 +60,10 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
 
     ProcessResult result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? quint32(process.exitCode()) : quint32(-1);
-    result.output = DecodeToolOutput(buffer);
+    // Without a byte-order mark the locale's encoding applies; bytes it
+    // cannot decode become replacement characters, so a tool's error output
+    // is never thrown away for one odd byte.
+    result.output = DecodeText(buffer);
     return result;
 }
 

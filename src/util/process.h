@@ -33,8 +33,6 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
  */
 QStringList JavaToolEnvironment();
 
-/** Decodes tool output: UTF-16 LE/BE or UTF-8 when a byte-order mark says so, else the locale's encoding. */
-QString DecodeToolOutput(const QByteArray &bytes);
 
 /** The command line as text, for messages: values with blanks or quotes are put in double quotes. */
 QString CommandLineText(const QString &program, const QStringList &arguments);

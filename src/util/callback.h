@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+/** A callback taking one text: build progress lines, install output. May be unset. */
+using TGetStrProc = std::function<void(const QString &)>;
