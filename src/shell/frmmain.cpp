@@ -515,7 +515,7 @@ void TfrmMain::layoutInstallPanel()
         return;
     // On the bottom edge of the main area, as wide as it.
     const QRect area = pnlMain->geometry();
-    const int height = qMin(pnlInstallApk->height() > 0 ? qMax(198, area.height() / 3) : 198, area.height());
+    const int height = qMin(qMax(198, area.height() / 3), area.height());
     pnlInstallApk->setGeometry(area.left(), area.bottom() + 1 - height, area.width() - 1, height);
     pnlInstallApk->raise();
 }
