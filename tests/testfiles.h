@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTest>
 
@@ -57,4 +59,38 @@ inline std::map<QString, ZipEntryStat> zipEntryStats(const QString &path)
     }
     zip_discard(archive);
     return result;
+}
+
+/** Every entry of an archive with its content, in archive order; empty when it cannot be opened. */
+inline QList<QPair<QString, QByteArray>> readZipEntries(const QString &path)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
+        QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
+        if (zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
+            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
+                data.clear();
+            zip_fclose(file);
+        }
+        entries.append({ QString::fromUtf8(stat.name), data });
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+/** One entry of an archive; empty when it cannot be read. */
+inline QByteArray readZipEntry(const QString &path, const char *name)
+{
+    for (const auto &[entryName, data] : readZipEntries(path)) {
+        if (entryName == QLatin1String(name))
+            return data;
+    }
+    return QByteArray();
 }

@@ -1,9 +1,12 @@
 #include "testregistry.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -13,6 +16,13 @@ std::map<std::string, TestRegistry::Factory> &registry()
     static std::map<std::string, TestRegistry::Factory> classes;
     return classes;
 }
+
+/** One "-o" option of QtTest: a file (or "-" for standard output) and an optional format. */
+struct OutputOption
+{
+    QString file;
+    QString format;
+};
 } // namespace
 
 bool TestRegistry::add(const char *name, Factory factory)
@@ -22,23 +32,85 @@ bool TestRegistry::add(const char *name, Factory factory)
 }
 
 // Usage: tst_<subsystem> [-class Name]... [QtTest options]
+//
+// QtTest rewrites each "-o" file for every class it runs, so each class
+// writes into a file of its own and the runner appends them to the named
+// file: every class's results reach it.
 int main(int argc, char **argv)
 {
+    // Run from a terminal without a display, the tests still run.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QImageReader::setAllocationLimit(1024);
     QStringList args = app.arguments();
     QStringList only;
-    for (int i = args.indexOf(QStringLiteral("-class")); i >= 0 && i + 1 < args.size();
-         i = args.indexOf(QStringLiteral("-class"))) {
+    for (int i = args.indexOf(QStringLiteral("-class")); i >= 0; i = args.indexOf(QStringLiteral("-class"))) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "-class needs the name of a test class\n");
+            return 2;
+        }
         only << args.at(i + 1);
         args.remove(i, 2);
     }
+    for (const QString &name : qAsConst(only)) {
+        if (registry().count(name.toStdString()) == 0) {
+            std::fprintf(stderr, "No test class named %s in this executable\n", qPrintable(name));
+            return 2;
+        }
+    }
+
+    std::vector<OutputOption> outputs;
+    for (int i = args.indexOf(QStringLiteral("-o")); i >= 0; i = args.indexOf(QStringLiteral("-o"))) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "-o needs a file name\n");
+            return 2;
+        }
+        const QString value = args.at(i + 1);
+        const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
+        outputs.push_back(comma < 0 ? OutputOption{ value, QString() }
+                                    : OutputOption{ value.left(comma), value.mid(comma + 1) });
+        args.remove(i, 2);
+    }
+    QTemporaryDir scratch;
+    for (const OutputOption &output : outputs) {
+        if (output.file != QLatin1String("-"))
+            QFile::remove(output.file);
+    }
+
     int failures = 0;
     for (const auto &[name, factory] : registry()) {
-        if (!only.isEmpty() && !only.contains(QString::fromStdString(name)))
+        const QString className = QString::fromStdString(name);
+        if (!only.isEmpty() && !only.contains(className))
             continue;
+        QStringList classArgs = args;
+        std::vector<QString> parts;
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            const OutputOption &output = outputs[k];
+            QString file = output.file;
+            if (file != QLatin1String("-")) {
+                file = scratch.filePath(QStringLiteral("%1-%2").arg(className).arg(k));
+                parts.push_back(file);
+            } else {
+                parts.push_back(QString());
+            }
+            classArgs << QStringLiteral("-o") << (output.format.isEmpty() ? file : file + QLatin1Char(',') + output.format);
+        }
         std::unique_ptr<QObject> test(factory());
-        failures += QTest::qExec(test.get(), args);
+        failures += QTest::qExec(test.get(), classArgs);
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            if (parts[k].isEmpty())
+                continue;
+            QFile part(parts[k]);
+            QFile target(outputs[k].file);
+            if (!part.open(QIODevice::ReadOnly) || !target.open(QIODevice::Append)
+                || target.write(part.readAll()) < 0) {
+                std::fprintf(stderr, "The results of %s could not be written to %s\n", qPrintable(className),
+                             qPrintable(outputs[k].file));
+                ++failures;
+            }
+        }
     }
     return failures == 0 ? 0 : 1;
 }

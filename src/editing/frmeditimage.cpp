@@ -1,12 +1,13 @@
 #include "editing/frmeditimage.h"
 
 #include "lang/formtranslator.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "shell/application.h"
-#include "shell/imageview.h"
-#include "shell/inputdialogs.h"
-#include "shell/progressform.h"
-#include "shell/zoommath.h"
+#include "widgets/messagebox.h"
+#include "widgets/imageview.h"
+#include "widgets/inputdialogs.h"
+#include "widgets/progressform.h"
+#include "widgets/zoombar.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
@@ -343,26 +344,25 @@ void TfrmEditImage::createActions()
     connect(actCancel, &QAction::triggered, this, &QWidget::close);
 
     connect(actFitWidth, &QAction::triggered, this, [this] {
-        ievImage->fitWidth();
+        tlbZoom->fitWidth();
         UpdateZoomLabel();
     });
     connect(actFitHeight, &QAction::triggered, this, [this] {
-        ievImage->fitHeight();
+        tlbZoom->fitHeight();
         UpdateZoomLabel();
     });
     connect(actOriginalSize, &QAction::triggered, this, [this] {
         SetPhysicalZoom(100);
         FPreviewZoom = 100;
-        lblZoom->setText(QStringLiteral("100%"));
     });
-    for (QAction *action : { actZoomout, actZoomin }) {
-        const double step = action == actZoomin ? +20 : -20;
-        connect(action, &QAction::triggered, this, [this, step] {
-            ievImage->setZoom(
-                ZoomMath::steppedViewZoom(ievImage->zoom(), step, ievImage->imageDpi(), ievImage->screenPpi()));
-            UpdateZoomLabel();
-        });
-    }
+    connect(actZoomout, &QAction::triggered, this, [this] {
+        tlbZoom->stepZoom(-20);
+        UpdateZoomLabel();
+    });
+    connect(actZoomin, &QAction::triggered, this, [this] {
+        tlbZoom->stepZoom(+20);
+        UpdateZoomLabel();
+    });
 }
 
 void TfrmEditImage::createMenus()
@@ -426,25 +426,14 @@ void TfrmEditImage::createToolBars()
     }
     root->insertWidget(0, tlbEdit);
 
-    tlbZoom = new QToolBar(this);
+    tlbZoom = new TZoomBar(ievImage, this);
     tlbZoom->setObjectName(QStringLiteral("tlbZoom"));
-    tlbZoom->setFixedHeight(30);
-    tlbZoom->setIconSize(QSize(16, 16));
-    auto *zoomIcon = new QLabel(tlbZoom);
-    zoomIcon->setPixmap(
-        QIcon::fromTheme(QStringLiteral("zoom"), style()->standardIcon(QStyle::SP_FileDialogContentsView))
-            .pixmap(16, 16));
-    tlbZoom->addWidget(zoomIcon);
-    lblZoom = new QLabel(QStringLiteral("100%"), tlbZoom);
-    lblZoom->setObjectName(QStringLiteral("lblZoom"));
-    lblZoom->setFixedWidth(44);
-    lblZoom->setAlignment(Qt::AlignCenter);
-    tlbZoom->addWidget(lblZoom);
-    tlbZoom->addActions({ actFitWidth, actFitHeight, actOriginalSize });
-    tlbZoom->addSeparator();
-    tlbZoom->addActions({ actZoomout, actZoomin });
-    for (QAction *action : { actFitWidth, actFitHeight, actOriginalSize, actZoomout, actZoomin })
-        tlbZoom->widgetForAction(action)->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    for (QAction *action : QList<QAction *> { actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin }) {
+        if (action)
+            tlbZoom->addButton(action);
+        else
+            tlbZoom->addSeparator();
+    }
     createPositionBar();
     createThresholdBar();
     m_positionBarAction = tlbZoom->addWidget(pnlPosition);
@@ -838,14 +827,12 @@ void TfrmEditImage::runOneClickEdit(QAction *action, void (TImageAdjust::*edit)(
 
 void TfrmEditImage::SetPhysicalZoom(double physicalZoom)
 {
-    ievImage->setZoom(ZoomMath::physicalToViewZoom(physicalZoom, ievImage->imageDpi(), ievImage->screenPpi()));
+    tlbZoom->setPhysicalZoom(physicalZoom);
 }
 
 void TfrmEditImage::UpdateZoomLabel()
 {
-    const double physical = ZoomMath::viewToPhysicalZoom(ievImage->zoom(), ievImage->imageDpi(), ievImage->screenPpi());
-    FPreviewZoom = physical;
-    lblZoom->setText(ZoomMath::zoomLabelText(physical));
+    FPreviewZoom = tlbZoom->showZoom();
 }
 
 // ---- File commands ----
@@ -861,7 +848,7 @@ void TfrmEditImage::actReloadExecute()
 {
     if (FOpeState != osNone || m_busy)
         return;
-    if (!MessageBox::question(this, Msg(118)))
+    if (!MessageBox::question(this, Msg(MessageId::ReloadPhoto)))
         return;
     runEdit(actReload->toolTip(), [this] { FimageAdjust->reload(*m_edited); });
 }
@@ -880,11 +867,11 @@ bool TfrmEditImage::SaveAll()
     TProgress::OpenProgress(this);
     const int count = int(Fimages.size());
     for (int i = 0; i < count; ++i) {
-        const QString object = Msg(120, { windowTitle() });
+        const QString object = Msg(MessageId::SavingPhotoDetail, { windowTitle() });
         if (count == 1) {
-            TProgress::ShowProgress(Msg(119), object, 0, 0);
+            TProgress::ShowProgress(Msg(MessageId::SavingPhoto), object, 0, 0);
         } else {
-            TProgress::ShowProgress(Msg(119), object, i, count);
+            TProgress::ShowProgress(Msg(MessageId::SavingPhoto), object, i, count);
             QThread::msleep(50);
         }
         if (!FimageAdjust->CanUndo(Fimages.at(i)))

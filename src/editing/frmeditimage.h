@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class TImageView;
 class TUpDown;
+class TZoomBar;
 
 /** The image editor's open interactive operation. */
 enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
@@ -213,8 +214,7 @@ private:
     QMenuBar *mmEdit = nullptr;
     QMenu *pmZoom = nullptr;
     QToolBar *tlbEdit = nullptr;
-    QToolBar *tlbZoom = nullptr;
-    QLabel *lblZoom = nullptr;
+    TZoomBar *tlbZoom = nullptr;
     QAction *m_positionBarAction = nullptr;
     QAction *m_thresholdBarAction = nullptr;
     QWidget *pnlPosition = nullptr;

@@ -2,9 +2,13 @@
 
 TUser *UserConfig = nullptr;
 
-TUser::TUser(const QString &path, QObject *parent) : TConfigUtil(path, parent)
+TUser::TUser(const QString &path, QObject *parent) : TConfigUtil(path, parent) {}
+
+void TUser::resetPackageIdentity(const QString &packageName)
 {
-    f_PackagePrefix = kDefaultPackagePrefix;
-    f_ApplicationName = QStringLiteral("New wallpaper");
-    f_VersionName = QStringLiteral("1.0");
+    const TUser defaults{QString()};
+    setPackagePrefix(defaults.PackagePrefix());
+    setPackageName(packageName);
+    setVersionCode(defaults.VersionCode());
+    setVersionName(defaults.VersionName());
 }

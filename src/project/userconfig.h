@@ -2,13 +2,15 @@
 
 #include "project/configutil.h"
 
-#define QUILLORA_TEXT_SETTING(name, setter) \
+// Each setting is declared once, with its default: a fresh TUser holds every
+// default, and resetting a setting copies it from one.
+#define QUILLORA_TEXT_SETTING(name, setter, initial) \
     Q_PROPERTY(QString name READ name WRITE setter) \
 public: \
     const QString &name() const { return f_##name; } \
     void setter(const QString &value) { f_##name = value; } \
 private: \
-    QString f_##name;
+    QString f_##name = QStringLiteral(initial);
 
 #define QUILLORA_INT_SETTING(name, setter, initial) \
     Q_PROPERTY(int name READ name WRITE setter) \
@@ -26,27 +28,34 @@ private: \
 class TUser : public TConfigUtil
 {
     Q_OBJECT
-    QUILLORA_TEXT_SETTING(loadProjectFile, setLoadProjectFile)
-    QUILLORA_TEXT_SETTING(saveProjectFile, setSaveProjectFile)
-    QUILLORA_TEXT_SETTING(loadPackageFile, setLoadPackageFile)
-    QUILLORA_TEXT_SETTING(savePackageFile, setSavePackageFile)
-    QUILLORA_TEXT_SETTING(keyStorePath, setKeyStorePath)
-    QUILLORA_TEXT_SETTING(keyStorePassword, setKeyStorePassword)
-    QUILLORA_TEXT_SETTING(newKeyStorePath, setNewKeyStorePath)
-    QUILLORA_TEXT_SETTING(apkPath, setApkPath)
-    QUILLORA_TEXT_SETTING(admobPublishId, setAdmobPublishId)
-    QUILLORA_TEXT_SETTING(packageName, setPackageName)
-    QUILLORA_TEXT_SETTING(PackagePrefix, setPackagePrefix)
-    QUILLORA_TEXT_SETTING(ApplicationName, setApplicationName)
-    QUILLORA_TEXT_SETTING(applicationIcon, setApplicationIcon)
+    QUILLORA_TEXT_SETTING(loadProjectFile, setLoadProjectFile, "")
+    QUILLORA_TEXT_SETTING(saveProjectFile, setSaveProjectFile, "")
+    QUILLORA_TEXT_SETTING(loadPackageFile, setLoadPackageFile, "")
+    QUILLORA_TEXT_SETTING(savePackageFile, setSavePackageFile, "")
+    QUILLORA_TEXT_SETTING(keyStorePath, setKeyStorePath, "")
+    QUILLORA_TEXT_SETTING(keyStorePassword, setKeyStorePassword, "")
+    QUILLORA_TEXT_SETTING(newKeyStorePath, setNewKeyStorePath, "")
+    QUILLORA_TEXT_SETTING(apkPath, setApkPath, "")
+    QUILLORA_TEXT_SETTING(admobPublishId, setAdmobPublishId, "")
+    QUILLORA_TEXT_SETTING(packageName, setPackageName, "")
+    QUILLORA_TEXT_SETTING(PackagePrefix, setPackagePrefix, "com.lumra.wallpaper")
+    QUILLORA_TEXT_SETTING(ApplicationName, setApplicationName, "New wallpaper")
+    QUILLORA_TEXT_SETTING(applicationIcon, setApplicationIcon, "")
     QUILLORA_INT_SETTING(applicationType, setApplicationType, 0)
     QUILLORA_INT_SETTING(VersionCode, setVersionCode, 1)
-    QUILLORA_TEXT_SETTING(VersionName, setVersionName)
-    QUILLORA_TEXT_SETTING(androidSdk, setAndroidSdk)
-    QUILLORA_TEXT_SETTING(savedMessageFile, setSavedMessageFile)
+    QUILLORA_TEXT_SETTING(VersionName, setVersionName, "1.0")
+    QUILLORA_TEXT_SETTING(androidSdk, setAndroidSdk, "")
+    QUILLORA_TEXT_SETTING(savedMessageFile, setSavedMessageFile, "")
 
 public:
     explicit TUser(const QString &path, QObject *parent = nullptr);
+
+    /**
+     * The package identity every new wallpaper starts with: the declared
+     * prefix, version code and version name, and packageName as given (a
+     * fresh unique name).
+     */
+    void resetPackageIdentity(const QString &packageName);
 };
 
 #undef QUILLORA_TEXT_SETTING
@@ -54,6 +63,3 @@ public:
 
 /** The process-wide settings object, made at start-up. */
 extern TUser *UserConfig;
-
-/** The package prefix every new wallpaper starts with. */
-inline const QString kDefaultPackagePrefix = QStringLiteral("com.lumra.wallpaper");

@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "util/error.h"
+#include "widgets/messagebox.h"
 
 #include <QMessageBox>
 
@@ -21,29 +22,3 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
     return false;
 }
-
-namespace MessageBox {
-
-void error(QWidget *parent, const QString &text)
-{
-    QMessageBox::critical(parent, QApplication::applicationName(), text);
-}
-
-void information(QWidget *parent, const QString &text)
-{
-    QMessageBox::information(parent, QApplication::applicationName(), text);
-}
-
-bool question(QWidget *parent, const QString &text)
-{
-    return QMessageBox::question(parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
-}
-
-int questionWithCancel(QWidget *parent, const QString &text)
-{
-    return QMessageBox::question(parent, QApplication::applicationName(), text,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-}
-
-} // namespace MessageBox

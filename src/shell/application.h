@@ -13,13 +13,3 @@ public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
-
-/** Message boxes of the program, captioned with the application title. */
-namespace MessageBox {
-void error(QWidget *parent, const QString &text);
-void information(QWidget *parent, const QString &text);
-/** Yes or No; true for Yes. */
-bool question(QWidget *parent, const QString &text);
-/** Yes, No or Cancel: returns QMessageBox::Yes, No or Cancel. */
-int questionWithCancel(QWidget *parent, const QString &text);
-} // namespace MessageBox

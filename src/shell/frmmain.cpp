@@ -1,22 +1,23 @@
 #include "shell/frmmain.h"
 
-#include "build/defaultpublish.h"
+#include "apk/defaultpublish.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
 #include "editing/frmeditimage.h"
 #include "lang/formtranslator.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/wallpaperpackage.h"
 #include "project/userconfig.h"
-#include "shell/application.h"
+#include "widgets/messagebox.h"
 #include "shell/imagesources.h"
-#include "shell/imageview.h"
-#include "shell/inputdialogs.h"
-#include "shell/progressform.h"
+#include "widgets/imageview.h"
+#include "widgets/inputdialogs.h"
+#include "widgets/progressform.h"
+#include "widgets/zoombar.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
-#include "shell/zoommath.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
@@ -58,7 +59,6 @@ struct CommandEntry
     const char *caption;
     const char *hint;
     QKeySequence shortcut;
-    const char *category;
     const char *icon;
 };
 
@@ -98,49 +98,47 @@ void TfrmMain::createActions()
 {
     using M = TfrmMain;
     const CommandEntry commands[] = {
-        {&M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "images", "list-add"},
-        {&M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {},
-         "images", "folder-add"},
+        {&M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "list-add"},
+        {&M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {}, "folder-add"},
         {&M::actLoadProject, "actLoadProject", "Load wallpaper", "Load wallpaper from config file",
-         QKeySequence(QStringLiteral("Ctrl+L")), "project", "document-open"},
+         QKeySequence(QStringLiteral("Ctrl+L")), "document-open"},
         {&M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device",
-         QKeySequence(QStringLiteral("Ctrl+B")), "", "run-build"},
-        {&M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help", "help-contents"},
-        {&M::actAbout, "actAbout", "About", "About Quillora", {}, "help", "help-about"},
-        {&M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "help", "mail-message-new"},
-        {&M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "preview", "zoom-fit-width"},
-        {&M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "preview", "zoom-fit-height"},
-        {&M::actZoomout, "actZoomout", "Zoom out", "Zoom out", QKeySequence(QStringLiteral("Ctrl+-")), "preview",
+         QKeySequence(QStringLiteral("Ctrl+B")), "run-build"},
+        {&M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help-contents"},
+        {&M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about"},
+        {&M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new"},
+        {&M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "zoom-fit-width"},
+        {&M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "zoom-fit-height"},
+        {&M::actZoomout, "actZoomout", "Zoom out", "Zoom out", QKeySequence(QStringLiteral("Ctrl+-")),
          "zoom-out"},
-        {&M::actZoomin, "actZoomin", "Zoom in", "Zoom in", QKeySequence(QStringLiteral("Ctrl++")), "preview",
+        {&M::actZoomin, "actZoomin", "Zoom in", "Zoom in", QKeySequence(QStringLiteral("Ctrl++")),
          "zoom-in"},
         {&M::actReduction, "actReduction", "Reduction", "Show the photo at its printed size",
-         QKeySequence(QStringLiteral("Ctrl+0")), "preview", "zoom-original"},
+         QKeySequence(QStringLiteral("Ctrl+0")), "zoom-original"},
         {&M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file",
-         QKeySequence(QStringLiteral("Ctrl+S")), "project", "document-save"},
-        {&M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "images", "document-edit"},
+         QKeySequence(QStringLiteral("Ctrl+S")), "document-save"},
+        {&M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit"},
         {&M::actNewWallpaper, "actNewWallpaper", "New wallpaper", "Create new wallpaper",
-         QKeySequence(QStringLiteral("Ctrl+N")), "project", "document-new"},
-        {&M::actExit, "actExit", "Exit", "Exit", QKeySequence(QStringLiteral("Ctrl+Q")), "", "application-exit"},
+         QKeySequence(QStringLiteral("Ctrl+N")), "document-new"},
+        {&M::actExit, "actExit", "Exit", "Exit", QKeySequence(QStringLiteral("Ctrl+Q")), "application-exit"},
         {&M::actRenameWallpaper, "actRenameWallpaper", "Rename wallpaper", "Rename the wallpaper",
-         QKeySequence(Qt::Key_F2), "project", "edit-rename"},
-        {&M::actSelectAll, "actSelectAll", "Select all", "Select every photo", QKeySequence(QStringLiteral("Ctrl+A")),
-         "images", "edit-select-all"},
-        {&M::actRemove, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {}, "images",
+         QKeySequence(Qt::Key_F2), "edit-rename"},
+        {&M::actSelectAll, "actSelectAll", "Select all", "Select every photo", QKeySequence(QStringLiteral("Ctrl+A")), "edit-select-all"},
+        {&M::actRemove, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {},
          "list-remove"},
-        {&M::actClear, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "images", "edit-clear-all"},
+        {&M::actClear, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "edit-clear-all"},
         {&M::actMoveup, "actMoveup", "Move up", "Move the selected photos one place up",
-         QKeySequence(QStringLiteral("Ctrl+Up")), "images", "go-up"},
+         QKeySequence(QStringLiteral("Ctrl+Up")), "go-up"},
         {&M::actMovedown, "actMovedown", "Move down", "Move the selected photos one place down",
-         QKeySequence(QStringLiteral("Ctrl+Down")), "images", "go-down"},
+         QKeySequence(QStringLiteral("Ctrl+Down")), "go-down"},
         {&M::actMovefirst, "actMovefirst", "Move first", "Move the selected photos to the top",
-         QKeySequence(QStringLiteral("Ctrl+Shift+Up")), "images", "go-top"},
+         QKeySequence(QStringLiteral("Ctrl+Shift+Up")), "go-top"},
         {&M::actMovelast, "actMovelast", "Move last", "Move the selected photos to the bottom",
-         QKeySequence(QStringLiteral("Ctrl+Shift+Down")), "images", "go-bottom"},
+         QKeySequence(QStringLiteral("Ctrl+Shift+Down")), "go-bottom"},
         {&M::actImportProject, "actImportProject", "Import wallpaper", "Import wallpaper from package file",
-         QKeySequence(QStringLiteral("Ctrl+I")), "project", "document-import"},
+         QKeySequence(QStringLiteral("Ctrl+I")), "document-import"},
         {&M::actExportProject, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
-         QKeySequence(QStringLiteral("Ctrl+E")), "project", "document-export"},
+         QKeySequence(QStringLiteral("Ctrl+E")), "document-export"},
     };
     for (const CommandEntry &command : commands) {
         auto *action = new QAction(QString::fromUtf8(command.caption), this);
@@ -148,7 +146,6 @@ void TfrmMain::createActions()
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
         action->setShortcut(command.shortcut);
-        action->setProperty("category", QLatin1String(command.category));
         action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
         addAction(action);
         this->*(command.member) = action;
@@ -182,30 +179,27 @@ void TfrmMain::createActions()
 
     // Zoom commands; each leaves the mouse in hand mode.
     connect(actFitWidth, &QAction::triggered, this, [this] {
-        ievPreview->fitWidth();
+        pnlPageSetting->fitWidth();
         showZoom();
         setHandMode();
     });
     connect(actFitHeight, &QAction::triggered, this, [this] {
-        ievPreview->fitHeight();
+        pnlPageSetting->fitHeight();
         showZoom();
         setHandMode();
     });
     connect(actReduction, &QAction::triggered, this, [this] {
         setZoom(100);
         fOldZoom = 100;
-        lblZoom->setText(QStringLiteral("100%"));
         setHandMode();
     });
     connect(actZoomin, &QAction::triggered, this, [this] {
-        ievPreview->setZoom(
-            ZoomMath::steppedViewZoom(ievPreview->zoom(), +20, ievPreview->imageDpi(), ievPreview->screenPpi()));
+        pnlPageSetting->stepZoom(+20);
         showZoom();
         setHandMode();
     });
     connect(actZoomout, &QAction::triggered, this, [this] {
-        ievPreview->setZoom(
-            ZoomMath::steppedViewZoom(ievPreview->zoom(), -20, ievPreview->imageDpi(), ievPreview->screenPpi()));
+        pnlPageSetting->stepZoom(-20);
         showZoom();
         setHandMode();
     });
@@ -327,41 +321,24 @@ void TfrmMain::createLayout()
 
     auto *previewArea = new QWidget(pnlMain);
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
-    pnlPageSetting = new QWidget(previewArea);
+    ievPreview = new TImageView(previewArea);
+    ievPreview->setObjectName(QStringLiteral("ievPreview"));
+    tmrGetZoom = new QTimer(this);
+    tmrGetZoom->setObjectName(QStringLiteral("tmrGetZoom"));
+    tmrGetZoom->setInterval(50);
+    tmrGetZoom->setSingleShot(true);
+    connect(tmrGetZoom, &QTimer::timeout, this, &TfrmMain::showZoom);
+    connect(ievPreview, &TImageView::userZoomed, tmrGetZoom, qOverload<>(&QTimer::start));
+
+    pnlPageSetting = new TZoomBar(ievPreview, previewArea);
     pnlPageSetting->setObjectName(QStringLiteral("pnlPageSetting"));
-    pnlPageSetting->setFixedHeight(30);
-    auto *bar = new QHBoxLayout(pnlPageSetting);
-    bar->setContentsMargins(4, 0, 4, 0);
-    bar->setSpacing(2);
-    auto *zoomIcon = new QLabel(pnlPageSetting);
-    zoomIcon->setPixmap(themedIcon("zoom", QStyle::SP_FileDialogContentsView).pixmap(16, 16));
-    bar->addWidget(zoomIcon);
-    lblZoom = new QLabel(QStringLiteral("100%"), pnlPageSetting);
-    lblZoom->setObjectName(QStringLiteral("lblZoom"));
-    lblZoom->setFixedWidth(44);
-    lblZoom->setAlignment(Qt::AlignCenter);
-    bar->addWidget(lblZoom);
-    auto addButton = [&](QAction *action) {
-        auto *button = new QToolButton(pnlPageSetting);
-        button->setDefaultAction(action);
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(16, 16));
-        bar->addWidget(button);
-        return button;
-    };
-    auto addSeparator = [&] {
-        auto *line = new QFrame(pnlPageSetting);
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(line);
-    };
-    addButton(actFitWidth);
-    addButton(actFitHeight);
-    addButton(actReduction);
-    addSeparator();
-    addButton(actZoomout);
-    addButton(actZoomin);
-    addSeparator();
+    pnlPageSetting->addButton(actFitWidth);
+    pnlPageSetting->addButton(actFitHeight);
+    pnlPageSetting->addButton(actReduction);
+    pnlPageSetting->addSeparator();
+    pnlPageSetting->addButton(actZoomout);
+    pnlPageSetting->addButton(actZoomin);
+    pnlPageSetting->addSeparator();
     btnCropZoom = new QToolButton(pnlPageSetting);
     btnCropZoom->setObjectName(QStringLiteral("btnCropZoom"));
     btnCropZoom->setCheckable(true);
@@ -377,23 +354,12 @@ void TfrmMain::createLayout()
     btnHand->setIcon(themedIcon("transform-browse", QStyle::SP_ArrowUp));
     btnHand->setAutoExclusive(true);
     btnCropZoom->setAutoExclusive(true);
-    bar->addWidget(btnCropZoom);
-    bar->addWidget(btnHand);
+    pnlPageSetting->addWidget(btnCropZoom);
+    pnlPageSetting->addWidget(btnHand);
     connect(btnHand, &QToolButton::clicked, this, &TfrmMain::setHandMode);
     connect(btnCropZoom, &QToolButton::clicked, this, &TfrmMain::setCropZoomMode);
-    addSeparator();
-    auto *editButton = addButton(actEditImage);
-    editButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->addStretch();
-
-    ievPreview = new TImageView(previewArea);
-    ievPreview->setObjectName(QStringLiteral("ievPreview"));
-    tmrGetZoom = new QTimer(this);
-    tmrGetZoom->setObjectName(QStringLiteral("tmrGetZoom"));
-    tmrGetZoom->setInterval(50);
-    tmrGetZoom->setSingleShot(true);
-    connect(tmrGetZoom, &QTimer::timeout, this, &TfrmMain::showZoom);
-    connect(ievPreview, &TImageView::userZoomed, tmrGetZoom, qOverload<>(&QTimer::start));
+    pnlPageSetting->addSeparator();
+    pnlPageSetting->addButton(actEditImage)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     auto *previewLayout = new QVBoxLayout(previewArea);
     previewLayout->setContentsMargins(0, 0, 0, 0);
@@ -541,7 +507,7 @@ bool TfrmMain::askToSaveChanges(int messageIndex)
 
 bool TfrmMain::FormCloseQuery()
 {
-    return askToSaveChanges(74);
+    return askToSaveChanges(MessageId::SaveChanges);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
@@ -592,10 +558,10 @@ void TfrmMain::appendImages(const QStringList &paths)
     const int total = int(paths.size());
     QFutureWatcher<Thumbnail> watcher;
     connect(&watcher, &QFutureWatcher<Thumbnail>::progressValueChanged, this,
-            [this, total](int done) { setStatusText(Msg(121, {qMin(done + 1, total), total})); });
+            [this, total](int done) { setStatusText(Msg(MessageId::AddingPhotoStatus, {qMin(done + 1, total), total})); });
     QEventLoop loop;
     connect(&watcher, &QFutureWatcher<Thumbnail>::finished, &loop, &QEventLoop::quit);
-    setStatusText(Msg(121, {1, total}));
+    setStatusText(Msg(MessageId::AddingPhotoStatus, {1, total}));
     watcher.setFuture(QtConcurrent::mapped(paths, [box](const QString &path) {
         Thumbnail thumbnail;
         thumbnail.picture = ReadThumbnail(path, box, &thumbnail.error);
@@ -698,12 +664,12 @@ void TfrmMain::actAddImageFolderExecute()
 
 void TfrmMain::actNewWallpaperExecute()
 {
-    if (!askToSaveChanges(74))
+    if (!askToSaveChanges(MessageId::SaveChanges))
         return;
-    const QString name = InputString(this, Msg(82), UserConfig->ApplicationName(), stString, false);
+    const QString name = InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (!name.isEmpty()) {
         UserConfig->setApplicationName(name);
-        setWindowTitle(Msg(113, {name}));
+        setWindowTitle(Msg(MessageId::MainWindowCaption, {name}));
         iemFiles->clearThumbnails();
         ievPreview->clear();
         setStatusText(QString());
@@ -716,7 +682,7 @@ void TfrmMain::actNewWallpaperExecute()
 
 void TfrmMain::actRenameWallpaperExecute()
 {
-    const QString name = InputString(this, Msg(82), UserConfig->ApplicationName(), stString, false);
+    const QString name = InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (name.isEmpty())
         return;
     UserConfig->setApplicationName(name);
@@ -728,7 +694,7 @@ void TfrmMain::actRemoveExecute()
 {
     if (!actRemove->isEnabled() || iemFiles->selectedIndicesInOrder().isEmpty())
         return;
-    if (!MessageBox::question(this, Msg(98)))
+    if (!MessageBox::question(this, Msg(MessageId::RemoveSelectedPhotos)))
         return;
     ievPreview->removeAllObjects();
     iemFiles->removeSelected();
@@ -741,7 +707,7 @@ void TfrmMain::actClearExecute()
 {
     if (iemFiles->count() == 0)
         return;
-    if (!MessageBox::question(this, Msg(99)))
+    if (!MessageBox::question(this, Msg(MessageId::RemoveAllPhotos)))
         return;
     iemFiles->clearThumbnails();
     ievPreview->clear();
@@ -825,13 +791,12 @@ bool TfrmMain::loadPreview(const QString &path)
 
 void TfrmMain::setZoom(double physicalZoom)
 {
-    ievPreview->setZoom(ZoomMath::physicalToViewZoom(physicalZoom, ievPreview->imageDpi(), ievPreview->screenPpi()));
+    pnlPageSetting->setPhysicalZoom(physicalZoom);
 }
 
 void TfrmMain::showZoom()
 {
-    fOldZoom = ZoomMath::viewToPhysicalZoom(ievPreview->zoom(), ievPreview->imageDpi(), ievPreview->screenPpi());
-    lblZoom->setText(ZoomMath::zoomLabelText(fOldZoom));
+    fOldZoom = pnlPageSetting->showZoom();
 }
 
 void TfrmMain::setHandMode()
@@ -919,7 +884,7 @@ bool TfrmMain::saveProjectAs()
         return false;
     const QString path = dialog.selectedFiles().first();
     UserConfig->setSaveProjectFile(path);
-    if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(77, {path})))
+    if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(MessageId::ReplaceProjectFile, {path})))
         return false;
     return writeProject(path);
 }
@@ -935,7 +900,7 @@ void TfrmMain::actSaveProjectExecute()
 
 void TfrmMain::actLoadProjectExecute()
 {
-    if (!askToSaveChanges(72))
+    if (!askToSaveChanges(MessageId::SaveBeforeLoading))
         return;
     const QString folder = dialogFolder(UserConfig->loadProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
     const QString path = QFileDialog::getOpenFileName(this, tr("Load wallpaper"), folder, tr("XML Documents (*.xml)"));
@@ -974,7 +939,7 @@ void TfrmMain::actExportProjectExecute()
 bool TfrmMain::exportPackage(const QString &packagePath)
 {
     const QString projectFile = PackageProjectFilePath(packagePath, fProjectPath, UserConfig->ApplicationName());
-    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(76, {projectFile})))
+    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(MessageId::ReplacePackage, {projectFile})))
         return false;
     // An existing package is replaced only once the new one is complete.
     if (!writeProject(projectFile))
@@ -993,13 +958,13 @@ bool TfrmMain::exportPackage(const QString &packagePath)
         return false;
     }
     TProgress::CloseProgress();
-    MessageBox::information(this, Msg(75, {packagePath}));
+    MessageBox::information(this, Msg(MessageId::PackageExported, {packagePath}));
     return true;
 }
 
 void TfrmMain::actImportProjectExecute()
 {
-    if (!askToSaveChanges(72))
+    if (!askToSaveChanges(MessageId::SaveBeforeLoading))
         return;
     const QString folder =
         UserConfig->loadPackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->loadPackageFile());
@@ -1134,7 +1099,7 @@ void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceNa
 {
     if (packageFile.isEmpty() || !QFileInfo::exists(packageFile))
         return;
-    addLogLine(Msg(112, {deviceName}));
+    addLogLine(Msg(MessageId::InstallingOn, {deviceName}));
     m_installStarted =
         AdbTool && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
@@ -1214,7 +1179,7 @@ void TfrmMain::actEditImageExecute()
 
 void TfrmMain::actHelpExecute()
 {
-    ShellOpen(GetProgramFolder() + Msg(61));
+    ShellOpen(GetProgramFolder() + Msg(MessageId::HelpDocumentPath));
 }
 
 void TfrmMain::actContactExecute()

@@ -16,6 +16,7 @@ class QToolBar;
 class QToolButton;
 class TImageView;
 class TThumbnailList;
+class TZoomBar;
 
 /**
  * The main window: the wallpaper composer. Its thumbnail list is the open
@@ -174,8 +175,7 @@ private:
     QMenu *pmZoom = nullptr;
     QSplitter *pnlMain = nullptr;
     TThumbnailList *iemFiles = nullptr;
-    QWidget *pnlPageSetting = nullptr;
-    QLabel *lblZoom = nullptr;
+    TZoomBar *pnlPageSetting = nullptr;
     QToolButton *btnHand = nullptr;
     QToolButton *btnCropZoom = nullptr;
     TImageView *ievPreview = nullptr;

@@ -1,7 +1,7 @@
 #include "shell/imagesources.h"
 
 #include "project/imagesource.h"
-#include "shell/inputdialogs.h"
+#include "widgets/inputdialogs.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>

@@ -40,10 +40,7 @@ void FreeUserConfig()
 
 void ApplyPackageDefaults()
 {
-    UserConfig->setPackagePrefix(kDefaultPackagePrefix);
-    UserConfig->setPackageName(MakeUniqueName());
-    UserConfig->setVersionCode(1);
-    UserConfig->setVersionName(QStringLiteral("1.0"));
+    UserConfig->resetPackageIdentity(MakeUniqueName());
     UserConfig->SaveConfigs();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testfiles.h"
 #include "util/paths.h"
 
 #include <QByteArray>
@@ -35,12 +36,6 @@ inline QImage readImage(const QString &path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read().convertToFormat(QImage::Format_RGB32);
-}
-
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 /** Writes image to path (JPEG at quality 100), making the folder; false when it cannot. */

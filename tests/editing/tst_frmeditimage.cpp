@@ -2,9 +2,9 @@
 #include "editing/imageops.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
-#include "shell/dialoghelper.h"
-#include "shell/imageview.h"
-#include "shell/zoommath.h"
+#include "widgets/dialoghelper.h"
+#include "widgets/imageview.h"
+#include "widgets/zoommath.h"
 #include "testregistry.h"
 
 #include <QAction>
@@ -455,7 +455,7 @@ private Q_SLOTS:
         QFETCH(bool, save);
         const QImage picture = pattern(80, 60);
         const QString path = writePhoto(QStringLiteral("beach.jpg"), picture);
-        const QByteArray before = fileBytes(path);
+        const QByteArray before = readFile(path);
         QByteArray newest;
         whenDialogOpens([&](QWidget *dialog) {
             auto *editor = qobject_cast<TfrmEditImage *>(dialog);
@@ -465,7 +465,7 @@ private Q_SLOTS:
             }
             editor->findChild<QAction *>(QStringLiteral("actFlipH"))->trigger();
             editor->findChild<QAction *>(QStringLiteral("actBrightUp"))->trigger();
-            newest = fileBytes(editor->editedImage().fileName());
+            newest = readFile(editor->editedImage().fileName());
             editor->findChild<QAction *>(QLatin1String(save ? "actSave" : "actCancel"))->trigger();
         });
         QStringList updated;
@@ -475,10 +475,10 @@ private Q_SLOTS:
         QVERIFY(!newest.isEmpty());
         const QString backup = m_photos + QStringLiteral("beach_bak.jpg");
         if (save) {
-            QCOMPARE(fileBytes(path), newest);
-            QCOMPARE(fileBytes(backup), before);
+            QCOMPARE(readFile(path), newest);
+            QCOMPARE(readFile(backup), before);
         } else {
-            QCOMPARE(fileBytes(path), before);
+            QCOMPARE(readFile(path), before);
             QVERIFY(!QFileInfo::exists(backup));
         }
     }

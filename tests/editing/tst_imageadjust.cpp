@@ -176,14 +176,14 @@ private Q_SLOTS:
         QVERIFY(a.open(first));
         QVERIFY(b.open(second));
         engine.flipHImage(a);
-        const QByteArray firstStep = fileBytes(a.fileName());
+        const QByteArray firstStep = readFile(a.fileName());
         engine.flipHImage(b);
 
         QCOMPARE(engine.historyFiles().size(), size_t(2));
         QVERIFY(a.fileName() != b.fileName());
         QCOMPARE(QFileInfo(a.fileName()).fileName(), QStringLiteral("beach_1.jpg"));
         QCOMPARE(QFileInfo(b.fileName()).fileName(), QStringLiteral("beach_2.jpg"));
-        QCOMPARE(fileBytes(a.fileName()), firstStep);
+        QCOMPARE(readFile(a.fileName()), firstStep);
         QCOMPARE(engine.GetLastImagePath(first), a.fileName());
         QCOMPARE(engine.GetLastImagePath(second), b.fileName());
         QCOMPARE(engine.TotalUndoCount(), 2);
@@ -332,11 +332,11 @@ private Q_SLOTS:
         QFile::setPermissions(original, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         const QFileDevice::Permissions permissions = QFile::permissions(original);
         const QString backup = m_photos + QStringLiteral("beach_bak.png");
-        const QByteArray firstVersion = fileBytes(original);
+        const QByteArray firstVersion = readFile(original);
         QByteArray backupBefore = firstVersion;
         if (backupThere) {
             writePhoto(QStringLiteral("beach_bak.png"), pattern(7, 7));
-            backupBefore = fileBytes(backup);
+            backupBefore = readFile(backup);
         }
 
         TImageAdjust engine;
@@ -345,8 +345,8 @@ private Q_SLOTS:
         for (int i = 0; i < saves; ++i) {
             engine.flipHImage(shown);
             engine.Save(original);
-            QCOMPARE(fileBytes(original), fileBytes(shown.fileName()));
-            QCOMPARE(fileBytes(backup), backupBefore);
+            QCOMPARE(readFile(original), readFile(shown.fileName()));
+            QCOMPARE(readFile(backup), backupBefore);
         }
         QCOMPARE(readImage(original), saves % 2 ? ImageOps::flipHorizontal(picture) : picture);
         // The history and the shown version stay.
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
 
         const QString original = writePhoto(fileName);
-        const QByteArray before = fileBytes(original);
+        const QByteArray before = readFile(original);
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
@@ -398,7 +398,7 @@ private Q_SLOTS:
                 QVERIFY2(error.message().contains(failure), qPrintable(error.message()));
             }
         }
-        QCOMPARE(fileBytes(original), before);
+        QCOMPARE(readFile(original), before);
         QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden), QStringList { fileName });
     }
 

@@ -1,7 +1,8 @@
 #include "../device/adbstandin.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
-#include "dialoghelper.h"
+#include "widgets/dialoghelper.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
@@ -107,11 +108,11 @@ private Q_SLOTS:
         QVERIFY(logPanel()->isVisible());
         waitForIdle();
         const QString text = log()->toPlainText();
-        QVERIFY2(text.contains(Msg(106)), qPrintable(text));
-        QVERIFY2(text.contains(Msg(111)), qPrintable(text));
+        QVERIFY2(text.contains(Msg(MessageId::ManifestWritten)), qPrintable(text));
+        QVERIFY2(text.contains(Msg(MessageId::SigningAndAligning)), qPrintable(text));
         const QString label = AdbTool->deviceInfos().Keys().value(0);
         QVERIFY(!label.isEmpty());
-        QVERIFY2(text.contains(Msg(112, {label})), qPrintable(text));
+        QVERIFY2(text.contains(Msg(MessageId::InstallingOn, {label})), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
         // The stand-in received the install of the copy in the scratch folder.
         QVERIFY(m_adb->callCount({QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
@@ -140,7 +141,7 @@ private Q_SLOTS:
         entries.at(1)->setText(QLatin1Char('&') + label);
         entries.at(1)->trigger();
         waitForIdle();
-        QVERIFY2(log()->toPlainText().contains(Msg(112, {label})), qPrintable(log()->toPlainText()));
+        QVERIFY2(log()->toPlainText().contains(Msg(MessageId::InstallingOn, {label})), qPrintable(log()->toPlainText()));
     }
 
     void noPhoneWaitsForOne()

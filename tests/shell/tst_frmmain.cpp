@@ -1,9 +1,10 @@
-#include "dialoghelper.h"
+#include "widgets/dialoghelper.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
-#include "shell/imageview.h"
-#include "shell/inputdialogs.h"
+#include "widgets/imageview.h"
+#include "widgets/inputdialogs.h"
 #include "shell/thumbnaillist.h"
 #include "testregistry.h"
 #include "util/paths.h"
@@ -126,7 +127,7 @@ private Q_SLOTS:
         const QString packageBefore = UserConfig->packageName();
         newWallpaper(QStringLiteral("Beach days"));
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Beach days"));
-        QCOMPARE(m_window->windowTitle(), Msg(113, {QStringLiteral("Beach days")}));
+        QCOMPARE(m_window->windowTitle(), Msg(MessageId::MainWindowCaption, {QStringLiteral("Beach days")}));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QString question;
         answerMessageBox(QMessageBox::No, &question);
         action("actRemove")->trigger();
-        QCOMPARE(question, Msg(98));
+        QCOMPARE(question, Msg(MessageId::RemoveSelectedPhotos));
         QCOMPARE(list()->count(), 3);
 
         const QString shown = m_window->preview()->fileName();
@@ -249,7 +250,7 @@ private Q_SLOTS:
 
         answerMessageBox(QMessageBox::Yes, &question);
         action("actClear")->trigger();
-        QCOMPARE(question, Msg(99));
+        QCOMPARE(question, Msg(MessageId::RemoveAllPhotos));
         QCOMPARE(list()->count(), 0);
         QVERIFY(m_window->preview()->image().isNull());
         QVERIFY(!action("actBuild")->isEnabled());
@@ -277,7 +278,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Yes, &question);
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         action("actNewWallpaper")->trigger();
-        QCOMPARE(question, Msg(74, {QStringLiteral("New wallpaper")}));
+        QCOMPARE(question, Msg(MessageId::SaveChanges, {QStringLiteral("New wallpaper")}));
         QCOMPARE(list()->count(), 2);
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Keep me"));
 
@@ -291,7 +292,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Cancel, &question);
         question.clear();
         action("actExit")->trigger();
-        QCOMPARE(question, Msg(74, {QStringLiteral("New wallpaper")}));
+        QCOMPARE(question, Msg(MessageId::SaveChanges, {QStringLiteral("New wallpaper")}));
         QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->exportPackage(package));
-        QCOMPARE(notice, Msg(75, {package}));
+        QCOMPARE(notice, Msg(MessageId::PackageExported, {package}));
         // The project file beside the package lost the characters file names cannot hold.
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))));
         QVERIFY(action("actSaveProject")->isEnabled()); // exporting is not saving
@@ -354,7 +355,7 @@ private Q_SLOTS:
         QString question;
         answerMessageBox(QMessageBox::No, &question);
         QVERIFY(!m_window->exportPackage(package));
-        QCOMPARE(question, Msg(76, {m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))}));
+        QCOMPARE(question, Msg(MessageId::ReplacePackage, {m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))}));
         QFile again(package);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);

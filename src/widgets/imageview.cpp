@@ -1,6 +1,6 @@
-#include "imageview.h"
+#include "widgets/imageview.h"
 
-#include "zoommath.h"
+#include "widgets/zoommath.h"
 
 #include <QApplication>
 #include <QDir>

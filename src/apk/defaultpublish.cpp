@@ -1,5 +1,6 @@
-#include "build/defaultpublish.h"
+#include "apk/defaultpublish.h"
 
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "util/error.h"
@@ -46,7 +47,7 @@ bool TDefaultPublish::publishApplication(const QString &deviceName)
         Fpublisher->PublishApplication(0, QString());
     } catch (const QuilloraError &error) {
         if (FOnPublishError)
-            FOnPublishError(Msg(103, {error.message()}));
+            FOnPublishError(Msg(MessageId::BuildFailed, {error.message()}));
         return false;
     }
     if (FOnPublishFinish)

@@ -3,7 +3,7 @@
 // Builds a wallpaper project into a signed, aligned APK with the same
 // pipeline as the desktop program, printing its progress lines. Exits
 // non-zero with the error text on failure.
-#include "build/defaultpublish.h"
+#include "apk/defaultpublish.h"
 #include "lang/messagetable.h"
 #include "util/memory.h"
 #include "project/projectfile.h"

@@ -1,8 +1,9 @@
-#include "build/publish.h"
+#include "apk/publish.h"
 
-#include "build/apkpackager.h"
-#include "build/jarsigner.h"
-#include "build/resample.h"
+#include "apk/apkpackager.h"
+#include "apk/jarsigner.h"
+#include "apk/resample.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -89,7 +90,7 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
 {
     const QString patchedFolder = prepareManifest(templateFolder);
     if (patchedFolder.isEmpty())
-        throw QuilloraError(Msg(64));
+        throw QuilloraError(Msg(MessageId::ManifestNotPrepared));
     auto slashed = [](QString folder) { return AddTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/'))); };
 
     const QString manifest = AddTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
@@ -137,20 +138,20 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     const QString workFolder = AddTrailingBackslash(GetScratchFolder() + FappResource->ApplicationFolder());
     QDir().mkpath(workFolder);
     if (!FappResource->ValidateClasses(1))
-        throw QuilloraError(Msg(51));
+        throw QuilloraError(Msg(MessageId::TemplateClassFileInvalid));
     if (!FappResource->CopyResources(workFolder, 1))
-        throw QuilloraError(Msg(104));
+        throw QuilloraError(Msg(MessageId::TemplateCopyFailed));
     updateManifest(FappResource->getRootPath(), workFolder, publishId);
-    doPublishMessage(Msg(106));
-    doPublishMessage(Msg(107));
+    doPublishMessage(Msg(MessageId::ManifestWritten));
+    doPublishMessage(Msg(MessageId::AddingPhotos));
     copyResources(workFolder, publishId);
-    doPublishMessage(Msg(108));
-    doPublishMessage(Msg(109));
+    doPublishMessage(Msg(MessageId::PhotosAdded));
+    doPublishMessage(Msg(MessageId::Packing));
     const QString archive = zipApplication(workFolder, fPublishInfo.destPath());
     if (archive.isEmpty())
-        throw QuilloraError(Msg(54));
-    doPublishMessage(Msg(110, {fPublishInfo.storeFile()}));
-    doPublishMessage(Msg(111));
+        throw QuilloraError(Msg(MessageId::PackingFailed));
+    doPublishMessage(Msg(MessageId::SigningWithKeyStore, {fPublishInfo.storeFile()}));
+    doPublishMessage(Msg(MessageId::SigningAndAligning));
     signApk(archive);
     if (QFileInfo::exists(workFolder))
         DeleteFolderTree(workFolder);
@@ -201,8 +202,8 @@ bool isProgressiveJpeg(const QString &path)
 void TPhotoPublish::convertImage(const QString &source, const QString &target)
 {
     if (!QFileInfo::exists(source))
-        throw QuilloraError(Msg(70, {source}));
-    auto failure = [&](int code) { return QuilloraError(Msg(95, {source, target, code})); };
+        throw QuilloraError(Msg(MessageId::PhotoMissing, {source}));
+    auto failure = [&](int code) { return QuilloraError(Msg(MessageId::PhotoNotConverted, {source, target, code})); };
 
     QImageReader reader(source);
     reader.setAutoTransform(true);
@@ -303,7 +304,7 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     size_t announced = 0;
     auto announce = [&] {
         for (const size_t started = qMin(next.load(), jobs.size()); announced < started; ++announced)
-            doPublishMessage(Msg(123, {jobs[announced].source, jobs[announced].position, count}));
+            doPublishMessage(Msg(MessageId::AddingPhotoToBuild, {jobs[announced].source, jobs[announced].position, count}));
     };
     const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
     QList<QFuture<void>> running;

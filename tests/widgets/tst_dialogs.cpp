@@ -1,6 +1,6 @@
-#include "dialoghelper.h"
-#include "shell/inputdialogs.h"
-#include "shell/progressform.h"
+#include "widgets/dialoghelper.h"
+#include "widgets/inputdialogs.h"
+#include "widgets/progressform.h"
 #include "testregistry.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "build/appresource.h"
-#include "build/publishinfo.h"
+#include "apk/appresource.h"
+#include "apk/publishinfo.h"
 #include "util/callback.h"
 #include "project/imageinfo.h"
 

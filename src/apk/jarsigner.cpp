@@ -1,5 +1,6 @@
-#include "build/jarsigner.h"
+#include "apk/jarsigner.h"
 
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -58,6 +59,6 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
         zipalignProgram(fToolPath), {QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk},
         fToolPath);
     if (!alignmentSucceeded(alignment.output))
-        throw QuilloraError(Msg(102, {apkFile, alignment.output}));
+        throw QuilloraError(Msg(MessageId::AlignmentFailed, {apkFile, alignment.output}));
     QFile::remove(apkFile);
 }

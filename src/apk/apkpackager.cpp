@@ -1,4 +1,4 @@
-#include "build/apkpackager.h"
+#include "apk/apkpackager.h"
 
 #include "util/error.h"
 #include "util/paths.h"

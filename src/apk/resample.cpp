@@ -1,4 +1,4 @@
-#include "build/resample.h"
+#include "apk/resample.h"
 
 #include <cmath>
 #include <cstring>

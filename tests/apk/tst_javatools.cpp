@@ -1,4 +1,5 @@
 #include "defaultkeystore.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/process.h"
 
@@ -50,40 +51,6 @@ QString runChecked(const QString &program, const QStringList &arguments)
     if (result.exitCode != 0)
         qWarning().noquote() << program << arguments.join(QLatin1Char(' ')) << "failed:" << result.output;
     return result.output;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-ZipEntries readZip(const QString &path)
-{
-    ZipEntries entries;
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return entries;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
-        if (zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
-            zip_fread(file, data.data(), stat.size);
-            zip_fclose(file);
-        }
-        entries.append({ QString::fromUtf8(stat.name), data });
-    }
-    zip_discard(archive);
-    return entries;
 }
 
 // Entries carry no Unix permission bits (external attributes 0, made by
@@ -259,7 +226,7 @@ private Q_SLOTS:
                 workPath(QStringLiteral("src/AndroidManifest.xml")), QStringLiteral("-S"),
                 workPath(QStringLiteral("src/res")), QStringLiteral("-I"), kFrameworkRes, QStringLiteral("-F"),
                 baseApk });
-        m_baseEntries = readZip(baseApk);
+        m_baseEntries = readZipEntries(baseApk);
         QVERIFY2(!m_baseEntries.isEmpty(), "aapt did not compile the fixture");
 
         const QByteArray utf16 = zipEntry(m_baseEntries, kManifest);
@@ -507,7 +474,7 @@ private Q_SLOTS:
         if (input == QLatin1String("missing"))
             QVERIFY(QFile::remove(in + kManifest));
         const QByteArray previous = "an earlier manifest";
-        QVERIFY(writeFile(out + kManifest, previous));
+        writeFile(out + kManifest, previous);
         if (!outputFolderExists)
             QVERIFY(QDir(out).removeRecursively());
 
@@ -574,7 +541,7 @@ private Q_SLOTS:
         QVERIFY2(verify.contains(QLatin1String("Verifies")), qPrintable(verify));
         QVERIFY2(verify.contains(QLatin1String("Verified using v1 scheme (JAR signing): true")), qPrintable(verify));
 
-        const ZipEntries signedEntries = readZip(aligned);
+        const ZipEntries signedEntries = readZipEntries(aligned);
         for (const auto &[name, data] : entries)
             QCOMPARE(zipEntry(signedEntries, name), data);
     }
@@ -614,7 +581,7 @@ private Q_SLOTS:
         if (apk == QLatin1String("good"))
             QVERIFY(writeZip(apkPath, m_baseEntries));
         else if (apk == QLatin1String("not-zip"))
-            QVERIFY(writeFile(apkPath, "not an archive"));
+            writeFile(apkPath, "not an archive");
         const QByteArray before = readFile(apkPath);
 
         auto resolve = [](const QString &value) {

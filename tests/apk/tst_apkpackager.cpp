@@ -1,4 +1,4 @@
-#include "build/apkpackager.h"
+#include "apk/apkpackager.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/process.h"

@@ -1,6 +1,6 @@
-#include "shell/inputdialogs.h"
+#include "widgets/inputdialogs.h"
 
-#include "shell/application.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

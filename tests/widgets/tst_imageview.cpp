@@ -1,5 +1,5 @@
-#include "shell/imageview.h"
-#include "shell/zoommath.h"
+#include "widgets/imageview.h"
+#include "widgets/zoommath.h"
 #include "testregistry.h"
 
 #include <QApplication>

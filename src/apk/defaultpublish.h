@@ -1,6 +1,6 @@
 #pragma once
 
-#include "build/publish.h"
+#include "apk/publish.h"
 
 #include <functional>
 #include <memory>

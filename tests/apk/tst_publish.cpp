@@ -1,8 +1,9 @@
-#include "build/appresource.h"
-#include "build/defaultpublish.h"
-#include "build/jarsigner.h"
-#include "build/publish.h"
-#include "build/resample.h"
+#include "apk/appresource.h"
+#include "apk/defaultpublish.h"
+#include "apk/jarsigner.h"
+#include "apk/publish.h"
+#include "apk/resample.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "testfiles.h"
@@ -279,9 +280,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(work + QStringLiteral("assets/image3.jpg")));
         QVERIFY(QFile::exists(work + QStringLiteral("assets/image4.jpg")));
         QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).format(), QByteArray("jpeg")); // PNG written as JPEG
-        QCOMPARE(lines, (QStringList {Msg(123, {images.getImage(0).resourceImage(), 1, 4}),
-                                      Msg(123, {images.getImage(2).resourceImage(), 3, 4}),
-                                      Msg(123, {images.getImage(3).resourceImage(), 4, 4})}));
+        QCOMPARE(lines, (QStringList {Msg(MessageId::AddingPhotoToBuild, {images.getImage(0).resourceImage(), 1, 4}),
+                                      Msg(MessageId::AddingPhotoToBuild, {images.getImage(2).resourceImage(), 3, 4}),
+                                      Msg(MessageId::AddingPhotoToBuild, {images.getImage(3).resourceImage(), 4, 4})}));
         const QByteArray listFile = readFile(work + QStringLiteral("assets/images.xml"));
         QVERIFY(listFile.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         QVERIFY2(listFile.contains("<wallpaper><imageInfo><![CDATA[image1.jpg]]></imageInfo><imageInfo>"),
@@ -323,7 +324,7 @@ private Q_SLOTS:
             TPhotoPublish::convertImage(dir.filePath(QStringLiteral("none.jpg")), dir.filePath(QStringLiteral("o.jpg")));
             QFAIL("no error");
         } catch (const QuilloraError &error) {
-            QCOMPARE(error.message(), Msg(70, {dir.filePath(QStringLiteral("none.jpg"))}));
+            QCOMPARE(error.message(), Msg(MessageId::PhotoMissing, {dir.filePath(QStringLiteral("none.jpg"))}));
         }
         writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
         QVERIFY_THROWS_EXCEPTION(QuilloraError, TPhotoPublish::convertImage(dir.filePath(QStringLiteral("bad.jpg")),
@@ -365,9 +366,9 @@ private Q_SLOTS:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(built, TPublish::tempApkFile());
         QCOMPARE(device, QStringLiteral("Pixel 7 (Android 14)"));
-        QCOMPARE(lines.first(), Msg(106));
-        QCOMPARE(lines.last(), Msg(111));
-        QVERIFY(lines.contains(Msg(110, {TDefaultPublish::defaultKeyStore()})));
+        QCOMPARE(lines.first(), Msg(MessageId::ManifestWritten));
+        QCOMPARE(lines.last(), Msg(MessageId::SigningAndAligning));
+        QVERIFY(lines.contains(Msg(MessageId::SigningWithKeyStore, {TDefaultPublish::defaultKeyStore()})));
         // Only the APK and the manifest copy stay in the scratch folder.
         QStringList left = QDir(GetScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();

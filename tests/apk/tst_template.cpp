@@ -1,5 +1,6 @@
-#include "build/rc4.h"
+#include "apk/rc4.h"
 #include "glimsettemplate.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/process.h"
 
@@ -30,18 +31,6 @@ QString templateFolder()
         + QLatin1Char('/');
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 quint32 u32At(const QByteArray &data, qsizetype at)
 {
     return at >= 0 && at + 4 <= data.size() ? qFromLittleEndian<quint32>(data.constData() + at) : 0xFFFFFFFF;
@@ -64,27 +53,6 @@ QString poolString(const QByteArray &manifest, quint32 index)
     if (units & 0x8000 || at + 2 + 2 * units > manifest.size())
         return QStringLiteral("<entry out of range>");
     return QString(reinterpret_cast<const QChar *>(manifest.constData() + at + 2), units);
-}
-
-/** One entry of a ZIP archive; empty when it cannot be read. */
-QByteArray zipEntry(const QString &archivePath, const char *name)
-{
-    QByteArray data;
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
-    if (!archive)
-        return data;
-    zip_stat_t stat;
-    if (zip_stat(archive, name, 0, &stat) == 0) {
-        if (zip_file_t *file = zip_fopen(archive, name, 0)) {
-            data.resize(qsizetype(stat.size));
-            if (zip_fread(file, data.data(), stat.size) != zip_int64_t(stat.size))
-                data.clear();
-            zip_fclose(file);
-        }
-    }
-    zip_close(archive);
-    return data;
 }
 
 QString runTool(const QString &program, const QStringList &arguments, const QString &folder)
@@ -139,7 +107,7 @@ private Q_SLOTS:
             = rc4Crypt(classFileKey(), readFile(templateFolder() + QLatin1String(GlimsetTemplate::ClassFile)));
         QVERIFY(dex.startsWith(QByteArray("dex\n035", 8)));
         QTemporaryDir work;
-        QVERIFY(writeFile(work.filePath(QStringLiteral("classes.dex")), dex));
+        writeFile(work.filePath(QStringLiteral("classes.dex")), dex);
 
         // dexdump checks the file's checksum and structure before it lists it.
         const QString listing = runTool(QStringLiteral("dexdump"), { QStringLiteral("classes.dex") }, work.path());
@@ -214,7 +182,7 @@ private Q_SLOTS:
         QByteArray manifest = readFile(templateFolder() + QStringLiteral("AndroidManifest.xml"));
         if (versionCode != 0)
             qToLittleEndian<qint32>(versionCode, manifest.data() + GlimsetTemplate::VersionCodePosition);
-        QVERIFY(writeFile(work.filePath(QStringLiteral("AndroidManifest.xml")), manifest));
+        writeFile(work.filePath(QStringLiteral("AndroidManifest.xml")), manifest);
         QVERIFY(QFile::copy(
             templateFolder() + QStringLiteral("resources.arsc"), work.filePath(QStringLiteral("resources.arsc"))));
         runTool(QStringLiteral("aapt"),
@@ -282,17 +250,17 @@ private Q_SLOTS:
             text.replace(edits.at(i), edits.at(i + 1));
         }
         QTemporaryDir work;
-        QVERIFY(writeFile(work.filePath(QStringLiteral("AndroidManifest.xml")), text.toUtf8()));
+        writeFile(work.filePath(QStringLiteral("AndroidManifest.xml")), text.toUtf8());
         runTool(QStringLiteral("aapt"),
             { QStringLiteral("package"), QStringLiteral("-f"), QStringLiteral("-M"),
                 QStringLiteral("AndroidManifest.xml"), QStringLiteral("-S"), source + QStringLiteral("res"),
                 QStringLiteral("-I"), QStringLiteral("/usr/share/android-framework-res/framework-res.apk"),
                 QStringLiteral("-F"), QStringLiteral("base.apk") },
             work.path());
-        const QByteArray compiled = zipEntry(work.filePath(QStringLiteral("base.apk")), "AndroidManifest.xml");
+        const QByteArray compiled = readZipEntry(work.filePath(QStringLiteral("base.apk")), "AndroidManifest.xml");
         QVERIFY(!compiled.isEmpty());
-        QVERIFY(writeFile(work.filePath(QStringLiteral("compiled.xml")), compiled));
-        QVERIFY(writeFile(work.filePath(QStringLiteral("classes.dex")), QByteArray("dex\n035\0 code", 13)));
+        writeFile(work.filePath(QStringLiteral("compiled.xml")), compiled);
+        writeFile(work.filePath(QStringLiteral("classes.dex")), QByteArray("dex\n035\0 code", 13));
 
         const ProcessResult result = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
             { QStringLiteral("classes.dex"), QStringLiteral("compiled.xml"), QStringLiteral("out"),

@@ -1,4 +1,4 @@
-#include "build/rc4.h"
+#include "apk/rc4.h"
 #include "testregistry.h"
 #include "util/error.h"
 

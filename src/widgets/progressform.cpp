@@ -1,4 +1,4 @@
-#include "shell/progressform.h"
+#include "widgets/progressform.h"
 
 #include <QApplication>
 #include <QCloseEvent>

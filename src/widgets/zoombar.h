@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QToolBar>
+
+class QAction;
+class QLabel;
+class QToolButton;
+class TImageView;
+
+/**
+ * The zoom bar that the preview and the photo editor show above their image
+ * view: a magnifier, the zoom label lblZoom, and the buttons a window adds.
+ * It also holds the zoom arithmetic both windows share: the label always
+ * shows the physical zoom (100% = the photo's own size in inches), while the
+ * view works in screen pixels per image pixel.
+ */
+class TZoomBar : public QToolBar
+{
+    Q_OBJECT
+public:
+    /** A bar for view, which must outlive it. */
+    TZoomBar(TImageView *view, QWidget *parent);
+
+    /** A flat button for action, named "btn" + the action's name without its prefix. */
+    QToolButton *addButton(QAction *action);
+
+    void fitWidth();
+    void fitHeight();
+    /** Steps the zoom by physicalStep percent of the photo's size (negative zooms out). */
+    void stepZoom(double physicalStep);
+    /** Sets the physical zoom and shows it. */
+    void setPhysicalZoom(double physicalZoom);
+    /** Reads the view's zoom back, shows it and returns it as a physical zoom. */
+    double showZoom();
+
+private:
+    TImageView *m_view;
+    QLabel *lblZoom;
+};
