@@ -69,8 +69,8 @@ int main(int argc, char **argv)
         }
         const QString value = args.at(i + 1);
         const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
-        outputs.push_back(comma < 0 ? OutputOption{ value, QString() }
-                                    : OutputOption{ value.left(comma), value.mid(comma + 1) });
+        outputs.push_back(
+            comma < 0 ? OutputOption{ value, QString() } : OutputOption{ value.left(comma), value.mid(comma + 1) });
         args.remove(i, 2);
     }
     QTemporaryDir scratch;
@@ -95,7 +95,8 @@ int main(int argc, char **argv)
             } else {
                 parts.push_back(QString());
             }
-            classArgs << QStringLiteral("-o") << (output.format.isEmpty() ? file : file + QLatin1Char(',') + output.format);
+            classArgs << QStringLiteral("-o")
+                      << (output.format.isEmpty() ? file : file + QLatin1Char(',') + output.format);
         }
         std::unique_ptr<QObject> test(factory());
         failures += QTest::qExec(test.get(), classArgs);
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
             if (!part.open(QIODevice::ReadOnly) || !target.open(QIODevice::Append)
                 || target.write(part.readAll()) < 0) {
                 std::fprintf(stderr, "The results of %s could not be written to %s\n", qPrintable(className),
-                             qPrintable(outputs[k].file));
+                    qPrintable(outputs[k].file));
                 ++failures;
             }
         }

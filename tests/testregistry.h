@@ -12,7 +12,7 @@
 namespace TestRegistry {
 using Factory = std::function<QObject *()>;
 bool add(const char *name, Factory factory);
-}
+} // namespace TestRegistry
 
-#define QUILLORA_TEST_CLASS(Class) \
+#define QUILLORA_TEST_CLASS(Class)                                                                                     \
     static const bool registered_##Class = TestRegistry::add(#Class, [] { return new Class; });

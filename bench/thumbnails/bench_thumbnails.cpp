@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
     QStringList photos;
-    for (const QString &name : folder.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+    for (const QString &name : folder.entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name))
         photos << folder.filePath(name);
 
     // Warm the file cache so both runs read from memory.

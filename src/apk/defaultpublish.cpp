@@ -10,15 +10,15 @@
 
 #include <QFile>
 
-TDefaultPublish::TDefaultPublish(std::unique_ptr<TPublish> publisher, TPublishFinshedEvent onFinish,
-                                 TPublishErrorEvent onError)
+TDefaultPublish::TDefaultPublish(
+    std::unique_ptr<TPublish> publisher, TPublishFinshedEvent onFinish, TPublishErrorEvent onError)
     : Fpublisher(std::move(publisher)), FOnPublishFinish(std::move(onFinish)), FOnPublishError(std::move(onError))
-{
-}
+{ }
 
 QString TDefaultPublish::defaultKeyStore()
 {
-    return GetProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder) + QString::fromLatin1(DefaultKeyStore::fileName);
+    return GetProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder)
+        + QString::fromLatin1(DefaultKeyStore::fileName);
 }
 
 void TDefaultPublish::initPublishInfo()
@@ -47,7 +47,7 @@ bool TDefaultPublish::publishApplication(const QString &deviceName)
         Fpublisher->PublishApplication(0, QString());
     } catch (const QuilloraError &error) {
         if (FOnPublishError)
-            FOnPublishError(Msg(MessageId::BuildFailed, {error.message()}));
+            FOnPublishError(Msg(MessageId::BuildFailed, { error.message() }));
         return false;
     }
     if (FOnPublishFinish)

@@ -21,7 +21,8 @@ QString zipalignProgram(const QString &toolPath)
 
 } // namespace
 
-TJarSigner::TJarSigner() : fToolPath(GetProgramFolder() + QStringLiteral("Tools/")) { }
+TJarSigner::TJarSigner() : fToolPath(GetProgramFolder() + QStringLiteral("Tools/"))
+{ }
 
 bool TJarSigner::alignmentSucceeded(const QString &output)
 {
@@ -37,28 +38,26 @@ bool TJarSigner::signingFailed(const QString &output, quint32 exitCode)
 }
 
 void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
-                             const QString &keyPassword, const QString &apkFile, const QString &destApk) const
+    const QString &keyPassword, const QString &apkFile, const QString &destApk) const
 {
     if (!QFileInfo::exists(apkFile))
         throw QuilloraError(QStringLiteral("File \"%1\" not exists.").arg(apkFile));
 
     const QStringList signArguments = JavaCommandPrefix.mid(1)
-                                      + QStringList {QStringLiteral("JarSigner.jar"), QStringLiteral("-verbose"),
-                                                     QStringLiteral("-keystore"), storeFile,
-                                                     QStringLiteral("-storepass"), storePassword,
-                                                     QStringLiteral("-keypass"), keyPassword, apkFile, keyName};
+        + QStringList{ QStringLiteral("JarSigner.jar"), QStringLiteral("-verbose"), QStringLiteral("-keystore"),
+              storeFile, QStringLiteral("-storepass"), storePassword, QStringLiteral("-keypass"), keyPassword, apkFile,
+              keyName };
     const ProcessResult signing =
         RunAndCapture(JavaCommandPrefix.value(0), signArguments, fToolPath, JavaToolEnvironment());
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()
-                                ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)
-                                : signing.output);
+                ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)
+                : signing.output);
     }
 
-    const ProcessResult alignment = RunAndCapture(
-        zipalignProgram(fToolPath), {QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk},
-        fToolPath);
+    const ProcessResult alignment = RunAndCapture(zipalignProgram(fToolPath),
+        { QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk }, fToolPath);
     if (!alignmentSucceeded(alignment.output))
-        throw QuilloraError(Msg(MessageId::AlignmentFailed, {apkFile, alignment.output}));
+        throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, alignment.output }));
     QFile::remove(apkFile);
 }

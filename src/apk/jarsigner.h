@@ -18,7 +18,7 @@ public:
      * for the alignment) on failure; apkFile then stays.
      */
     void signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
-                     const QString &keyPassword, const QString &apkFile, const QString &destApk) const;
+        const QString &keyPassword, const QString &apkFile, const QString &destApk) const;
 
     /** True when zipalign's output says its verification passed (either spelling of "successful"). */
     static bool alignmentSucceeded(const QString &output);

@@ -23,7 +23,8 @@
 #include <atomic>
 #include <cerrno>
 
-TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMessage)) { }
+TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMessage))
+{ }
 
 TPublish::~TPublish() = default;
 
@@ -40,7 +41,8 @@ void TPublish::doPublishMessage(const QString &text) const
         FOnPublishMessage(text);
 }
 
-void TPublish::InitAppSource(int) { }
+void TPublish::InitAppSource(int)
+{ }
 
 void TPublish::copyResources(const QString &appTempPath, const QString &)
 {
@@ -91,7 +93,9 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
     const QString patchedFolder = prepareManifest(templateFolder);
     if (patchedFolder.isEmpty())
         throw QuilloraError(Msg(MessageId::ManifestNotPrepared));
-    auto slashed = [](QString folder) { return AddTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/'))); };
+    auto slashed = [](QString folder) {
+        return AddTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    };
 
     const QString manifest = AddTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
     QFile::remove(manifest);
@@ -105,18 +109,18 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
         arguments << publishId;
     arguments << QString::number(FappResource->ServiceIndex());
 
-    const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
-                                               GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment());
+    const ProcessResult result = RunAndCapture(
+        JavaCommandPrefix.value(0), arguments, GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment());
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
     // A tool that ended without writing the manifest must not give an APK
     // without one.
     if (!QFileInfo(manifest).isFile()) {
         throw QuilloraError(result.output.trimmed().isEmpty()
-                                ? QStringLiteral("The manifest tool did not write \"%1\" (exit code %2).")
-                                      .arg(QDir::toNativeSeparators(manifest))
-                                      .arg(result.exitCode)
-                                : result.output);
+                ? QStringLiteral("The manifest tool did not write \"%1\" (exit code %2).")
+                      .arg(QDir::toNativeSeparators(manifest))
+                      .arg(result.exitCode)
+                : result.output);
     }
 }
 
@@ -124,7 +128,7 @@ void TPublish::signApk(const QString &archive) const
 {
     TJarSigner signer;
     signer.signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
-                       fPublishInfo.keyPassword(), archive, fPublishInfo.destPath());
+        fPublishInfo.keyPassword(), archive, fPublishInfo.destPath());
 }
 
 QString TPublish::PublishApplication(int appType, const QString &publishId)
@@ -150,7 +154,7 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     const QString archive = zipApplication(workFolder, fPublishInfo.destPath());
     if (archive.isEmpty())
         throw QuilloraError(Msg(MessageId::PackingFailed));
-    doPublishMessage(Msg(MessageId::SigningWithKeyStore, {fPublishInfo.storeFile()}));
+    doPublishMessage(Msg(MessageId::SigningWithKeyStore, { fPublishInfo.storeFile() }));
     doPublishMessage(Msg(MessageId::SigningAndAligning));
     signApk(archive);
     if (QFileInfo::exists(workFolder))
@@ -162,8 +166,7 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
 
 TPhotoPublish::TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage)
     : TPublish(std::move(procMessage)), FuserData(images)
-{
-}
+{ }
 
 void TPhotoPublish::InitAppSource(int appType)
 {
@@ -202,8 +205,8 @@ bool isProgressiveJpeg(const QString &path)
 void TPhotoPublish::convertImage(const QString &source, const QString &target)
 {
     if (!QFileInfo::exists(source))
-        throw QuilloraError(Msg(MessageId::PhotoMissing, {source}));
-    auto failure = [&](int code) { return QuilloraError(Msg(MessageId::PhotoNotConverted, {source, target, code})); };
+        throw QuilloraError(Msg(MessageId::PhotoMissing, { source }));
+    auto failure = [&](int code) { return QuilloraError(Msg(MessageId::PhotoNotConverted, { source, target, code })); };
 
     QImageReader reader(source);
     reader.setAutoTransform(true);
@@ -217,12 +220,12 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
         const QSize wanted = WallpaperPhotoSize(stored);
         int denominator = 1;
         while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
-               && wanted.height() * denominator * 2 <= stored.height()) {
+            && wanted.height() * denominator * 2 <= stored.height()) {
             denominator *= 2;
         }
         if (denominator > 1) {
-            reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
-                                       (stored.height() + denominator - 1) / denominator));
+            reader.setScaledSize(QSize(
+                (stored.width() + denominator - 1) / denominator, (stored.height() + denominator - 1) / denominator));
         }
     }
     QImage image = reader.read();
@@ -277,7 +280,7 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
         const QString path = entry.resourceImage();
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             const QString name = QStringLiteral("image%1.jpg").arg(i + 1);
-            jobs.push_back({i + 1, path, assets + name});
+            jobs.push_back({ i + 1, path, assets + name });
             entry.setResourceImage(name);
         }
         written.addImage(entry);
@@ -286,8 +289,8 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     // Photos are taken in list order from one counter, so a photo has
     // started exactly when the counter has passed it; this thread converts
     // too and sends the lines of the started photos between its own.
-    std::atomic<size_t> next {0};
-    std::atomic<bool> failed {false};
+    std::atomic<size_t> next{ 0 };
+    std::atomic<bool> failed{ false };
     std::vector<QString> errors(jobs.size());
     auto convertJobs = [&](const std::function<void()> &betweenPhotos) {
         for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
@@ -304,7 +307,8 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     size_t announced = 0;
     auto announce = [&] {
         for (const size_t started = qMin(next.load(), jobs.size()); announced < started; ++announced)
-            doPublishMessage(Msg(MessageId::AddingPhotoToBuild, {jobs[announced].source, jobs[announced].position, count}));
+            doPublishMessage(
+                Msg(MessageId::AddingPhotoToBuild, { jobs[announced].source, jobs[announced].position, count }));
     };
     const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
     QList<QFuture<void>> running;

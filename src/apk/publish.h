@@ -2,12 +2,11 @@
 
 #include "apk/appresource.h"
 #include "apk/publishinfo.h"
-#include "util/callback.h"
 #include "project/imageinfo.h"
+#include "util/callback.h"
 
 #include <functional>
 #include <memory>
-
 
 /**
  * The build pipeline: from a template and the wallpaper to a signed,

@@ -9,8 +9,8 @@
  */
 
 /** The program's class-file key: the template's class file is enciphered with it. */
-inline constexpr char kClassFileKey[11]
-    = { '\x51', '\x75', '\x69', '\x6c', '\x4c', '\xe7', '\x2a', '\x90', '\x3b', '\xd4', '\x6e' };
+inline constexpr char kClassFileKey[11] = { '\x51', '\x75', '\x69', '\x6c', '\x4c', '\xe7', '\x2a', '\x90', '\x3b',
+    '\xd4', '\x6e' };
 
 /** kClassFileKey as a byte array. */
 inline QByteArray classFileKey()

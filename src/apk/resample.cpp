@@ -168,7 +168,8 @@ Q_NEVER_INLINE void resampleRowSse2(const uchar *row, uchar *out, int targetWidt
         __m128i acc = rounding;
         int k = 0;
         for (; k + 1 < count; k += 2) {
-            const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + k * 4)), zero);
+            const __m128i two =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + k * 4)), zero);
             const __m128i interleaved = _mm_unpacklo_epi16(two, _mm_unpackhi_epi64(two, two));
             const __m128i pair = _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
             acc = _mm_add_epi32(acc, _mm_madd_epi16(interleaved, pair));
@@ -188,8 +189,7 @@ Q_NEVER_INLINE void resampleRowSse2(const uchar *row, uchar *out, int targetWidt
 #endif
 
 // Horizontal pass over 4-byte pixels (B, G, R, A in memory) or grey bytes.
-template<int Channels>
-QImage resampleColumns(const QImage &source, int targetWidth)
+template <int Channels> QImage resampleColumns(const QImage &source, int targetWidth)
 {
     const Contributions c = contributions(source.width(), targetWidth);
     QImage target(targetWidth, source.height(), source.format());
@@ -228,7 +228,8 @@ QSize WallpaperPhotoSize(const QSize &size)
         return size;
     const double factor = 8000000.0 / pixels;
     // nearbyint rounds halves to the even neighbour in the default mode.
-    return {qMax(1, int(std::nearbyint(size.width() * factor))), qMax(1, int(std::nearbyint(size.height() * factor)))};
+    return { qMax(1, int(std::nearbyint(size.width() * factor))),
+        qMax(1, int(std::nearbyint(size.height() * factor))) };
 }
 
 QImage HermiteResample(const QImage &image, const QSize &size)

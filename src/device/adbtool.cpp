@@ -117,8 +117,7 @@ void TInstallThread::installApk()
 
 // ---------------------------------------------------------------------------
 
-TAdbTool::TAdbTool(QObject *parent)
-    : QObject(parent)
+TAdbTool::TAdbTool(QObject *parent) : QObject(parent)
 {
     startAdb();
 }

@@ -14,7 +14,6 @@
 class QProcess;
 class QTimer;
 
-
 /**
  * The properties a device reports through "getprop": lines of the form
  * "[key]: [value]". Lines that ": " does not split into exactly two parts
@@ -51,7 +50,7 @@ private:
 
     // Fmessages is written before Ffinished is set (release) and read only
     // after Ffinished was seen set (acquire), so no lock is needed.
-    std::atomic<bool> Ffinished { false };
+    std::atomic<bool> Ffinished{ false };
     const QString FdeviceName;
     const QString FapkFile;
     QString Fmessages;

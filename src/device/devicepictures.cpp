@@ -86,8 +86,8 @@ void drawSwitch(QPainter &p, const QRectF &track, bool on)
     p.setPen(Qt::NoPen);
     p.setBrush(on ? QColor(0x8f, 0xd1, 0x9e) : QColor(0xbd, 0xc1, 0xc6));
     p.drawRoundedRect(track.adjusted(0, track.height() * 0.15, 0, -track.height() * 0.15), r * 0.7, r * 0.7);
-    const QPointF knob
-        = on ? QPointF(track.right() - r, track.center().y()) : QPointF(track.left() + r, track.center().y());
+    const QPointF knob =
+        on ? QPointF(track.right() - r, track.center().y()) : QPointF(track.left() + r, track.center().y());
     p.setBrush(QColor(0, 0, 0, 40));
     p.drawEllipse(knob + QPointF(0, r * 0.12), r, r);
     p.setBrush(on ? QColor(0x1e, 0x8e, 0x3e) : QColor(0xf1, 0xf3, 0xf4));
@@ -137,9 +137,9 @@ void drawMagnifier(QPainter &p)
 
 void drawAppGrid(QPainter &p, const QRectF &screen, int columns, int rows)
 {
-    static const QColor colors[]
-        = { QColor(0xef, 0x53, 0x50), QColor(0xff, 0xca, 0x28), QColor(0x66, 0xbb, 0x6a), QColor(0x42, 0xa5, 0xf5),
-              QColor(0xab, 0x47, 0xbc), QColor(0xff, 0x70, 0x43), QColor(0x26, 0xc6, 0xda), QColor(0xec, 0x40, 0x7a) };
+    static const QColor colors[] = { QColor(0xef, 0x53, 0x50), QColor(0xff, 0xca, 0x28), QColor(0x66, 0xbb, 0x6a),
+        QColor(0x42, 0xa5, 0xf5), QColor(0xab, 0x47, 0xbc), QColor(0xff, 0x70, 0x43), QColor(0x26, 0xc6, 0xda),
+        QColor(0xec, 0x40, 0x7a) };
     const qreal cellW = screen.width() / columns;
     const qreal cellH = cellW * 1.05;
     const qreal icon = cellW * 0.62;
@@ -501,7 +501,7 @@ void drawDebugDriver(QPainter &p)
     p.drawLine(QPointF(432, by + 4), QPointF(422, by + 14));
 
     // menu bar
-    const QStringList menus { QStringLiteral("File"), QStringLiteral("Action"), QStringLiteral("View"),
+    const QStringList menus{ QStringLiteral("File"), QStringLiteral("Action"), QStringLiteral("View"),
         QStringLiteral("Help") };
     qreal x = 16;
     for (const QString &menu : menus) {
@@ -646,9 +646,7 @@ QImage renderDevicePicture(DevicePicture picture, const QSize &size)
 
 // ---------------------------------------------------------------------------
 
-TPictureBox::TPictureBox(DevicePicture picture, QWidget *parent)
-    : QWidget(parent)
-    , m_picture(picture)
+TPictureBox::TPictureBox(DevicePicture picture, QWidget *parent) : QWidget(parent), m_picture(picture)
 { }
 
 void TPictureBox::setFramed(bool framed)

@@ -54,9 +54,7 @@ TPictureBox *makePicture(
 
 } // namespace
 
-TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge)
-    : QDialog(parent)
-    , m_bridge(bridge)
+TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge) : QDialog(parent), m_bridge(bridge)
 {
     setObjectName(QStringLiteral("frmNoPhone"));
     setProperty("languageFile", QStringLiteral("uCantFindPhone.lng"));
@@ -76,10 +74,10 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge)
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(0, 69, width(), 2);
 
-    imgGetAnError
-        = makePicture(pnlImage, "imgGetAnError", DevicePicture::ErrorSign, QRect(36, 8, 50, 50), false, false);
-    lblCantFinePhone
-        = makeLabel(pnlImage, "lblCantFinePhone", QStringLiteral("We can't find your android device."), 92, 18);
+    imgGetAnError =
+        makePicture(pnlImage, "imgGetAnError", DevicePicture::ErrorSign, QRect(36, 8, 50, 50), false, false);
+    lblCantFinePhone =
+        makeLabel(pnlImage, "lblCantFinePhone", QStringLiteral("We can't find your android device."), 92, 18);
     lblCantFinePhone->setFont(dialogFont(24, true));
     lblCantFinePhone->adjustSize();
 
@@ -102,10 +100,10 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge)
 
     lblUSBDebugging = makeLabel(
         this, "lblUSBDebugging", QStringLiteral("(2) Make sure that you have opened the USB debugging mode."), 38, 231);
-    lblSettingPosition
-        = makeLabel(this, "lblSettingPosition", QStringLiteral("(Settings-> Applications-> Development)"), 347, 231);
-    imgUSBDebugging
-        = makePicture(this, "imgUSBDebugging", DevicePicture::UsbDebugging, QRect(64, 250, 105, 87), true, true);
+    lblSettingPosition =
+        makeLabel(this, "lblSettingPosition", QStringLiteral("(Settings-> Applications-> Development)"), 347, 231);
+    imgUSBDebugging =
+        makePicture(this, "imgUSBDebugging", DevicePicture::UsbDebugging, QRect(64, 250, 105, 87), true, true);
     imgZoomin2 = makePicture(
         imgUSBDebugging, "imgZoomin2", DevicePicture::Magnifier, QRect(102 - 64, 286 - 250, 24, 24), false, true);
 
@@ -149,12 +147,12 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge)
     lblAdbError->hide();
 
     // The full-size pictures come last so they lie over everything else.
-    imgUSBComputer2
-        = makePicture(this, "imgUSBComputer2", DevicePicture::UsbCable, QRect(223, 133, 415, 286), true, false);
-    imgUSBDebugging2
-        = makePicture(this, "imgUSBDebugging2", DevicePicture::UsbDebugging, QRect(223, 133, 385, 300), true, false);
-    imgADBDriver2
-        = makePicture(this, "imgADBDriver2", DevicePicture::DebugDriver, QRect(223, 133, 459, 330), true, false);
+    imgUSBComputer2 =
+        makePicture(this, "imgUSBComputer2", DevicePicture::UsbCable, QRect(223, 133, 415, 286), true, false);
+    imgUSBDebugging2 =
+        makePicture(this, "imgUSBDebugging2", DevicePicture::UsbDebugging, QRect(223, 133, 385, 300), true, false);
+    imgADBDriver2 =
+        makePicture(this, "imgADBDriver2", DevicePicture::DebugDriver, QRect(223, 133, 459, 330), true, false);
     for (TPictureBox *big : { imgUSBComputer2, imgUSBDebugging2, imgADBDriver2 }) {
         big->setAttribute(Qt::WA_TransparentForMouseEvents);
         big->hide();

@@ -3,14 +3,14 @@
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "widgets/messagebox.h"
-#include "widgets/imageview.h"
-#include "widgets/inputdialogs.h"
-#include "widgets/progressform.h"
-#include "widgets/zoombar.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "widgets/imageview.h"
+#include "widgets/inputdialogs.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressform.h"
+#include "widgets/zoombar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,10 +109,7 @@ class TUpDown : public QWidget
 {
 public:
     TUpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent)
-        : QWidget(parent)
-        , m_buddy(buddy)
-        , m_minimum(minimum)
-        , m_maximum(maximum)
+        : QWidget(parent), m_buddy(buddy), m_minimum(minimum), m_maximum(maximum)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -230,9 +227,7 @@ QColor TImageViewAdapter::backgroundColor() const
 // ---- Window ----
 
 TfrmEditImage::TfrmEditImage(QWidget *parent)
-    : QDialog(parent)
-    , FimageAdjust(std::make_unique<TImageAdjust>())
-    , m_workers(std::make_unique<QThreadPool>())
+    : QDialog(parent), FimageAdjust(std::make_unique<TImageAdjust>()), m_workers(std::make_unique<QThreadPool>())
 {
     setObjectName(QStringLiteral("frmEditImage"));
     setProperty("languageFile", QStringLiteral("uFrmEditImage.lng"));
@@ -428,7 +423,8 @@ void TfrmEditImage::createToolBars()
 
     tlbZoom = new TZoomBar(ievImage, this);
     tlbZoom->setObjectName(QStringLiteral("tlbZoom"));
-    for (QAction *action : QList<QAction *> { actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin }) {
+    for (QAction *action :
+        QList<QAction *>{ actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin }) {
         if (action)
             tlbZoom->addButton(action);
         else
@@ -569,8 +565,8 @@ void TfrmEditImage::createLayout()
     connect(ievImage, &TImageView::userZoomed, this, &TfrmEditImage::UpdateZoomLabel);
     root->addWidget(splMain, 1);
 
-    pnlRotateHint
-        = createHintPanel(QStringLiteral("pnlRotateHint"), tr("Draw a line, we will rotate it to horizontal"));
+    pnlRotateHint =
+        createHintPanel(QStringLiteral("pnlRotateHint"), tr("Draw a line, we will rotate it to horizontal"));
     pnlCropHint = createHintPanel(QStringLiteral("pnlCropHint"), tr("Draw a box,we will crop the selected area"));
     pnlClearHint = createHintPanel(QStringLiteral("pnlClearHint"), tr("Draw a box,we will clear the selected area"));
 
@@ -1164,7 +1160,7 @@ void TfrmEditImage::btnCancelBWClick()
 void EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated)
 {
     TfrmEditImage editor(parent ? parent->window() : nullptr);
-    if (!editor.LoadImage(QStringList { path })) {
+    if (!editor.LoadImage(QStringList{ path })) {
         MessageBox::error(parent, editor.errorString());
         return;
     }

@@ -39,9 +39,7 @@ enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
 class TImageViewAdapter : public TEditedImage
 {
 public:
-    explicit TImageViewAdapter(TImageView *view)
-        : m_view(view)
-    { }
+    explicit TImageViewAdapter(TImageView *view) : m_view(view) { }
 
     /** Reads path into the view; false and the reason in error when it cannot. */
     bool loadFromFile(const QString &path, QString *error);

@@ -29,7 +29,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-
 // The writer's name for the format a file name's extension stands for.
 QByteArray writerFormat(const QString &path)
 {
@@ -140,7 +139,7 @@ QString TImageAdjust::GetLastImagePath(const QString &originalName) const
 
 void TImageAdjust::newHistory(const QString &imageName)
 {
-    m_historyFiles.push_back(QStringList { imageName });
+    m_historyFiles.push_back(QStringList{ imageName });
 }
 
 void TImageAdjust::addToHistory(const QString &oldName, const QString &stepPath)
@@ -469,8 +468,8 @@ void TImageAdjust::Save(const QString &imageName)
         return;
     const QString original = m_historyFiles[size_t(index)].first();
     const QString newest = m_historyFiles[size_t(index)].last();
-    const QString backup
-        = ExtractFilePath(original) + FileNameWithoutExt(original) + QStringLiteral("_bak") + ExtractFileExt(original);
+    const QString backup =
+        ExtractFilePath(original) + FileNameWithoutExt(original) + QStringLiteral("_bak") + ExtractFileExt(original);
     const auto fail = [&](const QString &reason) {
         throw QuilloraError(
             QStringLiteral("Cannot save the edited image over \"%1\": %2.").arg(native(original), reason));

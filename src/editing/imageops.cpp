@@ -48,10 +48,7 @@ template <typename Fn> void forEachBand(int count, qint64 pixelsPerItem, Fn &&fn
 struct ConstPixels
 {
     explicit ConstPixels(const QImage &image)
-        : bits(image.constBits())
-        , stride(image.bytesPerLine())
-        , width(image.width())
-        , height(image.height())
+        : bits(image.constBits()), stride(image.bytesPerLine()), width(image.width()), height(image.height())
     { }
     const QRgb *row(int y) const { return reinterpret_cast<const QRgb *>(bits + y * stride); }
     const uchar *bits;
@@ -63,10 +60,7 @@ struct ConstPixels
 struct Pixels
 {
     explicit Pixels(QImage &image)
-        : bits(image.bits())
-        , stride(image.bytesPerLine())
-        , width(image.width())
-        , height(image.height())
+        : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()), height(image.height())
     { }
     QRgb *row(int y) const { return reinterpret_cast<QRgb *>(bits + y * stride); }
     uchar *bits;
@@ -142,12 +136,12 @@ template <typename Fn> Histogram bandedHistogram(int rows, int width, Fn &&count
     std::vector<std::pair<int, Histogram>> parts;
     QMutex lock;
     forEachBand(rows, width, [&](int begin, int end) {
-        Histogram local {};
+        Histogram local{};
         countRows(begin, end, local);
         QMutexLocker locker(&lock);
         parts.emplace_back(begin, local);
     });
-    Histogram total {};
+    Histogram total{};
     for (const auto &part : parts)
         for (int i = 0; i < 256; ++i)
             total[i] += part.second[i];
@@ -178,7 +172,7 @@ QImage contrast(const QImage &image, double amount)
     QMutex lock;
     forEachBand(in.height, in.width, [&](int begin, int end) {
         const int width = in.width; // a local: stores through the rows cannot change it
-        std::array<quint64, 3> sums {};
+        std::array<quint64, 3> sums{};
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             quint32 r = 0, g = 0, b = 0; // a row of up to 16 million pixels fits
@@ -194,7 +188,7 @@ QImage contrast(const QImage &image, double amount)
         QMutexLocker locker(&lock);
         bandSums.push_back(sums);
     });
-    std::array<quint64, 3> sums {};
+    std::array<quint64, 3> sums{};
     for (const auto &part : bandSums)
         for (int c = 0; c < 3; ++c)
             sums[c] += part[c];
@@ -235,7 +229,7 @@ Histogram greyHistogram(const QImage &image)
 {
     const QImage source = toWorkingFormat(image);
     if (source.isNull())
-        return Histogram {};
+        return Histogram{};
     const ConstPixels in(source);
     return bandedHistogram(in.height, in.width, [&](int begin, int end, Histogram &counts) {
         const int width = in.width; // a local: stores through the rows cannot change it
@@ -251,8 +245,8 @@ int maxEntropyLevel(const Histogram &histogram)
 {
     // With class count C and S = sum of h ln h over the class, the class
     // entropy -sum (h/C) ln(h/C) is ln C - S / C.
-    std::array<double, 257> countBelow {};
-    std::array<double, 257> hlnhBelow {};
+    std::array<double, 257> countBelow{};
+    std::array<double, 257> hlnhBelow{};
     int highest = -1;
     int occupied = 0;
     for (int i = 0; i < 256; ++i) {

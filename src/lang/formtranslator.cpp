@@ -32,8 +32,8 @@ QMetaProperty findProperty(const QObject *target, const QString &name)
 // The Qt property a "Caption" line means for this kind of object.
 const char *captionProperty(const QObject *target)
 {
-    if (auto widget = qobject_cast<const QWidget *>(target); widget && widget->isWindow()
-        && !qobject_cast<const QMenu *>(target)) {
+    if (auto widget = qobject_cast<const QWidget *>(target);
+        widget && widget->isWindow() && !qobject_cast<const QMenu *>(target)) {
         return "windowTitle";
     }
     if (qobject_cast<const QGroupBox *>(target) || qobject_cast<const QMenu *>(target))
@@ -107,8 +107,8 @@ bool SetPropertyText(QObject *target, const QString &propertyName, const QString
     case QMetaType::QString:
         return property.write(target, lineBreaks(value));
     case QMetaType::QStringList:
-        return property.write(target,
-                              SplitEscaped(value, QStringLiteral("||"), QLatin1Char('\\'), QStringLiteral("\"")));
+        return property.write(
+            target, SplitEscaped(value, QStringLiteral("||"), QLatin1Char('\\'), QStringLiteral("\"")));
     default:
         return true;
     }
@@ -147,7 +147,7 @@ bool TranslateForm(QWidget *form, const QString &fileName)
         // leave the rest of the window untranslated.
         if (!SetPropertyText(target, property, value))
             qWarning("%s:%d: the value does not fit the property \"%s\"", qPrintable(path), lineNo + 1,
-                     qPrintable(property));
+                qPrintable(property));
     }
     return true;
 }

@@ -68,8 +68,9 @@ IniFile::IniFile(const QString &path)
             continue;
         const QString key = line.left(equals).trimmed().toLower();
         QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-                                  || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))))) {
+        if (value.size() >= 2
+            && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))))) {
             value = value.mid(1, value.size() - 2);
         }
         // The first entry of a key wins, as with the system's INI reader.

@@ -81,7 +81,8 @@ void readValue(QObject *object, const QMetaProperty &property, const QString &te
 
 } // namespace
 
-TConfigUtil::TConfigUtil(const QString &path, QObject *parent) : QObject(parent), m_filePath(path + QStringLiteral(".xml"))
+TConfigUtil::TConfigUtil(const QString &path, QObject *parent)
+    : QObject(parent), m_filePath(path + QStringLiteral(".xml"))
 {
     const QString folder = ExtractFilePath(m_filePath);
     if (!folder.isEmpty() && !QFileInfo::exists(folder))
@@ -111,7 +112,7 @@ QString TConfigUtil::LoadConfigsKeepingDamaged()
         qWarning("%s", error.what());
     }
     const QString aside = m_filePath + QStringLiteral(".damaged-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     return QFile::rename(m_filePath, aside) ? aside : QString();
 }
 
@@ -122,7 +123,8 @@ void TConfigUtil::SaveConfigs()
     helper.CreateRoot(QStringLiteral("Configs"));
     for (const QMetaProperty &property : storedProperties(this)) {
         if (isStoredKind(property))
-            helper.AddNodeWithValueToRoot(QString::fromLatin1(property.name()), valueText(property, property.read(this)));
+            helper.AddNodeWithValueToRoot(
+                QString::fromLatin1(property.name()), valueText(property, property.read(this)));
     }
     helper.Release();
 }

@@ -13,9 +13,7 @@ class TImageInfo
 {
 public:
     TImageInfo() = default;
-    explicit TImageInfo(const QString &imagePath)
-        : FimagePath(imagePath)
-    { }
+    explicit TImageInfo(const QString &imagePath) : FimagePath(imagePath) { }
 
     const QString &resourceImage() const { return FimagePath; }
     void setResourceImage(const QString &path) { FimagePath = path; }

@@ -45,7 +45,7 @@ QString fileText(const QString &path)
 
 void WriteProjectFile(const QString &path, const TUser &config, const TImageInfoList &images)
 {
-    const QList<std::pair<QString, QString>> values {
+    const QList<std::pair<QString, QString>> values{
         { QStringLiteral("ApplicationName"), config.ApplicationName() },
         { QStringLiteral("VersionCode"), QString::number(config.VersionCode()) },
         { QStringLiteral("VersionName"), config.VersionName() },

@@ -2,11 +2,12 @@
 
 TUser *UserConfig = nullptr;
 
-TUser::TUser(const QString &path, QObject *parent) : TConfigUtil(path, parent) {}
+TUser::TUser(const QString &path, QObject *parent) : TConfigUtil(path, parent)
+{ }
 
 void TUser::resetPackageIdentity(const QString &packageName)
 {
-    const TUser defaults{QString()};
+    const TUser defaults{ QString() };
     setPackagePrefix(defaults.PackagePrefix());
     setPackageName(packageName);
     setVersionCode(defaults.VersionCode());

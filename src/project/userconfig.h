@@ -4,20 +4,34 @@
 
 // Each setting is declared once, with its default: a fresh TUser holds every
 // default, and resetting a setting copies it from one.
-#define QUILLORA_TEXT_SETTING(name, setter, initial) \
-    Q_PROPERTY(QString name READ name WRITE setter) \
-public: \
-    const QString &name() const { return f_##name; } \
-    void setter(const QString &value) { f_##name = value; } \
-private: \
+#define QUILLORA_TEXT_SETTING(name, setter, initial)                                                                   \
+    Q_PROPERTY(QString name READ name WRITE setter)                                                                    \
+public:                                                                                                                \
+    const QString &name() const                                                                                        \
+    {                                                                                                                  \
+        return f_##name;                                                                                               \
+    }                                                                                                                  \
+    void setter(const QString &value)                                                                                  \
+    {                                                                                                                  \
+        f_##name = value;                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     QString f_##name = QStringLiteral(initial);
 
-#define QUILLORA_INT_SETTING(name, setter, initial) \
-    Q_PROPERTY(int name READ name WRITE setter) \
-public: \
-    int name() const { return f_##name; } \
-    void setter(int value) { f_##name = value; } \
-private: \
+#define QUILLORA_INT_SETTING(name, setter, initial)                                                                    \
+    Q_PROPERTY(int name READ name WRITE setter)                                                                        \
+public:                                                                                                                \
+    int name() const                                                                                                   \
+    {                                                                                                                  \
+        return f_##name;                                                                                               \
+    }                                                                                                                  \
+    void setter(int value)                                                                                             \
+    {                                                                                                                  \
+        f_##name = value;                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
     int f_##name = initial;
 
 /**

@@ -98,11 +98,11 @@ QString PackageProjectFilePath(const QString &packagePath, const QString &projec
 QStringList PackageImageEntryNames(const QString &projectEntryName, const TImageInfoList &images)
 {
     // A made-up name never takes the name of an image that comes later.
-    QSet<QString> reserved { nameKey(projectEntryName) };
+    QSet<QString> reserved{ nameKey(projectEntryName) };
     for (int i = 0; i < images.imageCount(); ++i)
         reserved.insert(nameKey(safeEntryName(QFileInfo(images.getImage(i).resourceImage()).fileName())));
 
-    QSet<QString> used { nameKey(projectEntryName) };
+    QSet<QString> used{ nameKey(projectEntryName) };
     QHash<QString, QString> entryOfFile;
     QStringList names;
     for (int i = 0; i < images.imageCount(); ++i) {

@@ -22,22 +22,22 @@ void WriteFileSafely(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw QuilloraError(
-            QStringLiteral("The file \"%1\" could not be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw QuilloraError(QStringLiteral("The file \"%1\" could not be written: %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
 }
 
 TXmlHelper::TXmlHelper(const QString &filePath, TXmlOpenMode mode) : fFilePath(filePath), fMode(mode)
 {
     if (mode == xhm_write_file) {
-        fXmlDoc.appendChild(
-            fXmlDoc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+        fXmlDoc.appendChild(fXmlDoc.createProcessingInstruction(
+            QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
         return;
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw QuilloraError(
-            QStringLiteral("The file \"%1\" could not be opened: %2").arg(QDir::toNativeSeparators(filePath), file.errorString()));
+        throw QuilloraError(QStringLiteral("The file \"%1\" could not be opened: %2")
+                                .arg(QDir::toNativeSeparators(filePath), file.errorString()));
     }
     QString error;
     int line = 0;

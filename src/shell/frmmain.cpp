@@ -8,19 +8,19 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
-#include "project/wallpaperpackage.h"
 #include "project/userconfig.h"
-#include "widgets/messagebox.h"
+#include "project/wallpaperpackage.h"
 #include "shell/imagesources.h"
-#include "widgets/imageview.h"
-#include "widgets/inputdialogs.h"
-#include "widgets/progressform.h"
-#include "widgets/zoombar.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "widgets/imageview.h"
+#include "widgets/inputdialogs.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressform.h"
+#include "widgets/zoombar.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -98,47 +98,46 @@ void TfrmMain::createActions()
 {
     using M = TfrmMain;
     const CommandEntry commands[] = {
-        {&M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "list-add"},
-        {&M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {}, "folder-add"},
-        {&M::actLoadProject, "actLoadProject", "Load wallpaper", "Load wallpaper from config file",
-         QKeySequence(QStringLiteral("Ctrl+L")), "document-open"},
-        {&M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device",
-         QKeySequence(QStringLiteral("Ctrl+B")), "run-build"},
-        {&M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help-contents"},
-        {&M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about"},
-        {&M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new"},
-        {&M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "zoom-fit-width"},
-        {&M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "zoom-fit-height"},
-        {&M::actZoomout, "actZoomout", "Zoom out", "Zoom out", QKeySequence(QStringLiteral("Ctrl+-")),
-         "zoom-out"},
-        {&M::actZoomin, "actZoomin", "Zoom in", "Zoom in", QKeySequence(QStringLiteral("Ctrl++")),
-         "zoom-in"},
-        {&M::actReduction, "actReduction", "Reduction", "Show the photo at its printed size",
-         QKeySequence(QStringLiteral("Ctrl+0")), "zoom-original"},
-        {&M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file",
-         QKeySequence(QStringLiteral("Ctrl+S")), "document-save"},
-        {&M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit"},
-        {&M::actNewWallpaper, "actNewWallpaper", "New wallpaper", "Create new wallpaper",
-         QKeySequence(QStringLiteral("Ctrl+N")), "document-new"},
-        {&M::actExit, "actExit", "Exit", "Exit", QKeySequence(QStringLiteral("Ctrl+Q")), "application-exit"},
-        {&M::actRenameWallpaper, "actRenameWallpaper", "Rename wallpaper", "Rename the wallpaper",
-         QKeySequence(Qt::Key_F2), "edit-rename"},
-        {&M::actSelectAll, "actSelectAll", "Select all", "Select every photo", QKeySequence(QStringLiteral("Ctrl+A")), "edit-select-all"},
-        {&M::actRemove, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {},
-         "list-remove"},
-        {&M::actClear, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "edit-clear-all"},
-        {&M::actMoveup, "actMoveup", "Move up", "Move the selected photos one place up",
-         QKeySequence(QStringLiteral("Ctrl+Up")), "go-up"},
-        {&M::actMovedown, "actMovedown", "Move down", "Move the selected photos one place down",
-         QKeySequence(QStringLiteral("Ctrl+Down")), "go-down"},
-        {&M::actMovefirst, "actMovefirst", "Move first", "Move the selected photos to the top",
-         QKeySequence(QStringLiteral("Ctrl+Shift+Up")), "go-top"},
-        {&M::actMovelast, "actMovelast", "Move last", "Move the selected photos to the bottom",
-         QKeySequence(QStringLiteral("Ctrl+Shift+Down")), "go-bottom"},
-        {&M::actImportProject, "actImportProject", "Import wallpaper", "Import wallpaper from package file",
-         QKeySequence(QStringLiteral("Ctrl+I")), "document-import"},
-        {&M::actExportProject, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
-         QKeySequence(QStringLiteral("Ctrl+E")), "document-export"},
+        { &M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "list-add" },
+        { &M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {},
+            "folder-add" },
+        { &M::actLoadProject, "actLoadProject", "Load wallpaper", "Load wallpaper from config file",
+            QKeySequence(QStringLiteral("Ctrl+L")), "document-open" },
+        { &M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device",
+            QKeySequence(QStringLiteral("Ctrl+B")), "run-build" },
+        { &M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help-contents" },
+        { &M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about" },
+        { &M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new" },
+        { &M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "zoom-fit-width" },
+        { &M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "zoom-fit-height" },
+        { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", QKeySequence(QStringLiteral("Ctrl+-")), "zoom-out" },
+        { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", QKeySequence(QStringLiteral("Ctrl++")), "zoom-in" },
+        { &M::actReduction, "actReduction", "Reduction", "Show the photo at its printed size",
+            QKeySequence(QStringLiteral("Ctrl+0")), "zoom-original" },
+        { &M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file",
+            QKeySequence(QStringLiteral("Ctrl+S")), "document-save" },
+        { &M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit" },
+        { &M::actNewWallpaper, "actNewWallpaper", "New wallpaper", "Create new wallpaper",
+            QKeySequence(QStringLiteral("Ctrl+N")), "document-new" },
+        { &M::actExit, "actExit", "Exit", "Exit", QKeySequence(QStringLiteral("Ctrl+Q")), "application-exit" },
+        { &M::actRenameWallpaper, "actRenameWallpaper", "Rename wallpaper", "Rename the wallpaper",
+            QKeySequence(Qt::Key_F2), "edit-rename" },
+        { &M::actSelectAll, "actSelectAll", "Select all", "Select every photo", QKeySequence(QStringLiteral("Ctrl+A")),
+            "edit-select-all" },
+        { &M::actRemove, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {}, "list-remove" },
+        { &M::actClear, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "edit-clear-all" },
+        { &M::actMoveup, "actMoveup", "Move up", "Move the selected photos one place up",
+            QKeySequence(QStringLiteral("Ctrl+Up")), "go-up" },
+        { &M::actMovedown, "actMovedown", "Move down", "Move the selected photos one place down",
+            QKeySequence(QStringLiteral("Ctrl+Down")), "go-down" },
+        { &M::actMovefirst, "actMovefirst", "Move first", "Move the selected photos to the top",
+            QKeySequence(QStringLiteral("Ctrl+Shift+Up")), "go-top" },
+        { &M::actMovelast, "actMovelast", "Move last", "Move the selected photos to the bottom",
+            QKeySequence(QStringLiteral("Ctrl+Shift+Down")), "go-bottom" },
+        { &M::actImportProject, "actImportProject", "Import wallpaper", "Import wallpaper from package file",
+            QKeySequence(QStringLiteral("Ctrl+I")), "document-import" },
+        { &M::actExportProject, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
+            QKeySequence(QStringLiteral("Ctrl+E")), "document-export" },
     };
     for (const CommandEntry &command : commands) {
         auto *action = new QAction(QString::fromUtf8(command.caption), this);
@@ -234,39 +233,39 @@ void TfrmMain::createMenus()
         return menu;
     };
     addMenu(QStringLiteral("mniFile"), tr("&File"),
-            {actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, nullptr, actLoadProject,
-             actSaveProject, nullptr, actImportProject, actExportProject, nullptr, actExit});
+        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, nullptr, actLoadProject,
+            actSaveProject, nullptr, actImportProject, actExportProject, nullptr, actExit });
     addMenu(QStringLiteral("mniEdit"), tr("&Edit"),
-            {actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr, actRemove, actClear,
-             nullptr, actEditImage});
+        { actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr, actRemove, actClear,
+            nullptr, actEditImage });
     addMenu(QStringLiteral("mniView"), tr("&View"),
-            {actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
-             mniMovebyhand});
-    addMenu(QStringLiteral("mniBuild"), tr("&Build"), {actBuild});
-    addMenu(QStringLiteral("mniHelp"), tr("&Help"), {actHelp, actAbout, actContact});
+        { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
+            mniMovebyhand });
+    addMenu(QStringLiteral("mniBuild"), tr("&Build"), { actBuild });
+    addMenu(QStringLiteral("mniHelp"), tr("&Help"), { actHelp, actAbout, actContact });
 
     pmImageList = new QMenu(this);
     pmImageList->setObjectName(QStringLiteral("pmImageList"));
-    pmImageList->addActions({actAddImages, actAddImageFolder});
+    pmImageList->addActions({ actAddImages, actAddImageFolder });
     pmImageList->addSeparator();
     pmImageList->addAction(actSelectAll);
     pmImageList->addSeparator();
-    pmImageList->addActions({actMovefirst, actMoveup, actMovedown, actMovelast});
+    pmImageList->addActions({ actMovefirst, actMoveup, actMovedown, actMovelast });
     pmImageList->addSeparator();
-    pmImageList->addActions({actRemove, actClear});
+    pmImageList->addActions({ actRemove, actClear });
     pmImageList->addSeparator();
     pmImageList->addAction(actEditImage);
     iemFiles->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(iemFiles, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { pmImageList->popup(iemFiles->viewport()->mapToGlobal(pos)); });
+        [this](const QPoint &pos) { pmImageList->popup(iemFiles->viewport()->mapToGlobal(pos)); });
 
     pmZoom = new QMenu(this);
     pmZoom->setObjectName(QStringLiteral("pmZoom"));
-    pmZoom->addActions({actFitWidth, actFitHeight, actReduction});
+    pmZoom->addActions({ actFitWidth, actFitHeight, actReduction });
     pmZoom->addSeparator();
-    pmZoom->addActions({actZoomout, actZoomin});
+    pmZoom->addActions({ actZoomout, actZoomin });
     pmZoom->addSeparator();
-    pmZoom->addActions({mniZoombycrop, mniMovebyhand});
+    pmZoom->addActions({ mniZoombycrop, mniMovebyhand });
     ievPreview->setContextMenu(pmZoom);
 }
 
@@ -281,7 +280,7 @@ void TfrmMain::createToolBar()
 
     pmAddImages = new QMenu(this);
     pmAddImages->setObjectName(QStringLiteral("pmAddImages"));
-    pmAddImages->addActions({actAddImages, actAddImageFolder});
+    pmAddImages->addActions({ actAddImages, actAddImageFolder });
     btnAddImages = new QToolButton(clbrMain);
     btnAddImages->setObjectName(QStringLiteral("btnAddImages"));
     btnAddImages->setText(tr("Add &photo"));
@@ -299,7 +298,7 @@ void TfrmMain::createToolBar()
     clbrMain->addAction(actBuild);
     clbrMain->addSeparator();
     clbrMain->addAction(actHelp);
-    for (QAction *action : {actNewWallpaper, actLoadProject, actSaveProject, actBuild, actHelp}) {
+    for (QAction *action : { actNewWallpaper, actLoadProject, actSaveProject, actBuild, actHelp }) {
         if (QWidget *button = clbrMain->widgetForAction(action))
             button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
@@ -370,7 +369,7 @@ void TfrmMain::createLayout()
     pnlMain->addWidget(iemFiles);
     pnlMain->addWidget(previewArea);
     pnlMain->setStretchFactor(1, 1);
-    pnlMain->setSizes({TThumbnailList::kCellWidth + 30, 1000});
+    pnlMain->setSizes({ TThumbnailList::kCellWidth + 30, 1000 });
     setCentralWidget(pnlMain);
 
     stbPanel = new QLabel(this);
@@ -390,9 +389,11 @@ void TfrmMain::createLayout()
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(4, 2, 4, 2);
     auto *title = new QLabel(tr("<b>Install log</b>"), titleBar);
-    btnClearMessages = new QPushButton(themedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
+    btnClearMessages =
+        new QPushButton(themedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
     btnClearMessages->setObjectName(QStringLiteral("btnClearMessages"));
-    btnSaveMessages = new QPushButton(themedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
+    btnSaveMessages =
+        new QPushButton(themedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
     btnSaveMessages->setObjectName(QStringLiteral("btnSaveMessages"));
     btnCloseInstall = new QPushButton(themedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
     btnCloseInstall->setObjectName(QStringLiteral("btnCloseInstall"));
@@ -492,7 +493,7 @@ bool TfrmMain::askToSaveChanges(int messageIndex)
         return true;
     const QString name =
         fProjectPath.trimmed().isEmpty() ? QStringLiteral("New wallpaper") : ExtractFileName(fProjectPath);
-    switch (MessageBox::questionWithCancel(this, Msg(messageIndex, {name}))) {
+    switch (MessageBox::questionWithCancel(this, Msg(messageIndex, { name }))) {
     case QMessageBox::Yes:
         // A save that was cancelled or failed leaves the save command
         // enabled: then the command stops rather than lose the work.
@@ -557,11 +558,12 @@ void TfrmMain::appendImages(const QStringList &paths)
     const QSize box = TThumbnailList::pictureSize();
     const int total = int(paths.size());
     QFutureWatcher<Thumbnail> watcher;
-    connect(&watcher, &QFutureWatcher<Thumbnail>::progressValueChanged, this,
-            [this, total](int done) { setStatusText(Msg(MessageId::AddingPhotoStatus, {qMin(done + 1, total), total})); });
+    connect(&watcher, &QFutureWatcher<Thumbnail>::progressValueChanged, this, [this, total](int done) {
+        setStatusText(Msg(MessageId::AddingPhotoStatus, { qMin(done + 1, total), total }));
+    });
     QEventLoop loop;
     connect(&watcher, &QFutureWatcher<Thumbnail>::finished, &loop, &QEventLoop::quit);
-    setStatusText(Msg(MessageId::AddingPhotoStatus, {1, total}));
+    setStatusText(Msg(MessageId::AddingPhotoStatus, { 1, total }));
     watcher.setFuture(QtConcurrent::mapped(paths, [box](const QString &path) {
         Thumbnail thumbnail;
         thumbnail.picture = ReadThumbnail(path, box, &thumbnail.error);
@@ -592,8 +594,8 @@ void TfrmMain::appendImages(const QStringList &paths)
     updateActions();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
-                           tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())),
-                           QMessageBox::Ok, this);
+            tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())), QMessageBox::Ok,
+            this);
         report.setInformativeText(tr("Quillora reads JPEG, PNG, GIF, TIFF and BMP photos."));
         report.setDetailedText(skipped.join(QLatin1Char('\n')));
         report.exec();
@@ -617,14 +619,14 @@ TImageInfoList TfrmMain::collectImageList() const
 void TfrmMain::updateActions()
 {
     const bool open = UserConfig && !UserConfig->ApplicationName().isEmpty();
-    for (QAction *action : {actAddImages, actAddImageFolder, actRenameWallpaper})
+    for (QAction *action : { actAddImages, actAddImageFolder, actRenameWallpaper })
         action->setEnabled(open);
     if (btnAddImages)
         btnAddImages->setEnabled(open);
 
     const int count = iemFiles->count();
-    const QList<QAction *> listCommands {actBuild, actSelectAll, actMovefirst, actMoveup, actMovedown,
-                                         actMovelast, actRemove, actClear, actEditImage};
+    const QList<QAction *> listCommands{ actBuild, actSelectAll, actMovefirst, actMoveup, actMovedown, actMovelast,
+        actRemove, actClear, actEditImage };
     if (count == 0) {
         for (QAction *action : listCommands)
             action->setEnabled(false);
@@ -636,7 +638,7 @@ void TfrmMain::updateActions()
     actSelectAll->setEnabled(true);
     const QList<int> selected = iemFiles->selectedIndicesInOrder();
     if (selected.isEmpty()) {
-        for (QAction *action : {actMovefirst, actMoveup, actMovedown, actMovelast, actRemove, actEditImage})
+        for (QAction *action : { actMovefirst, actMoveup, actMovedown, actMovelast, actRemove, actEditImage })
             action->setEnabled(false);
         return;
     }
@@ -666,10 +668,11 @@ void TfrmMain::actNewWallpaperExecute()
 {
     if (!askToSaveChanges(MessageId::SaveChanges))
         return;
-    const QString name = InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
+    const QString name =
+        InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (!name.isEmpty()) {
         UserConfig->setApplicationName(name);
-        setWindowTitle(Msg(MessageId::MainWindowCaption, {name}));
+        setWindowTitle(Msg(MessageId::MainWindowCaption, { name }));
         iemFiles->clearThumbnails();
         ievPreview->clear();
         setStatusText(QString());
@@ -682,7 +685,8 @@ void TfrmMain::actNewWallpaperExecute()
 
 void TfrmMain::actRenameWallpaperExecute()
 {
-    const QString name = InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
+    const QString name =
+        InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (name.isEmpty())
         return;
     UserConfig->setApplicationName(name);
@@ -874,7 +878,8 @@ QString dialogFolder(const QString &lastFile, const QString &fallback)
 
 bool TfrmMain::saveProjectAs()
 {
-    const QString folder = dialogFolder(UserConfig->saveProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
+    const QString folder =
+        dialogFolder(UserConfig->saveProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
     QFileDialog dialog(this, tr("Save wallpaper"), folder, tr("XML Documents (*.xml)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
@@ -884,7 +889,7 @@ bool TfrmMain::saveProjectAs()
         return false;
     const QString path = dialog.selectedFiles().first();
     UserConfig->setSaveProjectFile(path);
-    if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(MessageId::ReplaceProjectFile, {path})))
+    if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(MessageId::ReplaceProjectFile, { path })))
         return false;
     return writeProject(path);
 }
@@ -902,7 +907,8 @@ void TfrmMain::actLoadProjectExecute()
 {
     if (!askToSaveChanges(MessageId::SaveBeforeLoading))
         return;
-    const QString folder = dialogFolder(UserConfig->loadProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
+    const QString folder =
+        dialogFolder(UserConfig->loadProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
     const QString path = QFileDialog::getOpenFileName(this, tr("Load wallpaper"), folder, tr("XML Documents (*.xml)"));
     // A cancelled dialog leaves the wallpaper as it was, unsaved changes
     // included; an unreadable file is reported and changes nothing.
@@ -923,7 +929,8 @@ void TfrmMain::actLoadProjectExecute()
 void TfrmMain::actExportProjectExecute()
 {
     const QString proposedFrom = fProjectPath.isEmpty() ? UserConfig->ApplicationName() : fProjectPath;
-    const QString folder = UserConfig->savePackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->savePackageFile());
+    const QString folder =
+        UserConfig->savePackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->savePackageFile());
     QFileDialog dialog(this, tr("Export wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pwp"));
@@ -939,7 +946,7 @@ void TfrmMain::actExportProjectExecute()
 bool TfrmMain::exportPackage(const QString &packagePath)
 {
     const QString projectFile = PackageProjectFilePath(packagePath, fProjectPath, UserConfig->ApplicationName());
-    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(MessageId::ReplacePackage, {projectFile})))
+    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(MessageId::ReplacePackage, { projectFile })))
         return false;
     // An existing package is replaced only once the new one is complete.
     if (!writeProject(projectFile))
@@ -950,7 +957,8 @@ bool TfrmMain::exportPackage(const QString &packagePath)
     try {
         ExportWallpaperPackage(packagePath, projectFile, images, [packagePath](qint64 done, qint64 total) {
             if (total > 0)
-                TProgress::ShowProgress(tr("Export wallpaper"), ExtractFileName(packagePath), int(done * 100 / total), 100);
+                TProgress::ShowProgress(
+                    tr("Export wallpaper"), ExtractFileName(packagePath), int(done * 100 / total), 100);
         });
     } catch (const QuilloraError &error) {
         TProgress::CloseProgress();
@@ -958,7 +966,7 @@ bool TfrmMain::exportPackage(const QString &packagePath)
         return false;
     }
     TProgress::CloseProgress();
-    MessageBox::information(this, Msg(MessageId::PackageExported, {packagePath}));
+    MessageBox::information(this, Msg(MessageId::PackageExported, { packagePath }));
     return true;
 }
 
@@ -1020,8 +1028,8 @@ void TfrmMain::actBuildExecute()
     try {
         devices = AdbTool->listVirtualDevices();
     } catch (const QuilloraError &error) {
-        MessageBox::error(this, tr("Quillora could not look for attached phones.") + QStringLiteral("\n\n")
-                                    + error.message());
+        MessageBox::error(
+            this, tr("Quillora could not look for attached phones.") + QStringLiteral("\n\n") + error.message());
         return;
     }
     if (devices.size() == 1) {
@@ -1099,9 +1107,9 @@ void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceNa
 {
     if (packageFile.isEmpty() || !QFileInfo::exists(packageFile))
         return;
-    addLogLine(Msg(MessageId::InstallingOn, {deviceName}));
-    m_installStarted =
-        AdbTool && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
+    addLogLine(Msg(MessageId::InstallingOn, { deviceName }));
+    m_installStarted = AdbTool
+        && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
         addLogLine(tr("The install could not be started: another install is still running."));
 }
@@ -1129,8 +1137,8 @@ void TfrmMain::btnSaveMessagesClick()
 {
     if (mmoInstallMessage->document()->isEmpty())
         return;
-    QFileDialog dialog(this, tr("Save install log"), ExtractFilePath(UserConfig->savedMessageFile()),
-                       tr("Log file (*.log)"));
+    QFileDialog dialog(
+        this, tr("Save install log"), ExtractFilePath(UserConfig->savedMessageFile()), tr("Log file (*.log)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("log"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -1141,8 +1149,9 @@ void TfrmMain::btnSaveMessagesClick()
     QSaveFile file(path);
     const QByteArray text = (mmoInstallMessage->toPlainText() + QLatin1Char('\n')).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        MessageBox::error(this, tr("The install log could not be saved to \"%1\": %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
+        MessageBox::error(this,
+            tr("The install log could not be saved to \"%1\": %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     UserConfig->setSavedMessageFile(path);

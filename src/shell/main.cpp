@@ -1,9 +1,9 @@
 #include "device/adbtool.h"
 #include "lang/messagetable.h"
-#include "util/memory.h"
 #include "shell/application.h"
 #include "shell/frmmain.h"
 #include "shell/startup.h"
+#include "util/memory.h"
 
 #include <QImageReader>
 #include <QLockFile>

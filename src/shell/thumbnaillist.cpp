@@ -20,7 +20,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return {TThumbnailList::kCellWidth, TThumbnailList::kCellHeight};
+        return { TThumbnailList::kCellWidth, TThumbnailList::kCellHeight };
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -48,7 +48,7 @@ public:
         if (!picture.isNull()) {
             const QSize size = picture.size().scaled(pictureArea.size(), Qt::KeepAspectRatio);
             const QRect target(pictureArea.center().x() - size.width() / 2 + 1,
-                               pictureArea.center().y() - size.height() / 2 + 1, size.width(), size.height());
+                pictureArea.center().y() - size.height() / 2 + 1, size.width(), size.height());
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter->drawImage(target, picture);
         }
@@ -69,7 +69,7 @@ public:
 
 QSize TThumbnailList::pictureSize()
 {
-    return {kCellWidth - 2 * kMargin - 8, kCellHeight - 2 * kMargin - kCaptionHeight - 6};
+    return { kCellWidth - 2 * kMargin - 8, kCellHeight - 2 * kMargin - kCaptionHeight - 6 };
 }
 
 TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
@@ -97,7 +97,7 @@ void TThumbnailList::appendThumbnail(const QString &path, const QString &caption
     m_programSelecting = true;
     clearSelection();
     setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-    m_selectionOrder = {item};
+    m_selectionOrder = { item };
     m_programSelecting = false;
     scrollToItem(item);
 }

@@ -31,4 +31,3 @@ QImage ReadThumbnail(const QString &path, const QSize &box, QString *error)
         *error = failure(path, reader);
     return image;
 }
-

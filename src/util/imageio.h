@@ -11,4 +11,3 @@
  * orientation. A null image and the reason in error when it cannot be read.
  */
 QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
-

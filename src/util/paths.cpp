@@ -146,7 +146,8 @@ QString GetScratchFolder()
 
 QString MakeUniqueFileName(const QString &path, const QString &pattern)
 {
-    const QString stem = AddTrailingBackslash(RemoveTrailingBackslash(ExtractFilePath(path))) + FileNameWithoutExt(path);
+    const QString stem =
+        AddTrailingBackslash(RemoveTrailingBackslash(ExtractFilePath(path))) + FileNameWithoutExt(path);
     const QString ext = ExtractFileExt(path);
     QString candidate = path;
     for (int n = 1; QFileInfo(candidate).isFile(); ++n) {
@@ -207,7 +208,8 @@ bool CopyFolderTree(const QString &source, const QString &dest)
 
 bool IsImageFile(const QString &path)
 {
-    return extensionInList(path, QLatin1String(".jpg|.jpeg|.jpe|.jif|.gif|.png|.tif|.tiff|.fax|.g3n|.bmp|.ico|.pcx|.dib|.rle"));
+    return extensionInList(
+        path, QLatin1String(".jpg|.jpeg|.jpe|.jif|.gif|.png|.tif|.tiff|.fax|.g3n|.bmp|.ico|.pcx|.dib|.rle"));
 }
 
 bool IsAndroidImageFile(const QString &path)
@@ -340,7 +342,7 @@ QString MakeUniqueName()
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 dayNumber = now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
     const int msecOfDay = now.time().msecsSinceStartOfDay();
-    timespec uptime {};
+    timespec uptime{};
     clock_gettime(CLOCK_MONOTONIC, &uptime);
     const qint64 ticks = qint64(uptime.tv_sec) * 1000 + uptime.tv_nsec / 1000000;
     return NumberToLetters(qint32(dayNumber)) + NumberToLetters(msecOfDay) + NumberToLetters(qint32(quint32(ticks)));
@@ -356,10 +358,8 @@ void ShellOpen(const QString &target)
 
 QString GetVersionText()
 {
-    QString text = QStringLiteral("%1.%2.%3 ")
-                       .arg(QUILLORA_VERSION_MAJOR)
-                       .arg(QUILLORA_VERSION_MINOR)
-                       .arg(QUILLORA_VERSION_PATCH);
+    QString text =
+        QStringLiteral("%1.%2.%3 ").arg(QUILLORA_VERSION_MAJOR).arg(QUILLORA_VERSION_MINOR).arg(QUILLORA_VERSION_PATCH);
     if (QUILLORA_PRERELEASE)
         text += QStringLiteral("Beta");
     return text;

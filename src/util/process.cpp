@@ -13,7 +13,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-QStringList JavaCommandPrefix = {QStringLiteral("java"), QStringLiteral("-jar")};
+QStringList JavaCommandPrefix = { QStringLiteral("java"), QStringLiteral("-jar") };
 
 namespace {
 
@@ -31,7 +31,7 @@ QString startFailureText(const QString &program, const QProcess &process)
 } // namespace
 
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
-                            const QStringList &extraEnvironment)
+    const QStringList &extraEnvironment)
 {
     QProcess process;
     if (!extraEnvironment.isEmpty()) {
@@ -74,7 +74,7 @@ QStringList JavaToolEnvironment()
         || codeset.contains(QLatin1String("UTF8"), Qt::CaseInsensitive)) {
         return {};
     }
-    return {QStringLiteral("LC_ALL=C.UTF-8")};
+    return { QStringLiteral("LC_ALL=C.UTF-8") };
 }
 
 QString CommandLineText(const QString &program, const QStringList &arguments)
@@ -84,7 +84,7 @@ QString CommandLineText(const QString &program, const QStringList &arguments)
             return value;
         return QString(QLatin1Char('"') + value + QLatin1Char('"'));
     };
-    QStringList pieces {quoted(program)};
+    QStringList pieces{ quoted(program) };
     for (const QString &argument : arguments)
         pieces << quoted(argument);
     return pieces.join(QLatin1Char(' '));

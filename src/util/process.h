@@ -25,14 +25,13 @@ struct ProcessResult
  * and the system's reason when the program cannot be started.
  */
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
-                            const QStringList &extraEnvironment = {});
+    const QStringList &extraEnvironment = {});
 
 /**
  * "NAME=value" settings that make a Java tool read and write file names and
  * arguments as UTF-8 even when the program runs without a UTF-8 locale.
  */
 QStringList JavaToolEnvironment();
-
 
 /** The command line as text, for messages: values with blanks or quotes are put in double quotes. */
 QString CommandLineText(const QString &program, const QStringList &arguments);

@@ -42,7 +42,6 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-
 zip_source_t *createFileSource(const QString &path, zip_error_t *error)
 {
 #ifdef Q_OS_WIN
@@ -202,8 +201,8 @@ qint64 ZipWriter::entryCount() const
 void ZipWriter::finishEntry(qint64 index, const QString &entryName, ZipMethod method)
 {
     const bool deflate = method == ZipMethod::Deflate;
-    const bool ok
-        = zip_set_file_compression(m_zip, index, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? kDeflateLevel : 0)
+    const bool ok =
+        zip_set_file_compression(m_zip, index, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? kDeflateLevel : 0)
             == 0
         && zip_file_set_external_attributes(m_zip, index, 0, ZIP_OPSYS_DOS, 0) == 0;
     if (!ok) {
@@ -275,14 +274,13 @@ void ZipWriter::addFolderTree(const QString &rootFolder, const QString &folder, 
 void ZipWriter::addTreeLevel(const QString &root, const QString &folder, const MethodRule &rule)
 {
     // The archive and its temporary file may lie in the folder being packed.
-    const bool besideArchive
-        = comparableFolder(folder).compare(comparableFolder(QFileInfo(m_archivePath).absolutePath()), kFileNameCase)
-        == 0;
+    const bool besideArchive =
+        comparableFolder(folder).compare(comparableFolder(QFileInfo(m_archivePath).absolutePath()), kFileNameCase) == 0;
     const QString archiveName = QFileInfo(m_archivePath).fileName();
     const QString tempName = QFileInfo(m_tempPath).fileName();
 
-    const QFileInfoList items
-        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QFileInfoList items =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     int added = 0;
     for (const QFileInfo &item : items) {
         if (besideArchive
@@ -343,8 +341,7 @@ void ZipWriter::commit()
 
 // ---------------------------------------------------------------- ZipReader
 
-ZipReader::ZipReader(const QString &archivePath)
-    : m_archivePath(archivePath)
+ZipReader::ZipReader(const QString &archivePath) : m_archivePath(archivePath)
 {
     if (!QFileInfo(archivePath).isFile())
         fail(QStringLiteral("there is no such file"));

@@ -68,8 +68,8 @@ QImage halved(const QImage &source)
         for (int x = 0; x < w; ++x) {
             const quint32 a = row0[2 * x], b = row0[2 * x + 1], c = row1[2 * x], d = row1[2 * x + 1];
             const quint32 rb = (a & mask) + (b & mask) + (c & mask) + (d & mask) + 0x00020002u;
-            const quint32 ag
-                = ((a >> 8) & mask) + ((b >> 8) & mask) + ((c >> 8) & mask) + ((d >> 8) & mask) + 0x00020002u;
+            const quint32 ag =
+                ((a >> 8) & mask) + ((b >> 8) & mask) + ((c >> 8) & mask) + ((d >> 8) & mask) + 0x00020002u;
             dest[x] = ((rb >> 2) & mask) | (((ag >> 2) & mask) << 8);
         }
     }
@@ -109,8 +109,7 @@ QString native(const QString &path)
 
 } // namespace
 
-TImageView::TImageView(QWidget *parent)
-    : QAbstractScrollArea(parent)
+TImageView::TImageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -690,7 +689,7 @@ void TImageView::mouseMoveEvent(QMouseEvent *event)
         const int minY = std::min(o.p1.y(), o.p2.y()), maxY = std::max(o.p1.y(), o.p2.y());
         const double limitX = std::clamp(std::round(moved.x()), double(-minX), double(m_image.width() - 1 - maxX));
         const double limitY = std::clamp(std::round(moved.y()), double(-minY), double(m_image.height() - 1 - maxY));
-        const QPoint delta { int(limitX), int(limitY) };
+        const QPoint delta{ int(limitX), int(limitY) };
         setObjectCorners(m_dragObject, o.p1 + delta, o.p2 + delta);
         break;
     }
@@ -747,8 +746,8 @@ void TImageView::endDrag(const QPointF &viewportPos, bool cancelled)
             // A line needs two different pixels to have a direction.
             if (m_mouseMode == DrawLine && pixel == m_pressPixel)
                 break;
-            const int id
-                = addObject(m_mouseMode == DrawLine ? TVectorObject::Line : TVectorObject::Box, m_pressPixel, pixel);
+            const int id =
+                addObject(m_mouseMode == DrawLine ? TVectorObject::Line : TVectorObject::Box, m_pressPixel, pixel);
             Q_EMIT objectDrawn(id);
             break;
         }

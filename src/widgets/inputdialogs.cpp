@@ -5,14 +5,14 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -99,7 +99,7 @@ bool FileNameKeyFilter(QLineEdit *edit, QChar key)
     if (!kFileNameForbidden.contains(key))
         return true;
     MessageBox::error(edit ? edit->window() : nullptr,
-                      QStringLiteral("A file name cannot contain any of the following characters \\,/,:,*,?,\",<,>,|!"));
+        QStringLiteral("A file name cannot contain any of the following characters \\,/,:,*,?,\",<,>,|!"));
     return false;
 }
 
@@ -108,7 +108,7 @@ bool FolderKeyFilter(QLineEdit *edit, QChar key)
     if (!kFolderForbidden.contains(key))
         return true;
     MessageBox::error(edit ? edit->window() : nullptr,
-                      QStringLiteral("A Directory cannot contain any of the following characters :,*,?,\",<,>,|!"));
+        QStringLiteral("A Directory cannot contain any of the following characters :,*,?,\",<,>,|!"));
     return false;
 }
 
@@ -208,8 +208,9 @@ void TfrmInputString::FormShow()
     setWindowTitle(caption);
     pgcMain->setTabText(0, caption);
     lblHint->setText(QStringLiteral("%1:").arg(Fshowcaption));
-    lblHint2->setText(FExists ? QStringLiteral("%1 exists,please input another %2").arg(Fshowcaption, Fshowcaption.toLower())
-                              : QStringLiteral("Please input the %1").arg(Fshowcaption.toLower()));
+    lblHint2->setText(FExists
+            ? QStringLiteral("%1 exists,please input another %2").arg(Fshowcaption, Fshowcaption.toLower())
+            : QStringLiteral("Please input the %1").arg(Fshowcaption.toLower()));
     if (!m_filterInstalled) {
         InstallKeyFilter(edtString, FStringType);
         m_filterInstalled = true;
@@ -227,8 +228,8 @@ void TfrmInputString::edtStringChange(const QString &text)
     btnOK->setEnabled(text != FinitValue);
 }
 
-QString InputString(QWidget *parent, const QString &showcaption, const QString &value, TStringType stringType,
-                    bool exists)
+QString InputString(
+    QWidget *parent, const QString &showcaption, const QString &value, TStringType stringType, bool exists)
 {
     TfrmInputString dialog(parent);
     dialog.setShowcaption(showcaption);

@@ -50,8 +50,8 @@ private:
 };
 
 /** Asks for a text; the empty text when the user cancels. */
-QString InputString(QWidget *parent, const QString &showcaption, const QString &value, TStringType stringType,
-                    bool exists);
+QString InputString(
+    QWidget *parent, const QString &showcaption, const QString &value, TStringType stringType, bool exists);
 
 /*
  * Key filters: each looks at one typed character for an edit box and returns

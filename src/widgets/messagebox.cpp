@@ -18,13 +18,13 @@ void information(QWidget *parent, const QString &text)
 bool question(QWidget *parent, const QString &text)
 {
     return QMessageBox::question(parent, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 int questionWithCancel(QWidget *parent, const QString &text)
 {
     return QMessageBox::question(parent, QApplication::applicationName(), text,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
 }
 
 } // namespace MessageBox

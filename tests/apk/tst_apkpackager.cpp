@@ -18,9 +18,6 @@ namespace {
 
 const QString kApkName = QStringLiteral("temp_applicaiton_package.apk");
 
-
-
-
 // The work folder as the build leaves it, with the odd folders a template may bring.
 // Each file with the method it must be packed with.
 const std::map<QString, int> &fixtureFiles()
@@ -109,7 +106,7 @@ private Q_SLOTS:
     {
         // Neither the archive itself, nor its temporary file, nor the earlier
         // run's entries, nor folder entries for folders that have content.
-        QStringList expected { "res/values/", "lib/empty/inner/" };
+        QStringList expected{ "res/values/", "lib/empty/inner/" };
         for (const auto &entry : fixtureFiles())
             expected << entry.first;
         QStringList packed;

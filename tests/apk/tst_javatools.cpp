@@ -37,7 +37,7 @@ QString defaultKeyStore()
 ProcessResult runJavaTool(const QString &jar, const QStringList &arguments)
 {
     return RunAndCapture(programFolder() + QStringLiteral("jre/bin/java"),
-        QStringList { QStringLiteral("-jar"), jar } + arguments, programFolder() + QStringLiteral("Tools/"));
+        QStringList{ QStringLiteral("-jar"), jar } + arguments, programFolder() + QStringLiteral("Tools/"));
 }
 
 ProcessResult runManifestTool(const QStringList &arguments)
@@ -136,8 +136,8 @@ QByteArray styleData(const QByteArray &manifest)
 // The string pool as aapt reads it, one entry per index.
 QStringList xmlStrings(const QString &apk, const QString &entry)
 {
-    const QString text
-        = runChecked(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("xmlstrings"), apk, entry });
+    const QString text =
+        runChecked(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("xmlstrings"), apk, entry });
     static const QRegularExpression line(QStringLiteral("^String #(\\d+): (.*)$"), QRegularExpression::MultilineOption);
     QStringList strings;
     for (auto it = line.globalMatch(text); it.hasNext();) {
@@ -283,11 +283,12 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, versionName);
         const Compiled &original = m_pools[pool];
-        const QMap<QString, QString> values { { QStringLiteral("org.example.placeholder.pkg"), package },
+        const QMap<QString, QString> values{ { QStringLiteral("org.example.placeholder.pkg"), package },
             { QStringLiteral("PlaceholderAppLabel"), label }, { QStringLiteral("PlaceholderShowLabel"), label },
             { QStringLiteral("PlaceholderVersionName"), versionName } };
-        auto index
-            = [&](const char *placeholder) { return QString::number(indexOf(pool, QLatin1String(placeholder))); };
+        auto index = [&](const char *placeholder) {
+            return QString::number(indexOf(pool, QLatin1String(placeholder)));
+        };
 
         const auto [in, out] = toolFolders(
             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')), original.bytes);
@@ -296,7 +297,7 @@ private Q_SLOTS:
                 index("PlaceholderShowLabel"), versionName, index("PlaceholderVersionName"), QStringLiteral("0") });
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
         QCOMPARE(result.exitCode, 0u);
-        QCOMPARE(folderContents(out), QStringList { kManifest });
+        QCOMPARE(folderContents(out), QStringList{ kManifest });
 
         const QByteArray rewritten = readFile(out + kManifest);
         QCOMPARE(u32At(rewritten, 4), quint32(rewritten.size()));
@@ -319,8 +320,8 @@ private Q_SLOTS:
         QCOMPARE(xmlTree(apk), expectedTree);
 
         // The platform's own reading of the manifest.
-        const QString badging
-            = runChecked(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
+        const QString badging =
+            runChecked(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk });
         QVERIFY2(badging.contains(
                      QStringLiteral("package: name='%1' versionCode='7' versionName='%2'").arg(package, versionName)),
             qPrintable(badging.left(500)));
@@ -334,10 +335,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("trailing");
         QTest::addColumn<QString>("publishId");
 
-        QTest::newRow("lone index") << QStringList { QStringLiteral("0") } << QString();
-        QTest::newRow("empty value and index") << QStringList { QString(), QStringLiteral("0") } << QString();
+        QTest::newRow("lone index") << QStringList{ QStringLiteral("0") } << QString();
+        QTest::newRow("empty value and index") << QStringList{ QString(), QStringLiteral("0") } << QString();
         QTest::newRow("nothing") << QStringList() << QString();
-        QTest::newRow("value and index") << QStringList { QStringLiteral("com.example.publish.Id"),
+        QTest::newRow("value and index") << QStringList{ QStringLiteral("com.example.publish.Id"),
             QStringLiteral("PUBLISH") } << QStringLiteral("com.example.publish.Id");
     }
 
@@ -352,8 +353,8 @@ private Q_SLOTS:
 
         const auto [in, out] = toolFolders(QStringLiteral("trailing"), original.bytes);
         QFile::remove(out + kManifest);
-        const ProcessResult result
-            = runManifestTool(QStringList { in, out, QStringLiteral("Album"), QString::number(labelIndex) } + trailing);
+        const ProcessResult result =
+            runManifestTool(QStringList{ in, out, QStringLiteral("Album"), QString::number(labelIndex) } + trailing);
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
 
         QStringList expected = original.strings;
@@ -373,15 +374,15 @@ private Q_SLOTS:
         const auto [in, out] = toolFolders(QStringLiteral("c-locale"), m_pools[QStringLiteral("utf16")].bytes);
         const int labelIndex = indexOf(QStringLiteral("utf16"), QStringLiteral("PlaceholderAppLabel"));
         const QString label = QStringLiteral("Été à Paris ? 東京 🌅");
-        const ProcessResult result
-            = runManifestTool({ in, out, label, QString::number(labelIndex), QStringLiteral("0") });
+        const ProcessResult result =
+            runManifestTool({ in, out, label, QString::number(labelIndex), QStringLiteral("0") });
         if (saved.isNull())
             qunsetenv("LC_ALL");
         else
             qputenv("LC_ALL", saved);
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
-        const QStringList strings
-            = xmlStrings(apkWithManifest(QStringLiteral("c-locale.apk"), readFile(out + kManifest)), kManifest);
+        const QStringList strings =
+            xmlStrings(apkWithManifest(QStringLiteral("c-locale.apk"), readFile(out + kManifest)), kManifest);
         QCOMPARE(strings.value(labelIndex), label);
     }
 
@@ -396,8 +397,8 @@ private Q_SLOTS:
 
         const int labelIndex = indexOf(QStringLiteral("utf16"), QStringLiteral("PlaceholderAppLabel"));
         const auto [in, out] = toolFolders(QStringLiteral("styled"), styled);
-        ProcessResult result
-            = runManifestTool({ in, out, QStringLiteral("A longer album name"), QString::number(labelIndex) });
+        ProcessResult result =
+            runManifestTool({ in, out, QStringLiteral("A longer album name"), QString::number(labelIndex) });
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
         const QByteArray rewritten = readFile(out + kManifest);
         QCOMPARE(styleData(rewritten), styleData(styled));
@@ -422,25 +423,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pairs"); // after the two folders; INDEX(name) is a placeholder's index
         QTest::addColumn<bool>("outputFolderExists");
 
-        const QStringList ok { QStringLiteral("Album"), QStringLiteral("INDEX(PlaceholderAppLabel)"),
+        const QStringList ok{ QStringLiteral("Album"), QStringLiteral("INDEX(PlaceholderAppLabel)"),
             QStringLiteral("0") };
         QTest::newRow("input missing") << QStringLiteral("missing") << ok << true;
         QTest::newRow("output folder missing") << QStringLiteral("utf16") << ok << false;
         QTest::newRow("index past the pool")
-            << QStringLiteral("utf16") << QStringList { QStringLiteral("Album"), QStringLiteral("COUNT") } << true;
+            << QStringLiteral("utf16") << QStringList{ QStringLiteral("Album"), QStringLiteral("COUNT") } << true;
         QTest::newRow("negative index") << QStringLiteral("utf16")
-                                        << QStringList { QStringLiteral("Album"), QStringLiteral("-1") } << true;
+                                        << QStringList{ QStringLiteral("Album"), QStringLiteral("-1") } << true;
         QTest::newRow("index not a number")
-            << QStringLiteral("utf16") << QStringList { QStringLiteral("Album"), QStringLiteral("twenty") } << true;
+            << QStringLiteral("utf16") << QStringList{ QStringLiteral("Album"), QStringLiteral("twenty") } << true;
         QTest::newRow("lone index not a number")
-            << QStringLiteral("utf16") << QStringList { QStringLiteral("Album"), QStringLiteral("20x") } << true;
+            << QStringLiteral("utf16") << QStringList{ QStringLiteral("Album"), QStringLiteral("20x") } << true;
         QTest::newRow("good pair before a bad one")
             << QStringLiteral("utf16")
-            << QStringList { QStringLiteral("Album"), QStringLiteral("INDEX(PlaceholderAppLabel)"),
+            << QStringList{ QStringLiteral("Album"), QStringLiteral("INDEX(PlaceholderAppLabel)"),
                    QStringLiteral("Other"), QStringLiteral("COUNT") }
             << true;
         QTest::newRow("no output folder argument")
-            << QStringLiteral("utf16") << QStringList { QStringLiteral("NO-OUT") } << true;
+            << QStringLiteral("utf16") << QStringList{ QStringLiteral("NO-OUT") } << true;
         QTest::newRow("text file") << QStringLiteral("text") << ok << true;
         QTest::newRow("truncated") << QStringLiteral("truncated") << ok << true;
         QTest::newRow("wrong file size") << QStringLiteral("wrong-size") << ok << true;
@@ -448,7 +449,7 @@ private Q_SLOTS:
         QTest::newRow("string offset past the data") << QStringLiteral("bad-offset") << ok << true;
         QTest::newRow("utf8 value over 32767 bytes")
             << QStringLiteral("utf8")
-            << QStringList { QString(20000, QChar(0x00E9)), QStringLiteral("INDEX(PlaceholderAppLabel)") } << true;
+            << QStringList{ QString(20000, QChar(0x00E9)), QStringLiteral("INDEX(PlaceholderAppLabel)") } << true;
     }
 
     void failures()
@@ -479,7 +480,7 @@ private Q_SLOTS:
             QVERIFY(QDir(out).removeRecursively());
 
         static const QRegularExpression indexOfPlaceholder(QStringLiteral("^INDEX\\((\\w+)\\)$"));
-        QStringList arguments { in, out };
+        QStringList arguments{ in, out };
         for (const QString &pair : pairs) {
             const auto match = indexOfPlaceholder.match(pair);
             if (match.hasMatch())
@@ -496,7 +497,7 @@ private Q_SLOTS:
         QVERIFY(result.output.size() > int(qstrlen("Exception: ")) + 5);
         QVERIFY(result.exitCode != 0);
         if (outputFolderExists) {
-            QCOMPARE(folderContents(out), QStringList { kManifest });
+            QCOMPARE(folderContents(out), QStringList{ kManifest });
             QCOMPARE(readFile(out + kManifest), previous);
         } else {
             QVERIFY(!QFileInfo::exists(out));
@@ -530,14 +531,14 @@ private Q_SLOTS:
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
         QVERIFY2(!result.output.contains(QLatin1String("jarsigner")), qPrintable(result.output));
         QCOMPARE(result.exitCode, 0u);
-        QCOMPARE(folderContents(folder), QStringList { QStringLiteral("app.apk") });
+        QCOMPARE(folderContents(folder), QStringList{ QStringLiteral("app.apk") });
 
         const QString aligned = folder + QStringLiteral("aligned.apk");
         const QString align = runChecked(QStringLiteral("zipalign"),
             { QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apk, aligned });
         QVERIFY2(align.contains(QLatin1String("Verification successful")), qPrintable(align));
-        const QString verify = runChecked(
-            QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), aligned });
+        const QString verify =
+            runChecked(QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), aligned });
         QVERIFY2(verify.contains(QLatin1String("Verifies")), qPrintable(verify));
         QVERIFY2(verify.contains(QLatin1String("Verified using v1 scheme (JAR signing): true")), qPrintable(verify));
 
@@ -587,8 +588,8 @@ private Q_SLOTS:
         auto resolve = [](const QString &value) {
             return value == QLatin1String("default") ? QString::fromLatin1(DefaultKeyStore::password) : value;
         };
-        const QString storePath
-            = keyStore == QLatin1String("missing") ? folder + QStringLiteral("none.key") : defaultKeyStore();
+        const QString storePath =
+            keyStore == QLatin1String("missing") ? folder + QStringLiteral("none.key") : defaultKeyStore();
         const ProcessResult result = runJavaTool(QStringLiteral("JarSigner.jar"),
             { QStringLiteral("-verbose"), QStringLiteral("-keystore"), storePath, QStringLiteral("-storepass"),
                 resolve(storePassword), QStringLiteral("-keypass"), resolve(keyPassword), apkPath, alias });
@@ -596,7 +597,7 @@ private Q_SLOTS:
         QVERIFY(result.exitCode != 0);
         QCOMPARE(readFile(apkPath), before);
         QCOMPARE(folderContents(folder),
-            apk == QLatin1String("missing") ? QStringList() : QStringList { QStringLiteral("app.apk") });
+            apk == QLatin1String("missing") ? QStringList() : QStringList{ QStringLiteral("app.apk") });
     }
 };
 

@@ -28,8 +28,6 @@ namespace {
 
 const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
 
-
-
 QString makePhoto(const QString &path, QSize size, QColor color = QColor(200, 120, 40))
 {
     QImage image(size, QImage::Format_RGB32);
@@ -45,7 +43,7 @@ class TestTemplate : public TAppResource
 public:
     TestTemplate(const QString &md5) : TAppResource(QStringLiteral("Tiny"))
     {
-        fClasses.append({1, md5, QStringLiteral("code.bin")});
+        fClasses.append({ 1, md5, QStringLiteral("code.bin") });
     }
 };
 
@@ -72,7 +70,8 @@ class TestPublish : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        LoadMessageTable(MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+        LoadMessageTable(
+            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     }
 
     void cleanup() { OverrideProgramFolder(QString()); }
@@ -130,7 +129,7 @@ private Q_SLOTS:
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Md5).toHex());
         QVERIFY(TestTemplate(md5).ValidateClasses(1));
         QVERIFY(!TestTemplate(md5.toUpper()).ValidateClasses(1)); // capitals do not match
-        QVERIFY(!TestTemplate(md5).ValidateClasses(2));           // no such entry
+        QVERIFY(!TestTemplate(md5).ValidateClasses(2)); // no such entry
         QByteArray changed = code;
         changed[3] = 'X';
         writeFile(folder + QStringLiteral("code.bin"), changed);
@@ -162,7 +161,8 @@ private Q_SLOTS:
         writeFile(folder + QStringLiteral("assembly-descriptor.xml"), "<d/>");
         // The template holds the class file enciphered.
         writeFile(program.filePath(QStringLiteral("plain.dex")), dex);
-        QVERIFY(TAppResource::decryptClasses(program.filePath(QStringLiteral("plain.dex")), folder + QStringLiteral("code.bin")));
+        QVERIFY(TAppResource::decryptClasses(
+            program.filePath(QStringLiteral("plain.dex")), folder + QStringLiteral("code.bin")));
         if (!missing.isEmpty()) {
             const QString path = folder + missing;
             if (QFileInfo(path).isDir())
@@ -239,14 +239,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("full");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("default") << "com.lumra.wallpaper" << "ABCDEF" << "com.lumra.wallpaper.ABCDEF" << true;
-        QTest::newRow("blanks in the prefix go") << "com.my company" << "album" << "com.mycompany.album" << true;
-        QTest::newRow("blank in the name stays") << "com.x" << "my album" << "com.x.my album" << false;
-        QTest::newRow("empty name") << "com.x" << "" << "com.x." << false;
-        QTest::newRow("part starts with a digit") << "com.x" << "1abc" << "com.x.1abc" << false;
-        QTest::newRow("hyphen") << "com.x" << "a-b" << "com.x.a-b" << false;
-        QTest::newRow("non-ASCII") << "com.x" << "été" << "com.x.été" << false;
-        QTest::newRow("underscore") << "com.x" << "a_1" << "com.x.a_1" << true;
+        QTest::newRow("default") << "com.lumra.wallpaper"
+                                 << "ABCDEF"
+                                 << "com.lumra.wallpaper.ABCDEF" << true;
+        QTest::newRow("blanks in the prefix go") << "com.my company"
+                                                 << "album"
+                                                 << "com.mycompany.album" << true;
+        QTest::newRow("blank in the name stays") << "com.x"
+                                                 << "my album"
+                                                 << "com.x.my album" << false;
+        QTest::newRow("empty name") << "com.x"
+                                    << ""
+                                    << "com.x." << false;
+        QTest::newRow("part starts with a digit") << "com.x"
+                                                  << "1abc"
+                                                  << "com.x.1abc" << false;
+        QTest::newRow("hyphen") << "com.x"
+                                << "a-b"
+                                << "com.x.a-b" << false;
+        QTest::newRow("non-ASCII") << "com.x"
+                                   << "été"
+                                   << "com.x.été" << false;
+        QTest::newRow("underscore") << "com.x"
+                                    << "a_1"
+                                    << "com.x.a_1" << true;
     }
     void packageNames()
     {
@@ -279,21 +295,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(work + QStringLiteral("assets/image2.jpg")));
         QVERIFY(QFile::exists(work + QStringLiteral("assets/image3.jpg")));
         QVERIFY(QFile::exists(work + QStringLiteral("assets/image4.jpg")));
-        QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).format(), QByteArray("jpeg")); // PNG written as JPEG
-        QCOMPARE(lines, (QStringList {Msg(MessageId::AddingPhotoToBuild, {images.getImage(0).resourceImage(), 1, 4}),
-                                      Msg(MessageId::AddingPhotoToBuild, {images.getImage(2).resourceImage(), 3, 4}),
-                                      Msg(MessageId::AddingPhotoToBuild, {images.getImage(3).resourceImage(), 4, 4})}));
+        QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).format(),
+            QByteArray("jpeg")); // PNG written as JPEG
+        QCOMPARE(lines,
+            (QStringList{ Msg(MessageId::AddingPhotoToBuild, { images.getImage(0).resourceImage(), 1, 4 }),
+                Msg(MessageId::AddingPhotoToBuild, { images.getImage(2).resourceImage(), 3, 4 }),
+                Msg(MessageId::AddingPhotoToBuild, { images.getImage(3).resourceImage(), 4, 4 }) }));
         const QByteArray listFile = readFile(work + QStringLiteral("assets/images.xml"));
         QVERIFY(listFile.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         QVERIFY2(listFile.contains("<wallpaper><imageInfo><![CDATA[image1.jpg]]></imageInfo><imageInfo>"),
-                 listFile.constData()); // no indentation, nothing but the elements
+            listFile.constData()); // no indentation, nothing but the elements
         QDomDocument list;
         QVERIFY(list.setContent(listFile));
         QCOMPARE(list.documentElement().tagName(), QStringLiteral("wallpaper"));
         QStringList entries;
         for (QDomElement e = list.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             entries << e.text();
-        QCOMPARE(entries, (QStringList {"image1.jpg", missing, "image3.jpg", "image4.jpg"}));
+        QCOMPARE(entries, (QStringList{ "image1.jpg", missing, "image3.jpg", "image4.jpg" }));
     }
 
     void photoSizeRule_data()
@@ -321,14 +339,16 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         try {
-            TPhotoPublish::convertImage(dir.filePath(QStringLiteral("none.jpg")), dir.filePath(QStringLiteral("o.jpg")));
+            TPhotoPublish::convertImage(
+                dir.filePath(QStringLiteral("none.jpg")), dir.filePath(QStringLiteral("o.jpg")));
             QFAIL("no error");
         } catch (const QuilloraError &error) {
-            QCOMPARE(error.message(), Msg(MessageId::PhotoMissing, {dir.filePath(QStringLiteral("none.jpg"))}));
+            QCOMPARE(error.message(), Msg(MessageId::PhotoMissing, { dir.filePath(QStringLiteral("none.jpg")) }));
         }
         writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, TPhotoPublish::convertImage(dir.filePath(QStringLiteral("bad.jpg")),
-                                                                            dir.filePath(QStringLiteral("o.jpg"))));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError,
+            TPhotoPublish::convertImage(
+                dir.filePath(QStringLiteral("bad.jpg")), dir.filePath(QStringLiteral("o.jpg"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.jpg"))));
     }
 
@@ -337,7 +357,7 @@ private Q_SLOTS:
     {
         DeleteFolderTree(GetScratchFolder()); // as at program start
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = {kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar")};
+        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
         TUser settings(dir.filePath(QStringLiteral("UserConfig")));
         settings.setApplicationName(QStringLiteral("Été à Paris \"2\""));
@@ -368,20 +388,26 @@ private Q_SLOTS:
         QCOMPARE(device, QStringLiteral("Pixel 7 (Android 14)"));
         QCOMPARE(lines.first(), Msg(MessageId::ManifestWritten));
         QCOMPARE(lines.last(), Msg(MessageId::SigningAndAligning));
-        QVERIFY(lines.contains(Msg(MessageId::SigningWithKeyStore, {TDefaultPublish::defaultKeyStore()})));
+        QVERIFY(lines.contains(Msg(MessageId::SigningWithKeyStore, { TDefaultPublish::defaultKeyStore() })));
         // Only the APK and the manifest copy stay in the scratch folder.
         QStringList left = QDir(GetScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();
-        QCOMPARE(left, (QStringList {"AndroidManifest.xml", "temp_applicaiton_package.apk"}));
+        QCOMPARE(left, (QStringList{ "AndroidManifest.xml", "temp_applicaiton_package.apk" }));
 
-        const ProcessResult badging = runTool(QStringLiteral("aapt"), {QStringLiteral("dump"), QStringLiteral("badging"), built});
-        QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.lumra.wallpaper.TESTBUILD' versionCode='42' versionName='4.2'")),
-                 qPrintable(badging.output));
-        QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Été à Paris \\\"2\\\"'")), qPrintable(badging.output));
+        const ProcessResult badging =
+            runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), built });
+        QVERIFY2(badging.output.contains(QStringLiteral(
+                     "package: name='com.lumra.wallpaper.TESTBUILD' versionCode='42' versionName='4.2'")),
+            qPrintable(badging.output));
+        QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Été à Paris \\\"2\\\"'")),
+            qPrintable(badging.output));
         QVERIFY(badging.output.contains(QStringLiteral("provides-component:'wallpaper'")));
-        const ProcessResult verify = runTool(QStringLiteral("apksigner"), {QStringLiteral("verify"), QStringLiteral("--verbose"), built});
-        QVERIFY2(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")), qPrintable(verify.output));
-        const ProcessResult aligned = runTool(QStringLiteral("zipalign"), {QStringLiteral("-c"), QStringLiteral("4"), built});
+        const ProcessResult verify =
+            runTool(QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), built });
+        QVERIFY2(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")),
+            qPrintable(verify.output));
+        const ProcessResult aligned =
+            runTool(QStringLiteral("zipalign"), { QStringLiteral("-c"), QStringLiteral("4"), built });
         QCOMPARE(aligned.exitCode, 0u);
     }
 
@@ -395,9 +421,10 @@ private Q_SLOTS:
         UserConfig = &settings;
         QStringList errors;
         bool finished = false;
-        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()),
-                               [&finished](const QString &, const QString &) { finished = true; },
-                               [&errors](const QString &text) { errors << text; });
+        TDefaultPublish driver(
+            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()),
+            [&finished](const QString &, const QString &) { finished = true; },
+            [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         UserConfig = nullptr;
         QVERIFY(!finished);
@@ -410,11 +437,11 @@ private Q_SLOTS:
         // A program folder whose Tools/ lacks Manifest.jar: Java prints its
         // own error without the word the check looks for.
         QTemporaryDir program;
-        for (const QString &entry : {QStringLiteral("Resources"), QStringLiteral("jre"), QStringLiteral("Language")})
+        for (const QString &entry : { QStringLiteral("Resources"), QStringLiteral("jre"), QStringLiteral("Language") })
             QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
         QDir().mkpath(program.filePath(QStringLiteral("Tools")));
         OverrideProgramFolder(program.path());
-        JavaCommandPrefix = {kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar")};
+        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
         TUser settings(dir.filePath(QStringLiteral("UserConfig")));
         settings.setApplicationName(QStringLiteral("W"));
@@ -422,7 +449,7 @@ private Q_SLOTS:
         UserConfig = &settings;
         QStringList errors;
         TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), {},
-                               [&errors](const QString &text) { errors << text; });
+            [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         UserConfig = nullptr;
         QCOMPARE(errors.size(), 1);

@@ -47,8 +47,8 @@ QString poolString(const QByteArray &manifest, quint32 index)
     const qsizetype pool = 8;
     if (u16At(manifest, pool) != 0x0001 || (u32At(manifest, pool + 16) & 0x100) || index >= u32At(manifest, pool + 8))
         return QStringLiteral("<no such UTF-16 pool entry>");
-    const qsizetype at
-        = pool + u32At(manifest, pool + 20) + u32At(manifest, pool + u16At(manifest, pool + 2) + 4 * index);
+    const qsizetype at =
+        pool + u32At(manifest, pool + 20) + u32At(manifest, pool + u16At(manifest, pool + 2) + 4 * index);
     const quint16 units = u16At(manifest, at);
     if (units & 0x8000 || at + 2 + 2 * units > manifest.size())
         return QStringLiteral("<entry out of range>");
@@ -103,8 +103,8 @@ private Q_SLOTS:
 
     void decipheredClassFileHoldsTheWallpaper()
     {
-        const QByteArray dex
-            = rc4Crypt(classFileKey(), readFile(templateFolder() + QLatin1String(GlimsetTemplate::ClassFile)));
+        const QByteArray dex =
+            rc4Crypt(classFileKey(), readFile(templateFolder() + QLatin1String(GlimsetTemplate::ClassFile)));
         QVERIFY(dex.startsWith(QByteArray("dex\n035", 8)));
         QTemporaryDir work;
         writeFile(work.filePath(QStringLiteral("classes.dex")), dex);
@@ -114,10 +114,10 @@ private Q_SLOTS:
         const QString service = QStringLiteral("Class descriptor  : 'Lcom/lumra/glimset/GlimsetService;'\n"
                                                "  Access flags      : 0x0001 (PUBLIC)\n"
                                                "  Superclass        : 'Landroid/service/wallpaper/WallpaperService;'");
-        const QString engine
-            = QStringLiteral("Class descriptor  : 'Lcom/lumra/glimset/GlimsetService$PhotoEngine;'\n"
-                             "  Access flags      : 0x0001 (PUBLIC)\n"
-                             "  Superclass        : 'Landroid/service/wallpaper/WallpaperService$Engine;'");
+        const QString engine =
+            QStringLiteral("Class descriptor  : 'Lcom/lumra/glimset/GlimsetService$PhotoEngine;'\n"
+                           "  Access flags      : 0x0001 (PUBLIC)\n"
+                           "  Superclass        : 'Landroid/service/wallpaper/WallpaperService$Engine;'");
         QVERIFY2(listing.contains(service), qPrintable(listing.left(2000)));
         QVERIFY2(listing.contains(engine), qPrintable(listing.left(2000)));
         QVERIFY(listing.contains(QLatin1String("name          : 'onCreateEngine'")));
@@ -159,17 +159,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("versionCode");
         QTest::addColumn<QStringList>("badging");
         QTest::addColumn<QStringList>("xmltree");
-        const QStringList wallpaper { QStringLiteral("sdkVersion:'21'"), QStringLiteral("targetSdkVersion:'29'"),
+        const QStringList wallpaper{ QStringLiteral("sdkVersion:'21'"), QStringLiteral("targetSdkVersion:'29'"),
             QStringLiteral("uses-feature: name='android.software.live_wallpaper'"),
             QStringLiteral("provides-component:'wallpaper'") };
-        const QStringList service { QStringLiteral("A: android:name(0x01010003)=\"com.lumra.glimset.GlimsetService\""),
+        const QStringList service{ QStringLiteral("A: android:name(0x01010003)=\"com.lumra.glimset.GlimsetService\""),
             QStringLiteral("A: android:permission(0x01010006)=\"android.permission.BIND_WALLPAPER\""),
             QStringLiteral("A: android:name(0x01010003)=\"android.service.wallpaper.WallpaperService\""),
             QStringLiteral("A: android:name(0x01010003)=\"android.service.wallpaper\"") };
-        QTest::newRow("as built") << 0 << (QStringList { QStringLiteral("versionCode='1'") } + wallpaper) << service;
+        QTest::newRow("as built") << 0 << (QStringList{ QStringLiteral("versionCode='1'") } + wallpaper) << service;
         QTest::newRow("version code 256 patched in place")
-            << 256 << (QStringList { QStringLiteral("versionCode='256'") } + wallpaper)
-            << QStringList { QStringLiteral("A: android:versionCode(0x0101021b)=(type 0x10)0x100") };
+            << 256 << (QStringList{ QStringLiteral("versionCode='256'") } + wallpaper)
+            << QStringList{ QStringLiteral("A: android:versionCode(0x0101021b)=(type 0x10)0x100") };
     }
 
     void platformReadsTheManifest()
@@ -214,26 +214,26 @@ private Q_SLOTS:
         const QString serviceLabel = QStringLiteral("\"Glimset wallpaper label\"");
         QTest::newRow("as in the template") << QStringList() << QString();
         QTest::newRow("version name missing")
-            << QStringList { QStringLiteral("android:versionName=\"0.0.0-glimset-version\""), QString() }
+            << QStringList{ QStringLiteral("android:versionName=\"0.0.0-glimset-version\""), QString() }
             << QStringLiteral("\"0.0.0-glimset-version\" is missing");
-        QTest::newRow("package changed") << QStringList { QStringLiteral("\"com.lumra.glimset.placeholder\""),
+        QTest::newRow("package changed") << QStringList{ QStringLiteral("\"com.lumra.glimset.placeholder\""),
             QStringLiteral("\"com.lumra.glimset.other\"") }
                                          << QStringLiteral("\"com.lumra.glimset.placeholder\" is missing");
         // Equal labels share one pool entry: the application's position would be lost.
-        QTest::newRow("labels equal") << QStringList { appLabel, serviceLabel }
+        QTest::newRow("labels equal") << QStringList{ appLabel, serviceLabel }
                                       << QStringLiteral("\"Glimset application label\" is missing");
-        QTest::newRow("label from a resource") << QStringList { serviceLabel, QStringLiteral("\"@android:string/ok\"") }
+        QTest::newRow("label from a resource") << QStringList{ serviceLabel, QStringLiteral("\"@android:string/ok\"") }
                                                << QStringLiteral("\"Glimset wallpaper label\" is missing");
-        QTest::newRow("labels swapped") << QStringList {
+        QTest::newRow("labels swapped") << QStringList{
             appLabel, QStringLiteral("\"swap\""), serviceLabel, appLabel, QStringLiteral("\"swap\""), serviceLabel
         } << QStringLiteral("<application label> does not hold the placeholder \"Glimset application label\"");
-        QTest::newRow("service name relative") << QStringList { QStringLiteral("\"com.lumra.glimset.GlimsetService\""),
+        QTest::newRow("service name relative") << QStringList{ QStringLiteral("\"com.lumra.glimset.GlimsetService\""),
             QStringLiteral("\".GlimsetService\"") }
                                                << QStringLiteral("\".GlimsetService\" is not fully qualified");
-        QTest::newRow("version code missing") << QStringList { QStringLiteral("android:versionCode=\"1\""), QString() }
+        QTest::newRow("version code missing") << QStringList{ QStringLiteral("android:versionCode=\"1\""), QString() }
                                               << QStringLiteral("has no android:versionCode");
         QTest::newRow("version code not 1")
-            << QStringList { QStringLiteral("android:versionCode=\"1\""), QStringLiteral("android:versionCode=\"7\"") }
+            << QStringList{ QStringLiteral("android:versionCode=\"1\""), QStringLiteral("android:versionCode=\"7\"") }
             << QStringLiteral("must be the plain integer 1");
     }
 

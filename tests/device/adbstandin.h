@@ -72,4 +72,4 @@ private:
     QTemporaryDir m_dir;
 };
 
-inline const QStringList kDevicesCall { QStringLiteral("devices") };
+inline const QStringList kDevicesCall{ QStringLiteral("devices") };

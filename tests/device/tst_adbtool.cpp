@@ -63,17 +63,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("plain line") << "[ro.product.model]: [Pixel 7]\n"
-                                    << QStringList { "ro.product.model" } << QStringList { "Pixel 7" };
+                                    << QStringList{ "ro.product.model" } << QStringList{ "Pixel 7" };
         QTest::newRow("CR LF and LF alike")
-            << "[a]: [1]\r\n[b]: [2]\n[c]: [3]" << QStringList { "a", "b", "c" } << QStringList { "1", "2", "3" };
+            << "[a]: [1]\r\n[b]: [2]\n[c]: [3]" << QStringList{ "a", "b", "c" } << QStringList{ "1", "2", "3" };
         QTest::newRow("value holding colon blank is ignored")
-            << "[d]: [x: y]\n[e]: [5]" << QStringList { "e" } << QStringList { "5" };
-        QTest::newRow("brackets inside a value go") << "[f]: [a[b]c]" << QStringList { "f" } << QStringList { "abc" };
-        QTest::newRow("empty value is not stored") << "[g]: []\n[h]:[1]\n" << QStringList {} << QStringList {};
-        QTest::newRow("later of equal keys wins") << "[k]: [1]\n[k]: [2]" << QStringList { "k" } << QStringList { "2" };
+            << "[d]: [x: y]\n[e]: [5]" << QStringList{ "e" } << QStringList{ "5" };
+        QTest::newRow("brackets inside a value go") << "[f]: [a[b]c]" << QStringList{ "f" } << QStringList{ "abc" };
+        QTest::newRow("empty value is not stored") << "[g]: []\n[h]:[1]\n" << QStringList{} << QStringList{};
+        QTest::newRow("later of equal keys wins") << "[k]: [1]\n[k]: [2]" << QStringList{ "k" } << QStringList{ "2" };
         QTest::newRow("error text of an unreachable device")
             << "adb: error: device unauthorized.\nTry 'adb kill-server' if that seems wrong.\n"
-            << QStringList {} << QStringList {};
+            << QStringList{} << QStringList{};
     }
     void parseProperties()
     {
@@ -92,9 +92,9 @@ private Q_SLOTS:
         {
             TAdbTool bridge;
             QVERIFY(bridge.initFlag());
-            QTRY_COMPARE_WITH_TIMEOUT(standin.calls(), QList<QStringList> { kDevicesCall }, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(standin.calls(), QList<QStringList>{ kDevicesCall }, 5000);
         }
-        QCOMPARE(standin.calls().last(), QStringList { QStringLiteral("kill-server") });
+        QCOMPARE(standin.calls().last(), QStringList{ QStringLiteral("kill-server") });
     }
 
     void missingToolAtStartAndEnd()
@@ -115,21 +115,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("conf");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("serials");
-        QTest::newRow("none") << "DEVICES=none" << QStringList {} << QStringList {};
-        QTest::newRow("one") << "DEVICES=one" << QStringList { kPixel } << QStringList { "0123456789ABCDEF" };
+        QTest::newRow("none") << "DEVICES=none" << QStringList{} << QStringList{};
+        QTest::newRow("one") << "DEVICES=one" << QStringList{ kPixel } << QStringList{ "0123456789ABCDEF" };
         QTest::newRow("one, CR LF, server start-up lines")
-            << "DEVICES=one; LINE_END=crlf; DAEMON=yes" << QStringList { kPixel } << QStringList { "0123456789ABCDEF" };
-        QTest::newRow("three in listing order") << "DEVICES=three" << QStringList { kGalaxy, kPixel, kRedmi }
-                                                << QStringList { "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
-        QTest::newRow("three, CR LF") << "DEVICES=three; LINE_END=crlf" << QStringList { kGalaxy, kPixel, kRedmi }
-                                      << QStringList { "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
+            << "DEVICES=one; LINE_END=crlf; DAEMON=yes" << QStringList{ kPixel } << QStringList{ "0123456789ABCDEF" };
+        QTest::newRow("three in listing order") << "DEVICES=three" << QStringList{ kGalaxy, kPixel, kRedmi }
+                                                << QStringList{ "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
+        QTest::newRow("three, CR LF") << "DEVICES=three; LINE_END=crlf" << QStringList{ kGalaxy, kPixel, kRedmi }
+                                      << QStringList{ "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
         QTest::newRow("unauthorized phone is listed with empty parts")
-            << "DEVICES=unauthorized" << QStringList { kPixel, kUnauthorized }
-            << QStringList { "0123456789ABCDEF", "UNAUTH01" };
+            << "DEVICES=unauthorized" << QStringList{ kPixel, kUnauthorized }
+            << QStringList{ "0123456789ABCDEF", "UNAUTH01" };
         // Both twins stay reachable: each label carries its serial.
         QTest::newRow("twins keep apart")
-            << "DEVICES=twins" << QStringList { kPixel + " [PX7A0001]", kPixel + " [PX7B0002]" }
-            << QStringList { "PX7A0001", "PX7B0002" };
+            << "DEVICES=twins" << QStringList{ kPixel + " [PX7A0001]", kPixel + " [PX7B0002]" }
+            << QStringList{ "PX7A0001", "PX7B0002" };
     }
     void listing()
     {
@@ -149,7 +149,7 @@ private Q_SLOTS:
         AdbStandin standin(QStringLiteral("DEVICES=three"));
         auto bridge = startedBridge(standin);
         bridge->listVirtualDevices();
-        const QList<QStringList> expected {
+        const QList<QStringList> expected{
             { "devices" },
             { "-s", "R58M12ABCDE", "shell", "getprop" },
             { "-s", "0123456789ABCDEF", "shell", "getprop" },
@@ -230,7 +230,7 @@ private Q_SLOTS:
         stale.close();
 
         auto bridge = startedBridge(standin);
-        QCOMPARE(bridge->listVirtualDevices(), QStringList { kPixel });
+        QCOMPARE(bridge->listVirtualDevices(), QStringList{ kPixel });
         if (!toolPresent)
             standin.removeTool();
         standin.clearCalls();
@@ -250,9 +250,9 @@ private Q_SLOTS:
         QVERIFY(result.onMainThread);
         QVERIFY(result.bridgeIdle);
 
-        const QList<QStringList> expectedCalls { { "-s", "0123456789ABCDEF", "install", "-r",
+        const QList<QStringList> expectedCalls{ { "-s", "0123456789ABCDEF", "install", "-r",
             GetScratchFolder() + QStringLiteral("install.apk") } };
-        QCOMPARE(standin.calls(), toolInstalls ? expectedCalls : QList<QStringList> {});
+        QCOMPARE(standin.calls(), toolInstalls ? expectedCalls : QList<QStringList>{});
         if (toolInstalls)
             QCOMPARE(standin.installed(), bytes);
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         }
         QTest::qWait(1200);
         QCOMPARE(calls, 0);
-        QVERIFY(standin.calls().contains(QStringList { QStringLiteral("kill-server") }));
+        QVERIFY(standin.calls().contains(QStringList{ QStringLiteral("kill-server") }));
     }
 
     void noDeviceWithTheRealTool()
@@ -360,7 +360,7 @@ private Q_SLOTS:
         {
             TAdbTool bridge;
             QVERIFY(bridge.initFlag());
-            QCOMPARE(bridge.listVirtualDevices(), QStringList {});
+            QCOMPARE(bridge.listVirtualDevices(), QStringList{});
             QVERIFY(bridge.deviceInfos().Keys().isEmpty());
         }
     }

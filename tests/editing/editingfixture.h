@@ -55,8 +55,7 @@ inline bool writePicture(const QString &path, const QImage &image)
 class Sandbox
 {
 public:
-    Sandbox()
-        : m_saved(qgetenv("TMPDIR"))
+    Sandbox() : m_saved(qgetenv("TMPDIR"))
     {
         m_root = std::make_unique<QTemporaryDir>();
         QDir().mkpath(m_root->filePath(QStringLiteral("tmp")));

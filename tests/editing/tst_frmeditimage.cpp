@@ -2,10 +2,10 @@
 #include "editing/imageops.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
+#include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/imageview.h"
 #include "widgets/zoommath.h"
-#include "testregistry.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QStringList updated;
         EditImage(nullptr, path, [&](const QString &imageName) { updated << imageName; });
 
-        QCOMPARE(updated, QStringList { path });
+        QCOMPARE(updated, QStringList{ path });
         QVERIFY(!newest.isEmpty());
         const QString backup = m_photos + QStringLiteral("beach_bak.jpg");
         if (save) {
@@ -499,8 +499,8 @@ private Q_SLOTS:
     {
         open({ writePhoto(QStringLiteral("photo.png"), pattern(30, 20)) });
         bool ok = false;
-        const QStringList lines
-            = ReadLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), &ok);
+        const QStringList lines =
+            ReadLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), &ok);
         QVERIFY(ok);
         int checked = 0;
         for (const QString &line : lines) {

@@ -125,15 +125,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("history");
         QTest::addColumn<QStringList>("onDisk");
 
-        QTest::newRow("two edits") << QStringList() << "ee" << QStringList { "beach_1.jpg", "beach_1_1.jpg" }
-                                   << QStringList { "beach_1.jpg", "beach_1_1.jpg" };
+        QTest::newRow("two edits") << QStringList() << "ee" << QStringList{ "beach_1.jpg", "beach_1_1.jpg" }
+                                   << QStringList{ "beach_1.jpg", "beach_1_1.jpg" };
         QTest::newRow("undone step stays on disk")
-            << QStringList() << "eeue" << QStringList { "beach_1.jpg", "beach_1_2.jpg" }
-            << QStringList { "beach_1.jpg", "beach_1_1.jpg", "beach_1_2.jpg" };
+            << QStringList() << "eeue" << QStringList{ "beach_1.jpg", "beach_1_2.jpg" }
+            << QStringList{ "beach_1.jpg", "beach_1_1.jpg", "beach_1_2.jpg" };
         QTest::newRow("undo to the original starts afresh")
-            << QStringList() << "eue" << QStringList { "beach_1.jpg" } << QStringList { "beach_1.jpg" };
+            << QStringList() << "eue" << QStringList{ "beach_1.jpg" } << QStringList{ "beach_1.jpg" };
         QTest::newRow("a file beside the original takes the name")
-            << QStringList { "beach_1.jpg" } << "e" << QStringList { "beach_2.jpg" } << QStringList { "beach_2.jpg" };
+            << QStringList{ "beach_1.jpg" } << "e" << QStringList{ "beach_2.jpg" } << QStringList{ "beach_2.jpg" };
     }
 
     void stepNames()
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(!engine.CanUndo(original));
         QCOMPARE(engine.TotalUndoCount(), 0);
         QVERIFY(engine.historyFiles().empty());
-        QCOMPARE(updates.mid(2), (QStringList { firstStep, original }));
+        QCOMPARE(updates.mid(2), (QStringList{ firstStep, original }));
         // A further undo has nothing to do.
         engine.Undo(shown);
         QCOMPARE(shown.fileName(), original);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(shown.fileName(), engine.GetLastImagePath(original));
         QCOMPARE(QFile::permissions(original), permissions);
         QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            (QStringList { "beach.png", "beach_bak.png" }));
+            (QStringList{ "beach.png", "beach_bak.png" }));
     }
 
     // Nothing to save, or a save that cannot be done: the user's photo is
@@ -399,7 +399,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(readFile(original), before);
-        QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden), QStringList { fileName });
+        QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden), QStringList{ fileName });
     }
 
     // A step that cannot be written leaves no history and no changed image.

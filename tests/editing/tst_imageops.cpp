@@ -140,28 +140,28 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<Pixels>("expected");
         QTest::newRow("0 keeps") << 0.0
-                                 << Pixels { qRgb(0, 50, 10), qRgb(100, 50, 20), qRgb(200, 50, 30), qRgb(100, 50, 40) };
+                                 << Pixels{ qRgb(0, 50, 10), qRgb(100, 50, 20), qRgb(200, 50, 30), qRgb(100, 50, 40) };
         // factor 1.2: red -20 clamps to 0, 220; blue 7, 19, 31, 43
         QTest::newRow("+2 away from means")
-            << 2.0 << Pixels { qRgb(0, 50, 7), qRgb(100, 50, 19), qRgb(220, 50, 31), qRgb(100, 50, 43) };
+            << 2.0 << Pixels{ qRgb(0, 50, 7), qRgb(100, 50, 19), qRgb(220, 50, 31), qRgb(100, 50, 43) };
         // factor 1 - sqrt(2)/10 = 0.8586: red 14.14, 185.86; blue 12.12, 20.71, 29.29, 37.88
         QTest::newRow("-2 toward means") << -2.0
-                                         << Pixels { qRgb(14, 50, 12), qRgb(100, 50, 21), qRgb(186, 50, 29),
+                                         << Pixels{ qRgb(14, 50, 12), qRgb(100, 50, 21), qRgb(186, 50, 29),
                                                 qRgb(100, 50, 38) };
         // factor 2: red -100 and 300 clamp at both ends; blue -5 clamps
         QTest::newRow("+10 clamps") << 10.0
-                                    << Pixels { qRgb(0, 50, 0), qRgb(100, 50, 15), qRgb(255, 50, 35),
+                                    << Pixels{ qRgb(0, 50, 0), qRgb(100, 50, 15), qRgb(255, 50, 35),
                                            qRgb(100, 50, 55) };
         // factor 1 - sqrt(200)/10 would be negative and invert; it stops at 0
         QTest::newRow("-200 flattens to means")
-            << -200.0 << Pixels { qRgb(100, 50, 25), qRgb(100, 50, 25), qRgb(100, 50, 25), qRgb(100, 50, 25) };
+            << -200.0 << Pixels{ qRgb(100, 50, 25), qRgb(100, 50, 25), qRgb(100, 50, 25), qRgb(100, 50, 25) };
     }
     void contrast()
     {
         QFETCH(double, amount);
         QFETCH(Pixels, expected);
-        const QImage input
-            = makeImage(2, 2, { qRgb(0, 50, 10), qRgb(100, 50, 20), qRgb(200, 50, 30), qRgb(100, 50, 40) });
+        const QImage input =
+            makeImage(2, 2, { qRgb(0, 50, 10), qRgb(100, 50, 20), qRgb(200, 50, 30), qRgb(100, 50, 40) });
         QCOMPARE(pixelsOf(ImageOps::contrast(input, amount)), expected);
     }
 
@@ -198,10 +198,10 @@ private Q_SLOTS:
         QTest::addColumn<Pixels>("expected");
         const QRgb black = qRgb(0, 0, 0), white = qRgb(255, 255, 255);
         // Input grey levels: 0, 99, 100, 101, 255, and a colour of grey 100.
-        QTest::newRow("at or above 100 is white") << 100 << Pixels { black, black, white, white, white, white };
-        QTest::newRow("0: all white") << 0 << Pixels { white, white, white, white, white, white };
-        QTest::newRow("256: all black") << 256 << Pixels { black, black, black, black, black, black };
-        QTest::newRow("other negatives stand") << -5 << Pixels { white, white, white, white, white, white };
+        QTest::newRow("at or above 100 is white") << 100 << Pixels{ black, black, white, white, white, white };
+        QTest::newRow("0: all white") << 0 << Pixels{ white, white, white, white, white, white };
+        QTest::newRow("256: all black") << 256 << Pixels{ black, black, black, black, black, black };
+        QTest::newRow("other negatives stand") << -5 << Pixels{ white, white, white, white, white, white };
     }
     void threshold()
     {
@@ -214,7 +214,7 @@ private Q_SLOTS:
 
     void maxEntropyOnBimodalHistogram()
     {
-        ImageOps::Histogram histogram {};
+        ImageOps::Histogram histogram{};
         for (int i = 0; i < 256; ++i)
             histogram[i] = quint64(std::lround(
                 1000 * std::exp(-std::pow((i - 50) / 8.0, 2)) + 600 * std::exp(-std::pow((i - 200) / 12.0, 2))));
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void maxEntropyWithoutSplit()
     {
-        ImageOps::Histogram histogram {};
+        ImageOps::Histogram histogram{};
         QCOMPARE(ImageOps::maxEntropyLevel(histogram), 0);
         histogram[40] = 9;
         QCOMPARE(ImageOps::maxEntropyLevel(histogram), 41);
@@ -256,19 +256,19 @@ private Q_SLOTS:
         // Input, 3 x 2:  a b c
         //                d e f
         using Op = std::function<QImage(const QImage &)>;
-        QTest::newRow("flip horizontal") << Op(ImageOps::flipHorizontal) << QSize(3, 2) << Pixels { c, b, a, f, e, d };
-        QTest::newRow("flip vertical") << Op(ImageOps::flipVertical) << QSize(3, 2) << Pixels { d, e, f, a, b, c };
-        QTest::newRow("clockwise") << Op(ImageOps::rotate90Clockwise) << QSize(2, 3) << Pixels { d, a, e, b, f, c };
+        QTest::newRow("flip horizontal") << Op(ImageOps::flipHorizontal) << QSize(3, 2) << Pixels{ c, b, a, f, e, d };
+        QTest::newRow("flip vertical") << Op(ImageOps::flipVertical) << QSize(3, 2) << Pixels{ d, e, f, a, b, c };
+        QTest::newRow("clockwise") << Op(ImageOps::rotate90Clockwise) << QSize(2, 3) << Pixels{ d, a, e, b, f, c };
         QTest::newRow("counter-clockwise")
-            << Op(ImageOps::rotate90CounterClockwise) << QSize(2, 3) << Pixels { c, f, b, e, a, d };
-        QTest::newRow("rotate +90 is counter-clockwise") << Op([](const QImage &i) { return ImageOps::rotate(i, 90); })
-                                                         << QSize(2, 3) << Pixels { c, f, b, e, a, d };
+            << Op(ImageOps::rotate90CounterClockwise) << QSize(2, 3) << Pixels{ c, f, b, e, a, d };
+        QTest::newRow("rotate +90 is counter-clockwise")
+            << Op([](const QImage &i) { return ImageOps::rotate(i, 90); }) << QSize(2, 3) << Pixels{ c, f, b, e, a, d };
         QTest::newRow("rotate -90 is clockwise") << Op([](const QImage &i) { return ImageOps::rotate(i, -90); })
-                                                 << QSize(2, 3) << Pixels { d, a, e, b, f, c };
+                                                 << QSize(2, 3) << Pixels{ d, a, e, b, f, c };
         QTest::newRow("rotate 450 is one quarter") << Op([](const QImage &i) { return ImageOps::rotate(i, 450); })
-                                                   << QSize(2, 3) << Pixels { c, f, b, e, a, d };
+                                                   << QSize(2, 3) << Pixels{ c, f, b, e, a, d };
         QTest::newRow("rotate 180") << Op([](const QImage &i) { return ImageOps::rotate(i, -180); }) << QSize(3, 2)
-                                    << Pixels { f, e, d, c, b, a };
+                                    << Pixels{ f, e, d, c, b, a };
     }
     void quarterTurnsAndFlips()
     {
@@ -430,8 +430,8 @@ private Q_SLOTS:
         QTest::addColumn<QImage>("input");
         QTest::addColumn<QList<int>>("whiteColumns");
         QTest::newRow("flat") << filled(8, 8, qRgb(90, 120, 30)) << QList<int>();
-        QTest::newRow("step edge") << stepEdge(0, 255) << QList<int> { 3, 4 };
-        QTest::newRow("faint step edge") << stepEdge(100, 104) << QList<int> { 3, 4 };
+        QTest::newRow("step edge") << stepEdge(0, 255) << QList<int>{ 3, 4 };
+        QTest::newRow("faint step edge") << stepEdge(100, 104) << QList<int>{ 3, 4 };
     }
     void edgeDetect()
     {
@@ -449,13 +449,13 @@ private Q_SLOTS:
         QTest::addColumn<QImage>("input");
         QTest::addColumn<QList<int>>("expectedRow");
         QTest::newRow("flat is unchanged")
-            << filled(8, 8, qRgb(77, 77, 77)) << QList<int> { 77, 77, 77, 77, 77, 77, 77, 77 };
+            << filled(8, 8, qRgb(77, 77, 77)) << QList<int>{ 77, 77, 77, 77, 77, 77, 77, 77 };
         // Blurred at columns 3 and 4: 116 and 134; 68 % of a difference of 16 is 11.
         QTest::newRow("edge gains contrast")
-            << stepEdge(100, 150) << QList<int> { 100, 100, 100, 89, 161, 150, 150, 150 };
+            << stepEdge(100, 150) << QList<int>{ 100, 100, 100, 89, 161, 150, 150, 150 };
         // Differences from the blur stay below the noise floor of 9 levels.
         QTest::newRow("grain is left alone")
-            << stepEdge(100, 110) << QList<int> { 100, 100, 100, 100, 110, 110, 110, 110 };
+            << stepEdge(100, 110) << QList<int>{ 100, 100, 100, 100, 110, 110, 110, 110 };
     }
     void autoSharpen()
     {

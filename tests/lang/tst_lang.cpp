@@ -43,14 +43,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("quotes");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("empty text is one empty piece") << "" << "=" << "" << QStringList {""};
-        QTest::newRow("k delimiters give k+1 pieces") << "a=b=" << "=" << "" << QStringList {"a", "b", ""};
-        QTest::newRow("escape takes next char") << "a\\=b=c" << "=" << "" << QStringList {"a=b", "c"};
-        QTest::newRow("double escape gives one") << "C:\\\\dir" << "=" << "" << QStringList {"C:\\dir"};
-        QTest::newRow("escape at end dropped") << "ab\\" << "=" << "" << QStringList {"ab"};
-        QTest::newRow("quotes protect delimiter") << "one||two||\"a||b\"" << "||" << "\"" << QStringList {"one", "two", "a||b"};
-        QTest::newRow("quotes dropped") << "\"x\"y" << "." << "\"" << QStringList {"xy"};
-        QTest::newRow("multi-char delimiter") << "a||b|c" << "||" << "" << QStringList {"a", "b|c"};
+        QTest::newRow("empty text is one empty piece") << ""
+                                                       << "="
+                                                       << "" << QStringList{ "" };
+        QTest::newRow("k delimiters give k+1 pieces") << "a=b="
+                                                      << "="
+                                                      << "" << QStringList{ "a", "b", "" };
+        QTest::newRow("escape takes next char") << "a\\=b=c"
+                                                << "="
+                                                << "" << QStringList{ "a=b", "c" };
+        QTest::newRow("double escape gives one") << "C:\\\\dir"
+                                                 << "="
+                                                 << "" << QStringList{ "C:\\dir" };
+        QTest::newRow("escape at end dropped") << "ab\\"
+                                               << "="
+                                               << "" << QStringList{ "ab" };
+        QTest::newRow("quotes protect delimiter") << "one||two||\"a||b\""
+                                                  << "||"
+                                                  << "\"" << QStringList{ "one", "two", "a||b" };
+        QTest::newRow("quotes dropped") << "\"x\"y"
+                                        << "."
+                                        << "\"" << QStringList{ "xy" };
+        QTest::newRow("multi-char delimiter") << "a||b|c"
+                                              << "||"
+                                              << "" << QStringList{ "a", "b|c" };
     }
     void splitEscaped()
     {
@@ -65,14 +81,16 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("English.lng"));
-        writeLanguageFile(path, QStringLiteral("; remark\n[Other]\n1=wrong section\n[Strings]\n"
-                                               "0=Line one||Line two\n"
-                                               "  2  =   padded   \n"
-                                               "3=\"quoted value\"\n"
-                                               "4=\n"
-                                               "6=Caf\u00e9 %s\n"
-                                               "7=%s of %d\n"
-                                               "8=") + QString(3000, QLatin1Char('x')) + QStringLiteral("\n"));
+        writeLanguageFile(path,
+            QStringLiteral("; remark\n[Other]\n1=wrong section\n[Strings]\n"
+                           "0=Line one||Line two\n"
+                           "  2  =   padded   \n"
+                           "3=\"quoted value\"\n"
+                           "4=\n"
+                           "6=Caf\u00e9 %s\n"
+                           "7=%s of %d\n"
+                           "8=")
+                + QString(3000, QLatin1Char('x')) + QStringLiteral("\n"));
         TMessageTable table;
         table[4] = QStringLiteral("kept");
         table[5] = QStringLiteral("kept too");
@@ -84,8 +102,8 @@ private Q_SLOTS:
         QCOMPARE(table[4], QStringLiteral("kept"));
         QCOMPARE(table[5], QStringLiteral("kept too"));
         QCOMPARE(table[8].size(), 2047);
-        QCOMPARE(FormatText(table[7], {QStringLiteral("photo"), 3}), QStringLiteral("photo of 3"));
-        QCOMPARE(FormatText(QStringLiteral("100%% %s"), {QStringLiteral("done")}), QStringLiteral("100% done"));
+        QCOMPARE(FormatText(table[7], { QStringLiteral("photo"), 3 }), QStringLiteral("photo of 3"));
+        QCOMPARE(FormatText(QStringLiteral("100%% %s"), { QStringLiteral("done") }), QStringLiteral("100% done"));
     }
 
     void messageTableMissingFile()
@@ -100,10 +118,10 @@ private Q_SLOTS:
     {
         // Every message the program uses has a text in the shipped file.
         TMessageTable table;
-        QVERIFY(LoadMessageTable(table, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
-                                 QStringLiteral("Strings")));
-        const int used[] = {51, 54, 61, 64, 70, 72, 74, 75, 76, 77, 82, 95, 98, 99, 102, 103, 104,
-                            106, 107, 108, 109, 110, 111, 112, 113, 118, 119, 120, 121, 123};
+        QVERIFY(LoadMessageTable(
+            table, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings")));
+        const int used[] = { 51, 54, 61, 64, 70, 72, 74, 75, 76, 77, 82, 95, 98, 99, 102, 103, 104, 106, 107, 108, 109,
+            110, 111, 112, 113, 118, 119, 120, 121, 123 };
         for (int index : used)
             QVERIFY2(!table[size_t(index)].isEmpty(), qPrintable(QString::number(index)));
         QVERIFY(QFile::exists(QStringLiteral(QUILLORA_PROGRAM_DIR) + table[61]));
@@ -114,21 +132,21 @@ private Q_SLOTS:
         QTemporaryDir dir;
         OverrideProgramFolder(dir.path());
         writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")),
-                          QStringLiteral("[frmTest]\n"
-                                         "btnOK.Caption=Close\n"
-                                         "lblHint.Caption = Name\n"
-                                         "frmTest.Caption=My window\n"
-                                         "memo.Lines=one||two||\"a||b\"\n"
-                                         "lstChoices.Items=first||second\n"
-                                         "actBuild.Caption=&Build\n"
-                                         "actBuild.Hint=Build the wallpaper and install it on your phone\n"
-                                         "btnOK.Hint=C:\\\\photos and \\x\n"
-                                         "spnCount.maximum=notanumber\n"
-                                         "spnCount.value=7\n"
-                                         "noSuchControl.Caption=ignored\n"
-                                         "a.b.c=ignored\n"
-                                         "a line without equals\n"
-                                         "lblOther.Caption=b=c\n"));
+            QStringLiteral("[frmTest]\n"
+                           "btnOK.Caption=Close\n"
+                           "lblHint.Caption = Name\n"
+                           "frmTest.Caption=My window\n"
+                           "memo.Lines=one||two||\"a||b\"\n"
+                           "lstChoices.Items=first||second\n"
+                           "actBuild.Caption=&Build\n"
+                           "actBuild.Hint=Build the wallpaper and install it on your phone\n"
+                           "btnOK.Hint=C:\\\\photos and \\x\n"
+                           "spnCount.maximum=notanumber\n"
+                           "spnCount.value=7\n"
+                           "noSuchControl.Caption=ignored\n"
+                           "a.b.c=ignored\n"
+                           "a line without equals\n"
+                           "lblOther.Caption=b=c\n"));
         QWidget form;
         form.setObjectName(QStringLiteral("frmTest"));
         form.setProperty("languageFile", QStringLiteral("uTest.lng"));
@@ -169,8 +187,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         OverrideProgramFolder(dir.path());
-        writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")),
-                          QStringLiteral("Caption=Plain\n"));
+        writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")), QStringLiteral("Caption=Plain\n"));
         QWidget form;
         form.setObjectName(QStringLiteral("frmTest"));
         QVERIFY(TranslateForm(&form, QStringLiteral("uTest.lng")));

@@ -20,7 +20,6 @@ void touch(const QString &path)
     file.write("image");
 }
 
-
 // "{dir}" in a table row stands for the test's temporary folder.
 QString expand(QString text, const QTemporaryDir &dir)
 {
@@ -40,24 +39,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("found");
         QTest::addColumn<QString>("result");
         const QString moved = QStringLiteral("{dir}/gone/summer/a.jpg");
-        QTest::newRow("at its stored path") << QStringList { "old/summer/a.jpg", "proj/a.jpg" }
+        QTest::newRow("at its stored path") << QStringList{ "old/summer/a.jpg", "proj/a.jpg" }
                                             << "{dir}/old/summer/a.jpg" << true << "{dir}/old/summer/a.jpg";
         QTest::newRow("moved beside the project file")
-            << QStringList { "proj/a.jpg", "proj/summer/a.jpg" } << moved << true << "{dir}/proj/a.jpg";
+            << QStringList{ "proj/a.jpg", "proj/summer/a.jpg" } << moved << true << "{dir}/proj/a.jpg";
         QTest::newRow("moved into a folder named like its old one")
-            << QStringList { "proj/summer/a.jpg" } << moved << true << "{dir}/proj/summer/a.jpg";
+            << QStringList{ "proj/summer/a.jpg" } << moved << true << "{dir}/proj/summer/a.jpg";
         QTest::newRow("windows path beside the project file")
-            << QStringList { "proj/a.jpg" } << "C:\\photos\\summer\\a.jpg" << true << "{dir}/proj/a.jpg";
+            << QStringList{ "proj/a.jpg" } << "C:\\photos\\summer\\a.jpg" << true << "{dir}/proj/a.jpg";
         QTest::newRow("windows path in its folder")
-            << QStringList { "proj/summer/a.jpg" } << "C:\\photos\\summer\\a.jpg" << true << "{dir}/proj/summer/a.jpg";
-        QTest::newRow("non-ascii names") << QStringList { "proj/Été/фото 1.jpg" } << "D:\\Bilder\\Été\\фото 1.jpg"
+            << QStringList{ "proj/summer/a.jpg" } << "C:\\photos\\summer\\a.jpg" << true << "{dir}/proj/summer/a.jpg";
+        QTest::newRow("non-ascii names") << QStringList{ "proj/Été/фото 1.jpg" } << "D:\\Bilder\\Été\\фото 1.jpg"
                                          << true << "{dir}/proj/Été/фото 1.jpg";
         QTest::newRow("not found anywhere: last place tried")
-            << QStringList { "elsewhere/a.jpg" } << moved << false << "{dir}/proj/summer/a.jpg";
+            << QStringList{ "elsewhere/a.jpg" } << moved << false << "{dir}/proj/summer/a.jpg";
         QTest::newRow("a folder is not an image")
-            << QStringList { "proj/a.jpg/x" } << moved << false << "{dir}/proj/summer/a.jpg";
+            << QStringList{ "proj/a.jpg/x" } << moved << false << "{dir}/proj/summer/a.jpg";
         QTest::newRow("no way out through a parent folder")
-            << QStringList { "a.jpg" } << "C:\\photos\\..\\a.jpg" << false << "{dir}/proj/a.jpg";
+            << QStringList{ "a.jpg" } << "C:\\photos\\..\\a.jpg" << false << "{dir}/proj/a.jpg";
         QTest::newRow("empty path is kept") << QStringList() << QString() << true << QString();
     }
     void replaceFile()
@@ -92,7 +91,7 @@ private Q_SLOTS:
     void saveToFileShape_data()
     {
         QTest::addColumn<QStringList>("paths");
-        QTest::newRow("two images") << QStringList { "0.jpg", "1.png" };
+        QTest::newRow("two images") << QStringList{ "0.jpg", "1.png" };
         QTest::newRow("empty list") << QStringList();
     }
     void saveToFileShape()

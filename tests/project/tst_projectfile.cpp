@@ -14,7 +14,7 @@
 
 namespace {
 
-const QStringList kConfigOrder { "ApplicationName", "VersionCode", "VersionName", "packageName", "PackagePrefix",
+const QStringList kConfigOrder{ "ApplicationName", "VersionCode", "VersionName", "packageName", "PackagePrefix",
     "ApplicationIcon", "applicationType", "keyStorePath", "newKeyStorePath", "apkPath", "admobPublishId" };
 
 void touch(const QString &path)
@@ -24,8 +24,6 @@ void touch(const QString &path)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("image");
 }
-
-
 
 // Every stored setting by name, to see that nothing changed.
 QVariantMap snapshot(const TUser &user)

@@ -24,7 +24,7 @@ private Q_SLOTS:
         map.Put(QStringLiteral("a"), QStringLiteral("1"));
         map.Put(QStringLiteral("b"), QStringLiteral("2"));
         map.Put(QStringLiteral("a"), QStringLiteral("3"));
-        QCOMPARE(map.Keys(), (QStringList {"a", "b"}));
+        QCOMPARE(map.Keys(), (QStringList{ "a", "b" }));
         QCOMPARE(map.Get(QStringLiteral("a")), QStringLiteral("3"));
     }
 
@@ -33,7 +33,7 @@ private Q_SLOTS:
         TStringMap map;
         map.Put(QStringLiteral("Pixel"), QStringLiteral("1"));
         map.Put(QStringLiteral("pixel"), QStringLiteral("2"));
-        QCOMPARE(map.Keys(), (QStringList {"Pixel", "pixel"}));
+        QCOMPARE(map.Keys(), (QStringList{ "Pixel", "pixel" }));
         map.Put(QStringLiteral("pixel"), QStringLiteral("3"));
         QCOMPARE(map.Get(QStringLiteral("Pixel")), QStringLiteral("3"));
         QCOMPARE(map.Get(QStringLiteral("pixel")), QStringLiteral("2"));

@@ -9,11 +9,10 @@
 
 namespace {
 
-const QStringList kElementOrder {
-    "loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile", "keyStorePath", "keyStorePassword",
-    "newKeyStorePath", "apkPath", "admobPublishId", "packageName", "PackagePrefix", "ApplicationName",
-    "applicationIcon", "applicationType", "VersionCode", "VersionName", "androidSdk", "savedMessageFile"};
-
+const QStringList kElementOrder{ "loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile",
+    "keyStorePath", "keyStorePassword", "newKeyStorePath", "apkPath", "admobPublishId", "packageName", "PackagePrefix",
+    "ApplicationName", "applicationIcon", "applicationType", "VersionCode", "VersionName", "androidSdk",
+    "savedMessageFile" };
 
 } // namespace
 
@@ -61,10 +60,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("versionCode");
         QTest::addColumn<QString>("applicationName");
         QTest::addColumn<QString>("versionName");
-        QTest::newRow("not a number keeps value") << QByteArray("<VersionCode><![CDATA[abc]]></VersionCode>") << 7
-                                                  << QString() << QString();
-        QTest::newRow("empty keeps value") << QByteArray("<VersionCode><![CDATA[]]></VersionCode>") << 7 << QString()
-                                           << QString();
+        QTest::newRow("not a number keeps value")
+            << QByteArray("<VersionCode><![CDATA[abc]]></VersionCode>") << 7 << QString() << QString();
+        QTest::newRow("empty keeps value")
+            << QByteArray("<VersionCode><![CDATA[]]></VersionCode>") << 7 << QString() << QString();
         QTest::newRow("negative number") << QByteArray("<VersionCode>-3</VersionCode>") << -3 << QString() << QString();
         QTest::newRow("plain text, any order, unknown ignored")
             << QByteArray("<VersionName>2.5</VersionName><Bogus>1</Bogus><ApplicationName>Beach</ApplicationName>"
@@ -80,7 +79,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         // The document element's name is not checked.
         writeFile(dir.filePath(QStringLiteral("UserConfig.xml")),
-                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><Settings>" + body + "</Settings>");
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><Settings>" + body + "</Settings>");
         TUser user(dir.filePath(QStringLiteral("UserConfig")));
         user.setVersionCode(7);
         user.LoadConfigs();

@@ -14,8 +14,6 @@
 
 namespace {
 
-
-
 QStringList entryNames(const QString &package)
 {
     QStringList names;
@@ -134,17 +132,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("images");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("same name, two folders")
-            << QStringList { "x/a.jpg", "y/a.jpg" } << QStringList { "Beach.xml", "a.jpg", "a (2).jpg" };
-        QTest::newRow("made-up name belongs to a later image") << QStringList { "x/a.jpg", "y/a.jpg",
-            "z/a (2).jpg" } << QStringList { "Beach.xml", "a.jpg", "a (3).jpg", "a (2).jpg" };
+            << QStringList{ "x/a.jpg", "y/a.jpg" } << QStringList{ "Beach.xml", "a.jpg", "a (2).jpg" };
+        QTest::newRow("made-up name belongs to a later image") << QStringList{ "x/a.jpg", "y/a.jpg",
+            "z/a (2).jpg" } << QStringList{ "Beach.xml", "a.jpg", "a (3).jpg", "a (2).jpg" };
         QTest::newRow("names differing in letter case")
-            << QStringList { "x/Bild.JPG", "y/bild.jpg" } << QStringList { "Beach.xml", "Bild.JPG", "bild (2).jpg" };
+            << QStringList{ "x/Bild.JPG", "y/bild.jpg" } << QStringList{ "Beach.xml", "Bild.JPG", "bild (2).jpg" };
         QTest::newRow("same file twice is packed once")
-            << QStringList { "x/a.jpg", "y/b.jpg", "x/a.jpg" } << QStringList { "Beach.xml", "a.jpg", "b.jpg" };
+            << QStringList{ "x/a.jpg", "y/b.jpg", "x/a.jpg" } << QStringList{ "Beach.xml", "a.jpg", "b.jpg" };
         QTest::newRow("image named like the project file")
-            << QStringList { "x/beach.xml", "y/c.png" } << QStringList { "Beach.xml", "beach (2).xml", "c.png" };
-        QTest::newRow("characters other systems cannot unpack") << QStringList { "x/12:30 *1*.jpg",
-            "y/a\\b.jpg" } << QStringList { "Beach.xml", "12_30 _1_.jpg", "a_b.jpg" };
+            << QStringList{ "x/beach.xml", "y/c.png" } << QStringList{ "Beach.xml", "beach (2).xml", "c.png" };
+        QTest::newRow("characters other systems cannot unpack")
+            << QStringList{ "x/12:30 *1*.jpg", "y/a\\b.jpg" } << QStringList{ "Beach.xml", "12_30 _1_.jpg", "a_b.jpg" };
     }
     void sameNamesLoadBackComplete()
     {
@@ -232,11 +230,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("absolute path") << QStringList { "p.xml", "{abs}/evil.txt" } << "absolute";
-        QTest::newRow("parent folder") << QStringList { "p.xml", "../evil.txt" } << "..";
-        QTest::newRow("parent folder, windows separators") << QStringList { "p.xml", "sub\\..\\..\\evil.txt" } << "..";
-        QTest::newRow("no project file") << QStringList { "a.jpg", "notes.txt" } << "project file";
-        QTest::newRow("project file only in a folder") << QStringList { "sub/p.xml", "a.jpg" } << "project file";
+        QTest::newRow("absolute path") << QStringList{ "p.xml", "{abs}/evil.txt" } << "absolute";
+        QTest::newRow("parent folder") << QStringList{ "p.xml", "../evil.txt" } << "..";
+        QTest::newRow("parent folder, windows separators") << QStringList{ "p.xml", "sub\\..\\..\\evil.txt" } << "..";
+        QTest::newRow("no project file") << QStringList{ "a.jpg", "notes.txt" } << "project file";
+        QTest::newRow("project file only in a folder") << QStringList{ "sub/p.xml", "a.jpg" } << "project file";
     }
     void hostileOrUnfitPackagesAreRefused()
     {

@@ -7,11 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-
-
-} // namespace
+namespace { } // namespace
 
 class TestXmlHelper : public QObject
 {
@@ -21,11 +17,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("closing marker") << "a]]>b" << "ab";
-        QTest::newRow("opening marker any case") << "x<![cdata[y" << "xy";
-        QTest::newRow("markers joined after removal") << "]]]]>>" << "";
-        QTest::newRow("plain") << "C:\\photos\\Été.jpg" << "C:\\photos\\Été.jpg";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("closing marker") << "a]]>b"
+                                        << "ab";
+        QTest::newRow("opening marker any case") << "x<![cdata[y"
+                                                 << "xy";
+        QTest::newRow("markers joined after removal") << "]]]]>>"
+                                                      << "";
+        QTest::newRow("plain") << "C:\\photos\\Été.jpg"
+                               << "C:\\photos\\Été.jpg";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void cdataMarkersAreRemoved()
     {
@@ -65,10 +66,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("r.xml"));
         // Byte-order mark, plain text instead of CDATA, whitespace between
         // elements, other elements before the wanted ones.
-        writeFile(path, "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                       "<project>\n  <name>plain text</name>\n  <other/>\n"
-                       "  <imageInfo><![CDATA[a.jpg]]></imageInfo>\n  <empty></empty>\n"
-                       "  <imageInfo><![CDATA[b.jpg]]></imageInfo>\n  <nested><inner>deep</inner></nested>\n</project>\n");
+        writeFile(path,
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<project>\n  <name>plain text</name>\n  <other/>\n"
+            "  <imageInfo><![CDATA[a.jpg]]></imageInfo>\n  <empty></empty>\n"
+            "  <imageInfo><![CDATA[b.jpg]]></imageInfo>\n  <nested><inner>deep</inner></nested>\n</project>\n");
         TXmlHelper reader(path, xhm_read_file);
         const QDomElement root = reader.RootNode();
         QCOMPARE(root.tagName(), QStringLiteral("project"));

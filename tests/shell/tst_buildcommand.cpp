@@ -1,7 +1,6 @@
 #include "../device/adbstandin.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
-#include "widgets/dialoghelper.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
@@ -9,13 +8,14 @@
 #include "shell/thumbnaillist.h"
 #include "testregistry.h"
 #include "util/paths.h"
+#include "widgets/dialoghelper.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QFrame>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,11 +30,11 @@ const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
 // runtime, language files and tools beside the stand-in adb.
 void completeProgramFolder(AdbStandin &adb)
 {
-    for (const char *entry : {"Resources", "jre", "Language", "Help"})
+    for (const char *entry : { "Resources", "jre", "Language", "Help" })
         QVERIFY(QFile::link(kProgramDir + QLatin1String(entry), adb.folder() + QLatin1String(entry)));
-    for (const char *tool : {"Manifest.jar", "JarSigner.jar", "zipalign"})
-        QVERIFY(QFile::link(kProgramDir + QStringLiteral("Tools/") + QLatin1String(tool),
-                            adb.tools() + QLatin1String(tool)));
+    for (const char *tool : { "Manifest.jar", "JarSigner.jar", "zipalign" })
+        QVERIFY(QFile::link(
+            kProgramDir + QStringLiteral("Tools/") + QLatin1String(tool), adb.tools() + QLatin1String(tool)));
 }
 
 } // namespace
@@ -76,7 +76,8 @@ class TestBuildCommand : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        LoadMessageTable(MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+        LoadMessageTable(
+            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     }
 
     void init()
@@ -112,12 +113,12 @@ private Q_SLOTS:
         QVERIFY2(text.contains(Msg(MessageId::SigningAndAligning)), qPrintable(text));
         const QString label = AdbTool->deviceInfos().Keys().value(0);
         QVERIFY(!label.isEmpty());
-        QVERIFY2(text.contains(Msg(MessageId::InstallingOn, {label})), qPrintable(text));
+        QVERIFY2(text.contains(Msg(MessageId::InstallingOn, { label })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
         // The stand-in received the install of the copy in the scratch folder.
-        QVERIFY(m_adb->callCount({QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                                  QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk")})
-                == 1);
+        QVERIFY(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
+                    QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") })
+            == 1);
         QVERIFY(m_adb->installed().startsWith("PK"));
     }
 
@@ -141,7 +142,8 @@ private Q_SLOTS:
         entries.at(1)->setText(QLatin1Char('&') + label);
         entries.at(1)->trigger();
         waitForIdle();
-        QVERIFY2(log()->toPlainText().contains(Msg(MessageId::InstallingOn, {label})), qPrintable(log()->toPlainText()));
+        QVERIFY2(
+            log()->toPlainText().contains(Msg(MessageId::InstallingOn, { label })), qPrintable(log()->toPlainText()));
     }
 
     void noPhoneWaitsForOne()
@@ -166,9 +168,9 @@ private Q_SLOTS:
         action("actBuild")->trigger();
         QVERIFY2(error.contains(QStringLiteral("1BAD")), qPrintable(error));
         waitForIdle();
-        QCOMPARE(m_adb->callCount({QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                                   QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk")}),
-                 0);
+        QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
+                     QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") }),
+            0);
     }
 
     void missingBridgeGivesOneError()
@@ -188,10 +190,12 @@ private Q_SLOTS:
         auto *close = m_window->findChild<QPushButton *>(QStringLiteral("btnCloseInstall"));
         // An empty log opens no dialog.
         bool dialogOpened = false;
-        whenDialogOpens([&dialogOpened](QWidget *dialog) {
-            dialogOpened = true;
-            dialog->close();
-        }, 300);
+        whenDialogOpens(
+            [&dialogOpened](QWidget *dialog) {
+                dialogOpened = true;
+                dialog->close();
+            },
+            300);
         save->click();
         QTest::qWait(400);
         QVERIFY(!dialogOpened);

@@ -1,13 +1,13 @@
-#include "widgets/dialoghelper.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
-#include "widgets/imageview.h"
-#include "widgets/inputdialogs.h"
 #include "shell/thumbnaillist.h"
 #include "testregistry.h"
 #include "util/paths.h"
+#include "widgets/dialoghelper.h"
+#include "widgets/imageview.h"
+#include "widgets/inputdialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -115,8 +115,8 @@ private Q_SLOTS:
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora"));
         QVERIFY(UserConfig->ApplicationName().isEmpty());
-        for (const char *name : {"actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
-                                 "actSaveProject", "actRemove", "actEditImage"})
+        for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
+                 "actSaveProject", "actRemove", "actEditImage" })
             QVERIFY2(!action(name)->isEnabled(), name);
         QVERIFY(action("actExportProject")->isEnabled());
         QVERIFY(QFile::exists(UserConfig->FUserConfigFilePath()));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const QString packageBefore = UserConfig->packageName();
         newWallpaper(QStringLiteral("Beach days"));
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Beach days"));
-        QCOMPARE(m_window->windowTitle(), Msg(MessageId::MainWindowCaption, {QStringLiteral("Beach days")}));
+        QCOMPARE(m_window->windowTitle(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
@@ -159,8 +159,8 @@ private Q_SLOTS:
         m_window->appendImages(paths);
         QVERIFY2(report.contains(QLatin1Char('1')), qPrintable(report));
         QCOMPARE(list()->count(), 3);
-        QCOMPARE(names(), (QStringList {"p0", "p1", "p2"}));
-        QCOMPARE(list()->selectedIndicesInOrder(), QList<int> {2});
+        QCOMPARE(names(), (QStringList{ "p0", "p1", "p2" }));
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 2 });
         QCOMPARE(m_window->preview()->fileName(), paths.last());
         QVERIFY(action("actSaveProject")->isEnabled());
         QVERIFY(action("actBuild")->isEnabled());
@@ -173,10 +173,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<bool>("upEnabled");
         QTest::addColumn<bool>("downEnabled");
-        QTest::newRow("first") << QList<int> {0} << false << true;
-        QTest::newRow("last") << QList<int> {3} << true << false;
-        QTest::newRow("middle") << QList<int> {1, 2} << true << true;
-        QTest::newRow("first and last") << QList<int> {3, 0} << false << false;
+        QTest::newRow("first") << QList<int>{ 0 } << false << true;
+        QTest::newRow("last") << QList<int>{ 3 } << true << false;
+        QTest::newRow("middle") << QList<int>{ 1, 2 } << true << true;
+        QTest::newRow("first and last") << QList<int>{ 3, 0 } << false << false;
     }
     void enablingFollowsTheSelection()
     {
@@ -204,16 +204,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<QStringList>("order");
         QTest::addColumn<QList<int>>("selectedAfter");
-        QTest::newRow("first: 5 then 2") << "actMovefirst" << QList<int> {5, 2}
-                                         << QStringList {"p5", "p2", "p0", "p1", "p3", "p4", "p6"} << QList<int> {0, 1};
-        QTest::newRow("first: 2 then 5") << "actMovefirst" << QList<int> {2, 5}
-                                         << QStringList {"p2", "p5", "p0", "p1", "p3", "p4", "p6"} << QList<int> {0, 1};
-        QTest::newRow("up: 5 then 2") << "actMoveup" << QList<int> {5, 2}
-                                      << QStringList {"p0", "p2", "p1", "p3", "p5", "p4", "p6"} << QList<int> {4, 1};
-        QTest::newRow("down: 2 then 5") << "actMovedown" << QList<int> {2, 5}
-                                        << QStringList {"p0", "p1", "p3", "p2", "p4", "p6", "p5"} << QList<int> {3, 6};
-        QTest::newRow("last: 1 then 4") << "actMovelast" << QList<int> {1, 4}
-                                        << QStringList {"p0", "p2", "p3", "p5", "p6", "p1", "p4"} << QList<int> {5, 6};
+        QTest::newRow("first: 5 then 2") << "actMovefirst" << QList<int>{ 5, 2 }
+                                         << QStringList{ "p5", "p2", "p0", "p1", "p3", "p4", "p6" }
+                                         << QList<int>{ 0, 1 };
+        QTest::newRow("first: 2 then 5") << "actMovefirst" << QList<int>{ 2, 5 }
+                                         << QStringList{ "p2", "p5", "p0", "p1", "p3", "p4", "p6" }
+                                         << QList<int>{ 0, 1 };
+        QTest::newRow("up: 5 then 2") << "actMoveup" << QList<int>{ 5, 2 }
+                                      << QStringList{ "p0", "p2", "p1", "p3", "p5", "p4", "p6" } << QList<int>{ 4, 1 };
+        QTest::newRow("down: 2 then 5") << "actMovedown" << QList<int>{ 2, 5 }
+                                        << QStringList{ "p0", "p1", "p3", "p2", "p4", "p6", "p5" }
+                                        << QList<int>{ 3, 6 };
+        QTest::newRow("last: 1 then 4") << "actMovelast" << QList<int>{ 1, 4 }
+                                        << QStringList{ "p0", "p2", "p3", "p5", "p6", "p1", "p4" }
+                                        << QList<int>{ 5, 6 };
     }
     void movesKeepSelectionOrder()
     {
@@ -235,7 +239,7 @@ private Q_SLOTS:
     {
         newWallpaper(QStringLiteral("W"));
         m_window->appendImages(photos(3));
-        userSelects({0});
+        userSelects({ 0 });
         QString question;
         answerMessageBox(QMessageBox::No, &question);
         action("actRemove")->trigger();
@@ -245,7 +249,7 @@ private Q_SLOTS:
         const QString shown = m_window->preview()->fileName();
         answerMessageBox(QMessageBox::Yes);
         action("actRemove")->trigger();
-        QCOMPARE(names(), (QStringList {"p1", "p2"}));
+        QCOMPARE(names(), (QStringList{ "p1", "p2" }));
         QCOMPARE(m_window->preview()->fileName(), shown); // the preview stays
 
         answerMessageBox(QMessageBox::Yes, &question);
@@ -278,7 +282,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Yes, &question);
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         action("actNewWallpaper")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, {QStringLiteral("New wallpaper")}));
+        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
         QCOMPARE(list()->count(), 2);
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Keep me"));
 
@@ -292,7 +296,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Cancel, &question);
         question.clear();
         action("actExit")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, {QStringLiteral("New wallpaper")}));
+        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
         QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
@@ -342,7 +346,7 @@ private Q_SLOTS:
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->exportPackage(package));
-        QCOMPARE(notice, Msg(MessageId::PackageExported, {package}));
+        QCOMPARE(notice, Msg(MessageId::PackageExported, { package }));
         // The project file beside the package lost the characters file names cannot hold.
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))));
         QVERIFY(action("actSaveProject")->isEnabled()); // exporting is not saving
@@ -355,7 +359,7 @@ private Q_SLOTS:
         QString question;
         answerMessageBox(QMessageBox::No, &question);
         QVERIFY(!m_window->exportPackage(package));
-        QCOMPARE(question, Msg(MessageId::ReplacePackage, {m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))}));
+        QCOMPARE(question, Msg(MessageId::ReplacePackage, { m_dir.filePath(QStringLiteral("out/Trip day 1.xml")) }));
         QFile again(package);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);
@@ -365,7 +369,7 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(path));
         action("actSaveProject")->setEnabled(false);
         QVERIFY(m_window->importPackage(package));
-        QCOMPARE(names(), (QStringList {"p0", "p1"}));
+        QCOMPARE(names(), (QStringList{ "p0", "p1" }));
         for (const QString &path : list()->paths())
             QVERIFY2(path.startsWith(m_dir.filePath(QStringLiteral("out/trip/"))), qPrintable(path));
         QVERIFY(!action("actSaveProject")->isEnabled());
@@ -395,7 +399,7 @@ private Q_SLOTS:
     {
         newWallpaper(QStringLiteral("Z"));
         const QString photo = makePhoto(m_dir.path(), QStringLiteral("print.png"), Qt::red, 300);
-        m_window->appendImages({photo});
+        m_window->appendImages({ photo });
         TImageView *view = m_window->preview();
         const double ppi = view->screenPpi();
         QCOMPARE(view->imageDpi(), 300.0);
@@ -408,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->oldZoom(), 160.0);
         // The remembered zoom carries to the next photo.
         const QString other = makePhoto(m_dir.path(), QStringLiteral("screen.png"), Qt::blue, 96);
-        m_window->appendImages({other});
+        m_window->appendImages({ other });
         QVERIFY(qAbs(view->zoom() - 160 * ppi / 96) < 0.01);
         action("actReduction")->trigger();
         QCOMPARE(label->text(), QStringLiteral("100%"));

@@ -20,13 +20,16 @@ class UserSandbox
 public:
     UserSandbox()
     {
-        for (const char *sub : {"home/Documents", "tmp", "run"})
+        for (const char *sub : { "home/Documents", "tmp", "run" })
             QDir().mkpath(m_dir.filePath(QLatin1String(sub)));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    QString settingsPath() const { return m_dir.filePath(QStringLiteral("home/Documents/lumra/Quillora/UserConfig.xml")); }
+    QString settingsPath() const
+    {
+        return m_dir.filePath(QStringLiteral("home/Documents/lumra/Quillora/UserConfig.xml"));
+    }
     QString scratchPath() const { return m_dir.filePath(QStringLiteral("tmp/lumra/Quillora")); }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 
@@ -47,8 +50,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-
 
 // The settings file once the running program has written its package defaults.
 QDomElement waitForFreshSettings(const QString &path, QDomDocument &doc)
@@ -93,27 +94,27 @@ private Q_SLOTS:
     {
         UserSandbox user;
         writeFile(user.settingsPath(),
-                 "<?xml version=\"1.0\" encoding=\"utf-8\"?><Configs>"
-                 "<loadProjectFile><![CDATA[/photos/beach.xml]]></loadProjectFile>"
-                 "<ApplicationName><![CDATA[Beach]]></ApplicationName>"
-                 "<packageName><![CDATA[OLDNAME]]></packageName>"
-                 "<PackagePrefix><![CDATA[org.example]]></PackagePrefix>"
-                 "<VersionCode><![CDATA[9]]></VersionCode></Configs>");
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><Configs>"
+            "<loadProjectFile><![CDATA[/photos/beach.xml]]></loadProjectFile>"
+            "<ApplicationName><![CDATA[Beach]]></ApplicationName>"
+            "<packageName><![CDATA[OLDNAME]]></packageName>"
+            "<PackagePrefix><![CDATA[org.example]]></PackagePrefix>"
+            "<VersionCode><![CDATA[9]]></VersionCode></Configs>");
         // Work files of an earlier run.
         writeFile(user.scratchPath() + QStringLiteral("/Glimset1234/classes.dex"), "old");
 
         QProcess first;
-        StopAtExit guardFirst {first};
+        StopAtExit guardFirst{ first };
         user.start(first);
         QVERIFY(first.waitForStarted());
         QDomDocument doc;
         const QDomElement root = waitForFreshSettings(user.settingsPath(), doc);
         QVERIFY2(!root.isNull(), "the settings file was not written at start");
 
-        const QStringList order {"loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile",
-                                 "keyStorePath", "keyStorePassword", "newKeyStorePath", "apkPath", "admobPublishId",
-                                 "packageName", "PackagePrefix", "ApplicationName", "applicationIcon",
-                                 "applicationType", "VersionCode", "VersionName", "androidSdk", "savedMessageFile"};
+        const QStringList order{ "loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile",
+            "keyStorePath", "keyStorePassword", "newKeyStorePath", "apkPath", "admobPublishId", "packageName",
+            "PackagePrefix", "ApplicationName", "applicationIcon", "applicationType", "VersionCode", "VersionName",
+            "androidSdk", "savedMessageFile" };
         QStringList names;
         for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             names << e.tagName();
@@ -148,17 +149,17 @@ private Q_SLOTS:
         UserSandbox user;
         writeFile(user.settingsPath(), "<Configs><VersionCode>5</Vers");
         QProcess program;
-        StopAtExit guard {program};
+        StopAtExit guard{ program };
         user.start(program);
         QVERIFY(program.waitForStarted());
         QDomDocument doc;
         QVERIFY(!waitForFreshSettings(user.settingsPath(), doc).isNull());
         stop(program);
         const QStringList kept = QDir(QFileInfo(user.settingsPath()).path())
-                                     .entryList({QStringLiteral("UserConfig.xml.damaged-*")}, QDir::Files);
+                                     .entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readFile(QFileInfo(user.settingsPath()).path() + QLatin1Char('/') + kept.first()),
-                 QByteArray("<Configs><VersionCode>5</Vers"));
+            QByteArray("<Configs><VersionCode>5</Vers"));
     }
 };
 

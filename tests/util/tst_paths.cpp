@@ -7,10 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-
-} // namespace
+namespace { } // namespace
 
 class TestPaths : public QObject
 {
@@ -21,25 +18,63 @@ private Q_SLOTS:
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("add to empty") << "AddTrailingBackslash" << "" << "";
-        QTest::newRow("add to drive") << "AddTrailingBackslash" << "C:" << "C:/";
-        QTest::newRow("add keeps backslash") << "AddTrailingBackslash" << "C:\\x\\" << "C:\\x\\";
-        QTest::newRow("add keeps slash") << "AddTrailingBackslash" << "/x/" << "/x/";
-        QTest::newRow("remove one only") << "RemoveTrailingBackslash" << "C:\\x\\\\" << "C:\\x\\";
-        QTest::newRow("remove from empty") << "RemoveTrailingBackslash" << "" << "";
-        QTest::newRow("stem of dotted name") << "FileNameWithoutExt" << "C:\\a\\photo.big.jpg" << "photo.big";
-        QTest::newRow("stem without ext") << "FileNameWithoutExt" << "C:\\a\\readme" << "readme";
-        QTest::newRow("stem of .svn") << "FileNameWithoutExt" << ".svn" << "";
-        QTest::newRow("stem of a.") << "FileNameWithoutExt" << "a." << "a";
-        QTest::newRow("stem after drive") << "FileNameWithoutExt" << "C:photo.png" << "photo";
-        QTest::newRow("stem unix path") << "FileNameWithoutExt" << "/home/u/Été.jpeg" << "Été";
-        QTest::newRow("colon is a name char here") << "ExtractFileName" << "/p/a:b.jpg" << "a:b.jpg";
-        QTest::newRow("ext") << "ExtractFileExt" << "/p/x.tar.gz" << ".gz";
-        QTest::newRow("folder part") << "ExtractFilePath" << "C:\\pics\\a.jpg" << "C:\\pics\\";
-        QTest::newRow("parent and name") << "ParentAndFileName" << "C:\\pics\\summer\\a.jpg" << "summer/a.jpg";
-        QTest::newRow("parent of drive root") << "ParentAndFileName" << "C:\\a.jpg" << "/a.jpg";
-        QTest::newRow("parent unix") << "ParentAndFileName" << "/home/u/pics/a.jpg" << "pics/a.jpg";
-        QTest::newRow("invalid chars") << "RemoveInvalidFileNameChars" << "a/b\\c:d*e?f\"g<h>i|j.k" << "abcdefghij.k";
+        QTest::newRow("add to empty") << "AddTrailingBackslash"
+                                      << ""
+                                      << "";
+        QTest::newRow("add to drive") << "AddTrailingBackslash"
+                                      << "C:"
+                                      << "C:/";
+        QTest::newRow("add keeps backslash") << "AddTrailingBackslash"
+                                             << "C:\\x\\"
+                                             << "C:\\x\\";
+        QTest::newRow("add keeps slash") << "AddTrailingBackslash"
+                                         << "/x/"
+                                         << "/x/";
+        QTest::newRow("remove one only") << "RemoveTrailingBackslash"
+                                         << "C:\\x\\\\"
+                                         << "C:\\x\\";
+        QTest::newRow("remove from empty") << "RemoveTrailingBackslash"
+                                           << ""
+                                           << "";
+        QTest::newRow("stem of dotted name") << "FileNameWithoutExt"
+                                             << "C:\\a\\photo.big.jpg"
+                                             << "photo.big";
+        QTest::newRow("stem without ext") << "FileNameWithoutExt"
+                                          << "C:\\a\\readme"
+                                          << "readme";
+        QTest::newRow("stem of .svn") << "FileNameWithoutExt"
+                                      << ".svn"
+                                      << "";
+        QTest::newRow("stem of a.") << "FileNameWithoutExt"
+                                    << "a."
+                                    << "a";
+        QTest::newRow("stem after drive") << "FileNameWithoutExt"
+                                          << "C:photo.png"
+                                          << "photo";
+        QTest::newRow("stem unix path") << "FileNameWithoutExt"
+                                        << "/home/u/Été.jpeg"
+                                        << "Été";
+        QTest::newRow("colon is a name char here") << "ExtractFileName"
+                                                   << "/p/a:b.jpg"
+                                                   << "a:b.jpg";
+        QTest::newRow("ext") << "ExtractFileExt"
+                             << "/p/x.tar.gz"
+                             << ".gz";
+        QTest::newRow("folder part") << "ExtractFilePath"
+                                     << "C:\\pics\\a.jpg"
+                                     << "C:\\pics\\";
+        QTest::newRow("parent and name") << "ParentAndFileName"
+                                         << "C:\\pics\\summer\\a.jpg"
+                                         << "summer/a.jpg";
+        QTest::newRow("parent of drive root") << "ParentAndFileName"
+                                              << "C:\\a.jpg"
+                                              << "/a.jpg";
+        QTest::newRow("parent unix") << "ParentAndFileName"
+                                     << "/home/u/pics/a.jpg"
+                                     << "pics/a.jpg";
+        QTest::newRow("invalid chars") << "RemoveInvalidFileNameChars"
+                                       << "a/b\\c:d*e?f\"g<h>i|j.k"
+                                       << "abcdefghij.k";
     }
     void pathText()
     {
@@ -93,24 +128,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("empty adds nothing") << "" << ";" << QStringList();
-        QTest::newRow("lone delimiter") << ";" << ";" << QStringList {"", ""};
-        QTest::newRow("crlf with trailing") << "a\r\nb\r\n" << "\r\n" << QStringList {"a", "b", ""};
-        QTest::newRow("no delimiter") << "abc" << ";" << QStringList {"abc"};
+        QTest::newRow("empty adds nothing") << ""
+                                            << ";" << QStringList();
+        QTest::newRow("lone delimiter") << ";"
+                                        << ";" << QStringList{ "", "" };
+        QTest::newRow("crlf with trailing") << "a\r\nb\r\n"
+                                            << "\r\n"
+                                            << QStringList{ "a", "b", "" };
+        QTest::newRow("no delimiter") << "abc"
+                                      << ";" << QStringList{ "abc" };
     }
     void splitText()
     {
         QFETCH(QString, text);
         QFETCH(QString, delimiter);
         QFETCH(QStringList, pieces);
-        QStringList list {QStringLiteral("kept")};
+        QStringList list{ QStringLiteral("kept") };
         SplitText(text, delimiter, list);
-        QCOMPARE(list, QStringList {QStringLiteral("kept")} + pieces);
+        QCOMPARE(list, QStringList{ QStringLiteral("kept") } + pieces);
     }
 
     void splitLinesTreatsBothLineEnds()
     {
-        QCOMPARE(SplitLines(QStringLiteral("a\r\nb\nc")), (QStringList {"a", "b", "c"}));
+        QCOMPARE(SplitLines(QStringLiteral("a\r\nb\nc")), (QStringList{ "a", "b", "c" }));
     }
 
     void numbers_data()
@@ -267,8 +307,8 @@ private Q_SLOTS:
             QSKIP("running with rights that delete any file");
         QVERIFY(!DeleteFolderTree(root));
         QVERIFY(QFile::exists(root + QStringLiteral("/locked/file.txt")));
-        QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                     | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void folders()

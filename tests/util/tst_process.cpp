@@ -12,8 +12,8 @@ namespace {
 
 ProcessResult runShell(const QString &script, const QStringList &arguments = {}, const QString &folder = QString())
 {
-    return RunAndCapture(QStringLiteral("/bin/sh"), QStringList {QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments,
-                         folder);
+    return RunAndCapture(QStringLiteral("/bin/sh"),
+        QStringList{ QStringLiteral("-c"), script, QStringLiteral("sh") } + arguments, folder);
 }
 
 } // namespace
@@ -32,13 +32,10 @@ private Q_SLOTS:
     void standardErrorOnly()
     {
         QCOMPARE(runShell(QStringLiteral("echo 'adb: error: device not found' >&2")).output,
-                 QStringLiteral("adb: error: device not found\n"));
+            QStringLiteral("adb: error: device not found\n"));
     }
 
-    void silentToolGivesEmptyText()
-    {
-        QVERIFY(runShell(QStringLiteral("true")).output.isEmpty());
-    }
+    void silentToolGivesEmptyText() { QVERIFY(runShell(QStringLiteral("true")).output.isEmpty()); }
 
     void decoding_data()
     {
@@ -59,7 +56,8 @@ private Q_SLOTS:
     void largeOutputIsComplete()
     {
         // Far more than a pipe holds: the runner must keep reading while the tool writes.
-        const ProcessResult result = runShell(QStringLiteral("i=0; while [ $i -lt 20000 ]; do echo line$i; i=$((i+1)); done"));
+        const ProcessResult result =
+            runShell(QStringLiteral("i=0; while [ $i -lt 20000 ]; do echo line$i; i=$((i+1)); done"));
         const QStringList lines = SplitLines(result.output);
         QCOMPARE(lines.size(), 20001);
         QCOMPARE(lines.at(19999), QStringLiteral("line19999"));
@@ -67,9 +65,10 @@ private Q_SLOTS:
 
     void argumentsReachTheToolUnchanged()
     {
-        const QStringList values {QStringLiteral("Été à Paris"), QStringLiteral("say \"hi\""), QStringLiteral("a'b"),
-                                  QStringLiteral("C:\\photos\\x.jpg"), QString(), QStringLiteral("$HOME;rm -rf /")};
-        const ProcessResult result = runShell(QStringLiteral("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done"), values);
+        const QStringList values{ QStringLiteral("Été à Paris"), QStringLiteral("say \"hi\""), QStringLiteral("a'b"),
+            QStringLiteral("C:\\photos\\x.jpg"), QString(), QStringLiteral("$HOME;rm -rf /") };
+        const ProcessResult result =
+            runShell(QStringLiteral("for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done"), values);
         QStringList expected;
         for (const QString &value : values)
             expected << QLatin1Char('[') + value + QLatin1Char(']');
@@ -89,26 +88,26 @@ private Q_SLOTS:
     void missingProgramRaisesWithReason()
     {
         try {
-            RunAndCapture(QStringLiteral("/nonexistent/tool-xyz"), {QStringLiteral("devices")}, QString());
+            RunAndCapture(QStringLiteral("/nonexistent/tool-xyz"), { QStringLiteral("devices") }, QString());
             QFAIL("no error raised");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("/nonexistent/tool-xyz")), qPrintable(error.message()));
             QVERIFY2(error.message().contains(QStringLiteral("No such file"), Qt::CaseInsensitive),
-                     qPrintable(error.message()));
+                qPrintable(error.message()));
         }
     }
 
     void commandLineTextForMessages()
     {
         QCOMPARE(CommandLineText(QStringLiteral("/opt/q/jre/bin/java"),
-                                 {QStringLiteral("-jar"), QStringLiteral("Manifest.jar"), QStringLiteral("My App"), QString()}),
-                 QStringLiteral("/opt/q/jre/bin/java -jar Manifest.jar \"My App\" \"\""));
+                     { QStringLiteral("-jar"), QStringLiteral("Manifest.jar"), QStringLiteral("My App"), QString() }),
+            QStringLiteral("/opt/q/jre/bin/java -jar Manifest.jar \"My App\" \"\""));
     }
 
     void startProcess()
     {
         QCOMPARE(StartProcess(QStringLiteral("/nonexistent/tool-xyz"), {}), -1);
-        QCOMPARE(StartProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")}), kStillActive);
+        QCOMPARE(StartProcess(QStringLiteral("/bin/sleep"), { QStringLiteral("0.1") }), kStillActive);
     }
 
     void killProcessesByNameIgnoresCase()
@@ -118,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
         QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
         QProcess sleeper;
-        sleeper.start(copy, {QStringLiteral("30")});
+        sleeper.start(copy, { QStringLiteral("30") });
         QVERIFY(sleeper.waitForStarted());
         QVERIFY(KillProcessesByName(QStringLiteral("QUILLORATESTSLEEPER"), true));
         QVERIFY(sleeper.waitForFinished(5000));
@@ -126,7 +125,7 @@ private Q_SLOTS:
 
     void javaPrefixStartsWithRuntimeFromPath()
     {
-        QCOMPARE(JavaCommandPrefix, (QStringList {QStringLiteral("java"), QStringLiteral("-jar")}));
+        QCOMPARE(JavaCommandPrefix, (QStringList{ QStringLiteral("java"), QStringLiteral("-jar") }));
     }
 };
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-
-
 /** An entry of a hand-made archive; unixMode, when set, goes into the external attributes. */
 struct RawEntry
 {
@@ -91,8 +89,6 @@ std::map<QString, QByteArray> snapshot(const QString &folder)
     return result;
 }
 
-
-
 } // namespace
 
 Q_DECLARE_METATYPE(RawEntry)
@@ -153,8 +149,7 @@ private Q_SLOTS:
             QCOMPARE(it->second.attributes, zip_uint32_t(0));
         }
         // Nothing but the archive is left in its folder.
-        QCOMPARE(
-            QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Paket ü.pwp") });
+        QCOMPARE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{ QStringLiteral("Paket ü.pwp") });
 
         ZipReader reader(archivePath);
         const QStringList written = reader.extractAll(path("back"));
@@ -233,9 +228,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("archiveName");
         QTest::addColumn<QStringList>("sources"); // each added as an entry of its own file name
-        QTest::newRow("missing source file") << "a.zip" << QStringList { "present.txt", "absent.txt" };
-        QTest::newRow("same entry twice") << "a.zip" << QStringList { "present.txt", "present.txt" };
-        QTest::newRow("archive folder missing") << "nowhere/a.zip" << QStringList { "present.txt" };
+        QTest::newRow("missing source file") << "a.zip" << QStringList{ "present.txt", "absent.txt" };
+        QTest::newRow("same entry twice") << "a.zip" << QStringList{ "present.txt", "present.txt" };
+        QTest::newRow("archive folder missing") << "nowhere/a.zip" << QStringList{ "present.txt" };
     }
 
     void writerErrors()
@@ -253,7 +248,7 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("a.zip")), qPrintable(error.message()));
         }
         QVERIFY(!QFileInfo::exists(path(archiveName)));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "present.txt" });
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{ "present.txt" });
     }
 
     void readerRejectsNonArchive()
@@ -302,7 +297,7 @@ private Q_SLOTS:
                                            << "second.txt/evil.txt";
         QList<RawEntry> many = good;
         for (int i = 0; i < 9; ++i)
-            many << RawEntry { QStringLiteral("n%1.txt").arg(i), "n" };
+            many << RawEntry{ QStringLiteral("n%1.txt").arg(i), "n" };
         QTest::newRow("too many entries") << many << bytes << qint64(10) << ""
                                           << "11 entries";
         const QByteArray zeros(1024 * 1024, '\0');
@@ -336,7 +331,7 @@ private Q_SLOTS:
 
         ZipReader reader(archivePath);
         try {
-            reader.extractAll(target, ZipExtractLimits { maxBytes, maxEntries });
+            reader.extractAll(target, ZipExtractLimits{ maxBytes, maxEntries });
             QFAIL("extraction was not refused");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));

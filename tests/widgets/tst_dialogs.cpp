@@ -1,11 +1,11 @@
+#include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/progressform.h"
-#include "testregistry.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -58,7 +58,7 @@ private Q_SLOTS:
             dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
         });
         QCOMPARE(InputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), stString, false),
-                 QStringLiteral("typed"));
+            QStringLiteral("typed"));
     }
 
     void numberFilterTyping_data()
@@ -66,13 +66,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("number keeps digits and signs") << int(stInteger) << "12-.5" << "12-.5";
-        QTest::newRow("number drops letters") << int(stInteger) << "1a2" << "12";
-        QTest::newRow("leading zero refused") << int(stInteger) << "07" << "7";
-        QTest::newRow("zero after a digit") << int(stInteger) << "10" << "10";
-        QTest::newRow("decimal takes comma") << int(stFloat) << "1,5" << "1,5";
-        QTest::newRow("number refuses comma") << int(stInteger) << "1,5" << "15";
-        QTest::newRow("plain text takes all") << int(stString) << "a:b" << "a:b";
+        QTest::newRow("number keeps digits and signs") << int(stInteger) << "12-.5"
+                                                       << "12-.5";
+        QTest::newRow("number drops letters") << int(stInteger) << "1a2"
+                                              << "12";
+        QTest::newRow("leading zero refused") << int(stInteger) << "07"
+                                              << "7";
+        QTest::newRow("zero after a digit") << int(stInteger) << "10"
+                                            << "10";
+        QTest::newRow("decimal takes comma") << int(stFloat) << "1,5"
+                                             << "1,5";
+        QTest::newRow("number refuses comma") << int(stInteger) << "1,5"
+                                              << "15";
+        QTest::newRow("plain text takes all") << int(stString) << "a:b"
+                                              << "a:b";
     }
     void numberFilterTyping()
     {

@@ -1,6 +1,6 @@
+#include "testregistry.h"
 #include "widgets/imageview.h"
 #include "widgets/zoommath.h"
-#include "testregistry.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -106,16 +106,14 @@ private Q_SLOTS:
         QTest::newRow("300 dpi photo at 100% on a 96 ppi screen")
             << 300.0 << 96.0 << 100.0 << QList<double>() << 32.0 << "100%";
         QTest::newRow("72 dpi photo at 100%") << 72.0 << 96.0 << 100.0 << QList<double>() << 9600.0 / 72 << "100%";
-        QTest::newRow("zoom in three times")
-            << 96.0 << 96.0 << 100.0 << QList<double> { 20, 20, 20 } << 160.0 << "160%";
+        QTest::newRow("zoom in three times") << 96.0 << 96.0 << 100.0 << QList<double>{ 20, 20, 20 } << 160.0 << "160%";
         QTest::newRow("zoom in three times, 300 dpi")
-            << 300.0 << 96.0 << 100.0 << QList<double> { 20, 20, 20 } << 51.2 << "160%";
-        QTest::newRow("in once, out twice") << 96.0 << 96.0 << 100.0 << QList<double> { 20, -20, -20 } << 80.0 << "80%";
-        QTest::newRow("zoom out from 10 is refused") << 96.0 << 96.0 << 10.0 << QList<double> { -20 } << 10.0 << "10%";
+            << 300.0 << 96.0 << 100.0 << QList<double>{ 20, 20, 20 } << 51.2 << "160%";
+        QTest::newRow("in once, out twice") << 96.0 << 96.0 << 100.0 << QList<double>{ 20, -20, -20 } << 80.0 << "80%";
+        QTest::newRow("zoom out from 10 is refused") << 96.0 << 96.0 << 10.0 << QList<double>{ -20 } << 10.0 << "10%";
         QTest::newRow("zoom out to exactly 0 is refused")
-            << 300.0 << 96.0 << 20.0 << QList<double> { -20 } << 6.4 << "20%";
-        QTest::newRow("unknown resolutions count as 96")
-            << 0.0 << -1.0 << 50.0 << QList<double> { 20 } << 70.0 << "70%";
+            << 300.0 << 96.0 << 20.0 << QList<double>{ -20 } << 6.4 << "20%";
+        QTest::newRow("unknown resolutions count as 96") << 0.0 << -1.0 << 50.0 << QList<double>{ 20 } << 70.0 << "70%";
     }
     void zoomSteps()
     {
@@ -171,8 +169,8 @@ private Q_SLOTS:
         QSignalSpy userZoomed(&v, &TImageView::userZoomed);
         byWidth ? v.fitWidth() : v.fitHeight();
 
-        const int room
-            = byWidth ? kViewWidth - (barExpected ? m_barWidth : 0) : kViewHeight - (barExpected ? m_barHeight : 0);
+        const int room =
+            byWidth ? kViewWidth - (barExpected ? m_barWidth : 0) : kViewHeight - (barExpected ? m_barHeight : 0);
         const double expectedZoom = 100.0 * room / (byWidth ? imageSize.width() : imageSize.height());
         QVERIFY2(std::abs(v.zoom() - expectedZoom) < 1e-9, qPrintable(QString::number(v.zoom())));
         QCOMPARE(zoomed.size(), 1);
@@ -180,8 +178,8 @@ private Q_SLOTS:
         QCOMPARE(userZoomed.size(), 0);
         // The photo's edge meets the viewport's edge, and the bar really is there (or not).
         QCOMPARE((byWidth ? v.viewport()->width() : v.viewport()->height()), room);
-        const QPointF far
-            = v.mapFromImage(QPointF(imageSize.width(), imageSize.height())) - v.mapFromImage(QPointF(0, 0));
+        const QPointF far =
+            v.mapFromImage(QPointF(imageSize.width(), imageSize.height())) - v.mapFromImage(QPointF(0, 0));
         QVERIFY(std::abs((byWidth ? far.x() : far.y()) - room) < 1e-6);
         QCOMPARE((byWidth ? v.verticalScrollBar() : v.horizontalScrollBar())->isVisible(), barExpected);
     }
@@ -223,8 +221,8 @@ private Q_SLOTS:
         // Viewport (50, 50)-(150, 125) is image (150, 50)-(250, 125) after the scroll.
         drag(v.viewport(), QPoint(150, 125), QPoint(50, 50));
         const QRectF target(150, 50, 100, 75);
-        const double expected = 100.0
-            * std::min((kViewWidth - m_barWidth) / target.width(), (kViewHeight - m_barHeight) / target.height());
+        const double expected =
+            100.0 * std::min((kViewWidth - m_barWidth) / target.width(), (kViewHeight - m_barHeight) / target.height());
         QVERIFY2(std::abs(v.zoom() - expected) < 1e-9, qPrintable(QString::number(v.zoom())));
         QCOMPARE(userZoomed.size(), 1);
         QCOMPARE(zoomed.size(), 1);
@@ -416,7 +414,7 @@ private Q_SLOTS:
 
         // Drag from inside by (+20, +10) viewport pixels: 10 and 5 image pixels.
         drag(v.viewport(), QPoint(70, 60), QPoint(90, 70));
-        QCOMPARE(v.selectedObjectIds(), QList<int> { id });
+        QCOMPARE(v.selectedObjectIds(), QList<int>{ id });
         QCOMPARE(selection.size(), 1);
         QCOMPARE(v.object(id)->p1, QPoint(30, 25));
         QCOMPARE(v.object(id)->p2, QPoint(59, 44));

@@ -5,10 +5,10 @@
 // non-zero with the error text on failure.
 #include "apk/defaultpublish.h"
 #include "lang/messagetable.h"
-#include "util/memory.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "util/error.h"
+#include "util/memory.h"
 #include "util/paths.h"
 #include "util/process.h"
 
@@ -43,8 +43,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Builds a Quillora wallpaper project into an Android APK."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The wallpaper project file (.xml)."));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Where to write the APK."), QStringLiteral("apk"));
+    const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
+        QStringLiteral("Where to write the APK."), QStringLiteral("apk"));
     parser.addOption(output);
     parser.process(app);
     if (parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     const QString apk = QFileInfo(parser.value(output)).absoluteFilePath();
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    JavaCommandPrefix = {GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar")};
+    JavaCommandPrefix = { GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
 
     // The project's settings live in a settings object of this run only:
     // the desktop program's settings file is not touched.
