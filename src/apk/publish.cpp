@@ -6,8 +6,11 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/imageio.h"
+#include "util/memory.h"
 #include "util/paths.h"
 #include "util/process.h"
+#include "util/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,8 +182,8 @@ namespace {
 // True for a JPEG whose frame is progressive (SOF2), read from its markers.
 bool isProgressiveJpeg(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return false;
     const QByteArray head = file.read(256 * 1024);
     if (!head.startsWith("\xFF\xD8"))
@@ -202,35 +205,69 @@ bool isProgressiveJpeg(const QString &path)
 
 } // namespace
 
-void TPhotoPublish::convertImage(const QString &source, const QString &target)
+void TPhotoPublish::convertImage(const QString &source, const QString &target, TMemoryBudget *budget)
 {
     if (!QFileInfo::exists(source))
         throw QuilloraError(Msg(MessageId::PhotoMissing, { source }));
     auto failure = [&](int code) { return QuilloraError(Msg(MessageId::PhotoNotConverted, { source, target, code })); };
 
-    QImageReader reader(source);
-    reader.setAutoTransform(true);
+    // Only a regular file is read; its header tells the size before any pixel is decoded.
+    TPhotoFile photo(source);
+    if (!photo.isOpen())
+        throw QuilloraError(Msg(MessageId::PhotoNotReadable, { photo.errorString() }));
+    QImageReader &reader = photo.reader();
     const bool jpeg = reader.format() == "jpeg";
-    const QSize stored = reader.size();
-    if (jpeg && stored.isValid()) {
-        // A JPEG that shrinks to half its sides or less is decoded at 1/2,
-        // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
-        // scaling of its own), never below the target size; the Hermite
-        // filter then makes the exact size from there.
+    const QSize stored = photo.storedSize();
+    if (stored.isValid()) {
         const QSize wanted = WallpaperPhotoSize(stored);
-        int denominator = 1;
-        while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
-            && wanted.height() * denominator * 2 <= stored.height()) {
-            denominator *= 2;
-        }
-        if (denominator > 1) {
-            reader.setScaledSize(QSize(
-                (stored.width() + denominator - 1) / denominator, (stored.height() + denominator - 1) / denominator));
+        if (jpeg) {
+            // A JPEG that shrinks to half its sides or less is decoded at 1/2,
+            // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
+            // scaling of its own), never below the target size; the Hermite
+            // filter then makes the exact size from there.
+            int denominator = 1;
+            while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
+                && wanted.height() * denominator * 2 <= stored.height()) {
+                denominator *= 2;
+            }
+            if (denominator > 1) {
+                reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
+                    (stored.height() + denominator - 1) / denominator));
+            }
+        } else if (photo.decodesScaled() && photo.decodeBytes() > ConversionMemoryBudget / 4) {
+            // A very large picture (a PNG that claims 16000 x 16000 pixels)
+            // is decoded row by row at twice the target's sides, never its
+            // whole size; the Hermite filter makes the exact size from there.
+            reader.setScaledSize((wanted * 2).boundedTo(stored));
         }
     }
-    QImage image = reader.read();
+    // What the conversion holds at its peak: the decoding, a 32-bit copy,
+    // the white background under transparency, and the resampling passes.
+    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
+    const QSize written = WallpaperPhotoSize(decoded);
+    const QImage::Format format = reader.imageFormat();
+    const bool thirtyTwoBits = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || (jpeg && format == QImage::Format_Grayscale8);
+    const qint64 memory = qMax<qint64>(0, photo.decodeBytes()) + (thirtyTwoBits ? 0 : ImageBytes(decoded))
+        + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : ImageBytes(decoded))
+        + ImageBytes(QSize(decoded.width(), written.height())) + ImageBytes(written);
+    TMemoryBudget ownBudget(ConversionMemoryBudget);
+    TMemoryBudget &shared = budget ? *budget : ownBudget;
+    // A file that does not tell its size fails in the decoder below.
+    if (photo.decodeBytes() >= 0 && !shared.acquire(memory)) {
+        throw QuilloraError(Msg(MessageId::PhotoNotReadable,
+            { QStringLiteral("%1: the photo has %2 x %3 pixels; converting it would take more than the %4 MB a "
+                             "photo may take")
+                    .arg(QDir::toNativeSeparators(source))
+                    .arg(stored.width())
+                    .arg(stored.height())
+                    .arg(shared.total() >> 20) }));
+    }
+    const TMemoryBudget::Share share(shared, photo.decodeBytes() >= 0 ? memory : 0);
+
+    QImage image = photo.read(shared.total());
     if (image.isNull())
-        throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO);
+        throw failure(EIO);
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.hasAlphaChannel()) {
@@ -266,7 +303,8 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     const int count = FuserData.imageCount();
 
     // The photos that exist are converted on all cores, one photo per core,
-    // taken in list order; the progress lines keep that order.
+    // taken in list order, all together within one memory budget; the
+    // progress lines keep that order.
     struct Job
     {
         int position;
@@ -290,6 +328,7 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     // started exactly when the counter has passed it; this thread converts
     // too and sends the lines of the started photos between its own.
     std::atomic<size_t> next{ 0 };
+    TMemoryBudget budget(ConversionMemoryBudget);
     std::atomic<bool> failed{ false };
     std::vector<QString> errors(jobs.size());
     auto convertJobs = [&](const std::function<void()> &betweenPhotos) {
@@ -297,7 +336,7 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
             if (betweenPhotos)
                 betweenPhotos();
             try {
-                convertImage(jobs[j].source, jobs[j].target);
+                convertImage(jobs[j].source, jobs[j].target, &budget);
             } catch (const QuilloraError &error) {
                 errors[j] = error.message();
                 failed = true;

@@ -4,6 +4,7 @@
 #include "apk/publishinfo.h"
 #include "project/imageinfo.h"
 #include "util/callback.h"
+#include "util/memory.h"
 
 #include <functional>
 #include <memory>
@@ -67,13 +68,20 @@ class TPhotoPublish : public TPublish
 public:
     TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage);
 
+    /** The memory all conversions of one build may take together. */
+    static constexpr qint64 ConversionMemoryBudget = qint64(512) << 20;
+
     /**
      * Converts one photo: decoded (EXIF orientation applied), made smaller
      * above 8,000,000 pixels with the Hermite filter, written as JPEG at
-     * quality 80 (progressive when the source was). Raises QuilloraError
-     * with message 70 (missing) or 95 (unreadable or unwritable).
+     * quality 80 (progressive when the source was). A very large picture is
+     * decoded at reduced size where its decoder allows; the conversion takes
+     * its share of budget (of its own ConversionMemoryBudget when none is
+     * given) before it decodes, and a photo that cannot fit is refused.
+     * Raises QuilloraError with message 70 (missing), 140 (not a regular
+     * file, too large) or 95 (unreadable or unwritable).
      */
-    static void convertImage(const QString &source, const QString &target);
+    static void convertImage(const QString &source, const QString &target, TMemoryBudget *budget = nullptr);
 
 protected:
     void InitAppSource(int appType) override;

@@ -2,12 +2,12 @@
 
 #include "editing/imageops.h"
 #include "util/error.h"
+#include "util/imageio.h"
 #include "util/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryFile>
 
@@ -213,11 +213,9 @@ QImage TImageAdjust::readVersion(const QString &path) const
     QImage image;
     QString reason;
     runHeavy([&] {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
-        if (!reader.read(&image))
-            reason = reader.errorString();
+        TPhotoFile photo(path);
+        image = photo.read(kEditDecodeBudget);
+        reason = photo.reason();
     });
     if (image.isNull()) {
         if (!QFileInfo::exists(path))

@@ -37,5 +37,9 @@ enum : int {
     SavingPhotoDetail = 120, // editor progress: the editor's caption
     AddingPhotoStatus = 121, // status bar while photos are added: position, count
     AddingPhotoToBuild = 123, // build progress for each photo: path, number, count
+    // Hostile files, kept settings, edits in formats that cannot be written
+    PhotoNotReadable = 140, // error: the photo's path and why it cannot be read (not a regular file, too large)
+    SettingNotStored = 141, // error: setting name, settings file
+    EditedPhotoSavedAs = 142, // notice: the photo's path, the file the edited photo went into
 };
 } // namespace MessageId

@@ -116,15 +116,25 @@ QString TConfigUtil::LoadConfigsKeepingDamaged()
     return QFile::rename(m_filePath, aside) ? aside : QString();
 }
 
-void TConfigUtil::SaveConfigs()
+QStringList TConfigUtil::SaveConfigs()
 {
     TXmlHelper helper(m_filePath, xhm_write_file);
     CurrentXmlHelperScope current(&helper);
     helper.CreateRoot(QStringLiteral("Configs"));
+    QStringList notStored;
     for (const QMetaProperty &property : storedProperties(this)) {
-        if (isStoredKind(property))
-            helper.AddNodeWithValueToRoot(
-                QString::fromLatin1(property.name()), valueText(property, property.read(this)));
+        if (!isStoredKind(property))
+            continue;
+        const QString name = QString::fromLatin1(property.name());
+        const QString text = valueText(property, property.read(this));
+        // One value the file cannot hold (a file name with a control
+        // character) must not make the whole file unreadable.
+        if (!IsXmlStorableText(text)) {
+            notStored << name;
+            continue;
+        }
+        helper.AddNodeWithValueToRoot(name, text);
     }
     helper.Release();
+    return notStored;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 /**
  * A settings object kept in an XML file: every property declared with
@@ -32,8 +33,13 @@ public:
      */
     QString LoadConfigsKeepingDamaged();
 
-    /** Writes all property values, replacing the file safely. Raises QuilloraError on failure. */
-    void SaveConfigs();
+    /**
+     * Writes all property values, replacing the file safely. A value that an
+     * XML file cannot hold is left out (so the file stays readable) and its
+     * property's name returned, for the caller to report. Raises
+     * QuilloraError when the file cannot be written.
+     */
+    QStringList SaveConfigs();
 
 private:
     QString m_filePath;

@@ -25,26 +25,6 @@ bool fitsCData(const QString &text)
 
 } // namespace
 
-bool IsXmlStorableText(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
-            return false;
-        if (u == 0xFFFE || u == 0xFFFF)
-            return false;
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
-                return false;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void AppendPathValue(QDomElement node, const QString &path)
 {
     QDomDocument doc = node.ownerDocument();

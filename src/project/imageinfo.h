@@ -95,13 +95,6 @@ private:
 };
 
 /**
- * True when text can stand in an XML 1.0 document: no control characters
- * other than tab, line feed and carriage return, no unpaired surrogates,
- * no U+FFFE or U+FFFF.
- */
-bool IsXmlStorableText(const QString &text);
-
-/**
  * Appends path to node as the value of an "imageInfo" element: a CDATA
  * section, or escaped text when a CDATA section cannot carry it unchanged.
  */

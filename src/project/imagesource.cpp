@@ -3,6 +3,7 @@
 #include "util/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QStringList AndroidImagesOfFolder(const QString &folder)
 {
@@ -10,10 +11,11 @@ QStringList AndroidImagesOfFolder(const QString &folder)
     if (folder.isEmpty())
         return images;
     const QString base = AddTrailingBackslash(folder);
-    const QStringList names = QDir(base).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &name : names) {
-        if (IsAndroidImageFile(name))
-            images.append(base + name);
+    const QFileInfoList entries = QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        // Only regular files: reading a FIFO or a device would block.
+        if (entry.isFile() && IsAndroidImageFile(entry.fileName()))
+            images.append(base + entry.fileName());
     }
     return images;
 }

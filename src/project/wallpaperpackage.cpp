@@ -210,16 +210,26 @@ QString ImportWallpaperPackage(const QString &packagePath, const QString &target
 
     ZipReader reader(packagePath);
     QString projectEntry;
+    qint64 projectSize = 0;
     for (const ZipEntryInfo &entry : reader.entries()) {
         const bool topLevel = !entry.name.contains(QLatin1Char('/')) && !entry.name.contains(QLatin1Char('\\'));
         if (topLevel && !entry.isFolder && entry.name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
             projectEntry = entry.name;
+            projectSize = entry.size;
             break;
         }
     }
     if (projectEntry.isEmpty())
         refuse(QStringLiteral("it holds no wallpaper project file (an \".xml\" file at its top level)"));
-
-    reader.extractAll(targetFolder);
+    // A project file is read whole into memory: one that could not be read
+    // is refused before anything is unpacked, and counted as it unpacks.
+    if (projectSize > TXmlHelper::MaxFileBytes) {
+        refuse(QStringLiteral("its project file \"%1\" is larger than the %2 MB a project file may have")
+                   .arg(projectEntry)
+                   .arg(TXmlHelper::MaxFileBytes >> 20));
+    }
+    ZipExtractLimits limits;
+    limits.maxEntryBytes.insert(projectEntry, TXmlHelper::MaxFileBytes);
+    reader.extractAll(targetFolder, limits);
     return QDir::cleanPath(QDir(targetFolder).absoluteFilePath(projectEntry));
 }

@@ -1,10 +1,12 @@
 #include "project/xmlhelper.h"
 
 #include "util/error.h"
+#include "util/regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 TXmlHelper *CurrentXmlHelper = nullptr;
 
@@ -14,6 +16,36 @@ void requireNode(const QDomNode &node)
 {
     if (node.isNull())
         throw QuilloraError(QStringLiteral("The XML node is absent."));
+}
+
+// The program's files nest three levels deep and hold a node or two per
+// photo; a document far beyond that is refused before a DOM is built,
+// whose memory and time grow with every node and level.
+constexpr int kMaxDepth = 64;
+constexpr qint64 kMaxNodes = 1000000;
+
+QString implausibleShape(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    qint64 nodes = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth)
+                return QStringLiteral("its elements are nested more than %1 levels deep").arg(kMaxDepth);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+        if (++nodes > kMaxNodes)
+            return QStringLiteral("it holds more than %1 nodes").arg(kMaxNodes);
+    }
+    // Errors are the parser's to report, with their line and column.
+    return QString();
 }
 
 } // namespace
@@ -34,15 +66,31 @@ TXmlHelper::TXmlHelper(const QString &filePath, TXmlOpenMode mode) : fFilePath(f
             QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
         return;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" could not be opened: %2")
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, filePath, &reason)) {
+        throw QuilloraError(
+            QStringLiteral("The file \"%1\" could not be opened: %2").arg(QDir::toNativeSeparators(filePath), reason));
+    }
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw QuilloraError(QStringLiteral("The file \"%1\" could not be read: %2")
                                 .arg(QDir::toNativeSeparators(filePath), file.errorString()));
+    }
+    if (bytes.size() > MaxFileBytes) {
+        throw QuilloraError(QStringLiteral("The file \"%1\" is larger than the %2 MB a file of this program may have.")
+                                .arg(QDir::toNativeSeparators(filePath))
+                                .arg(MaxFileBytes >> 20));
+    }
+    const QString shape = implausibleShape(bytes);
+    if (!shape.isEmpty()) {
+        throw QuilloraError(QStringLiteral("The file \"%1\" is not a file of this program: %2.")
+                                .arg(QDir::toNativeSeparators(filePath), shape));
     }
     QString error;
     int line = 0;
     int column = 0;
-    if (!fXmlDoc.setContent(&file, &error, &line, &column)) {
+    if (!fXmlDoc.setContent(bytes, &error, &line, &column)) {
         throw QuilloraError(QStringLiteral("The file \"%1\" is not well-formed XML: %2 (line %3, column %4).")
                                 .arg(QDir::toNativeSeparators(filePath), error)
                                 .arg(line)
@@ -92,6 +140,7 @@ QDomElement TXmlHelper::AddEmptyNode(QDomElement node, const QString &nodeKey)
 
 void TXmlHelper::AddNodeWithValue(QDomElement node, const QString &nodeKey, const QString &value)
 {
+    requireStorable(nodeKey, value);
     QDomElement child = AddEmptyNode(node, nodeKey);
     child.appendChild(fXmlDoc.createCDATASection(StripCDataMarkers(value)));
 }
@@ -99,7 +148,23 @@ void TXmlHelper::AddNodeWithValue(QDomElement node, const QString &nodeKey, cons
 void TXmlHelper::AddValue(QDomElement node, const QString &value)
 {
     requireNode(node);
+    requireStorable(node.nodeName(), value);
+    // A CDATA section ends at the first "]]>": the rest would break the file.
+    if (value.contains(QLatin1String("]]>"))) {
+        throw QuilloraError(
+            QStringLiteral("The value of \"%1\" cannot be written to \"%2\" unfiltered: it holds \"]]>\".")
+                .arg(node.nodeName(), QDir::toNativeSeparators(fFilePath)));
+    }
     node.appendChild(fXmlDoc.createCDATASection(value));
+}
+
+void TXmlHelper::requireStorable(const QString &nodeKey, const QString &value) const
+{
+    if (!IsXmlStorableText(value)) {
+        throw QuilloraError(QStringLiteral("The value of \"%1\" cannot be written to \"%2\": it holds characters "
+                                           "that an XML file cannot hold.")
+                                .arg(nodeKey, QDir::toNativeSeparators(fFilePath)));
+    }
 }
 
 QString TXmlHelper::getValue(const QDomNode &node)
@@ -150,6 +215,26 @@ QString TXmlHelper::getValueOfChild(const QDomNode &node, const QString &nodeNam
     requireNode(node);
     const QDomElement child = node.firstChildElement(nodeName);
     return child.isNull() ? QString() : getValue(child);
+}
+
+bool IsXmlStorableText(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            return false;
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString TXmlHelper::StripCDataMarkers(QString value)

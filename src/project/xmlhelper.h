@@ -20,7 +20,16 @@ enum TXmlOpenMode { xhm_write_file, xhm_read_file };
 class TXmlHelper
 {
 public:
-    /** Read mode parses filePath at once and raises QuilloraError with the parser's message on failure. */
+    /** The largest file read mode accepts. */
+    static constexpr qint64 MaxFileBytes = qint64(16) << 20;
+
+    /**
+     * Read mode parses filePath at once and raises QuilloraError naming the
+     * file on failure: with the parser's message, or before any DOM is built
+     * when the file is not a regular file (a FIFO would block), is larger
+     * than MaxFileBytes, or nests its elements or holds nodes far beyond
+     * what a file of the program has.
+     */
     TXmlHelper(const QString &filePath, TXmlOpenMode mode);
 
     /** Writes the file in write mode (raising on failure); nothing in read mode. */
@@ -34,8 +43,17 @@ public:
     QDomElement AddEmptyNodeToRoot(const QString &nodeKey);
     void AddNodeWithValueToRoot(const QString &nodeKey, const QString &value);
     QDomElement AddEmptyNode(QDomElement node, const QString &nodeKey);
+    /**
+     * Appends an element holding value as a CDATA section, without
+     * "<![CDATA[" and "]]>". Raises QuilloraError naming the element and the
+     * file, adding nothing, when value holds characters XML cannot hold
+     * (IsXmlStorableText), so a written document can always be read again.
+     */
     void AddNodeWithValue(QDomElement node, const QString &nodeKey, const QString &value);
-    /** Appends value unfiltered as a CDATA section. */
+    /**
+     * Appends value unfiltered as a CDATA section. Raises QuilloraError,
+     * adding nothing, for a value that no CDATA section can hold.
+     */
     void AddValue(QDomElement node, const QString &value);
 
     static QString getValue(const QDomNode &node);
@@ -53,12 +71,21 @@ public:
     TXmlOpenMode mode() const { return fMode; }
 
 private:
+    void requireStorable(const QString &nodeKey, const QString &value) const;
+
     QDomDocument fXmlDoc;
     QDomElement fXmlRoot;
     QString fFilePath;
     TXmlOpenMode fMode;
     int m_indent = 2;
 };
+
+/**
+ * True when text can stand in an XML 1.0 document: no control characters
+ * other than tab, line feed and carriage return, no unpaired surrogates,
+ * no U+FFFE or U+FFFF.
+ */
+bool IsXmlStorableText(const QString &text);
 
 /** The helper of the document being read or written right now, if any. */
 extern TXmlHelper *CurrentXmlHelper;

@@ -1,6 +1,9 @@
 #include "shell/startup.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/userconfig.h"
+#include "util/error.h"
 #include "util/paths.h"
 #include "util/process.h"
 
@@ -41,7 +44,11 @@ void FreeUserConfig()
 void ApplyPackageDefaults()
 {
     UserConfig->resetPackageIdentity(MakeUniqueName());
-    UserConfig->SaveConfigs();
+    const QStringList notStored = UserConfig->SaveConfigs();
+    if (!notStored.isEmpty()) {
+        throw QuilloraError(Msg(MessageId::SettingNotStored,
+            { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(UserConfig->FUserConfigFilePath()) }));
+    }
 }
 
 QString findJre()

@@ -19,7 +19,8 @@ void FreeUserConfig();
 /**
  * The package identity every new wallpaper starts with: prefix
  * com.lumra.wallpaper, a fresh unique package name, version 1 and "1.0";
- * the settings file is written. Raises QuilloraError when it cannot be.
+ * the settings file is written. Raises QuilloraError when it cannot be, or
+ * (with the file written) when a value could not be stored in it.
  */
 void ApplyPackageDefaults();
 

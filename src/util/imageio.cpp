@@ -1,33 +1,126 @@
 #include "util/imageio.h"
 
+#include "util/regularfile.h"
+
 #include <QDir>
-#include <QImageReader>
 
 namespace {
 
-QString failure(const QString &path, const QImageReader &reader)
+QString native(const QString &path)
 {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reader.errorString());
+    return QDir::toNativeSeparators(path);
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
 }
 
 } // namespace
 
+qint64 ImageBytes(const QSize &size, QImage::Format format)
+{
+    if (!size.isValid())
+        return 0;
+    const int bits = format == QImage::Format_Invalid ? 32 : qMax(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    // Rows are padded to whole 32-bit words.
+    const qint64 row = (qint64(size.width()) * bits + 31) / 32 * 4;
+    return row * size.height();
+}
+
+TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
+{
+    QString reason;
+    if (!OpenRegularFile(m_file, path, &reason)) {
+        m_reason = reason;
+        return;
+    }
+    // An interlaced PNG is decoded whole before it is scaled.
+    const QByteArray head = m_file.peek(29);
+    m_interlacedPng =
+        head.size() == 29 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR" && head.at(28) != 0;
+    m_reader.setDevice(&m_file);
+    m_reader.setDecideFormatFromContent(true);
+    m_reader.setAutoTransform(true);
+    m_stored = m_reader.size();
+}
+
+bool TPhotoFile::decodesScaled() const
+{
+    const QByteArray format = m_reader.format();
+    return format == "jpeg" || (format == "png" && !m_interlacedPng);
+}
+
+qint64 TPhotoFile::decodeBytes() const
+{
+    if (!m_stored.isValid())
+        return -1;
+    const QImage::Format format = m_reader.imageFormat();
+    const QSize scaled = m_reader.scaledSize().isValid() ? m_reader.scaledSize() : m_stored;
+    QSize working = m_stored;
+    if (scaled != m_stored && decodesScaled()) {
+        if (m_reader.format() == "jpeg") {
+            // The largest of 1/2, 1/4, 1/8 that still gives at least the scaled size.
+            for (int denominator = 8; denominator > 1; denominator /= 2) {
+                const QSize reduced((m_stored.width() + denominator - 1) / denominator,
+                    (m_stored.height() + denominator - 1) / denominator);
+                if (reduced.width() >= scaled.width() && reduced.height() >= scaled.height()) {
+                    working = reduced;
+                    break;
+                }
+            }
+        } else {
+            working = scaled;
+        }
+    }
+    qint64 bytes = ImageBytes(working, format);
+    if (working != scaled)
+        bytes += ImageBytes(scaled, format);
+    if (m_reader.transformation() != QImageIOHandler::TransformationNone)
+        bytes += ImageBytes(scaled, format);
+    return bytes;
+}
+
+QImage TPhotoFile::read(qint64 budget)
+{
+    if (!isOpen())
+        return {};
+    const qint64 bytes = decodeBytes();
+    if (bytes > budget) {
+        const QSize size = m_stored;
+        m_reason = QStringLiteral("the photo has %1 x %2 pixels; reading it would take %3 MB, more than the %4 MB "
+                                  "a photo may take")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(megabytes(bytes), megabytes(budget));
+        return {};
+    }
+    QImage image = m_reader.read();
+    if (image.isNull())
+        m_reason = m_reader.errorString();
+    return image;
+}
+
+QString TPhotoFile::errorString() const
+{
+    return m_reason.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(native(m_path), m_reason);
+}
+
 QImage ReadThumbnail(const QString &path, const QSize &box, QString *error)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
+    TPhotoFile photo(path);
+    const QSize size = photo.storedSize();
     if (size.isValid() && !box.isEmpty()) {
         // The decoder scales before the orientation is applied, so a photo
         // that is turned by a quarter fits the box turned the same way.
         QSize fitBox = box;
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        if (photo.reader().transformation() & QImageIOHandler::TransformationRotate90)
             fitBox.transpose();
         if (size.width() > fitBox.width() || size.height() > fitBox.height())
-            reader.setScaledSize(size.scaled(fitBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+            photo.reader().setScaledSize(size.scaled(fitBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    QImage image = reader.read();
+    QImage image = photo.read(kThumbnailDecodeBudget);
     if (image.isNull() && error)
-        *error = failure(path, reader);
+        *error = photo.errorString();
     return image;
 }

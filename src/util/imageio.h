@@ -1,13 +1,80 @@
 #pragma once
 
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
+/** The memory the decoded pixels of one thumbnail's photo may take while it is read. */
+constexpr qint64 kThumbnailDecodeBudget = qint64(256) << 20;
+/**
+ * The memory a photo opened in the editor may take: every edit holds it
+ * and its result, so the editor needs a few times this much.
+ */
+constexpr qint64 kEditDecodeBudget = qint64(512) << 20;
+
+/**
+ * A photo file opened for decoding. Only a regular file is opened, so a
+ * FIFO or a device named as a photo fails at once instead of blocking. The
+ * reader applies the EXIF orientation. Before anything is decoded, the
+ * memory the pixels will take is known from the file's header, so a small
+ * file that claims a huge picture is refused instead of filling the memory.
+ */
+class TPhotoFile
+{
+public:
+    explicit TPhotoFile(const QString &path);
+    TPhotoFile(const TPhotoFile &) = delete;
+    TPhotoFile &operator=(const TPhotoFile &) = delete;
+
+    /** False, with errorString(), when the file is missing or not a regular file. */
+    bool isOpen() const { return m_file.isOpen(); }
+    QImageReader &reader() { return m_reader; }
+    /** The size as stored, before the orientation is applied; invalid when the file does not tell. */
+    QSize storedSize() const { return m_stored; }
+    /**
+     * True when the decoder makes a smaller picture while it decodes, so that
+     * a small scaled size takes little memory: JPEG (by 1/2, 1/4 or 1/8) and
+     * PNG without interlacing (row by row). Other decoders decode the whole
+     * picture and scale it afterwards.
+     */
+    bool decodesScaled() const;
+    /**
+     * The bytes that reading takes at its peak with the reader's scaled size
+     * (the stored size when none is set): the picture the decoder works on,
+     * the scaled copy and the turned copy the orientation needs. -1 when the
+     * file does not tell its size.
+     */
+    qint64 decodeBytes() const;
+    /**
+     * Decodes the photo. A null image, with errorString() naming the file,
+     * when it cannot be read or when decodeBytes() exceeds budget.
+     */
+    QImage read(qint64 budget);
+    /** Why the photo cannot be read, after its path ("beach.png: it is not a regular file"). */
+    QString errorString() const;
+    /** Why the photo cannot be read, without its path. */
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_path;
+    QFile m_file;
+    QImageReader m_reader;
+    QSize m_stored;
+    bool m_interlacedPng = false;
+    QString m_reason;
+};
+
+/** Bytes of memory a picture of size takes in format (4 bytes a pixel when the format is not known). */
+qint64 ImageBytes(const QSize &size, QImage::Format format = QImage::Format_Invalid);
+
 /**
  * Decodes a photo at thumbnail scale: the decoder itself scales (a JPEG is
- * decoded at 1/2, 1/4 or 1/8 of its size), so no full-size copy is ever made.
- * The result fits into box, keeps the aspect ratio and honours the EXIF
- * orientation. A null image and the reason in error when it cannot be read.
+ * decoded at 1/2, 1/4 or 1/8 of its size, a PNG row by row), so no
+ * full-size copy is made where the format allows; a photo that would need
+ * more than kThumbnailDecodeBudget is refused. The result fits into box,
+ * keeps the aspect ratio and honours the EXIF orientation. A null image and
+ * the reason, naming the file, in error when it cannot be read.
  */
 QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nullptr);

@@ -13,3 +13,22 @@ void KeepLargeBuffersForReuse()
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 #endif
 }
+
+bool TMemoryBudget::acquire(qint64 bytes)
+{
+    if (bytes > m_total)
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_freed.wait(lock, [&] { return m_used + bytes <= m_total; });
+    m_used += bytes;
+    return true;
+}
+
+void TMemoryBudget::release(qint64 bytes)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_used -= bytes;
+    }
+    m_freed.notify_all();
+}

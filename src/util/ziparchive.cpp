@@ -428,6 +428,10 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             refuse(entryText(info.name) + QStringLiteral("has no file name"));
         }
         if (!folder) {
+            const qint64 entryLimit = limits.maxEntryBytes.value(info.name, -1);
+            if (entryLimit >= 0 && info.size > entryLimit)
+                refuse(entryText(info.name)
+                    + QStringLiteral("declares %1 bytes, more than the %2 allowed").arg(info.size).arg(entryLimit));
             declared += info.size;
             if (declared > limits.maxTotalBytes)
                 refuse(QStringLiteral("its entries declare more than the %1 bytes allowed").arg(limits.maxTotalBytes));
@@ -496,6 +500,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 refuse(entryText(item.name)
                     + QStringLiteral("cannot be read: %1").arg(QString::fromUtf8(zip_strerror(m_zip))));
             qint64 entryBytes = 0;
+            const qint64 entryLimit = limits.maxEntryBytes.value(item.name, -1);
             for (;;) {
                 const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
                 if (n < 0)
@@ -508,6 +513,9 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                     refuse(QStringLiteral("it unpacks to more than the %1 bytes allowed (at the entry \"%2\")")
                                .arg(limits.maxTotalBytes)
                                .arg(item.name));
+                if (entryLimit >= 0 && entryBytes + n > entryLimit)
+                    refuse(
+                        entryText(item.name) + QStringLiteral("holds more than the %1 bytes allowed").arg(entryLimit));
                 if (out.write(buffer.constData(), n) != n)
                     refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(out.errorString()));
                 written += n;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -101,6 +102,8 @@ struct ZipExtractLimits
     /** Bytes written in total, counted as they are written. */
     qint64 maxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
     qint64 maxEntries = 10000;
+    /** Bytes one entry may hold, by entry name as stored; entries not named here have no limit of their own. */
+    QHash<QString, qint64> maxEntryBytes = {};
 };
 
 /**
@@ -123,7 +126,7 @@ public:
      * Extracts every entry into targetFolder (created when missing) and
      * returns the paths of the files written. Refuses, before writing
      * anything, archives with more entries or more declared bytes than the
-     * limits allow and entries whose names are absolute, start with a drive,
+     * limits allow (also an entry larger than its own limit) and entries whose names are absolute, start with a drive,
      * hold a colon or a ".." component ("\" counts as a separator), or that
      * are links or other special files. While writing it counts the real
      * bytes against the limit and checks them against the declared size, and

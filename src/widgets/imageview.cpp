@@ -1,11 +1,11 @@
 #include "widgets/imageview.h"
 
+#include "util/imageio.h"
 #include "widgets/zoommath.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMenu>
@@ -134,12 +134,12 @@ bool TImageView::loadFromFile(const QString &path)
         m_errorString = QStringLiteral("Cannot read the image \"%1\": the file does not exist.").arg(native(path));
         return false;
     }
-    QImageReader reader(path);
-    // Step files keep their extension, but a photo renamed by hand may not.
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    if (!reader.read(&loaded) || loaded.isNull()) {
-        m_errorString = QStringLiteral("Cannot read the image \"%1\": %2.").arg(native(path), reader.errorString());
+    // Only a regular file, decided by its content (a photo renamed by hand
+    // may have another extension), and not larger than an edit can hold.
+    TPhotoFile photo(path);
+    loaded = photo.read(kEditDecodeBudget);
+    if (loaded.isNull()) {
+        m_errorString = QStringLiteral("Cannot read the image \"%1\": %2.").arg(native(path), photo.reason());
         return false;
     }
     m_errorString.clear();
