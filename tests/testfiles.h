@@ -10,8 +10,20 @@
 #include <QTest>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <map>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 /*
  * File helpers shared by the tests: fixtures are written with their folders
@@ -93,4 +105,144 @@ inline QByteArray readZipEntry(const QString &path, const char *name)
             return data;
     }
     return QByteArray();
+}
+
+/**
+ * Writes a PNG of width x height black pixels (RGB, or grey), deflated as
+ * it is made, so a file of a few hundred kilobytes claims a picture of
+ * hundreds of megabytes; interlaced gives the Adam7 layout. False when it
+ * cannot.
+ */
+inline bool writePngBomb(const QString &path, int width, int height, bool interlaced = false, bool grey = false)
+{
+    const int channels = grey ? 1 : 3;
+    const auto bigEndian = [](quint32 value) -> QByteArray {
+        const char bytes[4] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char *type, const QByteArray &data) -> QByteArray {
+        const QByteArray body = QByteArray(type) + data;
+        return bigEndian(quint32(data.size())) + body
+            + bigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))));
+    };
+    // Raw bytes: one filter byte and the pixels of every row of every pass.
+    qint64 raw = 0;
+    if (!interlaced) {
+        raw = qint64(height) * (1 + qint64(width) * channels);
+    } else {
+        static const int passes[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
+            { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
+        for (const auto &pass : passes) {
+            const qint64 columns = (width - pass[0] + pass[2] - 1) / pass[2];
+            const qint64 rows = (height - pass[1] + pass[3] - 1) / pass[3];
+            if (columns > 0 && rows > 0)
+                raw += rows * (1 + columns * channels);
+        }
+    }
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
+        return false;
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, Qt::Uninitialized);
+    QByteArray idat;
+    for (qint64 left = raw;;) {
+        const qint64 take = qMin<qint64>(left, zeros.size());
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(take);
+        left -= take;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            result = deflate(&stream, flush);
+            idat.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH && result == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&stream);
+    QByteArray header = bigEndian(quint32(width));
+    header += bigEndian(quint32(height));
+    header += char(8); // bit depth
+    header += char(grey ? 0 : 2); // grey or RGB
+    header += char(0); // deflate
+    header += char(0); // adaptive filters
+    header += char(interlaced ? 1 : 0);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += chunk("IHDR", header);
+    png += chunk("IDAT", idat);
+    png += chunk("IEND", QByteArray());
+    return file.write(png) == png.size();
+}
+
+/** Makes a FIFO at path: opening it for reading blocks until someone writes. False when it cannot. */
+inline bool makeFifo(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
+}
+
+/**
+ * While it lives, a reader that waits on the FIFO at path is set free after
+ * a few seconds (it then reads nothing), so code that blocks on a FIFO fails
+ * its test instead of hanging it.
+ */
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#ifdef Q_OS_UNIX
+                if (std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+                    continue;
+                // Opening the writing end succeeds only while someone waits to read.
+                const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    m_fired = true;
+                }
+#endif
+            }
+        });
+    }
+    ~FifoWatchdog()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    /** True when a reader had to be set free. */
+    bool fired() const
+    {
+        return m_fired;
+    }
+
+private:
+    QByteArray m_path;
+    std::atomic<bool> m_stop{ false };
+    std::atomic<bool> m_fired{ false };
+    std::thread m_thread;
+};
+
+/** The most memory this process has held so far, in megabytes. */
+inline qint64 peakMemoryMB()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+#else
+    return 0;
+#endif
 }

@@ -48,7 +48,13 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
 bool TPhotoFile::decodesScaled() const
 {
     const QByteArray format = m_reader.format();
-    return format == "jpeg" || (format == "png" && !m_interlacedPng);
+    if (format == "jpeg")
+        return true;
+    // The PNG decoder scales row by row only pictures it decodes to 32-bit pixels.
+    const QImage::Format pixels = m_reader.imageFormat();
+    return format == "png" && !m_interlacedPng
+        && (pixels == QImage::Format_RGB32 || pixels == QImage::Format_ARGB32
+            || pixels == QImage::Format_ARGB32_Premultiplied);
 }
 
 qint64 TPhotoFile::decodeBytes() const
@@ -74,8 +80,12 @@ qint64 TPhotoFile::decodeBytes() const
         }
     }
     qint64 bytes = ImageBytes(working, format);
-    if (working != scaled)
+    if (working != scaled) {
         bytes += ImageBytes(scaled, format);
+        // Smooth scaling works on 32-bit pixels: other pictures are converted first.
+        if (QImage::toPixelFormat(format).bitsPerPixel() != 32)
+            bytes += ImageBytes(working, QImage::Format_ARGB32);
+    }
     if (m_reader.transformation() != QImageIOHandler::TransformationNone)
         bytes += ImageBytes(scaled, format);
     return bytes;

@@ -36,8 +36,8 @@ public:
     /**
      * True when the decoder makes a smaller picture while it decodes, so that
      * a small scaled size takes little memory: JPEG (by 1/2, 1/4 or 1/8) and
-     * PNG without interlacing (row by row). Other decoders decode the whole
-     * picture and scale it afterwards.
+     * PNG without interlacing in colour (row by row). Other decoders decode
+     * the whole picture and scale it afterwards.
      */
     bool decodesScaled() const;
     /**

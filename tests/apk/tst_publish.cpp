@@ -352,6 +352,54 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.jpg"))));
     }
 
+    // A small file that claims a huge picture ends within a bounded memory:
+    // decoded at reduced size where the decoder allows, refused with the
+    // photo's name where it does not; the build's budget is shared.
+    void hostilePhotos_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("written");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("PNG claiming 16000 x 16000, decoded small")
+            << "bomb" << WallpaperPhotoSize(QSize(16000, 16000)) << QString();
+        QTest::newRow("interlaced PNG claiming 16000 x 16000, refused")
+            << "interlaced" << QSize() << "16000 x 16000 pixels";
+        QTest::newRow("grey PNG claiming 16000 x 16000, refused") << "grey" << QSize() << "16000 x 16000 pixels";
+        QTest::newRow("FIFO named as a photo") << "fifo" << QSize() << "not a regular file";
+        QTest::newRow("photo larger than the budget left") << "budget" << QSize() << "more than the 1 MB";
+    }
+    void hostilePhotos()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, written);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("hostile.png"));
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(makeFifo(source));
+        else if (kind == QLatin1String("budget"))
+            makePhoto(source, QSize(1000, 1000));
+        else
+            QVERIFY(
+                writePngBomb(source, 16000, 16000, kind == QLatin1String("interlaced"), kind == QLatin1String("grey")));
+        const QString target = dir.filePath(QStringLiteral("out.jpg"));
+        TMemoryBudget small(1 << 20);
+        const FifoWatchdog watchdog(source);
+        try {
+            TPhotoPublish::convertImage(source, target, kind == QLatin1String("budget") ? &small : nullptr);
+            QVERIFY2(written.isValid(), "the photo was not refused");
+            QCOMPARE(QImage(target).size(), written);
+        } catch (const QuilloraError &error) {
+            QVERIFY2(!written.isValid(), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("hostile.png")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QVERIFY2(!watchdog.fired(), "the conversion waited on the FIFO");
+        // The whole picture would take 1 GB as 32-bit pixels.
+        QVERIFY2(peakMemoryMB() < 400, qPrintable(QString::number(peakMemoryMB())));
+    }
+
     // One whole build with the real template, tools and Java runtime.
     void endToEndBuild()
     {

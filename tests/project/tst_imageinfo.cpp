@@ -1,4 +1,5 @@
 #include "project/imageinfo.h"
+#include "project/imagesource.h"
 #include "project/xmlhelper.h"
 #include "testfiles.h"
 #include "testregistry.h"
@@ -171,6 +172,18 @@ private Q_SLOTS:
         }
         QCOMPARE(readFile(path), before);
         QVERIFY(!CurrentXmlHelper);
+    }
+
+    // A FIFO (or device) is never listed: reading it would block the program.
+    void folderScanListsOnlyRegularFiles()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("a.jpg")));
+        QVERIFY(makeFifo(dir.filePath(QStringLiteral("b.jpg"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("c.png"))));
+        QStringList found = AndroidImagesOfFolder(dir.path());
+        found.sort();
+        QCOMPARE(found, (QStringList{ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("c.png")) }));
     }
 
     void loadDropsMissingAndEmptyEntries()

@@ -35,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(user.packageName().isEmpty());
 
         user.setApkPath(QStringLiteral("a]]>b"));
-        user.SaveConfigs();
+        QCOMPARE(user.SaveConfigs(), QStringList());
         QFile file(user.FUserConfigFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QDomDocument doc;
@@ -87,6 +87,54 @@ private Q_SLOTS:
         // A missing text element gives the empty text, not the default.
         QCOMPARE(user.ApplicationName(), applicationName);
         QCOMPARE(user.VersionName(), versionName);
+    }
+
+    // A remembered file name with a control character (Linux allows it) is
+    // reported and left out; the file stays readable and keeps the rest.
+    void valueXmlCannotHoldIsReportedNotWritten()
+    {
+        QTemporaryDir dir;
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        user.setLoadProjectFile(QStringLiteral("/photos/beach\x01.xml"));
+        user.setSavedMessageFile(QStringLiteral("/logs/\x1b[31mred.log"));
+        user.setApplicationName(QStringLiteral("Beach"));
+        user.setVersionCode(9);
+        QCOMPARE(user.SaveConfigs(), (QStringList{ "loadProjectFile", "savedMessageFile" }));
+
+        TUser again(dir.filePath(QStringLiteral("UserConfig")));
+        QCOMPARE(again.LoadConfigsKeepingDamaged(), QString());
+        QVERIFY(QFile::exists(user.FUserConfigFilePath()));
+        QCOMPARE(again.ApplicationName(), QStringLiteral("Beach"));
+        QCOMPARE(again.VersionCode(), 9);
+        QCOMPARE(again.loadProjectFile(), QString());
+        QCOMPARE(again.savedMessageFile(), QString());
+    }
+
+    // A settings file nested absurdly deep, or a FIFO in its place, keeps
+    // the program from starting no more: it is set aside and defaults used.
+    void hostileFileIsSetAsideQuickly_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("200,000 levels deep") << false;
+        QTest::newRow("a FIFO") << true;
+    }
+    void hostileFileIsSetAsideQuickly()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("UserConfig.xml"));
+        if (fifo)
+            QVERIFY(makeFifo(path));
+        else
+            writeFile(path,
+                "<Configs>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000) + "</Configs>");
+        const FifoWatchdog watchdog(path);
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        user.setVersionCode(4);
+        QVERIFY(!user.LoadConfigsKeepingDamaged().isEmpty());
+        QVERIFY2(!watchdog.fired(), "the settings waited on the FIFO");
+        QCOMPARE(user.VersionCode(), 4);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void damagedFileIsKeptAside()

@@ -1,6 +1,7 @@
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
+#include "project/xmlhelper.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
@@ -261,6 +262,35 @@ private Q_SLOTS:
         }
         // Nothing written, inside the target or outside it.
         QCOMPARE(filesBelow(dir.path()), before);
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A small package holding a huge project file is refused before it is
+    // unpacked: the project file would be read whole into memory.
+    void hugeProjectFileIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString huge = dir.filePath(QStringLiteral("p.xml"));
+        writeFile(huge,
+            "<project><config/><wallpapers>" + QByteArray(int(TXmlHelper::MaxFileBytes), ' ')
+                + "</wallpapers></project>");
+        writeFile(dir.filePath(QStringLiteral("a.jpg")), "image");
+        const QString package = dir.filePath(QStringLiteral("huge.pwp"));
+        {
+            ZipWriter writer(package);
+            writer.addFile(huge, QStringLiteral("p.xml"), ZipMethod::Deflate);
+            writer.addFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"), ZipMethod::Store);
+            writer.commit();
+        }
+        QVERIFY(QFileInfo(package).size() < 1024 * 1024);
+        const QString target = dir.filePath(QStringLiteral("place/huge"));
+        try {
+            ImportWallpaperPackage(package, target);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("huge.pwp")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("larger than")), qPrintable(error.message()));
+        }
         QVERIFY(!QFileInfo::exists(target));
     }
 

@@ -108,6 +108,87 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(QuilloraError, TXmlHelper(dir.filePath(QStringLiteral("missing.xml")), xhm_read_file));
     }
 
+    // Files no program of ours writes end quickly with the file's name and
+    // the reason, before a DOM is built: memory and time stay bounded.
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nested 40,000 deep") << "deep"
+                                            << "nested";
+        QTest::newRow("larger than a file of ours") << "large"
+                                                    << "larger than";
+        QTest::newRow("a FIFO instead of a file") << "fifo"
+                                                  << "not a regular file";
+    }
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hostile.xml"));
+        if (kind == QLatin1String("deep")) {
+            writeFile(path,
+                "<?xml version=\"1.0\"?>" + QByteArray("<a>").repeated(40000) + QByteArray("</a>").repeated(40000));
+        } else if (kind == QLatin1String("large")) {
+            // Well-formed: only its size gives it away.
+            writeFile(
+                path, "<Configs><v><![CDATA[" + QByteArray(int(TXmlHelper::MaxFileBytes), 'x') + "]]></v></Configs>");
+        } else {
+            QVERIFY(makeFifo(path));
+        }
+        const qint64 memoryBefore = peakMemoryMB();
+        const FifoWatchdog watchdog(path);
+        try {
+            TXmlHelper reader(path, xhm_read_file);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("hostile.xml")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QVERIFY2(!watchdog.fired(), "the reader waited on the FIFO");
+        // No document was built: the file's bytes at most.
+        QVERIFY(peakMemoryMB() - memoryBefore < 64);
+    }
+
+    // Every writer keeps its document readable: a value XML cannot hold is
+    // refused with the element's and the file's name, and nothing is added.
+    void unstorableValuesAreRefused_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("unfiltered");
+        QTest::newRow("control character") << QStringLiteral("a\x01b") << false;
+        QTest::newRow("escape character") << QStringLiteral("photo\x1b[0m.jpg") << false;
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << false;
+        QTest::newRow("control character, unfiltered") << QStringLiteral("a\x02") << true;
+        QTest::newRow("end of CDATA, unfiltered") << QStringLiteral("a]]>b") << true;
+    }
+    void unstorableValuesAreRefused()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, unfiltered);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kept.xml"));
+        TXmlHelper writer(path, xhm_write_file);
+        const QDomElement root = writer.CreateRoot(QStringLiteral("Configs"));
+        writer.AddNodeWithValueToRoot(QStringLiteral("good"), QStringLiteral("tab\tand line\nfeed"));
+        try {
+            if (unfiltered)
+                writer.AddValue(writer.AddEmptyNode(root, QStringLiteral("bad")), value);
+            else
+                writer.AddNodeWithValueToRoot(QStringLiteral("bad"), value);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("\"bad\"")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("kept.xml")), qPrintable(error.message()));
+        }
+        writer.Release();
+        TXmlHelper reader(path, xhm_read_file);
+        QCOMPARE(TXmlHelper::getValueOfChild(reader.RootNode(), QStringLiteral("good")),
+            QStringLiteral("tab\tand line\nfeed"));
+        QCOMPARE(TXmlHelper::getValueOfChild(reader.RootNode(), QStringLiteral("bad")), QString());
+    }
+
     void failedWriteKeepsOldFile()
     {
         QTemporaryDir dir;
