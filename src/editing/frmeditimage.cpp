@@ -860,6 +860,7 @@ void TfrmEditImage::actSaveExecute()
 bool TfrmEditImage::SaveAll()
 {
     QStringList errors;
+    QStringList notices;
     TProgress::OpenProgress(this);
     const int count = int(Fimages.size());
     for (int i = 0; i < count; ++i) {
@@ -873,12 +874,19 @@ bool TfrmEditImage::SaveAll()
         if (!FimageAdjust->CanUndo(Fimages.at(i)))
             continue;
         try {
-            FimageAdjust->Save(Fimages.at(i));
+            const QString saved = FimageAdjust->Save(Fimages.at(i));
+            if (!saved.isEmpty() && saved != Fimages.at(i)) {
+                m_savedAs.insert(Fimages.at(i), saved);
+                notices << Msg(MessageId::EditedPhotoSavedAs,
+                    { QDir::toNativeSeparators(Fimages.at(i)), QDir::toNativeSeparators(saved) });
+            }
         } catch (const QuilloraError &failure) {
             errors << failure.message();
         }
     }
     TProgress::CloseProgress();
+    if (!notices.isEmpty())
+        MessageBox::information(this, notices.join(QLatin1Char('\n')));
     if (!errors.isEmpty()) {
         MessageBox::error(this, errors.join(QLatin1Char('\n')));
         return false;
@@ -1157,14 +1165,16 @@ void TfrmEditImage::btnCancelBWClick()
 
 // ---- Entry point ----
 
-void EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated)
+QString EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated)
 {
     TfrmEditImage editor(parent ? parent->window() : nullptr);
     if (!editor.LoadImage(QStringList{ path })) {
         MessageBox::error(parent, editor.errorString());
-        return;
+        return path;
     }
     editor.exec();
+    const QString now = editor.savedPathOf(path);
     if (onImageUpdated)
-        onImageUpdated(path);
+        onImageUpdated(now);
+    return now;
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -88,6 +89,11 @@ public:
      */
     bool LoadImage(const QStringList &images);
     QString errorString() const { return m_errorString; }
+    /**
+     * The file the photo at original is in after Save: a new file when its
+     * type cannot be written (GIF), original itself otherwise.
+     */
+    QString savedPathOf(const QString &original) const { return m_savedAs.value(original, original); }
 
     TOperateState OpeState() const { return FOpeState; }
     void setOpeState(TOperateState state);
@@ -242,13 +248,17 @@ private:
     QProgressBar *pbAdjust = nullptr;
     QTimer *tmrShowProgress = nullptr;
     QTimer *tmrBW = nullptr;
+    // Photos saved into another file than their own, by original path.
+    QHash<QString, QString> m_savedAs;
 };
 
 /**
  * The main window's Edit image command: opens the editor modally on the
  * photo at path. When the editor was shown and has closed, however it
- * closed, onImageUpdated(path) is called so the caller can reload the
- * thumbnail and the preview from the file (after Save it holds the edited
- * photo). A photo that cannot be read is reported and the editor does not open.
+ * closed, onImageUpdated is called with the file the photo is now in, so
+ * the caller can reload the thumbnail and the preview from it: path itself
+ * (after Save it holds the edited photo), or the new file an edited photo
+ * of a type that cannot be written (GIF) was saved as. Returns that file.
+ * A photo that cannot be read is reported and the editor does not open.
  */
-void EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated);
+QString EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated);

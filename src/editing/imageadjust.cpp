@@ -4,7 +4,9 @@
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "util/photometadata.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,12 +71,22 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     }
 }
 
-// The resolution is the photo's, not the operation's: a 300 dpi photo stays
-// 300 dpi, so its zoom and its printed size do not change with an edit.
+// True when images of path's type can be written; GIF, for one, cannot.
+bool canWriteTypeOf(const QString &path)
+{
+    const QByteArray format = writerFormat(path);
+    return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
+}
+
+// The resolution and the colour profile are the photo's, not the
+// operation's: a 300 dpi photo stays 300 dpi, so its zoom and its printed
+// size do not change with an edit, and a wide-gamut photo keeps its colours.
 QImage withResolutionOf(QImage result, const QImage &source, bool turned)
 {
     result.setDotsPerMeterX(turned ? source.dotsPerMeterY() : source.dotsPerMeterX());
     result.setDotsPerMeterY(turned ? source.dotsPerMeterX() : source.dotsPerMeterY());
+    if (source.colorSpace().isValid() && result.colorSpace() != source.colorSpace())
+        result.setColorSpace(source.colorSpace());
     return result;
 }
 
@@ -178,11 +190,12 @@ QString TImageAdjust::getNewImageName(const QString &oldName) const
     const QString folder = getTempImagePath(m_historyFiles[size_t(index)].first());
     const QString besideOld = ExtractFilePath(oldName);
     const QString base = FileNameWithoutExt(oldName);
-    const QString ext = ExtractFileExt(oldName);
+    // A type that cannot be written (GIF) is edited in lossless PNG steps.
+    const QString ext = canWriteTypeOf(oldName) ? ExtractFileExt(oldName) : QStringLiteral(".png");
     // The free name is sought beside the shown file; a name whose step path
     // some history holds is taken too, so two originals of the same name in
     // different folders never write over each other's steps.
-    QString name = ExtractFileName(oldName);
+    QString name = base + ext;
     for (int n = 1; QFileInfo(besideOld + name).isFile() || isInHistory(folder + name); ++n)
         name = base + QStringLiteral("_%1").arg(n) + ext;
     return folder + name;
@@ -459,11 +472,11 @@ void TImageAdjust::reload(TEditedImage &imgInst)
 
 // ---- Save ----
 
-void TImageAdjust::Save(const QString &imageName)
+QString TImageAdjust::Save(const QString &imageName)
 {
     const int index = getHistoryIndex(imageName);
     if (index < 0 || m_historyFiles[size_t(index)].size() < 2)
-        return;
+        return QString();
     const QString original = m_historyFiles[size_t(index)].first();
     const QString newest = m_historyFiles[size_t(index)].last();
     const QString backup =
@@ -474,30 +487,61 @@ void TImageAdjust::Save(const QString &imageName)
     };
 
     // 1. The newest version goes into a temporary file beside the original,
-    //    with the original's permissions; nothing of the user's is touched yet.
-    QFile source(newest);
-    if (!source.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("the edited version \"%1\" cannot be read: %2").arg(native(newest), source.errorString()));
+    //    with the original's permissions and its metadata; nothing of the
+    //    user's is touched yet.
     QTemporaryFile temporary(ExtractFilePath(original) + QStringLiteral(".quillora-save-XXXXXX"));
     if (!temporary.open())
         fail(QStringLiteral("no file can be written beside it: %1").arg(temporary.errorString()));
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty()) {
-        if (temporary.write(chunk) != chunk.size())
-            fail(temporary.errorString());
-    }
-    if (source.error() != QFileDevice::NoError)
-        fail(QStringLiteral("the edited version \"%1\" cannot be read: %2").arg(native(newest), source.errorString()));
-    if (!temporary.flush())
-        fail(temporary.errorString());
-#ifdef Q_OS_UNIX
-    // On disk before it replaces the photo, so a crash cannot leave an empty file in its place.
-    if (::fsync(temporary.handle()) != 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
     temporary.close();
+    const auto copyNewest = [&] {
+        QFile source(newest);
+        if (!source.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("the edited version \"%1\" cannot be read: %2")
+                     .arg(native(newest), source.errorString()));
+        QFile target(temporary.fileName());
+        if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(target.errorString());
+        QByteArray chunk;
+        while (!(chunk = source.read(1 << 20)).isEmpty()) {
+            if (target.write(chunk) != chunk.size())
+                fail(target.errorString());
+        }
+        if (source.error() != QFileDevice::NoError)
+            fail(QStringLiteral("the edited version \"%1\" cannot be read: %2")
+                     .arg(native(newest), source.errorString()));
+        if (!target.flush())
+            fail(target.errorString());
+    };
+    copyNewest();
+    // The EXIF data, with the orientation upright as the edited pixels are;
+    // metadata that cannot be copied leaves the picture as it was edited.
+    if (QFileInfo::exists(original) && !CopyPhotoMetadata(original, temporary.fileName()))
+        copyNewest();
+#ifdef Q_OS_UNIX
+    {
+        // On disk before it replaces the photo, so a crash cannot leave an empty file in its place.
+        QFile written(temporary.fileName());
+        if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+#endif
     if (QFileInfo::exists(original))
         temporary.setPermissions(QFileInfo(original).permissions());
+
+    // A type that cannot be written (GIF) keeps its original as it is: the
+    // edited photo goes into a new PNG file beside it, never over another file.
+    if (!canWriteTypeOf(original)) {
+        const QString stem = ExtractFilePath(original) + FileNameWithoutExt(original);
+        QString target = stem + QStringLiteral(".png");
+        for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+            target = stem + QStringLiteral("_%1.png").arg(n);
+        QFile file(temporary.fileName());
+        // Never replaces a file that appeared meanwhile.
+        if (!file.rename(target))
+            fail(QStringLiteral("it cannot be saved as \"%1\": %2").arg(native(target), file.errorString()));
+        temporary.setAutoRemove(false);
+        return target;
+    }
 
     // 2. The first save keeps the original as its backup; later saves keep
     //    that first backup as it is.
@@ -521,4 +565,5 @@ void TImageAdjust::Save(const QString &imageName)
     // The file of the original now holds other pixels.
     if (m_knownPath == original)
         remember(QString(), QImage());
+    return original;
 }

@@ -73,7 +73,9 @@ using TWorkRunner = std::function<void(const std::function<void()> &work)>;
  * the later entries the step files, oldest first; the last entry is the
  * version shown while no operation is open. Step files lie in the scratch
  * folder, named after the shown file with "_n" added to the base name
- * (beach.jpg, beach_1.jpg, beach_1_1.jpg), in the format of the original.
+ * (beach.jpg, beach_1.jpg, beach_1_1.jpg), in the format of the original,
+ * or as PNG when that format cannot be written (beach.gif, beach_1.png).
+ * Steps carry the photo's resolution and colour profile.
  * Images are told apart by their path strings, compared exactly. Step files
  * are never deleted; a history ends with the engine.
  *
@@ -146,10 +148,19 @@ public:
      * base name + "_bak" + extension; later saves keep that first backup.
      * The newest version is copied to a temporary file beside the original
      * and renamed over it, so the original (or its backup) survives any
-     * failure, which is raised with its reason. Nothing happens when the
-     * history holds no step. The history stays as it is.
+     * failure, which is raised with its reason. The saved file keeps the
+     * original's metadata (EXIF with the orientation upright, as the edited
+     * pixels are) and the colour profile the steps carry.
+     *
+     * An original of a type that cannot be written (GIF) stays as it is: the
+     * edited photo goes into a new PNG file beside it (base name + ".png", or
+     * "_n.png" when that name is taken), never over an existing file.
+     *
+     * Returns the file the edited photo is now in (the original, or the new
+     * file); empty when the history holds no step and nothing was saved.
+     * The history stays as it is.
      */
-    void Save(const QString &imageName);
+    QString Save(const QString &imageName);
 
     /** The index of the history imageName belongs to, or -1. */
     int getHistoryIndex(const QString &imageName) const;

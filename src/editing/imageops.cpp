@@ -604,10 +604,15 @@ inline QRgb cubicPixelInside(const ConstPixels &in, int ix, int iy, int fracX, i
 }
 #endif
 
-QImage rotateFreely(const QImage &source, double degrees, const QColor &background)
+QImage rotateFreely(const QImage &image, double degrees, const QColor &background)
 {
+    const bool hasAlpha = image.format() == QImage::Format_ARGB32;
+    // Transparency is interpolated on premultiplied values: a see-through
+    // pixel's colour weighs nothing, so it cannot darken or grey the edges.
+    const QImage source = hasAlpha ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : image;
+    if (source.isNull())
+        throwOutOfMemory(image.size());
     const ConstPixels in(source);
-    const bool hasAlpha = source.format() == QImage::Format_ARGB32;
     const double radians = degrees * M_PI / 180.0;
     const double c = std::cos(radians), s = std::sin(radians);
     // Up to a hundredth of a pixel over a whole number counts as that number,
@@ -618,7 +623,7 @@ QImage rotateFreely(const QImage &source, double degrees, const QColor &backgrou
 
     QImage result = newImage(QSize(outWidth, outHeight), source.format());
     const Pixels out(result);
-    const QRgb fill = hasAlpha ? background.rgba() : (background.rgb() | 0xff000000u);
+    const QRgb fill = hasAlpha ? qPremultiply(background.rgba()) : (background.rgb() | 0xff000000u);
     const float fillChannels[4] = { float(qBlue(fill)), float(qGreen(fill)), float(qRed(fill)), float(qAlpha(fill)) };
     const QRgb opaque = hasAlpha ? 0u : 0xff000000u;
     const qint64 stepX = std::llround(c * kPositionOne), stepY = std::llround(s * kPositionOne);
@@ -660,9 +665,22 @@ QImage rotateFreely(const QImage &source, double degrees, const QColor &backgrou
                 }
                 d[x] = cubicPixel(in, ix, iy, fracX, fracY, float(std::min(1.0, inside + 0.5)), fillChannels) | opaque;
             }
+            if (hasAlpha) {
+                // The cubic filter overshoots: a premultiplied colour never exceeds its alpha.
+                for (int x = 0; x < outWidth; ++x) {
+                    const uint alpha = qAlpha(d[x]);
+                    d[x] = qRgba(std::min<uint>(qRed(d[x]), alpha), std::min<uint>(qGreen(d[x]), alpha),
+                        std::min<uint>(qBlue(d[x]), alpha), alpha);
+                }
+            }
         }
     });
-    return result;
+    if (!hasAlpha)
+        return result;
+    QImage straight = result.convertToFormat(QImage::Format_ARGB32);
+    if (straight.isNull())
+        throwOutOfMemory(result.size());
+    return straight;
 }
 
 } // namespace

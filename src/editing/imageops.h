@@ -131,8 +131,9 @@ QImage rotate90CounterClockwise(const QImage &image);
  * screen, with bicubic (Catmull-Rom) interpolation. The result is the
  * bounding box of the turned image; the corners it does not cover get
  * background, and the turned image's own border is blended into it over one
- * pixel. 0 (or an angle that is not a finite number) returns the image
- * unchanged; multiples of 90 are the exact quarter and half turns.
+ * pixel. An image with alpha is interpolated on premultiplied values, so
+ * the colour of see-through pixels never darkens or greys the edges. 0 (or an angle that is not a finite number)
+ * returns the image unchanged; multiples of 90 are the exact quarter and half turns.
  */
 QImage rotate(const QImage &image, double degrees, const QColor &background = QColor(255, 255, 255));
 

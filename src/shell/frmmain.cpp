@@ -1170,15 +1170,20 @@ void TfrmMain::actEditImageExecute()
     const int index = iemFiles->currentSelectedIndex();
     if (index < 0)
         return;
-    const QString path = iemFiles->pathAt(index);
-    EditImage(this, path, {});
+    const QString original = iemFiles->pathAt(index);
     // The wallpaper keeps the photo's path; its thumbnail and the preview
-    // follow what the editor saved into that file.
+    // follow what the editor saved into that file. A photo of a type that
+    // cannot be written (GIF) is saved into a new file, which takes its place.
+    const QString path = EditImage(this, original, {});
+    if (path != original) {
+        iemFiles->replacePath(original, path);
+        markChanged();
+    }
     QString error;
     const QImage picture = ReadThumbnail(path, TThumbnailList::pictureSize(), &error);
     if (!picture.isNull())
         iemFiles->updatePicture(path, picture);
-    if (ievPreview->fileName() == path && loadPreview(path))
+    if ((ievPreview->fileName() == path || ievPreview->fileName() == original) && loadPreview(path))
         setZoom(fOldZoom);
     updateActions();
 }

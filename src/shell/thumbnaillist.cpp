@@ -1,5 +1,7 @@
 #include "shell/thumbnaillist.h"
 
+#include "util/paths.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -107,6 +109,16 @@ void TThumbnailList::updatePicture(const QString &path, const QImage &picture)
     for (int i = 0; i < count(); ++i) {
         if (item(i)->data(kPathRole).toString() == path)
             item(i)->setData(Qt::DecorationRole, picture);
+    }
+}
+
+void TThumbnailList::replacePath(const QString &oldPath, const QString &newPath)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(kPathRole).toString() == oldPath) {
+            item(i)->setData(kPathRole, newPath);
+            item(i)->setText(FileNameWithoutExt(newPath));
+        }
     }
 }
 

@@ -24,6 +24,8 @@ public:
     void appendThumbnail(const QString &path, const QString &caption, const QImage &picture);
     /** Replaces the picture of every thumbnail of that photo (after an edit). */
     void updatePicture(const QString &path, const QImage &picture);
+    /** Every thumbnail of the photo at oldPath now stands for the file at newPath, captioned after it. */
+    void replacePath(const QString &oldPath, const QString &newPath);
 
     QString pathAt(int index) const;
     QStringList paths() const;

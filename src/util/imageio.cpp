@@ -2,7 +2,9 @@
 
 #include "util/regularfile.h"
 
+#include <QColorSpace>
 #include <QDir>
+#include <QTransform>
 
 namespace {
 
@@ -105,9 +107,26 @@ QImage TPhotoFile::read(qint64 budget)
                        .arg(megabytes(bytes), megabytes(budget));
         return {};
     }
+    // The orientation is applied here: Qt's own turn drops the colour profile.
+    const QImageIOHandler::Transformations turn = m_reader.transformation();
+    m_reader.setAutoTransform(false);
     QImage image = m_reader.read();
-    if (image.isNull())
+    m_reader.setAutoTransform(true);
+    if (image.isNull()) {
         m_reason = m_reader.errorString();
+        return image;
+    }
+    if (turn != QImageIOHandler::TransformationNone) {
+        const QColorSpace profile = image.colorSpace();
+        image =
+            image.mirrored(turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
+        if (turn & QImageIOHandler::TransformationRotate90)
+            image = image.transformed(QTransform().rotate(90));
+        if (image.isNull())
+            m_reason = QStringLiteral("not enough memory");
+        else
+            image.setColorSpace(profile);
+    }
     return image;
 }
 

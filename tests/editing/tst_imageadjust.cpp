@@ -3,6 +3,7 @@
 #include "editingfixture.h"
 #include "testregistry.h"
 #include "util/error.h"
+#include "util/imageio.h"
 #include "util/paths.h"
 
 #include <QDir>
@@ -13,8 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QColorSpace>
+
 #include <functional>
 #include <memory>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
 
 namespace {
 
@@ -25,9 +32,8 @@ class FileImage : public TEditedImage
 public:
     bool open(const QString &path)
     {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        m_image = reader.read();
+        TPhotoFile photo(path);
+        m_image = photo.read(kEditDecodeBudget);
         m_fileName = m_image.isNull() ? QString() : path;
         return !m_image.isNull();
     }
@@ -357,6 +363,90 @@ private Q_SLOTS:
             (QStringList{ "beach.png", "beach_bak.png" }));
     }
 
+    // What the editor does not change stays: the colour profile through
+    // every step and Save, the EXIF data through Save with the orientation
+    // upright (the edited pixels are), the picture itself turned by it.
+    void saveKeepsProfileAndMetadata_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("JPEG") << "phone.jpg" << true;
+        // The readers do not turn a PNG by its EXIF orientation.
+        QTest::newRow("PNG") << "phone.png" << false;
+    }
+    void saveKeepsProfileAndMetadata()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, turned);
+        const QSize shownSize = turned ? QSize(30, 40) : QSize(40, 30);
+        QImage picture = pattern(40, 30);
+        picture.setColorSpace(QColorSpace::DisplayP3);
+        const QString original = writePhoto(fileName, picture);
+        {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(original).toStdString());
+            image->readMetadata();
+            Exiv2::ExifData exif;
+            exif["Exif.Image.Make"] = "Phonemaker";
+            exif["Exif.Image.Orientation"] = uint16_t(6); // shown turned a quarter clockwise
+            exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:00:00";
+            image->setExifData(exif);
+            image->writeMetadata();
+        }
+        QCOMPARE(QImageReader(original).read().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        QCOMPARE(shown.image().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QCOMPARE(shown.image().size(), shownSize);
+        engine.BrightUp(shown);
+        engine.flipHImage(shown);
+        QCOMPARE(QImageReader(shown.fileName()).read().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QCOMPARE(engine.Save(original), original);
+
+        QImageReader saved(original);
+        saved.setAutoTransform(true);
+        const QImage result = saved.read();
+        QCOMPARE(result.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QCOMPARE(result.size(), shownSize);
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(original).toStdString());
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        QCOMPARE(QString::fromStdString(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString()),
+            QStringLiteral("Phonemaker"));
+        QCOMPARE(exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"))->toLong(), 1L);
+        QVERIFY(exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")) != exif.end());
+    }
+
+    // Nothing writes GIF: a GIF is edited in PNG steps and saved as a new
+    // PNG beside it, never over another file; the GIF stays as it was.
+    void gifIsSavedAsANewPng()
+    {
+        const QString original = m_photos + QStringLiteral("anim.gif");
+        {
+            // Qt reads GIF but cannot write it: a one-pixel GIF, as bytes.
+            const QByteArray gif =
+                QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
+            writeFile(original, gif);
+        }
+        writePhoto(QStringLiteral("anim.png"), pattern(7, 7));
+        const QByteArray gifBefore = readFile(original);
+        const QByteArray pngBefore = readFile(m_photos + QStringLiteral("anim.png"));
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.Rotate90W(shown);
+        engine.flipVImage(shown);
+        QVERIFY(shown.fileName().endsWith(QLatin1String(".png")));
+
+        const QString saved = engine.Save(original);
+        QCOMPARE(saved, m_photos + QStringLiteral("anim_1.png"));
+        QCOMPARE(readImage(saved), readImage(shown.fileName()));
+        QCOMPARE(readFile(original), gifBefore);
+        QCOMPARE(readFile(m_photos + QStringLiteral("anim.png")), pngBefore);
+        QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{ "anim.gif", "anim.png", "anim_1.png" }));
+    }
+
     // Nothing to save, or a save that cannot be done: the user's photo is
     // never lost, and the failure says why.
     void saveNeverLosesThePhoto_data()
@@ -563,4 +653,5 @@ private Q_SLOTS:
 };
 
 QUILLORA_TEST_CLASS(TestImageAdjust)
+#pragma GCC diagnostic pop
 #include "tst_imageadjust.moc"

@@ -291,6 +291,33 @@ private Q_SLOTS:
         QCOMPARE(ImageOps::rotate(input, 360), input);
     }
 
+    // A red square on a see-through ground whose hidden colour is black:
+    // turned, the square's edge stays red and nothing grey or dark appears
+    // where the picture meets the white corners.
+    void rotationWithTransparencyHasNoDarkFringes()
+    {
+        QImage input(40, 30, QImage::Format_ARGB32);
+        input.fill(qRgba(0, 0, 0, 0));
+        for (int y = 8; y < 22; ++y)
+            for (int x = 10; x < 30; ++x)
+                input.setPixel(x, y, qRgba(255, 0, 0, 255));
+        const QImage turned = ImageOps::rotate(input, 17.0, QColor(255, 255, 255));
+        QCOMPARE(turned.format(), QImage::Format_ARGB32);
+        int stained = 0;
+        for (int y = 0; y < turned.height(); ++y) {
+            for (int x = 0; x < turned.width(); ++x) {
+                const QRgb p = turned.pixel(x, y);
+                if (qAlpha(p) < 8)
+                    continue;
+                // Red, white, or a blend of the two: green and blue equal, red at the top.
+                const bool redOrWhite = qRed(p) >= 250 && qAbs(qGreen(p) - qBlue(p)) <= 2;
+                if (!redOrWhite)
+                    ++stained;
+            }
+        }
+        QCOMPARE(stained, 0);
+    }
+
     void freeRotationNearQuarterMatchesQuarterTurn()
     {
         // A smooth image, so that interpolation can only move values a little.
