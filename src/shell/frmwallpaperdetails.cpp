@@ -28,7 +28,7 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &text)
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setMinimumWidth(320);
+    edit->setMinimumWidth(380);
     return edit;
 }
 
@@ -99,6 +99,7 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(const TUser &settings, QWidget *paren
     for (QLineEdit *edit : { edtLabel, edtPackageName, edtVersionCode, edtVersionName })
         connect(edit, &QLineEdit::textChanged, this, &TfrmWallpaperDetails::check);
     TranslateForm(this);
+    resize(640, 0);
     check();
 }
 
@@ -122,6 +123,9 @@ void TfrmWallpaperDetails::check()
         fine = fine && found.at(i).isEmpty();
     }
     btnsDetails->button(QDialogButtonBox::Ok)->setEnabled(fine);
+    // Room for the problems shown, and none left over once they go.
+    layout()->activate();
+    resize(width(), layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height());
 }
 
 bool TfrmWallpaperDetails::apply(TUser &settings) const

@@ -7,9 +7,7 @@
 #include <QMimeData>
 #include <QWidget>
 
-namespace {
-
-QStringList localFiles(const QMimeData *data)
+QStringList LocalFilesOf(const QMimeData *data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
@@ -20,8 +18,6 @@ QStringList localFiles(const QMimeData *data)
     }
     return paths;
 }
-
-} // namespace
 
 QStringList PhotosOfDroppedPaths(const QStringList &paths)
 {
@@ -48,14 +44,14 @@ bool TPhotoDropFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (localFiles(drag->mimeData()).isEmpty())
+        if (LocalFilesOf(drag->mimeData()).isEmpty())
             return false;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList files = localFiles(drop->mimeData());
+        const QStringList files = LocalFilesOf(drop->mimeData());
         if (files.isEmpty())
             return false;
         drop->acceptProposedAction();

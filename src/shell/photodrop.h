@@ -3,6 +3,11 @@
 #include <QObject>
 #include <QStringList>
 
+class QMimeData;
+
+/** The local files and folders a drag carries, as paths; empty for anything else. */
+QStringList LocalFilesOf(const QMimeData *data);
+
 /**
  * The photos that dropped files and folders stand for, in the order given:
  * a file counts when the program reads its kind of image, a folder gives

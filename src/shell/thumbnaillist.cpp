@@ -1,5 +1,7 @@
 #include "shell/thumbnaillist.h"
 
+#include "shell/photodrop.h"
+
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -97,28 +99,12 @@ TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
     setDefaultDropAction(Qt::MoveAction);
 }
 
-namespace {
-
-QStringList localFiles(const QMimeData *data)
-{
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
-
-} // namespace
-
 void TThumbnailList::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->source() == this) {
         QListWidget::dragEnterEvent(event);
         event->acceptProposedAction();
-    } else if (!localFiles(event->mimeData()).isEmpty()) {
+    } else if (!LocalFilesOf(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -131,7 +117,7 @@ void TThumbnailList::dragMoveEvent(QDragMoveEvent *event)
         QListWidget::dragMoveEvent(event); // places the drop indicator
         event->setDropAction(Qt::MoveAction);
         event->accept();
-    } else if (!localFiles(event->mimeData()).isEmpty()) {
+    } else if (!LocalFilesOf(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -141,7 +127,7 @@ void TThumbnailList::dragMoveEvent(QDragMoveEvent *event)
 void TThumbnailList::dropEvent(QDropEvent *event)
 {
     const bool inside = event->source() == this;
-    const QStringList files = inside ? QStringList() : localFiles(event->mimeData());
+    const QStringList files = inside ? QStringList() : LocalFilesOf(event->mimeData());
     const int row = dropRow(event->position().toPoint());
     stopAutoScroll();
     setState(NoState);

@@ -33,7 +33,8 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
     lblWelcomeText->setAlignment(Qt::AlignCenter);
     lblWelcomeText->setWordWrap(true);
     lblWelcomeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblWelcomeText->setMaximumWidth(560);
+    // A wrapped label given only an alignment is laid out too narrow: it gets its width.
+    lblWelcomeText->setFixedWidth(520);
 
     pnlWelcomeButtons = new QWidget(this);
     pnlWelcomeButtons->setObjectName(QStringLiteral("pnlWelcomeButtons"));
@@ -84,8 +85,16 @@ void TWelcomePanel::setMissingActions(const QList<QAction *> &actions)
 
 void TWelcomePanel::setButtons(const QList<QAction *> &actions)
 {
+    // The buttons stay while they are the same: one of them may be the
+    // button whose click is being handled right now.
+    if (actions == m_buttonActions && m_buttonLayout->count() == actions.size())
+        return;
+    m_buttonActions = actions;
     while (QLayoutItem *entry = m_buttonLayout->takeAt(0)) {
-        delete entry->widget();
+        if (QWidget *button = entry->widget()) {
+            button->hide();
+            button->deleteLater();
+        }
         delete entry;
     }
     for (QAction *action : actions) {
@@ -134,6 +143,7 @@ void TWelcomePanel::showMode(Mode mode, const QString &name, const QString &deta
         setButtons(m_missingActions);
         break;
     }
+    lblWelcomeText->setMinimumHeight(lblWelcomeText->heightForWidth(lblWelcomeText->width()));
     lblDropHint->setText(m_dropHint);
     lblDropHint->setVisible(mode != PhotoMissing);
 }

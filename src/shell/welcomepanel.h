@@ -45,6 +45,7 @@ private:
     QList<QAction *> m_startActions;
     QList<QAction *> m_addActions;
     QList<QAction *> m_missingActions;
+    QList<QAction *> m_buttonActions;
     QString m_titleNoWallpaper;
     QString m_textNoWallpaper;
     QString m_textEmptyWallpaper;
