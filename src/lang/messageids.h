@@ -37,5 +37,19 @@ enum : int {
     SavingPhotoDetail = 120, // editor progress: the editor's caption
     AddingPhotoStatus = 121, // status bar while photos are added: position, count
     AddingPhotoToBuild = 123, // build progress for each photo: path, number, count
+
+    // Saving the APK as a file (230-249).
+    ApkTargetNoName = 230, // error: no file name for the APK
+    ApkTargetIsFolder = 231, // error: path
+    ApkTargetIsInput = 232, // error: path is the project file or one of its photos
+    ApkTargetFolderNotWritable = 233, // error: folder, the system's reason
+    ApkTargetNotRegular = 234, // error: path is not a regular file
+    ApkIncomplete = 235, // error: archive path, what is missing or wrong
+    ApkNotWritten = 236, // error: target path, the system's reason
+    ApkWritten = 237, // log: target path
+    InstallWithoutCable = 238, // log: how to install the file, naming the key store (path)
+    SaveApkTitle = 239, // file dialog caption
+    ApkFileFilter = 240, // file dialog filter
+    BuildingToFile = 241, // log: target path, before the build starts
 };
 } // namespace MessageId
