@@ -53,5 +53,19 @@ enum : int {
     IdentityStatus = 202, // status bar: package name, version name, version code
     HelpNotFound = 203, // error: help document path
     LabelTooLong = 204, // details: the label is longer than the most: number of characters
+
+    // Saving the APK as a file (230-249).
+    ApkTargetNoName = 230, // error: no file name for the APK
+    ApkTargetIsFolder = 231, // error: path
+    ApkTargetIsInput = 232, // error: path is the project file or one of its photos
+    ApkTargetFolderNotWritable = 233, // error: folder, the system's reason
+    ApkTargetNotRegular = 234, // error: path is not a regular file
+    ApkIncomplete = 235, // error: archive path, what is missing or wrong
+    ApkNotWritten = 236, // error: target path, the system's reason
+    ApkWritten = 237, // log: target path
+    InstallWithoutCable = 238, // log: how to install the file, naming the key store (path)
+    SaveApkTitle = 239, // file dialog caption
+    ApkFileFilter = 240, // file dialog filter
+    BuildingToFile = 241, // log: target path, before the build starts
 };
 } // namespace MessageId
