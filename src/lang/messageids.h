@@ -37,5 +37,15 @@ enum : int {
     SavingPhotoDetail = 120, // editor progress: the editor's caption
     AddingPhotoStatus = 121, // status bar while photos are added: position, count
     AddingPhotoToBuild = 123, // build progress for each photo: path, number, count
+
+    // The phone view and the editor's closing question.
+    SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name
+    PhoneViewNoPhoto = 211, // phone view without a photo
+    PhoneViewSizes = 212, // phone view: photo width, height, width and height in the wallpaper
+    PhoneViewSoft = 213, // phone view: screen width, height, enlargement ("1.8")
+    PhoneViewSharp = 214, // phone view: screen width, height
+    PhoneViewPans = 215, // phone view: screen pixels the photo travels across the pages
+    PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
+    PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
 };
 } // namespace MessageId

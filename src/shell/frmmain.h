@@ -15,6 +15,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TImageView;
+class TPhonePreview;
 class TThumbnailList;
 class TZoomBar;
 
@@ -189,4 +190,6 @@ private:
     QPlainTextEdit *mmoInstallMessage = nullptr;
     QMenu *pmDevices = nullptr;
     QMenu *miRunInDevice = nullptr;
+    /** The phone view and the thumbnails' soft-photo badges. */
+    TPhonePreview *m_phonePreview = nullptr;
 };
