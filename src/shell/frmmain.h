@@ -112,6 +112,11 @@ private:
     void actExportProjectExecute();
     void actImportProjectExecute();
     void actBuildExecute();
+    /** Builds the wallpaper into an APK file the user chooses, for phones without a cable. */
+    void actBuildToFileExecute();
+    /** One build: installed on deviceLabel, or saved as target when target is given. */
+    void runBuild(const QString &deviceLabel, const QString &target);
+    void saveBuiltPackage(const QString &packageFile, const QString &target);
     void actEditImageExecute();
     void deviceChosen(const QString &caption);
     void buildFinished(const QString &packageFile, const QString &deviceName);
@@ -144,6 +149,7 @@ private:
     QAction *actAddImageFolder = nullptr;
     QAction *actLoadProject = nullptr;
     QAction *actBuild = nullptr;
+    QAction *actBuildToFile = nullptr;
     QAction *actHelp = nullptr;
     QAction *actAbout = nullptr;
     QAction *actContact = nullptr;
@@ -189,6 +195,7 @@ private:
     QPushButton *btnCloseInstall = nullptr;
     QPlainTextEdit *mmoInstallMessage = nullptr;
     QMenu *pmDevices = nullptr;
+    QMenu *pmBuild = nullptr;
     QMenu *miRunInDevice = nullptr;
     /** The phone view and the thumbnails' soft-photo badges. */
     TPhonePreview *m_phonePreview = nullptr;
