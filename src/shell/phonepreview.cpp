@@ -119,6 +119,12 @@ TPhonePreview::TPhonePreview(TfrmMain *window) : QObject(window), m_window(windo
     connect(preview, &TImageView::imageChanged, this, &TPhonePreview::followPreview);
     connect(m_view, &TPhoneView::screenChanged, this, [this] { m_window->thumbnails()->viewport()->update(); });
 
+    // A zoom command is about the photo itself: it brings the photo back.
+    for (const char *name : { "actFitWidth", "actFitHeight", "actReduction", "actZoomin", "actZoomout" }) {
+        if (auto *zoom = window->findChild<QAction *>(QLatin1String(name)))
+            connect(zoom, &QAction::triggered, this, [this] { actPhoneView->setChecked(false); });
+    }
+
     TThumbnailList *list = window->thumbnails();
     list->setItemDelegate(new SoftBadgeDelegate(list->itemDelegate(), list, this));
 }

@@ -108,6 +108,12 @@ private Q_SLOTS:
         toggle->trigger();
         QVERIFY(!view->isVisible());
         QVERIFY(m_window->preview()->isVisible());
+
+        // A zoom command shows the photo again.
+        toggle->trigger();
+        action("actFitWidth")->trigger();
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(m_window->preview()->isVisible());
     }
 
     void softPhotosAreMarked()
