@@ -79,7 +79,12 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
 
 void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize)
 {
-    m_picture = picture;
+    // Only drawn small: a copy of at most 2048 pixels a side keeps the page
+    // slider smooth with large photos.
+    constexpr int kDrawnSide = 2048;
+    m_picture = picture.width() > kDrawnSide || picture.height() > kDrawnSide
+        ? picture.scaled(kDrawnSide, kDrawnSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : picture;
     m_sourceSize = sourceSize.isValid() ? sourceSize : picture.size();
     recompute();
 }
