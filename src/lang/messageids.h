@@ -54,6 +54,16 @@ enum : int {
     HelpNotFound = 203, // error: help document path
     LabelTooLong = 204, // details: the label is longer than the most: number of characters
 
+    // The phone view and the editor's closing question.
+    SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name
+    PhoneViewNoPhoto = 211, // phone view without a photo
+    PhoneViewSizes = 212, // phone view: photo width, height, width and height in the wallpaper
+    PhoneViewSoft = 213, // phone view: screen width, height, enlargement ("1.8")
+    PhoneViewSharp = 214, // phone view: screen width, height
+    PhoneViewPans = 215, // phone view: screen pixels the photo travels across the pages
+    PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
+    PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
+
     // Saving the APK as a file (230-249).
     ApkTargetNoName = 230, // error: no file name for the APK
     ApkTargetIsFolder = 231, // error: path

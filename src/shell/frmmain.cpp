@@ -12,12 +12,14 @@
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
 #include "shell/imagesources.h"
+#include "shell/phonepreview.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailundo.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
@@ -67,7 +69,8 @@ struct CommandEntry
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    const QIcon icon = QuilloraIcon(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 struct Thumbnail
@@ -92,6 +95,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     createLayout();
     createToolBar();
     createMenus();
+    m_phonePreview = new TPhonePreview(this);
     FormCreate();
     resize(1208, 758);
 }
@@ -156,7 +160,7 @@ void TfrmMain::createActions()
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
         action->setShortcut(command.shortcut);
-        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
+        action->setIcon(QuilloraIcon(command.icon));
         addAction(action);
         this->*(command.member) = action;
     }
@@ -386,7 +390,7 @@ void TfrmMain::createLayout()
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
     previewLayout->addWidget(pnlPageSetting);
-    previewLayout->addWidget(createPreviewStack(previewArea), 1);
+    previewLayout->addWidget(createPreviewViews(previewArea), 1);
 
     pnlMain->addWidget(iemFiles);
     pnlMain->addWidget(previewArea);

@@ -13,11 +13,11 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QStackedWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class TImageView;
+class TPhonePreview;
 class TThumbnailList;
 class TThumbnailUndo;
 class TWelcomePanel;
@@ -115,7 +115,7 @@ private:
 
     // The newcomer's views: welcome panel, history, identity, photo count, help.
     void createNewcomerCommands();
-    QWidget *createPreviewStack(QWidget *parent);
+    QWidget *createPreviewViews(QWidget *parent);
     void createStatusIndicators();
     /** Caption, unsaved mark, photo count, identity and the history commands follow the wallpaper. */
     void updateIdentityViews();
@@ -224,7 +224,6 @@ private:
     QToolButton *btnHand = nullptr;
     QToolButton *btnCropZoom = nullptr;
     TImageView *ievPreview = nullptr;
-    QStackedWidget *pnlPreviewStack = nullptr;
     TWelcomePanel *pnlWelcome = nullptr;
     QLabel *lblPhotoCount = nullptr;
     QToolButton *btnIdentity = nullptr;
@@ -239,4 +238,6 @@ private:
     QMenu *pmDevices = nullptr;
     QMenu *pmBuild = nullptr;
     QMenu *miRunInDevice = nullptr;
+    /** The phone view and the thumbnails' soft-photo badges. */
+    TPhonePreview *m_phonePreview = nullptr;
 };

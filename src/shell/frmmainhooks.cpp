@@ -17,13 +17,14 @@
 #include "widgets/helpwindow.h"
 #include "widgets/imageview.h"
 #include "widgets/messagebox.h"
+#include "widgets/phoneview.h"
 #include "widgets/zoombar.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -63,7 +64,7 @@ void TfrmMain::createNewcomerCommands()
     connect(actWallpaperDetails, &QAction::triggered, this, &TfrmMain::actWallpaperDetailsExecute);
 }
 
-QWidget *TfrmMain::createPreviewStack(QWidget *parent)
+QWidget *TfrmMain::createPreviewViews(QWidget *parent)
 {
     // The list's history.
     m_listUndo = new TThumbnailUndo(iemFiles, this);
@@ -87,16 +88,15 @@ QWidget *TfrmMain::createPreviewStack(QWidget *parent)
         updateActions();
     });
 
-    pnlPreviewStack = new QStackedWidget(parent);
-    pnlPreviewStack->setObjectName(QStringLiteral("pnlPreviewStack"));
-    pnlWelcome = new TWelcomePanel(pnlPreviewStack);
+    // The welcome panel and the preview share the preview area; one of them shows.
+    pnlWelcome = new TWelcomePanel(parent);
     pnlWelcome->setStartActions({ actNewWallpaper, actLoadProject, actImportProject });
     pnlWelcome->setAddActions({ actAddImages, actAddImageFolder });
     pnlWelcome->setMissingActions({ actRemove });
-    pnlPreviewStack->addWidget(ievPreview);
-    pnlPreviewStack->addWidget(pnlWelcome);
-    pnlPreviewStack->setCurrentWidget(pnlWelcome);
-    return pnlPreviewStack;
+    if (auto *area = qobject_cast<QBoxLayout *>(parent->layout()))
+        area->addWidget(pnlWelcome, 1);
+    ievPreview->hide();
+    return ievPreview;
 }
 
 void TfrmMain::createStatusIndicators()
@@ -116,7 +116,7 @@ void TfrmMain::createStatusIndicators()
 
 bool TfrmMain::isShowingPhoto() const
 {
-    return pnlPreviewStack && pnlPreviewStack->currentWidget() == ievPreview;
+    return pnlWelcome && pnlWelcome->isHidden();
 }
 
 void TfrmMain::markSaved(bool forgetHistory)
@@ -194,8 +194,18 @@ void TfrmMain::showSelectionInPreview()
         else
             pnlWelcome->showMode(TWelcomePanel::NothingSelected, name);
     }
-    pnlPreviewStack->setCurrentWidget(photo ? static_cast<QWidget *>(ievPreview) : pnlWelcome);
-    pnlPageSetting->setVisible(photo);
+    // With a photo, the preview or the phone view shows it, as the phone
+    // view's toggle says; without one, the welcome panel stands in for both.
+    auto *phoneToggle = findChild<QAction *>(QStringLiteral("actPhoneView"));
+    if (phoneToggle)
+        connect(phoneToggle, &QAction::toggled, this, &TfrmMain::updateActions, Qt::UniqueConnection);
+    const bool phoneMode = phoneToggle && phoneToggle->isChecked();
+    pnlWelcome->setVisible(!photo);
+    ievPreview->setVisible(photo && !phoneMode);
+    if (auto *phoneView = findChild<TPhoneView *>())
+        phoneView->setVisible(photo && phoneMode);
+    if (pnlPageSetting)
+        pnlPageSetting->setVisible(photo);
 }
 
 void TfrmMain::filesDropped(const QStringList &paths)
