@@ -9,6 +9,7 @@
 #include "util/paths.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/imageview.h"
+#include "widgets/phoneview.h"
 
 #include <QAction>
 #include <QDir>
@@ -427,6 +428,31 @@ private Q_SLOTS:
         QVERIFY(!m_window->isShowingPhoto());
         QVERIFY(m_window->preview()->image().isNull());
         QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::EmptyWallpaper);
+    }
+
+    void welcomePanelStandsInForThePhoneViewToo()
+    {
+        newWallpaper(QStringLiteral("Phone"));
+        m_window->appendImages(photos(QStringLiteral("ph"), 2));
+        auto *phoneView = m_window->findChild<TPhoneView *>();
+        QVERIFY(phoneView);
+        action("actPhoneView")->setChecked(true);
+        QVERIFY(phoneView->isVisible());
+        QVERIFY(!m_window->preview()->isVisible());
+        QVERIFY(!m_window->welcomePanel()->isVisible());
+
+        answerMessageBox(QMessageBox::Yes);
+        action("actClear")->trigger();
+        QVERIFY(m_window->welcomePanel()->isVisible());
+        QVERIFY(!phoneView->isVisible());
+        QVERIFY(!m_window->preview()->isVisible());
+
+        action("actUndo")->trigger(); // the photos come back, in the phone view
+        QVERIFY(phoneView->isVisible());
+        QVERIFY(!m_window->welcomePanel()->isVisible());
+        action("actPhoneView")->setChecked(false);
+        QVERIFY(m_window->preview()->isVisible());
+        QVERIFY(!phoneView->isVisible());
     }
 
 private:
