@@ -1,0 +1,22 @@
+package android.content;
+
+import android.content.res.AssetManager;
+import android.content.res.Resources;
+
+public abstract class Context {
+    public static final int MODE_PRIVATE = 0;
+
+    public abstract AssetManager getAssets();
+
+    public abstract Resources getResources();
+
+    public abstract SharedPreferences getSharedPreferences(String name, int mode);
+
+    public abstract Intent registerReceiver(BroadcastReceiver receiver, IntentFilter filter);
+
+    public abstract void unregisterReceiver(BroadcastReceiver receiver);
+
+    public final String getString(int resId) {
+        return getResources().getString(resId);
+    }
+}
