@@ -505,6 +505,12 @@ public final class WallpaperRun {
                 }
             }
             if (!clock) {
+                for (String name : shown) {
+                    if (!name.isEmpty()) {
+                        checkEquals(1, Collections.frequency(World.decodedNames(), name),
+                                "decodes of the only usable photo " + name);
+                    }
+                }
                 checkEquals(0, World.pendingOnMain(), "the clock stops");
                 int decodes = World.decodedNames().size();
                 World.advance(3_600_000);

@@ -121,7 +121,8 @@ public final class World {
             maxRunning = Math.max(maxRunning, running);
             if (!boundsOnly) {
                 decodes.add(new Decode(name, me));
-                if (holding) {
+                // Never held on the main thread: the test itself runs there.
+                if (holding && me != mainThread) {
                     held.add(me);
                     World.class.notifyAll();
                     while (holding) {
@@ -250,6 +251,8 @@ public final class World {
 
     static synchronized void release() {
         holding = false;
+        // No thread counts as held from here on, even before it wakes.
+        held.clear();
         World.class.notifyAll();
     }
 
@@ -289,6 +292,7 @@ public final class World {
      */
     static void runUntil(long until) {
         long[] when = new long[1];
+        int atOnce = 0;
         while (true) {
             settleBackground();
             Runnable r = mainQueue.takeDue(until, when);
@@ -297,6 +301,11 @@ public final class World {
             }
             if (when[0] > now) {
                 now = when[0];
+                atOnce = 0;
+            }
+            // The main thread must come to rest: a loop of work that never waits hangs the phone.
+            if (++atOnce > 10_000) {
+                throw new AssertionError("the main thread never rests: 10,000 messages at one instant");
             }
             r.run();
         }
