@@ -103,8 +103,8 @@
     const-wide/16 v0, 0x0
     return-wide v0
     :timed
-    int-to-long v0, v0
-    const-wide/16 v2, 0x3e8
+    int-to-long v2, v0
+    const-wide/16 v0, 0x3e8
     mul-long/2addr v0, v2
     return-wide v0
 .end method
