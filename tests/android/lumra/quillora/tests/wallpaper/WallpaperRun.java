@@ -735,6 +735,53 @@ public final class WallpaperRun {
     }
 
     // ------------------------------------------------------------------
+    // The picker's preview beside the home screen: two engines of one
+    // service, each with its own decoder, both following the settings.
+
+    static void previewBesideHome() {
+        Home home = new Home(photos(3));
+        home.start(1080, 1920);
+        Screen previewScreen = new Screen();
+        WallpaperService.Engine preview = home.service.onCreateEngine();
+        invoke(WallpaperService.Engine.class, "attach", new Class<?>[] { SurfaceHolder.class }, preview,
+                previewScreen);
+        preview.onCreate(previewScreen);
+        previewScreen.exists = true;
+        previewScreen.width = 540;
+        previewScreen.height = 960;
+        preview.onSurfaceCreated(previewScreen);
+        preview.onSurfaceChanged(previewScreen, 1, 540, 960);
+        preview.onVisibilityChanged(true);
+        World.settle();
+        check(previewScreen.last() != null && previewScreen.last().top() != null, "the preview shows a photo");
+
+        GlimsetSettings settings = openSettings(home);
+        ((RadioButton) settings.findViewById(12)).performClick();
+        World.settle();
+        int decodes = World.decodedNames().size();
+        World.advance(3_600_000);
+        checkEquals(decodes, World.decodedNames().size(), "decodes in an hour, changes only on double tap");
+
+        preview.onVisibilityChanged(false);
+        previewScreen.exists = false;
+        preview.onSurfaceDestroyed(previewScreen);
+        preview.onDestroy();
+        World.settle();
+        String before = home.showing();
+        home.doubleTap();
+        home.faded();
+        check(!before.equals(home.showing()), "the home screen goes on after the preview closed");
+        checkEquals(1, World.alive(), "bitmaps with the preview closed");
+        for (String fault : World.faults()) {
+            check(false, fault);
+        }
+        check(World.maxAlive() <= 4, "at most two bitmaps for each engine, there were " + World.maxAlive());
+        home.destroy();
+        checkEquals(0, World.alive(), "bitmaps after teardown");
+        check(decoderThreadsEnded(), "both decoder threads end");
+    }
+
+    // ------------------------------------------------------------------
 
     public static void main(String[] args) throws IOException {
         readStrings(Paths.get(args[0]));
@@ -760,6 +807,7 @@ public final class WallpaperRun {
             { "broken photos", (Runnable) WallpaperRun::brokenPhotos },
             { "settings", (Runnable) WallpaperRun::settings },
             { "memory", (Runnable) WallpaperRun::memory },
+            { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
         };
         for (Object[] run : runs) {
             scenario = (String) run[0];
