@@ -4,8 +4,6 @@ import android.content.res.AssetManager;
 import android.content.res.Resources;
 
 public abstract class Context {
-    public static final int MODE_PRIVATE = 0;
-
     public abstract AssetManager getAssets();
 
     public abstract Resources getResources();

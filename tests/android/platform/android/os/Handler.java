@@ -21,8 +21,4 @@ public class Handler {
     public final void removeCallbacks(Runnable r) {
         mLooper.mQueue.remove(this, r);
     }
-
-    public final Looper getLooper() {
-        return mLooper;
-    }
 }

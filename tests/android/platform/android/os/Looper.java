@@ -49,8 +49,4 @@ public final class Looper {
     public void quit() {
         mQueue.quit();
     }
-
-    public Thread getThread() {
-        return mQueue.thread();
-    }
 }

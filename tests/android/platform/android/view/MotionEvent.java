@@ -34,12 +34,4 @@ public final class MotionEvent {
     public final long getEventTime() {
         return mEventTime;
     }
-
-    public final float getX() {
-        return mX;
-    }
-
-    public final float getY() {
-        return mY;
-    }
 }

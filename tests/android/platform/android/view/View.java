@@ -13,10 +13,6 @@ public class View {
         mContext = context;
     }
 
-    public final Context getContext() {
-        return mContext;
-    }
-
     public void setId(int id) {
         mID = id;
     }

@@ -16,8 +16,4 @@ public class LinearLayout extends ViewGroup {
     public void setOrientation(int orientation) {
         mOrientation = orientation;
     }
-
-    public int getOrientation() {
-        return mOrientation;
-    }
 }

@@ -81,11 +81,6 @@ public final class Queue {
         return messages.size();
     }
 
-    synchronized long nextTime() {
-        Message m = first(Long.MAX_VALUE);
-        return m == null ? Long.MAX_VALUE : m.when;
-    }
-
     /** Another looper's thread. An exception ends the thread, as it would end the app. */
     public void loop() {
         while (true) {

@@ -81,7 +81,6 @@ public final class WallpaperRun {
         final List<String> names = new ArrayList<>();
         GlimsetService service;
         WallpaperService.Engine engine;
-        long tapTime;
 
         /** entries: name, content, name, content, ...; content MISSING leaves the asset out. */
         Home(String... entries) {
@@ -227,19 +226,6 @@ public final class WallpaperRun {
             check(!(w / 2 >= screen.width && h / 2 >= screen.height),
                     "decoded " + w + "x" + h + " is no larger than " + screen.width + "x" + screen.height + " needs");
             check((long) w * h <= 8_000_000, "decoded " + w + "x" + h + " stays within 8,000,000 pixels");
-        }
-
-        /** Visible time passes until a new photo starts to show; how long it took, or -1 within limit. */
-        long untilChange(long limit, long step) {
-            String before = showing();
-            long start = World.now();
-            while (World.now() - start < limit) {
-                World.advance(step);
-                if (!before.equals(showing())) {
-                    return World.now() - start;
-                }
-            }
-            return -1;
         }
 
         /** When the photo on screen began to show: the first frame of its fade. */

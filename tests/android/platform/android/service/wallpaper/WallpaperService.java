@@ -5,8 +5,6 @@ import android.view.MotionEvent;
 import android.view.SurfaceHolder;
 
 public abstract class WallpaperService extends Service {
-    public static final String SERVICE_INTERFACE = "android.service.wallpaper.WallpaperService";
-
     public abstract Engine onCreateEngine();
 
     public class Engine {
