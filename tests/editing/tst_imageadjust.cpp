@@ -411,10 +411,13 @@ private Q_SLOTS:
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(original).toStdString());
         image->readMetadata();
         const Exiv2::ExifData &exif = image->exifData();
-        QCOMPARE(QString::fromStdString(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString()),
-            QStringLiteral("Phonemaker"));
-        QCOMPARE(exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"))->toLong(), 1L);
-        QVERIFY(exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")) != exif.end());
+        const auto value = [&exif](const char *key) {
+            const auto it = exif.findKey(Exiv2::ExifKey(key));
+            return it == exif.end() ? QString() : QString::fromStdString(it->toString());
+        };
+        QCOMPARE(value("Exif.Image.Make"), QStringLiteral("Phonemaker"));
+        QCOMPARE(value("Exif.Image.Orientation"), QStringLiteral("1"));
+        QCOMPARE(value("Exif.Photo.DateTimeOriginal"), QStringLiteral("2024:05:01 10:00:00"));
     }
 
     // Nothing writes GIF: a GIF is edited in PNG steps and saved as a new
