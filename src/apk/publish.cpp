@@ -109,8 +109,8 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
         arguments << publishId;
     arguments << QString::number(FappResource->ServiceIndex());
 
-    const ProcessResult result = RunAndCapture(
-        JavaCommandPrefix.value(0), arguments, GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment());
+    const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
+        GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kBuildStepMs);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
     // A tool that ended without writing the manifest must not give an APK

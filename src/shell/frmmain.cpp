@@ -388,13 +388,22 @@ void TfrmMain::createLayout()
     titleBar->setFixedHeight(30);
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(4, 2, 4, 2);
-    auto *title = new QLabel(tr("<b>Install log</b>"), titleBar);
+    auto *title = new QLabel(QStringLiteral("Install log"), titleBar);
+    title->setObjectName(QStringLiteral("lblInstallLog"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
     btnClearMessages =
         new QPushButton(themedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
     btnClearMessages->setObjectName(QStringLiteral("btnClearMessages"));
     btnSaveMessages =
         new QPushButton(themedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
     btnSaveMessages->setObjectName(QStringLiteral("btnSaveMessages"));
+    btnCancelInstall =
+        new QPushButton(themedIcon("process-stop", QStyle::SP_BrowserStop), QStringLiteral("Stop"), titleBar);
+    btnCancelInstall->setObjectName(QStringLiteral("btnCancelInstall"));
+    btnCancelInstall->setToolTip(QStringLiteral("Stop the install"));
+    btnCancelInstall->hide();
     btnCloseInstall = new QPushButton(themedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
     btnCloseInstall->setObjectName(QStringLiteral("btnCloseInstall"));
     btnCloseInstall->setToolTip(tr("Close the install log"));
@@ -404,6 +413,7 @@ void TfrmMain::createLayout()
     titleLayout->addSpacing(8);
     titleLayout->addWidget(title);
     titleLayout->addStretch();
+    titleLayout->addWidget(btnCancelInstall);
     titleLayout->addWidget(btnCloseInstall);
     mmoInstallMessage = new QPlainTextEdit(pnlInstallApk);
     mmoInstallMessage->setObjectName(QStringLiteral("mmoInstallMessage"));
@@ -421,6 +431,10 @@ void TfrmMain::createLayout()
     connect(btnClearMessages, &QPushButton::clicked, this, &TfrmMain::btnClearMessagesClick);
     connect(btnSaveMessages, &QPushButton::clicked, this, &TfrmMain::btnSaveMessagesClick);
     connect(btnCloseInstall, &QPushButton::clicked, this, &TfrmMain::btnCloseInstallClick);
+    connect(btnCancelInstall, &QPushButton::clicked, this, [] {
+        if (AdbTool)
+            AdbTool->cancelInstall();
+    });
 
     pmDevices = new QMenu(this);
     pmDevices->setObjectName(QStringLiteral("pmDevices"));
@@ -632,8 +646,8 @@ void TfrmMain::updateActions()
             action->setEnabled(false);
         return;
     }
-    // One build (and its install) at a time.
-    actBuild->setEnabled(!m_building);
+    // One build (and its install) at a time, and none while the phones are asked for.
+    actBuild->setEnabled(!m_building && !m_listingDevices);
     actClear->setEnabled(true);
     actSelectAll->setEnabled(true);
     const QList<int> selected = iemFiles->selectedIndicesInOrder();
@@ -1018,56 +1032,75 @@ bool TfrmMain::importPackage(const QString &packagePath)
 
 void TfrmMain::actBuildExecute()
 {
-    if (m_building || iemFiles->count() == 0)
+    if (m_building || m_listingDevices || iemFiles->count() == 0)
         return;
     if (!AdbTool) {
-        MessageBox::error(this, tr("The connection to Android devices could not be set up."));
+        MessageBox::error(this, Msg(MessageId::DevicesUnavailable));
         return;
     }
-    QStringList devices;
-    try {
-        devices = AdbTool->listVirtualDevices();
-    } catch (const QuilloraError &error) {
-        MessageBox::error(
-            this, tr("Quillora could not look for attached phones.") + QStringLiteral("\n\n") + error.message());
+    // The phones are asked for on another thread: the window stays alive
+    // however long the bridge takes, with a busy pointer and no second Build.
+    listDevices([this](const QStringList &devices) {
+        if (!devices.isEmpty()) {
+            chooseDevice(devices);
+            return;
+        }
+        TfrmNoPhone dialog(this, AdbTool);
+        dialog.exec();
+        if (dialog.doPublish())
+            listDevices([this](const QStringList &found) { chooseDevice(found); });
+    });
+}
+
+void TfrmMain::listDevices(const std::function<void(const QStringList &)> &then)
+{
+    if (!AdbTool || AdbTool->isListing())
         return;
-    }
+    m_listingDevices = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    updateActions();
+    AdbTool->listDevicesAsync(this, [this, then](const QStringList &devices, const QString &error) {
+        m_listingDevices = false;
+        QApplication::restoreOverrideCursor();
+        updateActions();
+        if (!error.isEmpty()) {
+            MessageBox::error(this, Msg(MessageId::DevicesNotListed) + QStringLiteral("\n\n") + error);
+            return;
+        }
+        then(devices);
+    });
+}
+
+void TfrmMain::chooseDevice(const QStringList &devices)
+{
     if (devices.size() == 1) {
-        buildForDevice(devices.first());
+        deviceChosen(devices.first());
         return;
     }
     if (devices.size() > 1) {
         miRunInDevice->clear();
         for (const QString &label : devices) {
-            QAction *entry = miRunInDevice->addAction(label);
-            connect(entry, &QAction::triggered, this, [this, entry] { deviceChosen(entry->text()); });
+            // "&" in a phone's name is a letter, not a shortcut mark.
+            QString text = label;
+            QAction *entry = miRunInDevice->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            entry->setData(label);
+            connect(entry, &QAction::triggered, this, [this, entry] { deviceChosen(entry->data().toString()); });
         }
         QWidget *button = clbrMain->widgetForAction(actBuild);
         const QPoint at = button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
                                                         : mapToGlobal(QPoint(0, 0));
         pmDevices->popup(at);
-        return;
     }
-    TfrmNoPhone dialog(this, AdbTool);
-    dialog.exec();
-    if (!dialog.doPublish())
-        return;
-    QApplication::processEvents();
-    try {
-        devices = AdbTool->listVirtualDevices();
-    } catch (const QuilloraError &error) {
-        MessageBox::error(this, error.message());
-        return;
-    }
-    if (!devices.isEmpty())
-        buildForDevice(devices.first());
 }
 
-void TfrmMain::deviceChosen(const QString &caption)
+void TfrmMain::deviceChosen(const QString &label)
 {
-    QString label = caption;
-    if (label.startsWith(QLatin1Char('&')))
-        label.remove(0, 1);
+    // A phone that cannot take the wallpaper gets what to do, not a build.
+    const QString advice = AdbTool ? DeviceAdvice(AdbTool->deviceByLabel(label)) : QString();
+    if (!advice.isEmpty()) {
+        MessageBox::information(this, advice);
+        return;
+    }
     buildForDevice(label);
 }
 
@@ -1111,7 +1144,8 @@ void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceNa
     m_installStarted = AdbTool
         && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
-        addLogLine(tr("The install could not be started: another install is still running."));
+        addLogLine(Msg(MessageId::InstallNotStarted));
+    btnCancelInstall->setVisible(m_installStarted);
 }
 
 void TfrmMain::installFinished(const QString &text)
@@ -1124,6 +1158,7 @@ void TfrmMain::endBuild()
 {
     m_building = false;
     m_installStarted = false;
+    btnCancelInstall->hide();
     setBusy(false);
     updateActions();
 }

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -112,7 +114,11 @@ private:
     void actImportProjectExecute();
     void actBuildExecute();
     void actEditImageExecute();
-    void deviceChosen(const QString &caption);
+    /** Asks the bridge for the phones without blocking the window, then calls then with their labels. */
+    void listDevices(const std::function<void(const QStringList &)> &then);
+    /** Builds for the one phone, or offers a menu of several. */
+    void chooseDevice(const QStringList &devices);
+    void deviceChosen(const QString &label);
     void buildFinished(const QString &packageFile, const QString &deviceName);
     void installFinished(const QString &text);
     void endBuild();
@@ -138,6 +144,7 @@ private:
     bool m_busy = false;
     bool m_building = false;
     bool m_installStarted = false;
+    bool m_listingDevices = false;
 
     QAction *actAddImages = nullptr;
     QAction *actAddImageFolder = nullptr;
@@ -186,6 +193,7 @@ private:
     QPushButton *btnClearMessages = nullptr;
     QPushButton *btnSaveMessages = nullptr;
     QPushButton *btnCloseInstall = nullptr;
+    QPushButton *btnCancelInstall = nullptr;
     QPlainTextEdit *mmoInstallMessage = nullptr;
     QMenu *pmDevices = nullptr;
     QMenu *miRunInDevice = nullptr;
