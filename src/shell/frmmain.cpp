@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/imageio.h"
 #include "util/paths.h"
 #include "widgets/imageview.h"
@@ -1183,10 +1184,9 @@ void TfrmMain::btnSaveMessagesClick()
         path += QStringLiteral(".log");
     QSaveFile file(path);
     const QByteArray text = (mmoInstallMessage->toPlainText() + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        MessageBox::error(this,
-            tr("The install log could not be saved to \"%1\": %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !CommitSaveFile(file)) {
+        MessageBox::error(
+            this, Msg(MessageId::InstallLogNotSaved, { QDir::toNativeSeparators(path), WriteFailureReason(file) }));
         return;
     }
     UserConfig->setSavedMessageFile(path);
