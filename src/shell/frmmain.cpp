@@ -609,9 +609,8 @@ void TfrmMain::appendImages(const QStringList &paths)
     updateActions();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
-            tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())), QMessageBox::Ok,
-            this);
-        report.setInformativeText(tr("Quillora reads JPEG, PNG, GIF, TIFF and BMP photos."));
+            Msg(MessageId::PhotosNotAdded, { int(skipped.size()) }), QMessageBox::Ok, this);
+        report.setInformativeText(Msg(MessageId::PhotoFormatsRead));
         report.setDetailedText(skipped.join(QLatin1Char('\n')));
         report.exec();
     }
@@ -872,9 +871,16 @@ bool TfrmMain::writeProject(const QString &path)
 bool TfrmMain::readProject(const QString &path)
 {
     try {
-        const TImageInfoList images = ReadProjectFile(path, *UserConfig);
+        QStringList leftOut;
+        const TImageInfoList images = ReadProjectFile(path, *UserConfig, &leftOut);
         fProjectPath = path;
         showImageList(images);
+        // One notice names every photo that was left out, before a save
+        // removes them from the file for good.
+        if (!leftOut.isEmpty()) {
+            MessageBox::information(
+                this, Msg(MessageId::PhotosLeftOut, { LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+        }
         return true;
     } catch (const QuilloraError &error) {
         MessageBox::error(this, error.message());
@@ -895,7 +901,7 @@ bool TfrmMain::saveProjectAs()
 {
     const QString folder =
         dialogFolder(UserConfig->saveProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
-    QFileDialog dialog(this, tr("Save wallpaper"), folder, tr("XML Documents (*.xml)"));
+    QFileDialog dialog(this, actSaveProject->text(), folder, Msg(MessageId::XmlFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -924,7 +930,8 @@ void TfrmMain::actLoadProjectExecute()
         return;
     const QString folder =
         dialogFolder(UserConfig->loadProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
-    const QString path = QFileDialog::getOpenFileName(this, tr("Load wallpaper"), folder, tr("XML Documents (*.xml)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, actLoadProject->text(), folder, Msg(MessageId::XmlFileFilter));
     // A cancelled dialog leaves the wallpaper as it was, unsaved changes
     // included; an unreadable file is reported and changes nothing.
     if (path.isEmpty())
@@ -946,7 +953,7 @@ void TfrmMain::actExportProjectExecute()
     const QString proposedFrom = fProjectPath.isEmpty() ? UserConfig->ApplicationName() : fProjectPath;
     const QString folder =
         UserConfig->savePackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->savePackageFile());
-    QFileDialog dialog(this, tr("Export wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
+    QFileDialog dialog(this, actExportProject->text(), folder, Msg(MessageId::PackageFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pwp"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -968,12 +975,12 @@ bool TfrmMain::exportPackage(const QString &packagePath)
         return false;
     const TImageInfoList images = collectImageList();
     TProgress::OpenProgress(this);
-    TProgress::ShowProgress(tr("Export wallpaper"), ExtractFileName(packagePath), 0, 0);
+    const QString caption = actExportProject->text();
+    TProgress::ShowProgress(caption, ExtractFileName(packagePath), 0, 0);
     try {
-        ExportWallpaperPackage(packagePath, projectFile, images, [packagePath](qint64 done, qint64 total) {
+        ExportWallpaperPackage(packagePath, projectFile, images, [packagePath, caption](qint64 done, qint64 total) {
             if (total > 0)
-                TProgress::ShowProgress(
-                    tr("Export wallpaper"), ExtractFileName(packagePath), int(done * 100 / total), 100);
+                TProgress::ShowProgress(caption, ExtractFileName(packagePath), int(done * 100 / total), 100);
         });
     } catch (const QuilloraError &error) {
         TProgress::CloseProgress();
@@ -992,7 +999,7 @@ void TfrmMain::actImportProjectExecute()
     const QString folder =
         UserConfig->loadPackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->loadPackageFile());
     const QString path =
-        QFileDialog::getOpenFileName(this, tr("Import wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
+        QFileDialog::getOpenFileName(this, actImportProject->text(), folder, Msg(MessageId::PackageFileFilter));
     if (path.isEmpty())
         return;
     UserConfig->setLoadPackageFile(path);
@@ -1006,7 +1013,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
     QString target = DefaultImportFolder(packagePath);
     if (!QFileInfo(ExtractFilePath(packagePath)).isWritable()) {
         QString chosen;
-        if (!BrowseForFolder(this, tr("Unpack the wallpaper into"), QString(), chosen))
+        if (!BrowseForFolder(this, Msg(MessageId::UnpackInto), QString(), chosen))
             return false;
         target = AddTrailingBackslash(chosen) + FileNameWithoutExt(packagePath);
     }
@@ -1024,7 +1031,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
-    setStatusText(tr("The wallpaper was unpacked into %1").arg(QDir::toNativeSeparators(ExtractFilePath(project))));
+    setStatusText(Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) }));
     return true;
 }
 
@@ -1173,8 +1180,8 @@ void TfrmMain::btnSaveMessagesClick()
 {
     if (mmoInstallMessage->document()->isEmpty())
         return;
-    QFileDialog dialog(
-        this, tr("Save install log"), ExtractFilePath(UserConfig->savedMessageFile()), tr("Log file (*.log)"));
+    QFileDialog dialog(this, Msg(MessageId::SaveInstallLog), ExtractFilePath(UserConfig->savedMessageFile()),
+        Msg(MessageId::LogFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("log"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -1234,12 +1241,10 @@ void TfrmMain::actContactExecute()
 void TfrmMain::actAboutExecute()
 {
     QMessageBox box(this);
-    box.setWindowTitle(tr("About Quillora"));
+    box.setWindowTitle(Msg(MessageId::AboutTitle));
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<h3>Quillora</h3><p>Version %1</p><p>Your photos as a live wallpaper on your "
-                               "Android phone.</p><p><a href=\"%2\">%2</a></p>")
-                    .arg(GetVersionText().trimmed().toHtmlEscaped(), kHomePage));
+    box.setText(Msg(MessageId::AboutText, { GetVersionText().trimmed().toHtmlEscaped(), kHomePage, kHomePage }));
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
     box.exec();
 }

@@ -4,6 +4,7 @@
 // pipeline as the desktop program, printing its progress lines. Exits
 // non-zero with the error text on failure.
 #include "apk/defaultpublish.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
@@ -64,7 +65,10 @@ int main(int argc, char **argv)
     UserConfig = &settings;
     int status = 0;
     try {
-        const TImageInfoList images = ReadProjectFile(project, settings);
+        QStringList leftOut;
+        const TImageInfoList images = ReadProjectFile(project, settings, &leftOut);
+        for (const QString &line : LeftOutPhotoLines(leftOut))
+            printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
         if (images.imageCount() == 0)
             printLine(stderr, QStringLiteral("warning: the project has no photos that can be found"));
         TDefaultPublish driver(
