@@ -15,7 +15,7 @@
 class SmallVolume
 {
 public:
-    enum Kind { Full, ReadOnly };
+    enum Kind { Empty, Full, ReadOnly };
 
     explicit SmallVolume(Kind kind)
     {
@@ -29,12 +29,17 @@ public:
             return;
         }
         m_mounted = true;
-        if (kind == Full) {
-            QFile filler(path(QStringLiteral("filler")));
-            if (filler.open(QIODevice::WriteOnly)) {
-                const QByteArray block(1024, 'x');
-                while (filler.write(block) == block.size() && filler.flush()) { }
-            }
+        if (kind == Full)
+            fill();
+    }
+
+    /** Fills the file system to its last byte. */
+    void fill()
+    {
+        QFile filler(path(QStringLiteral("filler")));
+        if (filler.open(QIODevice::Append)) {
+            const QByteArray block(256, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) { }
         }
     }
     ~SmallVolume()
