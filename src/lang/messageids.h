@@ -79,5 +79,29 @@ enum : int {
     DevicesListFailed = 187, // error: exit code, the bridge's output
     PhotoUnreadable = 188, // reason: the system's reason why a photo cannot be opened
     PhotoUndecodable = 189, // reason: the decoder's reason why a photo cannot be read
+
+    // The phone view and the editor's closing question.
+    SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name
+    PhoneViewNoPhoto = 211, // phone view without a photo
+    PhoneViewSizes = 212, // phone view: photo width, height, width and height in the wallpaper
+    PhoneViewSoft = 213, // phone view: screen width, height, enlargement ("1.8")
+    PhoneViewSharp = 214, // phone view: screen width, height
+    PhoneViewPans = 215, // phone view: screen pixels the photo travels across the pages
+    PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
+    PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
+
+    // Saving the APK as a file (230-249).
+    ApkTargetNoName = 230, // error: no file name for the APK
+    ApkTargetIsFolder = 231, // error: path
+    ApkTargetIsInput = 232, // error: path is the project file or one of its photos
+    ApkTargetFolderNotWritable = 233, // error: folder, the system's reason
+    ApkTargetNotRegular = 234, // error: path is not a regular file
+    ApkIncomplete = 235, // error: archive path, what is missing or wrong
+    ApkNotWritten = 236, // error: target path, the system's reason
+    ApkWritten = 237, // log: target path
+    InstallWithoutCable = 238, // log: how to install the file, naming the key store (path)
+    SaveApkTitle = 239, // file dialog caption
+    ApkFileFilter = 240, // file dialog filter
+    BuildingToFile = 241, // log: target path, before the build starts
 };
 } // namespace MessageId

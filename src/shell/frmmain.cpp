@@ -1,5 +1,6 @@
 #include "shell/frmmain.h"
 
+#include "apk/apkoutput.h"
 #include "apk/defaultpublish.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
@@ -11,12 +12,14 @@
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
 #include "shell/imagesources.h"
+#include "shell/phonepreview.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
 #include "util/error.h"
 #include "util/fileerror.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
@@ -36,6 +39,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
@@ -65,7 +69,8 @@ struct CommandEntry
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    const QIcon icon = QuilloraIcon(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 struct Thumbnail
@@ -89,6 +94,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     createLayout();
     createToolBar();
     createMenus();
+    m_phonePreview = new TPhonePreview(this);
     FormCreate();
     resize(1208, 758);
 }
@@ -106,6 +112,8 @@ void TfrmMain::createActions()
             QKeySequence(QStringLiteral("Ctrl+L")), "document-open" },
         { &M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device",
             QKeySequence(QStringLiteral("Ctrl+B")), "run-build" },
+        { &M::actBuildToFile, "actBuildToFile", "Build to file...",
+            "Build the wallpaper and save it as an APK file, to install without a cable", {}, "document-save-as" },
         { &M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help-contents" },
         { &M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about" },
         { &M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new" },
@@ -146,13 +154,14 @@ void TfrmMain::createActions()
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
         action->setShortcut(command.shortcut);
-        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
+        action->setIcon(QuilloraIcon(command.icon));
         addAction(action);
         this->*(command.member) = action;
     }
     actSaveProject->setEnabled(false);
     actMoveup->setShortcutContext(Qt::WindowShortcut);
     actBuild->setEnabled(false);
+    actBuildToFile->setEnabled(false);
 
     connect(actAddImages, &QAction::triggered, this, &TfrmMain::actAddImagesExecute);
     connect(actAddImageFolder, &QAction::triggered, this, &TfrmMain::actAddImageFolderExecute);
@@ -173,6 +182,7 @@ void TfrmMain::createActions()
     connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
     connect(actContact, &QAction::triggered, this, &TfrmMain::actContactExecute);
     connect(actBuild, &QAction::triggered, this, &TfrmMain::actBuildExecute);
+    connect(actBuildToFile, &QAction::triggered, this, &TfrmMain::actBuildToFileExecute);
     connect(actEditImage, &QAction::triggered, this, &TfrmMain::actEditImageExecute);
     // Exit asks about unsaved changes exactly as closing the window does.
     connect(actExit, &QAction::triggered, this, &QWidget::close);
@@ -242,7 +252,7 @@ void TfrmMain::createMenus()
     addMenu(QStringLiteral("mniView"), tr("&View"),
         { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
             mniMovebyhand });
-    addMenu(QStringLiteral("mniBuild"), tr("&Build"), { actBuild });
+    addMenu(QStringLiteral("mniBuild"), tr("&Build"), { actBuild, actBuildToFile });
     addMenu(QStringLiteral("mniHelp"), tr("&Help"), { actHelp, actAbout, actContact });
 
     pmImageList = new QMenu(this);
@@ -302,6 +312,14 @@ void TfrmMain::createToolBar()
     for (QAction *action : { actNewWallpaper, actLoadProject, actSaveProject, actBuild, actHelp }) {
         if (QWidget *button = clbrMain->widgetForAction(action))
             button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    }
+    // The Build button's own menu offers the build without a phone.
+    pmBuild = new QMenu(this);
+    pmBuild->setObjectName(QStringLiteral("pmBuild"));
+    pmBuild->addAction(actBuildToFile);
+    if (auto *buildButton = qobject_cast<QToolButton *>(clbrMain->widgetForAction(actBuild))) {
+        buildButton->setPopupMode(QToolButton::MenuButtonPopup);
+        buildButton->setMenu(pmBuild);
     }
 }
 
@@ -639,8 +657,8 @@ void TfrmMain::updateActions()
         btnAddImages->setEnabled(open);
 
     const int count = iemFiles->count();
-    const QList<QAction *> listCommands{ actBuild, actSelectAll, actMovefirst, actMoveup, actMovedown, actMovelast,
-        actRemove, actClear, actEditImage };
+    const QList<QAction *> listCommands{ actBuild, actBuildToFile, actSelectAll, actMovefirst, actMoveup, actMovedown,
+        actMovelast, actRemove, actClear, actEditImage };
     if (count == 0) {
         for (QAction *action : listCommands)
             action->setEnabled(false);
@@ -648,6 +666,7 @@ void TfrmMain::updateActions()
     }
     // One build (and its install) at a time, and none while the phones are asked for.
     actBuild->setEnabled(!m_building && !m_listingDevices);
+    actBuildToFile->setEnabled(!m_building);
     actClear->setEnabled(true);
     actSelectAll->setEnabled(true);
     const QList<int> selected = iemFiles->selectedIndicesInOrder();
@@ -1055,6 +1074,10 @@ void TfrmMain::actBuildExecute()
         }
         TfrmNoPhone dialog(this, AdbTool);
         dialog.exec();
+        if (dialog.saveToFile()) {
+            actBuildToFileExecute();
+            return;
+        }
         if (dialog.doPublish())
             listDevices([this](const QStringList &found) { chooseDevice(found); });
     });
@@ -1120,6 +1143,43 @@ void TfrmMain::addLogLine(const QString &text)
 
 void TfrmMain::buildForDevice(const QString &deviceLabel)
 {
+    runBuild(deviceLabel, QString());
+}
+
+void TfrmMain::actBuildToFileExecute()
+{
+    if (m_building || iemFiles->count() == 0)
+        return;
+    const QString folder = fProjectPath.trimmed().isEmpty() ? GetUserDataFolder() + QStringLiteral("Projects/")
+                                                            : ExtractFilePath(fProjectPath);
+    QDir().mkpath(folder);
+    QString name = UserConfig->ApplicationName().trimmed();
+    // A wallpaper's name may hold what a file name cannot.
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unfit, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("Wallpaper"));
+    QFileDialog dialog(this, Msg(MessageId::SaveApkTitle), folder, Msg(MessageId::ApkFileFilter));
+    dialog.setObjectName(QStringLiteral("dlgSaveApk"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("apk"));
+    dialog.selectFile(name + QStringLiteral(".apk"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString target = dialog.selectedFiles().first();
+    // Checked before anything is built: the build never ends by replacing
+    // the project or one of its photos, nor in a folder it cannot write.
+    const QString refusal =
+        ApkOutput::checkTarget(target, QStringList{ fProjectPath } + collectImageList().imagePaths());
+    if (!refusal.isEmpty()) {
+        MessageBox::error(this, refusal);
+        return;
+    }
+    runBuild(QString(), target);
+}
+
+void TfrmMain::runBuild(const QString &deviceLabel, const QString &target)
+{
     if (m_building)
         return;
     m_building = true;
@@ -1130,10 +1190,17 @@ void TfrmMain::buildForDevice(const QString &deviceLabel)
     pnlInstallApk->show();
     pnlInstallApk->raise();
     QApplication::processEvents();
+    if (!target.isEmpty())
+        addLogLine(Msg(MessageId::BuildingToFile, { QDir::toNativeSeparators(target) }));
     {
         TDefaultPublish driver(
             std::make_unique<TPhotoPublish>(collectImageList(), [this](const QString &line) { addLogLine(line); }),
-            [this](const QString &packageFile, const QString &deviceName) { buildFinished(packageFile, deviceName); },
+            [this, target](const QString &packageFile, const QString &deviceName) {
+                if (target.isEmpty())
+                    buildFinished(packageFile, deviceName);
+                else
+                    saveBuiltPackage(packageFile, target);
+            },
             [this](const QString &text) {
                 addLogLine(text);
                 MessageBox::error(this, text);
@@ -1142,6 +1209,20 @@ void TfrmMain::buildForDevice(const QString &deviceLabel)
     }
     if (!m_installStarted)
         endBuild();
+}
+
+void TfrmMain::saveBuiltPackage(const QString &packageFile, const QString &target)
+{
+    QString problem = ApkOutput::checkBuiltPackage(packageFile);
+    if (problem.isEmpty())
+        problem = ApkOutput::placeBuiltPackage(packageFile, target);
+    if (!problem.isEmpty()) {
+        addLogLine(problem);
+        MessageBox::error(this, problem);
+        return;
+    }
+    addLogLine(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(target) }));
+    addLogLine(Msg(MessageId::InstallWithoutCable, { QDir::toNativeSeparators(TDefaultPublish::defaultKeyStore()) }));
 }
 
 void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceName)

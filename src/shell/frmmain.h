@@ -17,6 +17,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TImageView;
+class TPhonePreview;
 class TThumbnailList;
 class TZoomBar;
 
@@ -113,6 +114,11 @@ private:
     void actExportProjectExecute();
     void actImportProjectExecute();
     void actBuildExecute();
+    /** Builds the wallpaper into an APK file the user chooses, for phones without a cable. */
+    void actBuildToFileExecute();
+    /** One build: installed on deviceLabel, or saved as target when target is given. */
+    void runBuild(const QString &deviceLabel, const QString &target);
+    void saveBuiltPackage(const QString &packageFile, const QString &target);
     void actEditImageExecute();
     /** Asks the bridge for the phones without blocking the window, then calls then with their labels. */
     void listDevices(const std::function<void(const QStringList &)> &then);
@@ -150,6 +156,7 @@ private:
     QAction *actAddImageFolder = nullptr;
     QAction *actLoadProject = nullptr;
     QAction *actBuild = nullptr;
+    QAction *actBuildToFile = nullptr;
     QAction *actHelp = nullptr;
     QAction *actAbout = nullptr;
     QAction *actContact = nullptr;
@@ -196,5 +203,8 @@ private:
     QPushButton *btnCancelInstall = nullptr;
     QPlainTextEdit *mmoInstallMessage = nullptr;
     QMenu *pmDevices = nullptr;
+    QMenu *pmBuild = nullptr;
     QMenu *miRunInDevice = nullptr;
+    /** The phone view and the thumbnails' soft-photo badges. */
+    TPhonePreview *m_phonePreview = nullptr;
 };
