@@ -99,7 +99,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     resize(1208, 758);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // A listing still under way calls back no more: its busy pointer goes with the window.
+    if (m_listingDevices)
+        QApplication::restoreOverrideCursor();
+}
 
 void TfrmMain::createActions()
 {

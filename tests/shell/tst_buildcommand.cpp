@@ -218,6 +218,7 @@ private Q_SLOTS:
             saveApkAs(apk);
         });
         action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
         const QString text = log()->toPlainText();
         QVERIFY2(text.contains(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(apk) })), qPrintable(text));
