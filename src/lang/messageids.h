@@ -79,6 +79,22 @@ enum : int {
     DevicesListFailed = 187, // error: exit code, the bridge's output
     PhotoUnreadable = 188, // reason: the system's reason why a photo cannot be opened
     PhotoUndecodable = 189, // reason: the decoder's reason why a photo cannot be read
+    // The main window's list history, photo count and wallpaper details.
+    UndoAddPhotos = 190, // undo step: number of photos added
+    UndoRemovePhotos = 191, // undo step: number of photos removed
+    UndoClearPhotos = 192, // undo step
+    UndoMovePhotos = 193, // undo step
+    PhotoCountOne = 194, // status bar: the wallpaper holds one photo
+    PhotoCountMany = 195, // status bar: number of photos
+    PhotoCountSelected = 196, // status bar: number of photos, number selected
+    LabelProblem = 197, // details: the label is empty or holds a line break or control character
+    VersionCodeProblem = 198, // details: the version code is not a whole number in range: lowest, highest
+    VersionNameProblem = 199, // details: the version name is empty or holds a line break or control character
+    PhotoFileMissing = 200, // preview notice: path of a photo whose file is gone
+    NoPhotosDropped = 201, // notice: nothing dropped was a photo the program reads
+    IdentityStatus = 202, // status bar: package name, version name, version code
+    HelpNotFound = 203, // error: help document path
+    LabelTooLong = 204, // details: the label is longer than the most: number of characters
 
     // The phone view and the editor's closing question.
     SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name

@@ -15,6 +15,7 @@
 #include "shell/phonepreview.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
+#include "shell/thumbnailundo.h"
 #include "util/error.h"
 #include "util/fileerror.h"
 #include "util/imageio.h"
@@ -47,13 +48,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
 namespace {
 
 const QString kHomePage = QStringLiteral("https://www.lumra.com/quillora/");
-const QString kContactPage = QStringLiteral("https://www.lumra.com/quillora/contact/");
 
 // One command of the window: its name is its objectName, so window
 // translation reaches it.
@@ -91,6 +92,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             QIcon::setThemeName(QStringLiteral("breeze"));
     }
     createActions();
+    createNewcomerCommands();
     createLayout();
     createToolBar();
     createMenus();
@@ -104,6 +106,9 @@ TfrmMain::~TfrmMain()
     // A listing still under way calls back no more: its busy pointer goes with the window.
     if (m_listingDevices)
         QApplication::restoreOverrideCursor();
+    // The history must not report to a window that is half gone.
+    QObject::disconnect(m_listUndo->stack(), nullptr, nullptr, nullptr);
+    QObject::disconnect(m_listUndo, nullptr, nullptr, nullptr);
 }
 
 void TfrmMain::createActions()
@@ -249,11 +254,12 @@ void TfrmMain::createMenus()
         return menu;
     };
     addMenu(QStringLiteral("mniFile"), tr("&File"),
-        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, nullptr, actLoadProject,
-            actSaveProject, nullptr, actImportProject, actExportProject, nullptr, actExit });
+        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, actWallpaperDetails, nullptr,
+            actLoadProject, actSaveProject, actSaveProjectAs, nullptr, actImportProject, actExportProject, nullptr,
+            actExit });
     addMenu(QStringLiteral("mniEdit"), tr("&Edit"),
-        { actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr, actRemove, actClear,
-            nullptr, actEditImage });
+        { actUndo, actRedo, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr,
+            actRemove, actClear, nullptr, actEditImage });
     addMenu(QStringLiteral("mniView"), tr("&View"),
         { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
             mniMovebyhand });
@@ -268,7 +274,7 @@ void TfrmMain::createMenus()
     pmImageList->addSeparator();
     pmImageList->addActions({ actMovefirst, actMoveup, actMovedown, actMovelast });
     pmImageList->addSeparator();
-    pmImageList->addActions({ actRemove, actClear });
+    pmImageList->addActions({ actRemove, actClear, actUndo });
     pmImageList->addSeparator();
     pmImageList->addAction(actEditImage);
     iemFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -388,7 +394,7 @@ void TfrmMain::createLayout()
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
     previewLayout->addWidget(pnlPageSetting);
-    previewLayout->addWidget(ievPreview, 1);
+    previewLayout->addWidget(createPreviewViews(previewArea), 1);
 
     pnlMain->addWidget(iemFiles);
     pnlMain->addWidget(previewArea);
@@ -400,6 +406,7 @@ void TfrmMain::createLayout()
     stbPanel->setObjectName(QStringLiteral("stbPanel"));
     statusBar()->setObjectName(QStringLiteral("statMain"));
     statusBar()->addWidget(stbPanel, 1);
+    createStatusIndicators();
 
     // The install log floats over the bottom of the main area; it is not a
     // child of the main panel, so the busy state leaves it usable.
@@ -577,7 +584,7 @@ void TfrmMain::setStatusText(const QString &text)
 
 void TfrmMain::markChanged()
 {
-    actSaveProject->setEnabled(true);
+    m_identityChanged = true;
     updateActions();
 }
 
@@ -614,21 +621,23 @@ void TfrmMain::appendImages(const QStringList &paths)
     QStringList skipped;
     int added = 0;
     for (int i = 0; i < total; ++i) {
-        const Thumbnail thumbnail = watcher.resultAt(i);
-        if (thumbnail.picture.isNull()) {
-            skipped << thumbnail.error;
-            continue;
-        }
-        iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
-        ++added;
+        if (watcher.resultAt(i).picture.isNull())
+            skipped << watcher.resultAt(i).error;
+        else
+            ++added;
     }
+    recordListChange(Msg(MessageId::UndoAddPhotos, { added }), [&] {
+        for (int i = 0; i < total; ++i) {
+            const Thumbnail thumbnail = watcher.resultAt(i);
+            if (!thumbnail.picture.isNull())
+                iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
+        }
+    });
     setStatusText(QString());
     setBusy(false);
 
-    if (added > 0) {
-        actSaveProject->setEnabled(true);
+    if (added > 0)
         previewSelected();
-    }
     updateActions();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
@@ -655,6 +664,7 @@ TImageInfoList TfrmMain::collectImageList() const
 
 void TfrmMain::updateActions()
 {
+    updateIdentityViews();
     const bool open = UserConfig && !UserConfig->ApplicationName().isEmpty();
     for (QAction *action : { actAddImages, actAddImageFolder, actRenameWallpaper })
         action->setEnabled(open);
@@ -710,13 +720,12 @@ void TfrmMain::actNewWallpaperExecute()
         InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (!name.isEmpty()) {
         UserConfig->setApplicationName(name);
-        setWindowTitle(Msg(MessageId::MainWindowCaption, { name }));
         iemFiles->clearThumbnails();
         ievPreview->clear();
         setStatusText(QString());
         applyPackageDefaults();
         fProjectPath.clear();
-        actSaveProject->setEnabled(false);
+        markSaved(true);
     }
     updateActions();
 }
@@ -728,7 +737,6 @@ void TfrmMain::actRenameWallpaperExecute()
     if (name.isEmpty())
         return;
     UserConfig->setApplicationName(name);
-    setWindowTitle(QStringLiteral("Quillora-") + name);
     markChanged();
 }
 
@@ -739,10 +747,15 @@ void TfrmMain::actRemoveExecute()
     if (!MessageBox::question(this, Msg(MessageId::RemoveSelectedPhotos)))
         return;
     ievPreview->removeAllObjects();
-    iemFiles->removeSelected();
-    if (iemFiles->count() == 0)
-        ievPreview->clear();
-    markChanged();
+    // The photo that takes the place of the first removed one is selected
+    // and shown, so the preview never keeps a photo that left the list.
+    const QList<int> selected = iemFiles->selectedIndicesInOrder();
+    const int first = *std::min_element(selected.begin(), selected.end());
+    recordListChange(Msg(MessageId::UndoRemovePhotos, { int(selected.size()) }), [this, first] {
+        iemFiles->removeSelected();
+        iemFiles->selectOnly(qMin(first, iemFiles->count() - 1));
+    });
+    updateActions();
 }
 
 void TfrmMain::actClearExecute()
@@ -751,27 +764,31 @@ void TfrmMain::actClearExecute()
         return;
     if (!MessageBox::question(this, Msg(MessageId::RemoveAllPhotos)))
         return;
-    iemFiles->clearThumbnails();
+    recordListChange(Msg(MessageId::UndoClearPhotos), [this] { iemFiles->clearThumbnails(); });
     ievPreview->clear();
     ievPreview->removeAllObjects();
     setStatusText(QString());
-    markChanged();
+    updateActions();
 }
 
 void TfrmMain::actMoveupExecute()
 {
-    for (int index : iemFiles->selectedIndicesInOrder())
-        iemFiles->moveThumbnail(index, index - 1);
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        for (int index : iemFiles->selectedIndicesInOrder())
+            iemFiles->moveThumbnail(index, index - 1);
+    });
+    updateActions();
 }
 
 void TfrmMain::actMovedownExecute()
 {
-    QList<int> indices = iemFiles->selectedIndicesInOrder();
-    std::reverse(indices.begin(), indices.end());
-    for (int index : indices)
-        iemFiles->moveThumbnail(index, index + 1);
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> indices = iemFiles->selectedIndicesInOrder();
+        std::reverse(indices.begin(), indices.end());
+        for (int index : indices)
+            iemFiles->moveThumbnail(index, index + 1);
+    });
+    updateActions();
 }
 
 namespace {
@@ -793,28 +810,32 @@ void TfrmMain::actMovefirstExecute()
 {
     // Moves up until the first-selected photo is at the top and the whole
     // selection stands there with it, not only the first-selected one.
-    QList<int> selected = iemFiles->selectedIndicesInOrder();
-    while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
-        actMoveupExecute();
-        const QList<int> after = iemFiles->selectedIndicesInOrder();
-        if (after == selected)
-            break;
-        selected = after;
-    }
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> selected = iemFiles->selectedIndicesInOrder();
+        while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
+            actMoveupExecute();
+            const QList<int> after = iemFiles->selectedIndicesInOrder();
+            if (after == selected)
+                break;
+            selected = after;
+        }
+    });
+    updateActions();
 }
 
 void TfrmMain::actMovelastExecute()
 {
-    QList<int> selected = iemFiles->selectedIndicesInOrder();
-    while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
-        actMovedownExecute();
-        const QList<int> after = iemFiles->selectedIndicesInOrder();
-        if (after == selected)
-            break;
-        selected = after;
-    }
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> selected = iemFiles->selectedIndicesInOrder();
+        while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
+            actMovedownExecute();
+            const QList<int> after = iemFiles->selectedIndicesInOrder();
+            if (after == selected)
+                break;
+            selected = after;
+        }
+    });
+    updateActions();
 }
 
 void TfrmMain::actSelectAllExecute()
@@ -859,22 +880,14 @@ void TfrmMain::setCropZoomMode()
 
 void TfrmMain::previewSelected()
 {
-    const int index = iemFiles->currentSelectedIndex();
-    if (iemFiles->count() == 0 || index < 0)
-        return;
-    if (loadPreview(iemFiles->pathAt(index)))
-        setZoom(fOldZoom);
+    // The selected photo is loaded afresh from its file; with nothing
+    // selected the welcome panel takes the preview's place.
+    ievPreview->clear();
     updateActions();
 }
 
 void TfrmMain::iemFilesImageSelect()
 {
-    const int index = iemFiles->currentSelectedIndex();
-    if (index >= 0) {
-        const QString path = iemFiles->pathAt(index);
-        if (path != ievPreview->fileName() && QFileInfo::exists(path) && loadPreview(path))
-            setZoom(fOldZoom);
-    }
     updateActions();
 }
 
@@ -899,6 +912,7 @@ bool TfrmMain::readProject(const QString &path)
         const TImageInfoList images = ReadProjectFile(path, *UserConfig, &leftOut);
         fProjectPath = path;
         showImageList(images);
+        m_listUndo->clear(); // the loaded list is where its history starts
         // One notice names every photo that was left out, before a save
         // removes them from the file for good.
         if (!leftOut.isEmpty()) {
@@ -936,14 +950,18 @@ bool TfrmMain::saveProjectAs()
     UserConfig->setSaveProjectFile(path);
     if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(MessageId::ReplaceProjectFile, { path })))
         return false;
-    return writeProject(path);
+    if (!writeProject(path))
+        return false;
+    // From now on Save writes to this file without asking.
+    fProjectPath = path;
+    return true;
 }
 
 void TfrmMain::actSaveProjectExecute()
 {
     const bool saved = fProjectPath.isEmpty() ? saveProjectAs() : writeProject(fProjectPath);
     if (saved) {
-        actSaveProject->setEnabled(false);
+        markSaved(false);
         actExportProject->setEnabled(true);
     }
 }
@@ -963,7 +981,7 @@ void TfrmMain::actLoadProjectExecute()
     UserConfig->setLoadProjectFile(path);
     if (!readProject(path))
         return;
-    actSaveProject->setEnabled(false);
+    markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
@@ -1051,7 +1069,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
     UserConfig->setLoadProjectFile(project);
     if (!readProject(project))
         return false;
-    actSaveProject->setEnabled(false);
+    markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
@@ -1316,12 +1334,14 @@ void TfrmMain::actEditImageExecute()
 
 void TfrmMain::actHelpExecute()
 {
-    ShellOpen(GetProgramFolder() + Msg(MessageId::HelpDocumentPath));
+    showHelpAt(QString());
 }
 
 void TfrmMain::actContactExecute()
 {
-    ShellOpen(kContactPage);
+    // The addresses stand in the help window, readable and with links,
+    // whether or not a browser or mail program is set up.
+    showHelpAt(QStringLiteral("contact"));
 }
 
 void TfrmMain::actAboutExecute()
