@@ -94,10 +94,13 @@ public:
      * decoded at reduced size where its decoder allows; the conversion takes
      * its share of budget (of its own ConversionMemoryBudget when none is
      * given) before it decodes, and a photo that cannot fit is refused.
-     * Raises QuilloraError with message 70 (missing), 140 (not a regular
-     * file, too large) or 95 (unreadable or unwritable).
+     * Raises QuilloraError with message 70 (missing), 140 (too large) or 95
+     * (not a photo file, unreadable or unwritable, with the reason on the
+     * line after it). A cut-off JPEG is converted as far as it can be read
+     * and named in warning (message 168).
      */
-    static void convertImage(const QString &source, const QString &target, TMemoryBudget *budget = nullptr);
+    static void convertImage(
+        const QString &source, const QString &target, TMemoryBudget *budget = nullptr, QString *warning = nullptr);
 
 protected:
     void InitAppSource(int appType) override;

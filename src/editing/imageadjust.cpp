@@ -2,6 +2,7 @@
 
 #include "editing/imageops.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/imageio.h"
 #include "util/paths.h"
 #include "util/photometadata.h"
@@ -63,7 +64,8 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     if (format == "jpeg")
         writer.setQuality(std::clamp(jpegQuality, 0, 100));
     const bool written = writer.write(image) && file.flush();
-    const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+    const QString reason =
+        WriteFailureReason(file, writer.error() != QImageWriter::UnknownError ? writer.errorString() : QString());
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
@@ -500,17 +502,17 @@ QString TImageAdjust::Save(const QString &imageName)
                      .arg(native(newest), source.errorString()));
         QFile target(temporary.fileName());
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(target.errorString());
+            fail(WriteFailureReason(target));
         QByteArray chunk;
         while (!(chunk = source.read(1 << 20)).isEmpty()) {
             if (target.write(chunk) != chunk.size())
-                fail(target.errorString());
+                fail(WriteFailureReason(target));
         }
         if (source.error() != QFileDevice::NoError)
             fail(QStringLiteral("the edited version \"%1\" cannot be read: %2")
                      .arg(native(newest), source.errorString()));
         if (!target.flush())
-            fail(target.errorString());
+            fail(WriteFailureReason(target));
     };
     copyNewest();
     // The EXIF data, with the orientation upright as the edited pixels are;
@@ -521,8 +523,10 @@ QString TImageAdjust::Save(const QString &imageName)
     {
         // On disk before it replaces the photo, so a crash cannot leave an empty file in its place.
         QFile written(temporary.fileName());
-        if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0)
-            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!written.open(QIODevice::ReadOnly))
+            fail(written.errorString());
+        if (::fsync(written.handle()) != 0)
+            fail(WriteFailureReason(written, QString(), errno));
     }
 #endif
     if (QFileInfo::exists(original))

@@ -42,6 +42,48 @@ enum : int {
     SettingNotStored = 141, // error: setting name, settings file
     EditedPhotoSavedAs = 142, // notice: the photo's path, the file the edited photo went into
 
+    // When things go wrong: tools that hang, devices that cannot take a
+    // wallpaper, install failures, full disks, damaged or missing photos.
+    ToolTimedOut = 150, // error: tool name, seconds
+    ToolStopped = 151, // error: tool name (the user cancelled it)
+    InstallCancelled = 152, // install log
+    DeviceStateUnauthorized = 153, // device list: the state word of a phone that has not allowed debugging yet
+    DeviceStateOffline = 154, // device list: the state word of a phone that does not answer
+    DeviceStateNoPermissions = 155, // device list: the state word of a phone this user may not open
+    DeviceWithState = 156, // device list: device serial, state word
+    AdviceUnauthorized = 157, // notice: device label
+    AdviceOffline = 158, // notice: device label
+    AdviceNoPermissions = 159, // notice: device label
+    AdviceOtherState = 160, // notice: device label, the bridge's state text
+    InstallAdviceIncompatible = 161, // install log: signed by another key
+    InstallAdviceStorage = 162, // install log: the phone is full
+    InstallAdviceDowngrade = 163, // install log: the phone holds a newer version
+    InstallAdviceAbis = 164, // install log: the phone's processor cannot run the package
+    InstallAdviceConnection = 165, // install log: the connection dropped
+    DiskFull = 166, // reason: the disk is full
+    FolderNotWritable = 167, // error: folder path, reason
+    PhotoDamaged = 168, // build progress: photo path
+    PhotosLeftOut = 169, // notice: the photos left out, one a line
+    PhotoLeftOutLine = 170, // command-line build: photo path
+    NotAPhotoFile = 171, // reason: photo path (a folder, device or other special file)
+    SettingsKeptAside = 172, // notice: settings file, the copy it was kept as
+    DevicesUnavailable = 173, // error: the device bridge was not set up
+    DevicesNotListed = 174, // error: the reason follows on the next lines
+    InstallNotStarted = 175, // install log: another install still runs
+    XmlFileFilter = 176, // file dialog filter for wallpaper files
+    PackageFileFilter = 177, // file dialog filter for wallpaper packages
+    LogFileFilter = 178, // file dialog filter for install logs
+    SaveInstallLog = 179, // file dialog title
+    UnpackInto = 180, // folder dialog title
+    PhotosNotAdded = 181, // notice: count of photos that could not be read
+    PhotoFormatsRead = 182, // notice detail: the formats that can be added
+    WallpaperUnpacked = 183, // status bar: folder
+    InstallLogNotSaved = 184, // error: log file, reason
+    AboutTitle = 185, // About box title
+    AboutText = 186, // About box: version, home page (rich text)
+    DevicesListFailed = 187, // error: exit code, the bridge's output
+    PhotoUnreadable = 188, // reason: the system's reason why a photo cannot be opened
+    PhotoUndecodable = 189, // reason: the decoder's reason why a photo cannot be read
     // The main window's list history, photo count and wallpaper details.
     UndoAddPhotos = 190, // undo step: number of photos added
     UndoRemovePhotos = 191, // undo step: number of photos removed
