@@ -28,11 +28,13 @@ TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMe
 
 TPublish::~TPublish() = default;
 
-QString TPublish::tempApkFile()
+QString TPublish::workArea()
 {
-    const QString scratch = GetScratchFolder();
-    QDir().mkpath(scratch);
-    return scratch + QStringLiteral("temp_applicaiton_package.apk");
+    if (!FworkArea)
+        FworkArea = std::make_unique<ScratchArea>(QStringLiteral("build"));
+    if (!FworkArea->isValid())
+        throw QuilloraError(FworkArea->errorString());
+    return FworkArea->path();
 }
 
 void TPublish::doPublishMessage(const QString &text) const
@@ -67,7 +69,7 @@ QString TPublish::packageNameProblem(const QString &packageName)
     return QString();
 }
 
-QString TPublish::prepareManifest(const QString &templateFolder) const
+QString TPublish::prepareManifest(const QString &templateFolder)
 {
     QFile source(AddTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
     if (!source.open(QIODevice::ReadOnly))
@@ -80,15 +82,19 @@ QString TPublish::prepareManifest(const QString &templateFolder) const
     for (int i = 0; i < 4; ++i)
         manifest[position + i] = char((code >> (8 * i)) & 0xFF);
 
-    const QString folder = GetScratchFolder();
-    QDir().mkpath(folder);
-    QSaveFile target(folder + QStringLiteral("AndroidManifest.xml"));
-    if (!target.open(QIODevice::WriteOnly) || target.write(manifest) != manifest.size() || !target.commit())
+    const QString folder = workArea();
+    const QString path = folder + QStringLiteral("AndroidManifest.xml");
+    QFile::remove(path);
+    QFile target(path);
+    if (!OpenNewFile(target) || target.write(manifest) != manifest.size() || !target.flush()) {
+        target.close();
+        QFile::remove(path);
         return QString();
+    }
     return folder;
 }
 
-void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId) const
+void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId)
 {
     const QString patchedFolder = prepareManifest(templateFolder);
     if (patchedFolder.isEmpty())
@@ -139,7 +145,7 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
         throw QuilloraError(problem);
 
     InitAppSource(appType);
-    const QString workFolder = AddTrailingBackslash(GetScratchFolder() + FappResource->ApplicationFolder());
+    const QString workFolder = AddTrailingBackslash(workArea() + FappResource->ApplicationFolder());
     QDir().mkpath(workFolder);
     if (!FappResource->ValidateClasses(1))
         throw QuilloraError(Msg(MessageId::TemplateClassFileInvalid));

@@ -115,10 +115,8 @@ private Q_SLOTS:
         QVERIFY(!label.isEmpty());
         QVERIFY2(text.contains(Msg(MessageId::InstallingOn, { label })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
-        // The stand-in received the install of the copy in the scratch folder.
-        QVERIFY(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                    QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") })
-            == 1);
+        // The stand-in received the install of the copy in the install's own folder.
+        QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 1);
         QVERIFY(m_adb->installed().startsWith("PK"));
     }
 
@@ -168,9 +166,7 @@ private Q_SLOTS:
         action("actBuild")->trigger();
         QVERIFY2(error.contains(QStringLiteral("1BAD")), qPrintable(error));
         waitForIdle();
-        QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                     QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") }),
-            0);
+        QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 0);
     }
 
     void missingBridgeGivesOneError()

@@ -3,6 +3,7 @@
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "widgets/dialoghelper.h"
@@ -115,10 +116,12 @@ private Q_SLOTS:
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora"));
         QVERIFY(UserConfig->ApplicationName().isEmpty());
+        // Nothing to export either.
         for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
-                 "actSaveProject", "actRemove", "actEditImage" })
+                 "actSaveProject", "actRemove", "actEditImage", "actExportProject" })
             QVERIFY2(!action(name)->isEnabled(), name);
-        QVERIFY(action("actExportProject")->isEnabled());
+        QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(QFile::exists(UserConfig->FUserConfigFilePath()));
     }
 
@@ -130,6 +133,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->windowTitle(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
+        QVERIFY(action("actExportProject")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
         QVERIFY(!action("actSaveProject")->isEnabled());
         QVERIFY(UserConfig->packageName() != packageBefore || packageBefore.isEmpty());
@@ -343,12 +347,18 @@ private Q_SLOTS:
         m_window->appendImages(paths);
         const QString package = m_dir.filePath(QStringLiteral("out/trip.pwp"));
         QDir().mkpath(ExtractFilePath(package));
+        // A project of the same name beside the package is the user's, not the export's.
+        const QString beside = m_dir.filePath(QStringLiteral("out/Trip day 1.xml"));
+        writeFile(beside, "the user's other project");
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->exportPackage(package));
         QCOMPARE(notice, Msg(MessageId::PackageExported, { package }));
-        // The project file beside the package lost the characters file names cannot hold.
-        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))));
+        QCOMPARE(readFile(beside), QByteArray("the user's other project"));
+        QCOMPARE(QDir(ExtractFilePath(package)).entryList(QDir::Files),
+            (QStringList{ QStringLiteral("Trip day 1.xml"), QStringLiteral("trip.pwp") }));
+        // The package's project file lost the characters file names cannot hold.
+        QCOMPARE(readZipEntries(package).first().first, QStringLiteral("Trip day 1.xml"));
         QVERIFY(action("actSaveProject")->isEnabled()); // exporting is not saving
 
         // Declining to replace it leaves it as it was.
@@ -364,9 +374,8 @@ private Q_SLOTS:
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);
 
-        // Moved away from its photos, the package still loads complete.
-        for (const QString &path : paths)
-            QVERIFY(QFile::remove(path));
+        // The imported wallpaper uses the unpacked copies, also while the
+        // photos it was made from are still on this machine.
         action("actSaveProject")->setEnabled(false);
         QVERIFY(m_window->importPackage(package));
         QCOMPARE(names(), (QStringList{ "p0", "p1" }));
