@@ -1,6 +1,8 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/projectfile.h"
 #include "project/userconfig.h"
+#include "project/wallpaperpackage.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
 #include "testfiles.h"
@@ -383,6 +385,28 @@ private Q_SLOTS:
             QVERIFY2(path.startsWith(m_dir.filePath(QStringLiteral("out/trip/"))), qPrintable(path));
         QVERIFY(!action("actSaveProject")->isEnabled());
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Trip: day 1?"));
+    }
+
+    // What a package names but does not hold is left out and named in one notice.
+    void importNamesWhatThePackageLacks()
+    {
+        const QStringList paths = photos(2);
+        TUser config(m_dir.filePath(QStringLiteral("crafted/UserConfig")));
+        config.setApplicationName(QStringLiteral("Crafted"));
+        TImageInfoList held;
+        held.addImage(paths.at(0));
+        TImageInfoList named = held;
+        named.addImage(paths.at(1));
+        const QString projectFile = m_dir.filePath(QStringLiteral("crafted/Crafted.xml"));
+        WriteProjectFile(projectFile, config, named);
+        const QString package = m_dir.filePath(QStringLiteral("crafted/Crafted.pwp"));
+        ExportWallpaperPackage(package, projectFile, held);
+
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        QVERIFY(m_window->importPackage(package));
+        QCOMPARE(notice, Msg(MessageId::PackagePhotosLeftOut, { paths.at(1) }));
+        QCOMPARE(list()->paths(), QStringList{ m_dir.filePath(QStringLiteral("crafted/Crafted/p0.png")) });
     }
 
     void editedPhotoIsShownAgain()
