@@ -118,6 +118,14 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge) : QDialog(parent), m
     btnOK->setGeometry(592, 452, 90, 30);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // The way forward for phones that will never have USB debugging.
+    btnSaveToFile = new QPushButton(QStringLiteral("Save the wallpaper as a file instead"), this);
+    btnSaveToFile->setObjectName(QStringLiteral("btnSaveToFile"));
+    btnSaveToFile->setGeometry(292, 452, 290, 30);
+    connect(btnSaveToFile, &QPushButton::clicked, this, [this] {
+        m_saveToFile = true;
+        accept();
+    });
 
     pnlConnectToDevice = new QLabel(QStringLiteral("Connecting to your device, please wait..."), this);
     pnlConnectToDevice->setObjectName(QStringLiteral("pnlConnectToDevice"));
@@ -197,6 +205,7 @@ void TfrmNoPhone::FormShow()
     TranslateForm(this);
     relayout();
     FdoPublish = false;
+    m_saveToFile = false;
     Fconnect = 0;
     pnlConnectToDevice->hide();
     showBridgeError(QString());

@@ -27,6 +27,8 @@ public:
 
     /** True when a device was seen while the dialog was shown, also if the user closed it first. */
     bool doPublish() const { return FdoPublish; }
+    /** True when the user chose to save the wallpaper as a file instead of waiting for a phone. */
+    bool saveToFile() const { return m_saveToFile; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,6 +46,7 @@ private:
     TAdbTool *m_bridge;
     int Fconnect = 0;
     bool FdoPublish = false;
+    bool m_saveToFile = false;
 
     QWidget *pnlImage;
     TPictureBox *imgGetAnError;
@@ -63,6 +66,7 @@ private:
     TPictureBox *imgUSBDebugging2;
     TPictureBox *imgADBDriver2;
     QPushButton *btnOK;
+    QPushButton *btnSaveToFile;
     QLabel *pnlConnectToDevice;
     QLabel *lblAdbError;
     QTimer *tmrADB;

@@ -1,5 +1,6 @@
 #include "shell/frmmain.h"
 
+#include "apk/apkoutput.h"
 #include "apk/defaultpublish.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
@@ -11,12 +12,15 @@
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
 #include "shell/imagesources.h"
+#include "shell/phonepreview.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
+#include "shell/thumbnailundo.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
 #include "util/scratch.h"
+#include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
@@ -36,6 +40,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
@@ -43,13 +48,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
 namespace {
 
 const QString kHomePage = QStringLiteral("https://www.lumra.com/quillora/");
-const QString kContactPage = QStringLiteral("https://www.lumra.com/quillora/contact/");
 
 // One command of the window: its name is its objectName, so window
 // translation reaches it.
@@ -65,7 +70,8 @@ struct CommandEntry
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    const QIcon icon = QuilloraIcon(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 struct Thumbnail
@@ -86,14 +92,21 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             QIcon::setThemeName(QStringLiteral("breeze"));
     }
     createActions();
+    createNewcomerCommands();
     createLayout();
     createToolBar();
     createMenus();
+    m_phonePreview = new TPhonePreview(this);
     FormCreate();
     resize(1208, 758);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The history must not report to a window that is half gone.
+    QObject::disconnect(m_listUndo->stack(), nullptr, nullptr, nullptr);
+    QObject::disconnect(m_listUndo, nullptr, nullptr, nullptr);
+}
 
 void TfrmMain::createActions()
 {
@@ -106,6 +119,8 @@ void TfrmMain::createActions()
             QKeySequence(QStringLiteral("Ctrl+L")), "document-open" },
         { &M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device",
             QKeySequence(QStringLiteral("Ctrl+B")), "run-build" },
+        { &M::actBuildToFile, "actBuildToFile", "Build to file...",
+            "Build the wallpaper and save it as an APK file, to install without a cable", {}, "document-save-as" },
         { &M::actHelp, "actHelp", "Help", "Open the help document", QKeySequence(Qt::Key_F1), "help-contents" },
         { &M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about" },
         { &M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new" },
@@ -146,13 +161,14 @@ void TfrmMain::createActions()
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
         action->setShortcut(command.shortcut);
-        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
+        action->setIcon(QuilloraIcon(command.icon));
         addAction(action);
         this->*(command.member) = action;
     }
     actSaveProject->setEnabled(false);
     actMoveup->setShortcutContext(Qt::WindowShortcut);
     actBuild->setEnabled(false);
+    actBuildToFile->setEnabled(false);
 
     connect(actAddImages, &QAction::triggered, this, &TfrmMain::actAddImagesExecute);
     connect(actAddImageFolder, &QAction::triggered, this, &TfrmMain::actAddImageFolderExecute);
@@ -173,6 +189,7 @@ void TfrmMain::createActions()
     connect(actAbout, &QAction::triggered, this, &TfrmMain::actAboutExecute);
     connect(actContact, &QAction::triggered, this, &TfrmMain::actContactExecute);
     connect(actBuild, &QAction::triggered, this, &TfrmMain::actBuildExecute);
+    connect(actBuildToFile, &QAction::triggered, this, &TfrmMain::actBuildToFileExecute);
     connect(actEditImage, &QAction::triggered, this, &TfrmMain::actEditImageExecute);
     // Exit asks about unsaved changes exactly as closing the window does.
     connect(actExit, &QAction::triggered, this, &QWidget::close);
@@ -234,15 +251,16 @@ void TfrmMain::createMenus()
         return menu;
     };
     addMenu(QStringLiteral("mniFile"), tr("&File"),
-        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, nullptr, actLoadProject,
-            actSaveProject, nullptr, actImportProject, actExportProject, nullptr, actExit });
+        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, actWallpaperDetails, nullptr,
+            actLoadProject, actSaveProject, actSaveProjectAs, nullptr, actImportProject, actExportProject, nullptr,
+            actExit });
     addMenu(QStringLiteral("mniEdit"), tr("&Edit"),
-        { actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr, actRemove, actClear,
-            nullptr, actEditImage });
+        { actUndo, actRedo, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr,
+            actRemove, actClear, nullptr, actEditImage });
     addMenu(QStringLiteral("mniView"), tr("&View"),
         { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
             mniMovebyhand });
-    addMenu(QStringLiteral("mniBuild"), tr("&Build"), { actBuild });
+    addMenu(QStringLiteral("mniBuild"), tr("&Build"), { actBuild, actBuildToFile });
     addMenu(QStringLiteral("mniHelp"), tr("&Help"), { actHelp, actAbout, actContact });
 
     pmImageList = new QMenu(this);
@@ -253,7 +271,7 @@ void TfrmMain::createMenus()
     pmImageList->addSeparator();
     pmImageList->addActions({ actMovefirst, actMoveup, actMovedown, actMovelast });
     pmImageList->addSeparator();
-    pmImageList->addActions({ actRemove, actClear });
+    pmImageList->addActions({ actRemove, actClear, actUndo });
     pmImageList->addSeparator();
     pmImageList->addAction(actEditImage);
     iemFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -302,6 +320,14 @@ void TfrmMain::createToolBar()
     for (QAction *action : { actNewWallpaper, actLoadProject, actSaveProject, actBuild, actHelp }) {
         if (QWidget *button = clbrMain->widgetForAction(action))
             button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    }
+    // The Build button's own menu offers the build without a phone.
+    pmBuild = new QMenu(this);
+    pmBuild->setObjectName(QStringLiteral("pmBuild"));
+    pmBuild->addAction(actBuildToFile);
+    if (auto *buildButton = qobject_cast<QToolButton *>(clbrMain->widgetForAction(actBuild))) {
+        buildButton->setPopupMode(QToolButton::MenuButtonPopup);
+        buildButton->setMenu(pmBuild);
     }
 }
 
@@ -365,7 +391,7 @@ void TfrmMain::createLayout()
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
     previewLayout->addWidget(pnlPageSetting);
-    previewLayout->addWidget(ievPreview, 1);
+    previewLayout->addWidget(createPreviewViews(previewArea), 1);
 
     pnlMain->addWidget(iemFiles);
     pnlMain->addWidget(previewArea);
@@ -377,6 +403,7 @@ void TfrmMain::createLayout()
     stbPanel->setObjectName(QStringLiteral("stbPanel"));
     statusBar()->setObjectName(QStringLiteral("statMain"));
     statusBar()->addWidget(stbPanel, 1);
+    createStatusIndicators();
 
     // The install log floats over the bottom of the main area; it is not a
     // child of the main panel, so the busy state leaves it usable.
@@ -539,7 +566,7 @@ void TfrmMain::setStatusText(const QString &text)
 
 void TfrmMain::markChanged()
 {
-    actSaveProject->setEnabled(true);
+    m_identityChanged = true;
     updateActions();
 }
 
@@ -576,21 +603,23 @@ void TfrmMain::appendImages(const QStringList &paths)
     QStringList skipped;
     int added = 0;
     for (int i = 0; i < total; ++i) {
-        const Thumbnail thumbnail = watcher.resultAt(i);
-        if (thumbnail.picture.isNull()) {
-            skipped << thumbnail.error;
-            continue;
-        }
-        iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
-        ++added;
+        if (watcher.resultAt(i).picture.isNull())
+            skipped << watcher.resultAt(i).error;
+        else
+            ++added;
     }
+    recordListChange(Msg(MessageId::UndoAddPhotos, { added }), [&] {
+        for (int i = 0; i < total; ++i) {
+            const Thumbnail thumbnail = watcher.resultAt(i);
+            if (!thumbnail.picture.isNull())
+                iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
+        }
+    });
     setStatusText(QString());
     setBusy(false);
 
-    if (added > 0) {
-        actSaveProject->setEnabled(true);
+    if (added > 0)
         previewSelected();
-    }
     updateActions();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
@@ -618,6 +647,7 @@ TImageInfoList TfrmMain::collectImageList() const
 
 void TfrmMain::updateActions()
 {
+    updateIdentityViews();
     const bool open = UserConfig && !UserConfig->ApplicationName().isEmpty();
     for (QAction *action : { actAddImages, actAddImageFolder, actRenameWallpaper, actExportProject })
         action->setEnabled(open);
@@ -625,8 +655,8 @@ void TfrmMain::updateActions()
         btnAddImages->setEnabled(open);
 
     const int count = iemFiles->count();
-    const QList<QAction *> listCommands{ actBuild, actSelectAll, actMovefirst, actMoveup, actMovedown, actMovelast,
-        actRemove, actClear, actEditImage };
+    const QList<QAction *> listCommands{ actBuild, actBuildToFile, actSelectAll, actMovefirst, actMoveup, actMovedown,
+        actMovelast, actRemove, actClear, actEditImage };
     if (count == 0) {
         for (QAction *action : listCommands)
             action->setEnabled(false);
@@ -634,6 +664,7 @@ void TfrmMain::updateActions()
     }
     // One build (and its install) at a time.
     actBuild->setEnabled(!m_building);
+    actBuildToFile->setEnabled(!m_building);
     actClear->setEnabled(true);
     actSelectAll->setEnabled(true);
     const QList<int> selected = iemFiles->selectedIndicesInOrder();
@@ -672,13 +703,12 @@ void TfrmMain::actNewWallpaperExecute()
         InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (!name.isEmpty()) {
         UserConfig->setApplicationName(name);
-        setWindowTitle(Msg(MessageId::MainWindowCaption, { name }));
         iemFiles->clearThumbnails();
         ievPreview->clear();
         setStatusText(QString());
         applyPackageDefaults();
         fProjectPath.clear();
-        actSaveProject->setEnabled(false);
+        markSaved(true);
     }
     updateActions();
 }
@@ -690,7 +720,6 @@ void TfrmMain::actRenameWallpaperExecute()
     if (name.isEmpty())
         return;
     UserConfig->setApplicationName(name);
-    setWindowTitle(QStringLiteral("Quillora-") + name);
     markChanged();
 }
 
@@ -701,10 +730,15 @@ void TfrmMain::actRemoveExecute()
     if (!MessageBox::question(this, Msg(MessageId::RemoveSelectedPhotos)))
         return;
     ievPreview->removeAllObjects();
-    iemFiles->removeSelected();
-    if (iemFiles->count() == 0)
-        ievPreview->clear();
-    markChanged();
+    // The photo that takes the place of the first removed one is selected
+    // and shown, so the preview never keeps a photo that left the list.
+    const QList<int> selected = iemFiles->selectedIndicesInOrder();
+    const int first = *std::min_element(selected.begin(), selected.end());
+    recordListChange(Msg(MessageId::UndoRemovePhotos, { int(selected.size()) }), [this, first] {
+        iemFiles->removeSelected();
+        iemFiles->selectOnly(qMin(first, iemFiles->count() - 1));
+    });
+    updateActions();
 }
 
 void TfrmMain::actClearExecute()
@@ -713,27 +747,31 @@ void TfrmMain::actClearExecute()
         return;
     if (!MessageBox::question(this, Msg(MessageId::RemoveAllPhotos)))
         return;
-    iemFiles->clearThumbnails();
+    recordListChange(Msg(MessageId::UndoClearPhotos), [this] { iemFiles->clearThumbnails(); });
     ievPreview->clear();
     ievPreview->removeAllObjects();
     setStatusText(QString());
-    markChanged();
+    updateActions();
 }
 
 void TfrmMain::actMoveupExecute()
 {
-    for (int index : iemFiles->selectedIndicesInOrder())
-        iemFiles->moveThumbnail(index, index - 1);
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        for (int index : iemFiles->selectedIndicesInOrder())
+            iemFiles->moveThumbnail(index, index - 1);
+    });
+    updateActions();
 }
 
 void TfrmMain::actMovedownExecute()
 {
-    QList<int> indices = iemFiles->selectedIndicesInOrder();
-    std::reverse(indices.begin(), indices.end());
-    for (int index : indices)
-        iemFiles->moveThumbnail(index, index + 1);
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> indices = iemFiles->selectedIndicesInOrder();
+        std::reverse(indices.begin(), indices.end());
+        for (int index : indices)
+            iemFiles->moveThumbnail(index, index + 1);
+    });
+    updateActions();
 }
 
 namespace {
@@ -755,28 +793,32 @@ void TfrmMain::actMovefirstExecute()
 {
     // Moves up until the first-selected photo is at the top and the whole
     // selection stands there with it, not only the first-selected one.
-    QList<int> selected = iemFiles->selectedIndicesInOrder();
-    while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
-        actMoveupExecute();
-        const QList<int> after = iemFiles->selectedIndicesInOrder();
-        if (after == selected)
-            break;
-        selected = after;
-    }
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> selected = iemFiles->selectedIndicesInOrder();
+        while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
+            actMoveupExecute();
+            const QList<int> after = iemFiles->selectedIndicesInOrder();
+            if (after == selected)
+                break;
+            selected = after;
+        }
+    });
+    updateActions();
 }
 
 void TfrmMain::actMovelastExecute()
 {
-    QList<int> selected = iemFiles->selectedIndicesInOrder();
-    while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
-        actMovedownExecute();
-        const QList<int> after = iemFiles->selectedIndicesInOrder();
-        if (after == selected)
-            break;
-        selected = after;
-    }
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> selected = iemFiles->selectedIndicesInOrder();
+        while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
+            actMovedownExecute();
+            const QList<int> after = iemFiles->selectedIndicesInOrder();
+            if (after == selected)
+                break;
+            selected = after;
+        }
+    });
+    updateActions();
 }
 
 void TfrmMain::actSelectAllExecute()
@@ -821,22 +863,14 @@ void TfrmMain::setCropZoomMode()
 
 void TfrmMain::previewSelected()
 {
-    const int index = iemFiles->currentSelectedIndex();
-    if (iemFiles->count() == 0 || index < 0)
-        return;
-    if (loadPreview(iemFiles->pathAt(index)))
-        setZoom(fOldZoom);
+    // The selected photo is loaded afresh from its file; with nothing
+    // selected the welcome panel takes the preview's place.
+    ievPreview->clear();
     updateActions();
 }
 
 void TfrmMain::iemFilesImageSelect()
 {
-    const int index = iemFiles->currentSelectedIndex();
-    if (index >= 0) {
-        const QString path = iemFiles->pathAt(index);
-        if (path != ievPreview->fileName() && QFileInfo::exists(path) && loadPreview(path))
-            setZoom(fOldZoom);
-    }
     updateActions();
 }
 
@@ -860,6 +894,7 @@ bool TfrmMain::readProject(const QString &path)
         const TImageInfoList images = ReadProjectFile(path, *UserConfig);
         fProjectPath = path;
         showImageList(images);
+        m_listUndo->clear(); // the loaded list is where its history starts
         return true;
     } catch (const QuilloraError &error) {
         MessageBox::error(this, error.message());
@@ -891,14 +926,18 @@ bool TfrmMain::saveProjectAs()
     UserConfig->setSaveProjectFile(path);
     if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(MessageId::ReplaceProjectFile, { path })))
         return false;
-    return writeProject(path);
+    if (!writeProject(path))
+        return false;
+    // From now on Save writes to this file without asking.
+    fProjectPath = path;
+    return true;
 }
 
 void TfrmMain::actSaveProjectExecute()
 {
     const bool saved = fProjectPath.isEmpty() ? saveProjectAs() : writeProject(fProjectPath);
     if (saved) {
-        actSaveProject->setEnabled(false);
+        markSaved(false);
         actExportProject->setEnabled(true);
     }
 }
@@ -917,7 +956,7 @@ void TfrmMain::actLoadProjectExecute()
     UserConfig->setLoadProjectFile(path);
     if (!readProject(path))
         return;
-    actSaveProject->setEnabled(false);
+    markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
@@ -1026,7 +1065,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
             names << QDir::toNativeSeparators(named);
         MessageBox::information(this, Msg(MessageId::PackagePhotosLeftOut, { names.join(QLatin1Char('\n')) }));
     }
-    actSaveProject->setEnabled(false);
+    markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
@@ -1071,6 +1110,10 @@ void TfrmMain::actBuildExecute()
     }
     TfrmNoPhone dialog(this, AdbTool);
     dialog.exec();
+    if (dialog.saveToFile()) {
+        actBuildToFileExecute();
+        return;
+    }
     if (!dialog.doPublish())
         return;
     QApplication::processEvents();
@@ -1100,6 +1143,43 @@ void TfrmMain::addLogLine(const QString &text)
 
 void TfrmMain::buildForDevice(const QString &deviceLabel)
 {
+    runBuild(deviceLabel, QString());
+}
+
+void TfrmMain::actBuildToFileExecute()
+{
+    if (m_building || iemFiles->count() == 0)
+        return;
+    const QString folder = fProjectPath.trimmed().isEmpty() ? GetUserDataFolder() + QStringLiteral("Projects/")
+                                                            : ExtractFilePath(fProjectPath);
+    QDir().mkpath(folder);
+    QString name = UserConfig->ApplicationName().trimmed();
+    // A wallpaper's name may hold what a file name cannot.
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unfit, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QStringLiteral("Wallpaper"));
+    QFileDialog dialog(this, Msg(MessageId::SaveApkTitle), folder, Msg(MessageId::ApkFileFilter));
+    dialog.setObjectName(QStringLiteral("dlgSaveApk"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("apk"));
+    dialog.selectFile(name + QStringLiteral(".apk"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString target = dialog.selectedFiles().first();
+    // Checked before anything is built: the build never ends by replacing
+    // the project or one of its photos, nor in a folder it cannot write.
+    const QString refusal =
+        ApkOutput::checkTarget(target, QStringList{ fProjectPath } + collectImageList().imagePaths());
+    if (!refusal.isEmpty()) {
+        MessageBox::error(this, refusal);
+        return;
+    }
+    runBuild(QString(), target);
+}
+
+void TfrmMain::runBuild(const QString &deviceLabel, const QString &target)
+{
     if (m_building)
         return;
     m_building = true;
@@ -1110,10 +1190,17 @@ void TfrmMain::buildForDevice(const QString &deviceLabel)
     pnlInstallApk->show();
     pnlInstallApk->raise();
     QApplication::processEvents();
+    if (!target.isEmpty())
+        addLogLine(Msg(MessageId::BuildingToFile, { QDir::toNativeSeparators(target) }));
     {
         TDefaultPublish driver(
             std::make_unique<TPhotoPublish>(collectImageList(), [this](const QString &line) { addLogLine(line); }),
-            [this](const QString &packageFile, const QString &deviceName) { buildFinished(packageFile, deviceName); },
+            [this, target](const QString &packageFile, const QString &deviceName) {
+                if (target.isEmpty())
+                    buildFinished(packageFile, deviceName);
+                else
+                    saveBuiltPackage(packageFile, target);
+            },
             [this](const QString &text) {
                 addLogLine(text);
                 MessageBox::error(this, text);
@@ -1122,6 +1209,20 @@ void TfrmMain::buildForDevice(const QString &deviceLabel)
     }
     if (!m_installStarted)
         endBuild();
+}
+
+void TfrmMain::saveBuiltPackage(const QString &packageFile, const QString &target)
+{
+    QString problem = ApkOutput::checkBuiltPackage(packageFile);
+    if (problem.isEmpty())
+        problem = ApkOutput::placeBuiltPackage(packageFile, target);
+    if (!problem.isEmpty()) {
+        addLogLine(problem);
+        MessageBox::error(this, problem);
+        return;
+    }
+    addLogLine(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(target) }));
+    addLogLine(Msg(MessageId::InstallWithoutCable, { QDir::toNativeSeparators(TDefaultPublish::defaultKeyStore()) }));
 }
 
 void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceName)
@@ -1209,12 +1310,14 @@ void TfrmMain::actEditImageExecute()
 
 void TfrmMain::actHelpExecute()
 {
-    ShellOpen(GetProgramFolder() + Msg(MessageId::HelpDocumentPath));
+    showHelpAt(QString());
 }
 
 void TfrmMain::actContactExecute()
 {
-    ShellOpen(kContactPage);
+    // The addresses stand in the help window, readable and with links,
+    // whether or not a browser or mail program is set up.
+    showHelpAt(QStringLiteral("contact"));
 }
 
 void TfrmMain::actAboutExecute()

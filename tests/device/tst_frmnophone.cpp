@@ -86,7 +86,7 @@ private Q_SLOTS:
             QVERIFY2(target, qPrintable(line));
             targets << target;
         }
-        QCOMPARE(targets.size(), 9);
+        QCOMPARE(targets.size(), 10);
         const auto texts = [&] {
             QStringList result;
             for (QObject *target : std::as_const(targets))

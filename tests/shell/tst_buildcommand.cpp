@@ -1,4 +1,5 @@
 #include "../device/adbstandin.h"
+#include "apk/defaultpublish.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
 #include "lang/messageids.h"
@@ -8,6 +9,7 @@
 #include "shell/thumbnaillist.h"
 #include "testregistry.h"
 #include "util/paths.h"
+#include "util/process.h"
 #include "widgets/dialoghelper.h"
 
 #include <QAction>
@@ -63,6 +65,35 @@ class TestBuildCommand : public QObject
         }
         m_window->appendImages(paths);
         QVERIFY(action("actBuild")->isEnabled());
+    }
+
+    // Answers the APK file dialog as a user would: types the name, presses
+    // Save, and (when asked) says yes to replacing the file.
+    // With error given, the error box that follows is answered too and its
+    // text kept there.
+    static void saveApkAs(const QString &path, bool confirmReplace = false, QString *error = nullptr)
+    {
+        whenDialogOpens([path, confirmReplace, error](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("dlgSaveApk"));
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(buttons);
+            if (confirmReplace)
+                answerMessageBox(QMessageBox::Yes);
+            buttons->button(QDialogButtonBox::Save)->click();
+            if (error) {
+                whenDialogOpens(
+                    [error](QWidget *box) {
+                        auto *message = qobject_cast<QMessageBox *>(box);
+                        QVERIFY(message);
+                        *error = message->text();
+                        message->button(QMessageBox::Ok)->click();
+                    },
+                    60000);
+            }
+        });
     }
 
     // The build and its install are over when the build command is enabled again.
@@ -156,6 +187,80 @@ private Q_SLOTS:
         QVERIFY(dialogSeen);
         waitForIdle();
         QVERIFY2(log()->toPlainText().contains(QStringLiteral("Success")), qPrintable(log()->toPlainText()));
+    }
+
+    // With no phone on the cable the user can still get the wallpaper: the
+    // device dialog offers to save it as a file, and the file is a signed,
+    // aligned APK that the phone's own tools accept.
+    void noPhoneSavesTheApkAsAFile()
+    {
+        m_adb->play(QStringLiteral("DEVICES=none"));
+        const QString apk = m_dir.filePath(QStringLiteral("out/Beach.apk"));
+        QDir().mkpath(ExtractFilePath(apk));
+        whenDialogOpens([apk](QWidget *dialog) {
+            QVERIFY(qobject_cast<TfrmNoPhone *>(dialog));
+            auto *instead = dialog->findChild<QPushButton *>(QStringLiteral("btnSaveToFile"));
+            QVERIFY(instead);
+            QCOMPARE(instead->text(), QStringLiteral("Save the wallpaper as a file instead"));
+            instead->click();
+            saveApkAs(apk);
+        });
+        action("actBuild")->trigger();
+        waitForIdle();
+        const QString text = log()->toPlainText();
+        QVERIFY2(text.contains(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(apk) })), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Files app")), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(TDefaultPublish::defaultKeyStore())), qPrintable(text));
+        // Nothing was installed, and nobody was asked to.
+        QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
+                     QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") }),
+            0);
+
+        const ProcessResult badging = RunAndCapture(
+            QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk }, m_dir.path());
+        QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Beach'")), qPrintable(badging.output));
+        QVERIFY2(badging.output.contains(QStringLiteral("provides-component:'wallpaper'")), qPrintable(badging.output));
+        const ProcessResult verify = RunAndCapture(
+            QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), apk }, m_dir.path());
+        QVERIFY2(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")),
+            qPrintable(verify.output));
+        QCOMPARE(QDir(ExtractFilePath(apk)).entryList(QDir::Files | QDir::Hidden), QStringList{ "Beach.apk" });
+    }
+
+    void buildToFileKeepsWhatItMustNotReplace()
+    {
+        // A failed build leaves an existing file of that name as it was.
+        const QString apk = m_dir.filePath(QStringLiteral("Beach.apk"));
+        QFile old(apk);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week's wallpaper");
+        old.close();
+        UserConfig->setPackageName(QStringLiteral("1BAD"));
+        QString error;
+        saveApkAs(apk, true, &error);
+        action("actBuildToFile")->trigger();
+        waitForIdle();
+        QVERIFY2(error.contains(QStringLiteral("1BAD")), qPrintable(error));
+        QFile kept(apk);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("last week's wallpaper"));
+
+        // One of the wallpaper's own photos is refused before anything is built.
+        const QString photo = m_dir.filePath(QStringLiteral("photo0.jpg"));
+        const QByteArray photoBefore = [&photo] {
+            QFile file(photo);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        log()->clear();
+        error.clear();
+        saveApkAs(photo, true, &error);
+        action("actBuildToFile")->trigger();
+        QTRY_VERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(photo)), qPrintable(error));
+        QVERIFY(!log()->toPlainText().contains(Msg(MessageId::ManifestWritten)));
+        QFile same(photo);
+        QVERIFY(same.open(QIODevice::ReadOnly));
+        QCOMPARE(same.readAll(), photoBefore);
     }
 
     void failedBuildEndsBusyState()

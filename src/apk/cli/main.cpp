@@ -3,7 +3,9 @@
 // Builds a wallpaper project into a signed, aligned APK with the same
 // pipeline as the desktop program, printing its progress lines. Exits
 // non-zero with the error text on failure.
+#include "apk/apkoutput.h"
 #include "apk/defaultpublish.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
@@ -52,7 +54,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString project = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
-    const QString apk = QFileInfo(parser.value(output)).absoluteFilePath();
+    const QString requested = parser.value(output);
+    const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     JavaCommandPrefix = { GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
@@ -75,13 +78,24 @@ int main(int argc, char **argv)
         const TImageInfoList images = ReadProjectFile(project, settings);
         if (images.imageCount() == 0)
             printLine(stderr, QStringLiteral("warning: the project has no photos that can be found"));
+        // The output is checked before anything is built: a build never
+        // ends by replacing one of its own inputs.
+        const QString refusal =
+            ApkOutput::checkTarget(requested.isEmpty() ? QString() : apk, QStringList{ project } + images.imagePaths());
+        if (!refusal.isEmpty()) {
+            printLine(stderr, refusal);
+            UserConfig = nullptr;
+            return 1;
+        }
         TDefaultPublish driver(
             std::make_unique<TPhotoPublish>(images, [](const QString &line) { printLine(stdout, line); }),
             [&apk, &status](const QString &packageFile, const QString &) {
-                QDir().mkpath(QFileInfo(apk).absolutePath());
-                QFile::remove(apk);
-                if (!QFile::rename(packageFile, apk) && !QFile::copy(packageFile, apk)) {
-                    printLine(stderr, QStringLiteral("The APK could not be written to \"%1\".").arg(apk));
+                QString problem = ApkOutput::checkBuiltPackage(packageFile);
+                if (problem.isEmpty())
+                    problem = ApkOutput::placeBuiltPackage(packageFile, apk);
+                QFile::remove(packageFile);
+                if (!problem.isEmpty()) {
+                    printLine(stderr, problem);
                     status = 1;
                 }
             },

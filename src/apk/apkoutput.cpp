@@ -1,0 +1,114 @@
+#include "apk/apkoutput.h"
+
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "util/error.h"
+#include "util/ziparchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace ApkOutput {
+
+namespace {
+
+/** The file a path names once links are resolved; the path itself when nothing exists there. */
+QString resolved(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString checkTarget(const QString &target, const QStringList &inputs)
+{
+    if (target.trimmed().isEmpty())
+        return Msg(MessageId::ApkTargetNoName);
+    const QFileInfo info(target);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (target.endsWith(QLatin1Char('/')) || info.isDir())
+        return Msg(MessageId::ApkTargetIsFolder, { shown });
+    if (info.exists() || info.isSymLink()) {
+        // A link is followed to judge what would be replaced; a dangling
+        // link or a special file is not something to write an APK over.
+        if (!info.exists() || !info.isFile())
+            return Msg(MessageId::ApkTargetNotRegular, { shown });
+        const QString replaced = resolved(target);
+        for (const QString &input : inputs) {
+            if (!input.isEmpty() && resolved(input) == replaced)
+                return Msg(MessageId::ApkTargetIsInput, { shown });
+        }
+    }
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        return Msg(MessageId::ApkTargetFolderNotWritable,
+            { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)) });
+    // Permissions alone do not tell (read-only mounts, ACLs): try it.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillora-XXXXXX.tmp")));
+    if (!probe.open())
+        return Msg(MessageId::ApkTargetFolderNotWritable, { QDir::toNativeSeparators(folder), probe.errorString() });
+    return QString();
+}
+
+QString checkBuiltPackage(const QString &apk)
+{
+    const QString shown = QDir::toNativeSeparators(apk);
+    try {
+        ZipReader archive(apk);
+        bool manifest = false;
+        bool classes = false;
+        for (const ZipEntryInfo &entry : archive.entries()) {
+            manifest = manifest || (entry.name == QLatin1String("AndroidManifest.xml") && entry.size > 0);
+            classes = classes || (entry.name == QLatin1String("classes.dex") && entry.size > 0);
+        }
+        if (!manifest)
+            return Msg(MessageId::ApkIncomplete, { shown, QStringLiteral("AndroidManifest.xml") });
+        if (!classes)
+            return Msg(MessageId::ApkIncomplete, { shown, QStringLiteral("classes.dex") });
+    } catch (const QuilloraError &error) {
+        return Msg(MessageId::ApkIncomplete, { shown, error.message() });
+    }
+    return QString();
+}
+
+QString placeBuiltPackage(const QString &builtApk, const QString &target)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+    QFile source(builtApk);
+    if (!source.open(QIODevice::ReadOnly))
+        return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });
+    QSaveFile copy(target);
+    // Writing through a link would replace the link with a file; the link's
+    // target is what the user named.
+    if (QFileInfo(target).isSymLink())
+        copy.setFileName(QFileInfo(target).symLinkTarget());
+    if (!copy.open(QIODevice::WriteOnly))
+        return Msg(MessageId::ApkNotWritten, { shown, copy.errorString() });
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = source.read(buffer.data(), buffer.size());
+        if (got < 0) {
+            copy.cancelWriting();
+            return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });
+        }
+        if (got == 0)
+            break;
+        if (copy.write(buffer.constData(), got) != got) {
+            const QString reason = copy.errorString();
+            copy.cancelWriting();
+            return Msg(MessageId::ApkNotWritten, { shown, reason });
+        }
+    }
+    if (!copy.commit())
+        return Msg(MessageId::ApkNotWritten, { shown, copy.errorString() });
+    return QString();
+}
+
+} // namespace ApkOutput

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/**
+ * Where a finished APK goes when the user asks for a file: the target is
+ * checked before the build starts, the built archive is checked before it
+ * is called written, and the target is replaced only by a complete copy
+ * (written beside it, synced, then renamed over it), so a failure leaves
+ * whatever was there before unchanged. Every function answers with the text
+ * to show the user, or an empty text when all is well.
+ */
+namespace ApkOutput {
+
+/**
+ * Why target cannot take the APK: no name, a folder, something that is not
+ * a regular file, one of the build's own inputs (the project file or a
+ * photo, also through a link), or a folder that cannot be written (tried
+ * for real). A missing folder is made.
+ */
+QString checkTarget(const QString &target, const QStringList &inputs);
+
+/** Why the built archive is not a complete wallpaper: it must hold its manifest and its class file. */
+QString checkBuiltPackage(const QString &apk);
+
+/** Copies builtApk over target as described above. */
+QString placeBuiltPackage(const QString &builtApk, const QString &target);
+
+} // namespace ApkOutput

@@ -1,0 +1,270 @@
+#include "apk/apkoutput.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/projectfile.h"
+#include "project/userconfig.h"
+#include "testfiles.h"
+#include "testregistry.h"
+#include "util/process.h"
+#include "util/ziparchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+/*
+ * Where a built APK may go, and that it replaces nothing but its target,
+ * and that only when complete: the checks on their own, then the
+ * command-line front end end to end with the real tools.
+ */
+namespace {
+
+const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
+
+void loadMessages()
+{
+    LoadMessageTable(
+        MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+}
+
+/** An archive holding the named entries, each with a few bytes. */
+QString makeArchive(const QString &path, const QStringList &entries)
+{
+    QTemporaryDir content;
+    for (const QString &entry : entries)
+        writeFile(content.filePath(entry), "data");
+    ZipWriter writer(path);
+    for (const QString &entry : entries)
+        writer.addFile(content.filePath(entry), entry, ZipMethod::Deflate);
+    writer.commit();
+    return path;
+}
+
+ProcessResult runBuild(const QStringList &arguments)
+{
+    return RunAndCapture(kProgramDir + QStringLiteral("quillora-build"), arguments, QDir::tempPath());
+}
+
+} // namespace
+
+class TestApkOutput : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { loadMessages(); }
+
+    void refusedTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("message");
+        QTest::newRow("no name") << QString() << int(MessageId::ApkTargetNoName);
+        QTest::newRow("blank name") << QStringLiteral("  ") << int(MessageId::ApkTargetNoName);
+        QTest::newRow("a folder") << QStringLiteral("folder") << int(MessageId::ApkTargetIsFolder);
+        QTest::newRow("a folder's name with a slash") << QStringLiteral("new/") << int(MessageId::ApkTargetIsFolder);
+        QTest::newRow("the project") << QStringLiteral("trip.xml") << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("a photo") << QStringLiteral("photos/one.jpg") << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("a link to the project") << QStringLiteral("link.apk") << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("a photo by another spelling")
+            << QStringLiteral("photos/../photos/one.jpg") << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("a pipe") << QStringLiteral("pipe.apk") << int(MessageId::ApkTargetNotRegular);
+        QTest::newRow("a dangling link") << QStringLiteral("dangling.apk") << int(MessageId::ApkTargetNotRegular);
+        QTest::newRow("a folder nobody can write")
+            << QStringLiteral("/proc/wallpaper.apk") << int(MessageId::ApkTargetFolderNotWritable);
+    }
+    void refusedTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, message);
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        writeFile(dir.filePath(QStringLiteral("trip.xml")), "<project/>");
+        writeFile(dir.filePath(QStringLiteral("photos/one.jpg")), "jpeg");
+        QDir().mkpath(dir.filePath(QStringLiteral("folder")));
+        QFile::link(dir.filePath(QStringLiteral("trip.xml")), dir.filePath(QStringLiteral("link.apk")));
+        QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("dangling.apk")));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.apk"))).constData(), 0600), 0);
+        const QStringList inputs{ dir.filePath(QStringLiteral("trip.xml")),
+            dir.filePath(QStringLiteral("photos/one.jpg")) };
+
+        const QString answer = ApkOutput::checkTarget(target, inputs);
+        QVERIFY2(!answer.isEmpty(), "the target was accepted");
+        const QString expectedStart = Msg(message).section(QStringLiteral("%s"), 0, 0);
+        QVERIFY2(answer.startsWith(expectedStart), qPrintable(answer));
+        QDir::setCurrent(QDir::tempPath());
+    }
+
+    void acceptedTargets()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("old.apk")), "an older build");
+        const QStringList inputs{ dir.filePath(QStringLiteral("trip.xml")) };
+        QCOMPARE(ApkOutput::checkTarget(dir.filePath(QStringLiteral("old.apk")), inputs), QString());
+        // A folder that does not exist yet is made.
+        QCOMPARE(ApkOutput::checkTarget(dir.filePath(QStringLiteral("out/new.apk")), inputs), QString());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out"))).isDir());
+        // The probe leaves nothing behind.
+        QCOMPARE(
+            QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+    }
+
+    void builtPackageChecks_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("complete") << QStringList{ "AndroidManifest.xml", "classes.dex", "assets/images.xml" }
+                                  << QString();
+        QTest::newRow("no manifest") << QStringList{ "classes.dex" } << QStringLiteral("AndroidManifest.xml");
+        QTest::newRow("no class file") << QStringList{ "AndroidManifest.xml" } << QStringLiteral("classes.dex");
+    }
+    void builtPackageChecks()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, missing);
+        QTemporaryDir dir;
+        const QString apk = makeArchive(dir.filePath(QStringLiteral("built.apk")), entries);
+        const QString answer = ApkOutput::checkBuiltPackage(apk);
+        if (missing.isEmpty())
+            QCOMPARE(answer, QString());
+        else
+            QVERIFY2(answer.contains(missing), qPrintable(answer));
+    }
+
+    void notAnArchiveIsIncomplete()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "not an archive");
+        QVERIFY(!ApkOutput::checkBuiltPackage(dir.filePath(QStringLiteral("built.apk"))).isEmpty());
+    }
+
+    void placingReplacesOnlyWhenComplete()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("wallpaper.apk"));
+        writeFile(target, "the build of last week");
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
+
+        // A source that cannot be read leaves the old file as it was.
+        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target).isEmpty());
+        QCOMPARE(readFile(target), QByteArray("the build of last week"));
+
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target), QString());
+        QCOMPARE(readFile(target), QByteArray("the new build"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void placingThroughALinkKeepsTheLink()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("real/wallpaper.apk")), "old");
+        QVERIFY(
+            QFile::link(dir.filePath(QStringLiteral("real/wallpaper.apk")), dir.filePath(QStringLiteral("link.apk"))));
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "new");
+        QCOMPARE(ApkOutput::placeBuiltPackage(
+                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("link.apk"))),
+            QString());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("new"));
+    }
+
+    // The command-line front end: bad outputs are refused before anything
+    // is built, with the reason, and the inputs stay as they were.
+    void commandLineRefusesBadOutputs_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("the project itself") << QStringLiteral("trip.xml");
+        QTest::newRow("one of its photos") << QStringLiteral("one.jpg");
+        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::newRow("an empty name") << QString();
+        QTest::newRow("an unwritable folder") << QStringLiteral("/proc/trip.apk");
+    }
+    void commandLineRefusesBadOutputs()
+    {
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        const QString project = writeProject(dir);
+        QDir().mkpath(dir.filePath(QStringLiteral("folder")));
+        const QByteArray projectBefore = readFile(project);
+        const QByteArray photoBefore = readFile(dir.filePath(QStringLiteral("one.jpg")));
+        const QString target = output.isEmpty() || output.startsWith(QLatin1Char('/')) ? output : dir.filePath(output);
+
+        const ProcessResult result = runBuild({ project, QStringLiteral("-o"), target });
+        QCOMPARE(result.exitCode, 1u);
+        // Refused before the build: not one progress line.
+        QVERIFY2(!result.output.contains(Msg(MessageId::ManifestWritten)), qPrintable(result.output));
+        QVERIFY2(!result.output.contains(QStringLiteral("Written")), qPrintable(result.output));
+        QCOMPARE(readFile(project), projectBefore);
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("one.jpg"))), photoBefore);
+    }
+
+    void commandLineWritesACompleteApk()
+    {
+        QTemporaryDir dir;
+        const QString project = writeProject(dir);
+        const QString apk = dir.filePath(QStringLiteral("out/trip.apk"));
+        writeFile(apk, "an older build");
+        const ProcessResult result = runBuild({ project, QStringLiteral("-o"), apk });
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+        QVERIFY2(result.output.contains(QStringLiteral("Written: ") + QDir::toNativeSeparators(apk)),
+            qPrintable(result.output));
+        QCOMPARE(ApkOutput::checkBuiltPackage(apk), QString());
+        const ProcessResult badging = RunAndCapture(
+            QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk }, dir.path());
+        QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.lumra.wallpaper.CLITEST' versionCode='7'")),
+            qPrintable(badging.output));
+        const ProcessResult verify =
+            RunAndCapture(QStringLiteral("apksigner"), { QStringLiteral("verify"), apk }, dir.path());
+        QVERIFY2(verify.exitCode == 0, qPrintable(verify.output));
+        // Nothing but the APK was written beside it.
+        QCOMPARE(
+            QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{ "trip.apk" });
+    }
+
+    void commandLineFailureKeepsTheOldApk()
+    {
+        QTemporaryDir dir;
+        const QString project = writeProject(dir);
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("one.jpg"))));
+        QFile::remove(dir.filePath(QStringLiteral("two.png")));
+        writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
+        // A project whose only photo cannot be converted fails the build.
+        TUser settings(dir.filePath(QStringLiteral("settings")));
+        settings.setPackageName(QStringLiteral("CLITEST"));
+        TImageInfoList images;
+        images.addImage(dir.filePath(QStringLiteral("bad.jpg")));
+        WriteProjectFile(project, settings, images);
+        const QString apk = dir.filePath(QStringLiteral("trip.apk"));
+        writeFile(apk, "an older build");
+        const ProcessResult result = runBuild({ project, QStringLiteral("-o"), apk });
+        QCOMPARE(result.exitCode, 1u);
+        QCOMPARE(readFile(apk), QByteArray("an older build"));
+    }
+
+private:
+    /** A project of two small photos beside it. */
+    static QString writeProject(const QTemporaryDir &dir)
+    {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(QColor(200, 120, 40));
+        photo.save(dir.filePath(QStringLiteral("one.jpg")), nullptr, 90);
+        photo.fill(Qt::blue);
+        photo.save(dir.filePath(QStringLiteral("two.png")));
+        TUser settings(dir.filePath(QStringLiteral("settings")));
+        settings.setApplicationName(QStringLiteral("Trip"));
+        settings.setPackageName(QStringLiteral("CLITEST"));
+        settings.setVersionCode(7);
+        TImageInfoList images;
+        images.addImage(dir.filePath(QStringLiteral("one.jpg")));
+        images.addImage(dir.filePath(QStringLiteral("two.png")));
+        const QString project = dir.filePath(QStringLiteral("trip.xml"));
+        WriteProjectFile(project, settings, images);
+        return project;
+    }
+};
+
+QUILLORA_TEST_CLASS(TestApkOutput)
+#include "tst_apkoutput.moc"
