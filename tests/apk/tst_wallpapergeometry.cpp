@@ -136,10 +136,15 @@ private Q_SLOTS:
     // A change of its arithmetic has to come with a change here.
     void engineStillUsesThisArithmetic()
     {
-        QFile engine(QStringLiteral(QUILLORA_TESTS_SOURCE)
-            + QStringLiteral("../android/template/smali/com/lumra/glimset/GlimsetService$PhotoEngine.smali"));
-        QVERIFY2(engine.open(QIODevice::ReadOnly), qPrintable(engine.fileName()));
-        const QString code = QString::fromUtf8(engine.readAll());
+        // The engine draws (GlimsetService$PhotoEngine) and its decoder
+        // thread chooses the sample size (GlimsetService$Decode).
+        QString code;
+        for (const char *name : { "GlimsetService$PhotoEngine.smali", "GlimsetService$Decode.smali" }) {
+            QFile file(QStringLiteral(QUILLORA_TESTS_SOURCE "../android/template/smali/com/lumra/glimset/")
+                + QLatin1String(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            code += QString::fromUtf8(file.readAll());
+        }
         for (const char *pattern :
             { R"(0x7a1200)", R"(div-int/lit8 v\d+, v\d+, 0x2)", R"(mul-int/lit8 v\d+, v\d+, 0x2)",
                 R"(Ljava/lang/Math;->max\(FF\)F)", R"(const/high16 v\d+, 0x3f000000)" }) {

@@ -12,6 +12,7 @@
 #include "widgets/phoneview.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -299,11 +301,17 @@ private Q_SLOTS:
         m_window->appendImages(photos(QStringLiteral("s"), 2));
         const QString project = m_dir.filePath(QStringLiteral("saved/saved.xml"));
         QDir().mkpath(ExtractFilePath(project));
+        // As a user would: the whole path typed into the name field, then
+        // Save (selectFile alone races the dialog's folder listing).
         whenDialogOpens([project](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             QVERIFY(files);
-            files->selectFile(project);
-            static_cast<QDialog *>(files)->accept();
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(project);
+            auto *buttons = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(buttons);
+            buttons->button(QDialogButtonBox::Save)->click();
         });
         action("actSaveProject")->trigger();
         QVERIFY(QFile::exists(project));
