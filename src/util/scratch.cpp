@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
 
@@ -73,7 +74,17 @@ QString OpenScratchFolder(QString *reason)
             *reason = error ? Msg(id, { native(bare), systemReason(error) }) : Msg(id, { native(bare) });
         return QString();
     };
-    QDir().mkpath(ExtractFilePath(bare));
+    // The folders above it, made one by one so that a failure has its reason.
+    const QStringList parts = ExtractFilePath(bare).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString above;
+    for (const QString &part : parts) {
+        above += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(above).constData(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            if (!QFileInfo(above).isDir())
+                return refuse(MessageId::ScratchFolderNotMade, error);
+        }
+    }
     struct stat info;
     for (int attempt = 0;; ++attempt) {
         if (attempt == 3)

@@ -388,9 +388,7 @@ private Q_SLOTS:
         waitForIdle();
         QVERIFY2(
             log()->toPlainText().contains(Msg(MessageId::InstallingOn, { att })), qPrintable(log()->toPlainText()));
-        QVERIFY(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("ATT00001"), QStringLiteral("install"),
-                    QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") })
-            == 1);
+        QCOMPARE(m_adb->installCount(QStringLiteral("ATT00001")), 1);
     }
 
     void installAdviceAndCancelInTheLog()
