@@ -5,10 +5,21 @@
 #include "project/userconfig.h"
 #include "util/error.h"
 #include "util/paths.h"
+#include "util/process.h"
 
 #include "defaultkeystore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TDefaultPublish::TDefaultPublish(
     std::unique_ptr<TPublish> publisher, TPublishFinshedEvent onFinish, TPublishErrorEvent onError)
@@ -17,17 +28,83 @@ TDefaultPublish::TDefaultPublish(
 
 QString TDefaultPublish::defaultKeyStore()
 {
-    return GetProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder)
+    const QString shipped = GetProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder)
         + QString::fromLatin1(DefaultKeyStore::fileName);
+    return QFileInfo(shipped).isFile() ? shipped : userKeyStore();
+}
+
+QString TDefaultPublish::userKeyStore()
+{
+    // The generic data folder: the program and quillora-build share it
+    // whatever their names.
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return AddTrailingBackslash(data) + QStringLiteral("lumra/Quillora/")
+        + QString::fromLatin1(DefaultKeyStore::fileName);
+}
+
+bool TDefaultPublish::makeUserKeyStore()
+{
+    const QString store = userKeyStore();
+    const QByteArray storeName = QFile::encodeName(store);
+    struct stat info;
+    if (::lstat(storeName.constData(), &info) == 0)
+        return false;
+    const auto fail = [&store](const QString &reason) {
+        throw QuilloraError(Msg(MessageId::KeyStoreNotMade, { QDir::toNativeSeparators(store), reason }));
+    };
+    const QString folder = ExtractFilePath(store);
+    if (!QDir().mkpath(folder))
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QString password = QString::fromLatin1(DefaultKeyStore::password);
+    // keytool makes a store only where no file is, under a name of this run.
+    const QString partial = folder
+        + QStringLiteral(".%1-%2.new")
+              .arg(QString::fromLatin1(DefaultKeyStore::fileName))
+              .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    const QByteArray partialName = QFile::encodeName(partial);
+    ProcessResult result;
+    try {
+        result = RunAndCapture(GetProgramFolder() + QStringLiteral("jre/bin/keytool"),
+            { QStringLiteral("-genkeypair"), QStringLiteral("-noprompt"), QStringLiteral("-keystore"), partial,
+                QStringLiteral("-storetype"), QStringLiteral("PKCS12"), QStringLiteral("-storepass"), password,
+                QStringLiteral("-keypass"), password, QStringLiteral("-alias"),
+                QString::fromLatin1(DefaultKeyStore::alias), QStringLiteral("-keyalg"), QStringLiteral("RSA"),
+                QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-sigalg"),
+                QStringLiteral("SHA256withRSA"), QStringLiteral("-validity"), QStringLiteral("10000"),
+                QStringLiteral("-dname"), QStringLiteral("CN=Quillora Wallpaper, O=Quillora") },
+            folder, JavaToolEnvironment());
+    } catch (const QuilloraError &error) {
+        fail(error.message());
+    }
+    if (result.exitCode != 0 || ::lstat(partialName.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::unlink(partialName.constData());
+        fail(result.output.trimmed());
+    }
+    // The private key is the user's alone.
+    ::chmod(partialName.constData(), 0600);
+    // A link, unlike a rename, never replaces a store made meanwhile.
+    const int linked = ::link(partialName.constData(), storeName.constData());
+    const int linkError = errno;
+    ::unlink(partialName.constData());
+    if (linked != 0) {
+        if (linkError == EEXIST)
+            return false;
+        fail(QString::fromLocal8Bit(std::strerror(linkError)));
+    }
+    return true;
 }
 
 void TDefaultPublish::initPublishInfo()
 {
-    const QString apk = TPublish::tempApkFile();
-    if (QFile::exists(apk))
-        QFile::remove(apk);
+    const QString apk = Fpublisher->tempApkFile();
+    QFile::remove(apk);
     TPublishInfo &info = Fpublisher->publishInfo();
-    info.setStoreFile(defaultKeyStore());
+    const QString keyStore = defaultKeyStore();
+    if (keyStore == userKeyStore() && makeUserKeyStore())
+        Fpublisher->doPublishMessage(Msg(MessageId::KeyStoreMade, { QDir::toNativeSeparators(keyStore) }));
+    info.setStoreFile(keyStore);
     info.setStorePassword(QString::fromLatin1(DefaultKeyStore::password));
     info.setKeyName(QString::fromLatin1(DefaultKeyStore::alias));
     info.setKeyPassword(QString::fromLatin1(DefaultKeyStore::password));
@@ -51,6 +128,6 @@ bool TDefaultPublish::publishApplication(const QString &deviceName)
         return false;
     }
     if (FOnPublishFinish)
-        FOnPublishFinish(TPublish::tempApkFile(), FdeviceName);
+        FOnPublishFinish(Fpublisher->publishInfo().destPath(), FdeviceName);
     return true;
 }

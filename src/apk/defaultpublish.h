@@ -23,8 +23,23 @@ public:
     /** Builds for deviceName; true when the APK was made (the finished callback has run then). */
     bool publishApplication(const QString &deviceName);
 
-    /** The key store that comes with the program. */
+    /**
+     * The key store builds sign with: a "Resources/lumra.key" shipped in
+     * the program folder when there is one, else the user's own
+     * (userKeyStore()), so every copy of the program signs one user's
+     * wallpapers with one key.
+     */
     static QString defaultKeyStore();
+    /** The user's own key store: the user's data folder + "lumra/Quillora/lumra.key". */
+    static QString userKeyStore();
+    /**
+     * Makes the user's key store with keytool when there is none. It is made
+     * beside its place and then linked into it, so a half-made store never
+     * takes the name and an existing store is never replaced (also when two
+     * builds make one at once). True when this call made it; raises
+     * QuilloraError naming the file and the tool's output when it fails.
+     */
+    static bool makeUserKeyStore();
     TPublish &publisher() { return *Fpublisher; }
 
 private:

@@ -32,11 +32,13 @@ TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMe
 
 TPublish::~TPublish() = default;
 
-QString TPublish::tempApkFile()
+QString TPublish::workArea()
 {
-    const QString scratch = GetScratchFolder();
-    QDir().mkpath(scratch);
-    return scratch + QStringLiteral("temp_applicaiton_package.apk");
+    if (!FworkArea)
+        FworkArea = std::make_unique<ScratchArea>(QStringLiteral("build"));
+    if (!FworkArea->isValid())
+        throw QuilloraError(FworkArea->errorString());
+    return FworkArea->path();
 }
 
 void TPublish::doPublishMessage(const QString &text) const
@@ -107,7 +109,7 @@ QString TPublish::versionNameProblem(const QString &versionName)
     return QString();
 }
 
-QString TPublish::prepareManifest(const QString &templateFolder) const
+QString TPublish::prepareManifest(const QString &templateFolder)
 {
     QFile source(AddTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
     if (!source.open(QIODevice::ReadOnly))
@@ -120,15 +122,19 @@ QString TPublish::prepareManifest(const QString &templateFolder) const
     for (int i = 0; i < 4; ++i)
         manifest[position + i] = char((code >> (8 * i)) & 0xFF);
 
-    const QString folder = GetScratchFolder();
-    QDir().mkpath(folder);
-    QSaveFile target(folder + QStringLiteral("AndroidManifest.xml"));
-    if (!target.open(QIODevice::WriteOnly) || target.write(manifest) != manifest.size() || !CommitSaveFile(target))
+    const QString folder = workArea();
+    const QString path = folder + QStringLiteral("AndroidManifest.xml");
+    QFile::remove(path);
+    QFile target(path);
+    if (!OpenNewFile(target) || target.write(manifest) != manifest.size() || !target.flush()) {
+        target.close();
+        QFile::remove(path);
         return QString();
+    }
     return folder;
 }
 
-void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId) const
+void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId)
 {
     const QString patchedFolder = prepareManifest(templateFolder);
     if (patchedFolder.isEmpty())
@@ -182,7 +188,8 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     }
 
     InitAppSource(appType);
-    const QString workFolder = AddTrailingBackslash(GetScratchFolder() + FappResource->ApplicationFolder());
+    const QString workFolder = AddTrailingBackslash(workArea() + FappResource->ApplicationFolder());
+    QDir().mkpath(workFolder);
     // A folder that cannot be written is said so, with its name, rather
     // than as a template that could not be copied.
     const QString folderProblem = FolderWriteProblem(workFolder);

@@ -5,6 +5,7 @@
 #include "project/imageinfo.h"
 #include "util/callback.h"
 #include "util/memory.h"
+#include "util/scratch.h"
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,10 @@
  * aligned APK at publishInfo().destPath(). Runs on the calling thread,
  * sends progress lines and raises QuilloraError at the first failing step;
  * the work folder is removed after a successful build.
+ *
+ * Each pipeline works in a folder of its own in the scratch folder (its
+ * work area: the patched manifest, the work folder, the temporary APK),
+ * which no other build shares and which is removed with the pipeline.
  */
 class TPublish
 {
@@ -27,8 +32,17 @@ public:
     /** Runs the pipeline; returns destPath. */
     QString PublishApplication(int appType, const QString &publishId);
 
-    /** The scratch folder's temporary APK (the folder is created). */
-    static QString tempApkFile();
+    /**
+     * This pipeline's folder in the scratch folder, made on first use and
+     * held until the pipeline ends. Raises QuilloraError naming the folder
+     * when it cannot be made.
+     */
+    QString workArea();
+    /** The temporary APK in the work area. */
+    QString tempApkFile() { return workArea() + QStringLiteral("temp_applicaiton_package.apk"); }
+
+    /** Sends one line to the progress callback, when set. */
+    void doPublishMessage(const QString &text) const;
 
     /** The template in use, once the build has started. */
     const TAppResource *appResource() const { return FappResource.get(); }
@@ -60,18 +74,21 @@ protected:
     virtual void InitAppSource(int appType);
     /** Makes sure the work folder's assets/ exists; subclasses add their content. */
     virtual void copyResources(const QString &appTempPath, const QString &publishId);
-    void doPublishMessage(const QString &text) const;
-    /** Copies the template's manifest to the scratch folder and patches the version code; empty on failure. */
-    QString prepareManifest(const QString &templateFolder) const;
+    /**
+     * Copies the template's manifest into the work area, as a new file, and
+     * patches the version code; returns the work area, empty on failure.
+     */
+    QString prepareManifest(const QString &templateFolder);
 
     std::unique_ptr<TAppResource> FappResource;
 
 private:
-    void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId) const;
+    void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId);
     void signApk(const QString &archive) const;
 
     TPublishInfo fPublishInfo;
     TGetStrProc FOnPublishMessage;
+    std::unique_ptr<ScratchArea> FworkArea;
 };
 
 /**

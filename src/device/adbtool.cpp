@@ -18,6 +18,8 @@
 #include <exception>
 #include <memory>
 
+#include <unistd.h>
+
 TAdbTool *AdbTool = nullptr;
 
 namespace {
@@ -198,8 +200,15 @@ TInstallThread::TInstallThread(const QString &deviceName, const QString &apkFile
     // nothing that the main thread might change.
     FadbProgram(TAdbTool::adbProgram())
     , FtoolsFolder(TAdbTool::toolsFolder())
-    , FscratchFolder(GetScratchFolder())
+    , Farea(std::make_unique<ScratchArea>(QStringLiteral("install")))
 {
+    // The package is linked into the install's own folder before the build
+    // that made it ends and removes its folder.
+    if (Farea->isValid()) {
+        Flinked = ::link(QFile::encodeName(FapkFile).constData(),
+                      QFile::encodeName(Farea->path() + QStringLiteral("install.apk")).constData())
+            == 0;
+    }
     start();
 }
 
@@ -222,19 +231,15 @@ void TInstallThread::installApk()
         // install meant for a device that has gone must not land on another.
         if (FdeviceName.isEmpty())
             throw QuilloraError(QStringLiteral("The device chosen for the install is not attached any more."));
-        if (!QDir().mkpath(FscratchFolder))
-            throw QuilloraError(QStringLiteral("The folder \"%1\" could not be created.").arg(FscratchFolder));
+        if (!Farea->isValid())
+            throw QuilloraError(Farea->errorString());
         // A copy under a plain name keeps the tool away from unusual
         // characters in the package's own path.
-        const QString copy = FscratchFolder + QStringLiteral("install.apk");
-        if (QFileInfo(copy).exists() || QFileInfo(copy).isSymLink()) {
-            if (!QFile::remove(copy))
-                throw QuilloraError(QStringLiteral("The old file \"%1\" could not be deleted.").arg(copy));
-        }
-        // A failed copy stops here: an old copy must never be installed in
-        // place of the package that was just built.
+        const QString copy = Farea->path() + QStringLiteral("install.apk");
+        // A failed copy stops here: the folder is the install's own, so no
+        // old copy can ever be installed in place of the package just built.
         QFile source(FapkFile);
-        if (!source.copy(copy)) {
+        if (!Flinked && !source.copy(copy)) {
             throw QuilloraError(QStringLiteral("The package \"%1\" could not be copied to \"%2\": %3.")
                                     .arg(FapkFile, copy, source.errorString()));
         }

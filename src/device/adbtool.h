@@ -2,6 +2,7 @@
 
 #include "project/stringmap.h"
 #include "util/callback.h"
+#include "util/scratch.h"
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QProcess;
 class QTimer;
@@ -62,9 +64,10 @@ QString InstallAdvice(const QString &output);
 
 /**
  * One install of an APK on one device, on its own thread. It copies the
- * APK to the scratch folder as "install.apk" and runs "adb -s SERIAL
- * install -r" on the copy. It always ends and always leaves a text: the
- * tool's output, or what kept the install from running.
+ * APK as "install.apk" into a folder of its own in the scratch folder
+ * (linked there at once when it can be, so the copy stays whole even when
+ * the build's folder goes) and runs "adb -s SERIAL install -r" on the copy. It always ends and always leaves a text:
+ * the tool's output, or what kept the install from running.
  */
 class TInstallThread : public QThread
 {
@@ -96,7 +99,9 @@ private:
     QString Fmessages;
     const QString FadbProgram;
     const QString FtoolsFolder;
-    const QString FscratchFolder;
+    const std::unique_ptr<ScratchArea> Farea;
+    // True when the copy was made as a link before the thread started.
+    bool Flinked = false;
 };
 
 /**

@@ -6,6 +6,7 @@
 #include "util/imageio.h"
 #include "util/paths.h"
 #include "util/photometadata.h"
+#include "util/scratch.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -57,8 +58,12 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     const QByteArray format = writerFormat(path);
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         fail(QStringLiteral("images of the type \"%1\" cannot be written").arg(QFileInfo(path).suffix()));
+    // A step file is always made new in the history's private folder: what
+    // lies under its name (a step no history holds any more, a link) is
+    // removed first, and a link is never followed.
+    QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OpenNewFile(file))
         fail(file.errorString());
     QImageWriter writer(&file, format);
     if (format == "jpeg")
@@ -176,12 +181,14 @@ void TImageAdjust::dropEmptyHistory(const QString &imageName)
         removeHistory(index);
 }
 
-QString TImageAdjust::getTempImagePath(const QString &originalName)
+QString TImageAdjust::getTempImagePath(const QString &originalName) const
 {
-    Q_UNUSED(originalName)
-    const QString folder = GetScratchFolder();
-    QDir().mkpath(folder);
-    return folder;
+    std::unique_ptr<ScratchArea> &area = m_areas[originalName];
+    if (!area || !area->isValid())
+        area = std::make_unique<ScratchArea>(QStringLiteral("edit"));
+    if (!area->isValid())
+        throw QuilloraError(area->errorString());
+    return area->path();
 }
 
 QString TImageAdjust::getNewImageName(const QString &oldName) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/scratch.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -8,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 /**
@@ -71,13 +75,14 @@ using TWorkRunner = std::function<void(const std::function<void()> &work)>;
  *
  * A history is a list of full paths: entry 0 is the original image file,
  * the later entries the step files, oldest first; the last entry is the
- * version shown while no operation is open. Step files lie in the scratch
- * folder, named after the shown file with "_n" added to the base name
- * (beach.jpg, beach_1.jpg, beach_1_1.jpg), in the format of the original,
- * or as PNG when that format cannot be written (beach.gif, beach_1.png).
- * Steps carry the photo's resolution and colour profile.
+ * version shown while no operation is open. Step files lie in a folder of
+ * the history's own in the scratch folder, named after the shown file with
+ * "_n" added to the base name (beach.jpg, beach_1.jpg, beach_1_1.jpg), in
+ * the format of the original, or as PNG when that format cannot be written
+ * (beach.gif, beach_1.png). Steps carry the photo's resolution and colour
+ * profile.
  * Images are told apart by their path strings, compared exactly. Step files
- * are never deleted; a history ends with the engine.
+ * are kept while the engine lives; a history and its folder end with it.
  *
  * Each edit writes its step file once, from the image in memory, and shows
  * the result without reading it back. Operations that fail raise
@@ -171,8 +176,12 @@ public:
      * oldName and no history holds the resulting path.
      */
     QString getNewImageName(const QString &oldName) const;
-    /** The folder of the step files (the scratch folder), created when missing. */
-    static QString getTempImagePath(const QString &originalName);
+    /**
+     * The folder of the step files of originalName's history: a folder of
+     * its own in the scratch folder, made on first use and removed with the
+     * engine. Raises QuilloraError when it cannot be made.
+     */
+    QString getTempImagePath(const QString &originalName) const;
 
     const std::vector<QStringList> &historyFiles() const { return m_historyFiles; }
 
@@ -203,6 +212,8 @@ private:
     QImage readVersion(const QString &path) const;
 
     std::vector<QStringList> m_historyFiles;
+    // The step folder of each original, held while the engine lives.
+    mutable std::map<QString, std::unique_ptr<ScratchArea>> m_areas;
     TProcOnUpdateImage FOnUpdateImage;
     TWorkRunner m_runner;
     // The newest version shown, kept so previews and cancels need no read.

@@ -37,6 +37,14 @@ enum : int {
     SavingPhotoDetail = 120, // editor progress: the editor's caption
     AddingPhotoStatus = 121, // status bar while photos are added: position, count
     AddingPhotoToBuild = 123, // build progress for each photo: path, number, count
+
+    // The user's own work folder, signing key and packages.
+    ScratchFolderNotMade = 130, // error: work folder path, the system's reason
+    ScratchFolderOfAnotherUser = 131, // error: work folder path
+    ScratchFolderNotAFolder = 132, // error: work folder path
+    KeyStoreNotMade = 133, // error: key store path, the key tool's output
+    KeyStoreMade = 134, // build progress: key store path (to be kept safe)
+    PackagePhotosLeftOut = 135, // notice after an import: the entries it does not hold, one a line
     // Hostile files, kept settings, edits in formats that cannot be written
     PhotoNotReadable = 140, // error: the photo's path and why it cannot be read (not a regular file, too large)
     SettingNotStored = 141, // error: setting name, settings file

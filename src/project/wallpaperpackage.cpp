@@ -6,6 +6,7 @@
 #include "util/ziparchive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -71,6 +72,57 @@ QString writePackageProjectCopy(
     const QString copy = QDir(folder).filePath(QStringLiteral("project.xml"));
     helper.SaveToFile(copy);
     return copy;
+}
+
+// The file inside root that an unpacked project's entry stands for: the
+// entry's file name, or its folder and file name, in root; empty when root
+// holds no such plain file. Where the photo lay on the exporting machine
+// never counts.
+QString unpackedImage(const QString &named, const QString &root, const QString &canonicalRoot)
+{
+    const QString name = ExtractFileName(named);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    QStringList candidates{ root + name };
+    const QString parent = ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(named)));
+    if (!parent.isEmpty() && parent != QLatin1String(".") && parent != QLatin1String(".."))
+        candidates << root + parent + QLatin1Char('/') + name;
+    for (const QString &candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && !info.isSymLink() && info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/')))
+            return QDir::cleanPath(candidate);
+    }
+    return QString();
+}
+
+// Points every photo entry of the unpacked project at its file inside the
+// unpacked folder and removes the entries that name nothing there; returns
+// what they named.
+QStringList confineProjectImages(const QString &projectPath, const QString &folder)
+{
+    const QString root = AddTrailingBackslash(QDir(folder).absolutePath());
+    const QString canonicalRoot = QFileInfo(folder).canonicalFilePath();
+    TXmlHelper helper(projectPath, xhm_read_file);
+    CurrentXmlHelperScope current(&helper);
+    QDomElement wallpapers = helper.getChildOfRoot(QStringLiteral("wallpapers"), 0);
+    QStringList leftOut;
+    QDomElement next;
+    for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull(); node = next) {
+        next = node.nextSiblingElement(kImageInfoNode);
+        const QString named = TXmlHelper::getValue(node);
+        const QString inside = canonicalRoot.isEmpty() ? QString() : unpackedImage(named, root, canonicalRoot);
+        if (inside.isEmpty()) {
+            if (!named.isEmpty())
+                leftOut << named;
+            wallpapers.removeChild(node);
+            continue;
+        }
+        while (node.hasChildNodes())
+            node.removeChild(node.firstChild());
+        AppendPathValue(node, inside);
+    }
+    helper.SaveToFile(projectPath);
+    return leftOut;
 }
 
 bool isUsableImportFolder(const QString &folder)
@@ -197,7 +249,7 @@ QString DefaultImportFolder(const QString &packagePath)
     return candidate;
 }
 
-QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder)
+QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut)
 {
     const auto refuse = [&packagePath](const QString &reason) {
         throw QuilloraError(
@@ -230,6 +282,20 @@ QString ImportWallpaperPackage(const QString &packagePath, const QString &target
     }
     ZipExtractLimits limits;
     limits.maxEntryBytes.insert(projectEntry, TXmlHelper::MaxFileBytes);
+
+    const bool folderExisted = QFileInfo::exists(targetFolder);
     reader.extractAll(targetFolder, limits);
-    return QDir::cleanPath(QDir(targetFolder).absoluteFilePath(projectEntry));
+    const QString project = QDir::cleanPath(QDir(targetFolder).absoluteFilePath(projectEntry));
+    try {
+        const QStringList dropped = confineProjectImages(project, targetFolder);
+        if (leftOut)
+            *leftOut = dropped;
+    } catch (const QuilloraError &error) {
+        // What was unpacked goes again: the folder was empty or missing before.
+        DeleteFolderTree(targetFolder);
+        if (folderExisted)
+            QDir().mkdir(targetFolder);
+        refuse(error.message());
+    }
+    return project;
 }

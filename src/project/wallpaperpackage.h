@@ -68,10 +68,16 @@ QString DefaultImportFolder(const QString &packagePath);
  * the path of its project file, to be read with ReadProjectFile. The project
  * file is the first entry at the top level whose name ends in ".xml".
  *
+ * The package uses only what it holds: the unpacked project file is
+ * rewritten so that every photo entry names its file inside targetFolder
+ * (the entry's file name, or its folder and file name, there), never a
+ * file elsewhere on this machine. Entries that name nothing inside it are
+ * removed, and what they named goes to leftOut when it is given.
+ *
  * Raises QuilloraError, having written nothing, when targetFolder exists and
  * is not an empty folder, when the package is not a ZIP archive or holds no
  * project file, or when the archive is refused as unsafe (absolute paths,
  * "..", links, too many or too large entries): nothing is ever written
  * outside targetFolder, and what a failed unpacking wrote is removed again.
  */
-QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder);
+QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut = nullptr);

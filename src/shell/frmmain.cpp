@@ -20,6 +20,7 @@
 #include "util/fileerror.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "util/scratch.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
@@ -499,11 +500,10 @@ void TfrmMain::FormShow()
     applyPackageDefaults();
     setHandMode();
     updateActions();
-    // Work files of an earlier run (build folders, edit history, install
-    // copy) go; a file still in use may stay behind, which is harmless.
-    const QString scratch = GetScratchFolder();
-    if (QFileInfo::exists(scratch))
-        DeleteFolderTree(scratch);
+    // Work files of copies that have ended (build folders, edit histories,
+    // install copies) go; what a running copy (another build, a
+    // quillora-build run) holds stays.
+    CleanScratchFolder();
 }
 
 void TfrmMain::applyPackageDefaults()
@@ -666,7 +666,7 @@ void TfrmMain::updateActions()
 {
     updateIdentityViews();
     const bool open = UserConfig && !UserConfig->ApplicationName().isEmpty();
-    for (QAction *action : { actAddImages, actAddImageFolder, actRenameWallpaper })
+    for (QAction *action : { actAddImages, actAddImageFolder, actRenameWallpaper, actExportProject })
         action->setEnabled(open);
     if (btnAddImages)
         btnAddImages->setEnabled(open);
@@ -992,6 +992,9 @@ void TfrmMain::actLoadProjectExecute()
 
 void TfrmMain::actExportProjectExecute()
 {
+    // Nothing to export while no wallpaper is open.
+    if (!UserConfig || UserConfig->ApplicationName().isEmpty())
+        return;
     const QString proposedFrom = fProjectPath.isEmpty() ? UserConfig->ApplicationName() : fProjectPath;
     const QString folder =
         UserConfig->savePackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->savePackageFile());
@@ -1009,10 +1012,21 @@ void TfrmMain::actExportProjectExecute()
 
 bool TfrmMain::exportPackage(const QString &packagePath)
 {
-    const QString projectFile = PackageProjectFilePath(packagePath, fProjectPath, UserConfig->ApplicationName());
-    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(MessageId::ReplacePackage, { projectFile })))
+    if (!UserConfig || UserConfig->ApplicationName().isEmpty())
         return false;
-    // An existing package is replaced only once the new one is complete.
+    const QString projectName = PackageProjectFilePath(packagePath, fProjectPath, UserConfig->ApplicationName());
+    if (QFileInfo::exists(packagePath) && !MessageBox::question(this, Msg(MessageId::ReplacePackage, { projectName })))
+        return false;
+    // The package's project file is written in a folder of the export's own
+    // and goes with it: no file beside the package is ever written or
+    // replaced, and an existing package is replaced only once the new one
+    // is complete.
+    ScratchArea area(QStringLiteral("export"));
+    if (!area.isValid()) {
+        MessageBox::error(this, area.errorString());
+        return false;
+    }
+    const QString projectFile = area.path() + ExtractFileName(projectName);
     if (!writeProject(projectFile))
         return false;
     const TImageInfoList images = collectImageList();
@@ -1060,8 +1074,9 @@ bool TfrmMain::importPackage(const QString &packagePath)
         target = AddTrailingBackslash(chosen) + FileNameWithoutExt(packagePath);
     }
     QString project;
+    QStringList leftOut;
     try {
-        project = ImportWallpaperPackage(packagePath, target);
+        project = ImportWallpaperPackage(packagePath, target, &leftOut);
     } catch (const QuilloraError &error) {
         MessageBox::error(this, error.message());
         return false;
@@ -1069,6 +1084,12 @@ bool TfrmMain::importPackage(const QString &packagePath)
     UserConfig->setLoadProjectFile(project);
     if (!readProject(project))
         return false;
+    if (!leftOut.isEmpty()) {
+        QStringList names;
+        for (const QString &named : leftOut)
+            names << QDir::toNativeSeparators(named);
+        MessageBox::information(this, Msg(MessageId::PackagePhotosLeftOut, { names.join(QLatin1Char('\n')) }));
+    }
     markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();

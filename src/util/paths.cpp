@@ -9,7 +9,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,7 +148,12 @@ QString GetTempFolder()
 
 QString GetScratchFolder()
 {
-    return GetTempFolder() + QStringLiteral("lumra/Quillora/");
+    // The generic cache folder, not the application's: the program and
+    // quillora-build share one scratch folder whatever their names.
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return AddTrailingBackslash(cache) + QStringLiteral("lumra/Quillora/scratch/");
 }
 
 QString MakeUniqueFileName(const QString &path, const QString &pattern)
@@ -158,24 +170,59 @@ QString MakeUniqueFileName(const QString &path, const QString &pattern)
     return candidate;
 }
 
-bool DeleteFolderTree(const QString &folder)
+namespace {
+
+// Empties the folder open as dirFd (which it closes), entry by entry, never
+// following a link: a subfolder is opened with O_NOFOLLOW relative to its
+// parent, so a folder swapped for a link meanwhile is not entered.
+bool emptyFolder(int dirFd)
 {
-    const QString base = RemoveTrailingBackslash(folder);
-    QDir dir(base);
-    if (!dir.exists())
+    DIR *dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
         return false;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const QString entryPath = base + kNativeSeparator + entry.fileName();
-        if (entry.isDir() && !entry.isSymLink()) {
-            if (!DeleteFolderTree(entryPath))
-                return false;
-        } else if (!QFile::remove(entryPath)) {
-            return false;
+    }
+    bool ok = true;
+    while (ok) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat info;
+        if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            break;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int child = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ok = child >= 0 && emptyFolder(child) && ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+        } else {
+            ok = ::unlinkat(dirFd, name, 0) == 0;
         }
     }
-    return QDir().rmdir(base);
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+bool DeleteFolderTree(const QString &folder)
+{
+    const QByteArray base = QFile::encodeName(RemoveTrailingBackslash(folder));
+    struct stat info;
+    if (base.isEmpty() || ::lstat(base.constData(), &info) != 0)
+        return false;
+    // A link in the folder's place is removed as a link: what it points to
+    // is not this folder's to delete.
+    if (!S_ISDIR(info.st_mode))
+        return S_ISLNK(info.st_mode) && ::unlink(base.constData()) == 0;
+    const int dirFd = ::open(base.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return dirFd >= 0 && emptyFolder(dirFd) && ::rmdir(base.constData()) == 0;
 }
 
 bool CopyFolderTree(const QString &source, const QString &dest)

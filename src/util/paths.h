@@ -45,7 +45,10 @@ void OverrideProgramFolder(const QString &folder);
 QString GetUserDataFolder();
 /** The system's temporary folder, with a trailing separator. */
 QString GetTempFolder();
-/** The scratch folder: GetTempFolder() + "lumra/Quillora/"; emptied at every start. */
+/**
+ * The user's private scratch folder: the cache folder + "lumra/Quillora/scratch/".
+ * Only its path; util/scratch.h makes it safe to use and hands out folders in it.
+ */
 QString GetScratchFolder();
 
 /**
@@ -57,7 +60,8 @@ QString MakeUniqueFileName(const QString &path, const QString &pattern);
 /**
  * Deletes a folder with everything in it. Stops at the first entry that
  * cannot be removed and returns false; what was deleted stays deleted.
- * Symbolic links are removed as links, never followed.
+ * No link is ever followed, at any depth: a link is removed as a link and
+ * what it points to stays untouched, also when folder itself is a link.
  */
 bool DeleteFolderTree(const QString &folder);
 

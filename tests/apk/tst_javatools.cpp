@@ -1,6 +1,8 @@
+#include "apk/defaultpublish.h"
 #include "defaultkeystore.h"
 #include "testfiles.h"
 #include "testregistry.h"
+#include "util/paths.h"
 #include "util/process.h"
 
 #include <QDir>
@@ -29,9 +31,13 @@ QString programFolder()
     return QStringLiteral(QUILLORA_PROGRAM_DIR);
 }
 
+// The user's key store, as the first build makes it.
 QString defaultKeyStore()
 {
-    return programFolder() + QLatin1String(DefaultKeyStore::folder) + QLatin1String(DefaultKeyStore::fileName);
+    OverrideProgramFolder(programFolder());
+    TDefaultPublish::makeUserKeyStore();
+    OverrideProgramFolder(QString());
+    return TDefaultPublish::userKeyStore();
 }
 
 ProcessResult runJavaTool(const QString &jar, const QStringList &arguments)

@@ -12,6 +12,7 @@
 #include "util/imageio.h"
 #include "util/paths.h"
 #include "util/process.h"
+#include "util/scratch.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -211,7 +212,9 @@ private Q_SLOTS:
         publish.publishInfo().setVersionCode(code);
         const QString templateFolder = publish.appResource()->getRootPath();
         const QString folder = publish.prepareManifest(templateFolder);
-        QCOMPARE(folder, GetScratchFolder());
+        // In the build's own folder in the scratch folder.
+        QCOMPARE(folder, publish.workArea());
+        QVERIFY(folder.startsWith(GetScratchFolder() + QStringLiteral("build-")));
         const QByteArray original = readFile(templateFolder + QStringLiteral("AndroidManifest.xml"));
         const QByteArray patched = readFile(folder + QStringLiteral("AndroidManifest.xml"));
         const int at = GlimsetTemplate::VersionCodePosition;
@@ -549,7 +552,7 @@ private Q_SLOTS:
     // One whole build with the real template, tools and Java runtime.
     void endToEndBuild()
     {
-        DeleteFolderTree(GetScratchFolder()); // as at program start
+        CleanScratchFolder(); // as at program start
         OverrideProgramFolder(kProgramDir);
         JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
@@ -578,13 +581,16 @@ private Q_SLOTS:
         QVERIFY(driver.publishApplication(QStringLiteral("Pixel 7 (Android 14)")));
         UserConfig = nullptr;
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        QCOMPARE(built, TPublish::tempApkFile());
+        QCOMPARE(built, driver.publisher().tempApkFile());
         QCOMPARE(device, QStringLiteral("Pixel 7 (Android 14)"));
+        // The line that names a key store made by this build comes first.
+        if (lines.first().startsWith(Msg(MessageId::KeyStoreMade).section(QLatin1Char('"'), 0, 0)))
+            lines.removeFirst();
         QCOMPARE(lines.first(), Msg(MessageId::ManifestWritten));
         QCOMPARE(lines.last(), Msg(MessageId::SigningAndAligning));
         QVERIFY(lines.contains(Msg(MessageId::SigningWithKeyStore, { TDefaultPublish::defaultKeyStore() })));
-        // Only the APK and the manifest copy stay in the scratch folder.
-        QStringList left = QDir(GetScratchFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // Only the APK and the manifest copy stay in the build's own folder.
+        QStringList left = QDir(driver.publisher().workArea()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();
         QCOMPARE(left, (QStringList{ "AndroidManifest.xml", "temp_applicaiton_package.apk" }));
 

@@ -59,6 +59,24 @@ public:
         return result;
     }
     int callCount(const QStringList &arguments) const { return int(calls().count(arguments)); }
+    /** Installs on serial of a copy in an install folder of its own in the scratch folder. */
+    int installCount(const QString &serial) const
+    {
+        int count = 0;
+        for (const QStringList &call : calls()) {
+            if (call.size() == 5 && call.mid(0, 4) == QStringList{ "-s", serial, "install", "-r" }
+                && isInstallCopy(call.at(4)))
+                ++count;
+        }
+        return count;
+    }
+    /** True for the install's copy: "install-XXXXXXXX/install.apk" in the scratch folder. */
+    static bool isInstallCopy(const QString &path)
+    {
+        return path.startsWith(GetScratchFolder() + QStringLiteral("install-"))
+            && path.endsWith(QStringLiteral("/install.apk"))
+            && path.count(QLatin1Char('/')) == GetScratchFolder().count(QLatin1Char('/')) + 1;
+    }
     void clearCalls() { QFile::remove(tools() + QStringLiteral("adb-standin.calls")); }
 
     /** What the last install handed to the stand-in. */

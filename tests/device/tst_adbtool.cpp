@@ -2,6 +2,7 @@
 #include "device/adbtool.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -247,10 +248,7 @@ private Q_SLOTS:
             apk += QStringLiteral(".gone");
         // An old copy from an earlier install must never be what gets installed.
         QVERIFY(QDir().mkpath(GetScratchFolder()));
-        QFile stale(GetScratchFolder() + QStringLiteral("install.apk"));
-        QVERIFY(stale.open(QIODevice::WriteOnly));
-        stale.write("an old package");
-        stale.close();
+        writeFile(GetScratchFolder() + QStringLiteral("install.apk"), "an old package");
 
         auto bridge = startedBridge(standin);
         QCOMPARE(bridge->listVirtualDevices(), QStringList{ kPixel });
@@ -273,11 +271,12 @@ private Q_SLOTS:
         QVERIFY(result.onMainThread);
         QVERIFY(result.bridgeIdle);
 
-        const QList<QStringList> expectedCalls{ { "-s", "0123456789ABCDEF", "install", "-r",
-            GetScratchFolder() + QStringLiteral("install.apk") } };
-        QCOMPARE(standin.calls(), toolInstalls ? expectedCalls : QList<QStringList>{});
+        // The copy lies in a folder of the install's own, which goes with it.
+        QCOMPARE(standin.calls().size(), toolInstalls ? 1 : 0);
+        QCOMPARE(standin.installCount(QStringLiteral("0123456789ABCDEF")), toolInstalls ? 1 : 0);
         if (toolInstalls)
             QCOMPARE(standin.installed(), bytes);
+        QCOMPARE(QDir(GetScratchFolder()).entryList({ QStringLiteral("install-*") }), QStringList());
 
         // Exactly once, however long one waits.
         QTest::qWait(1300);

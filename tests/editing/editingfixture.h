@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/messagetable.h"
 #include "testfiles.h"
 #include "util/paths.h"
 
@@ -48,25 +49,28 @@ inline bool writePicture(const QString &path, const QImage &image)
 }
 
 /**
- * Points the temporary folder, and so the scratch folder that holds the
- * step files, into a folder of the test's own while it lives, and gives a
- * fresh photo folder per test.
+ * Points the cache folder, and so the scratch folder that holds the step
+ * files, into a folder of the test's own while it lives, and gives a fresh
+ * photo folder per test.
  */
 class Sandbox
 {
 public:
-    Sandbox() : m_saved(qgetenv("TMPDIR"))
+    Sandbox() : m_saved(qgetenv("XDG_CACHE_HOME"))
     {
         m_root = std::make_unique<QTemporaryDir>();
-        QDir().mkpath(m_root->filePath(QStringLiteral("tmp")));
-        qputenv("TMPDIR", m_root->filePath(QStringLiteral("tmp")).toUtf8());
+        QDir().mkpath(m_root->filePath(QStringLiteral("cache")));
+        qputenv("XDG_CACHE_HOME", m_root->filePath(QStringLiteral("cache")).toUtf8());
+        // Failures name their folder in the program's own words.
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
     }
     ~Sandbox()
     {
         if (m_saved.isNull())
-            qunsetenv("TMPDIR");
+            qunsetenv("XDG_CACHE_HOME");
         else
-            qputenv("TMPDIR", m_saved);
+            qputenv("XDG_CACHE_HOME", m_saved);
     }
     bool isValid() const { return m_root->isValid() && GetScratchFolder().startsWith(m_root->path()); }
 

@@ -432,7 +432,8 @@ private Q_SLOTS:
         action("actContrastUp")->trigger();
         m_sandbox->unblockScratchFolder();
 
-        QVERIFY2(message.contains(QStringLiteral("Cannot write")), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(RemoveTrailingBackslash(GetScratchFolder()))),
+            qPrintable(message));
         QVERIFY(!editor.isBusy());
         QVERIFY(commandsEnabled());
         QVERIFY(action("actCancel")->isEnabled());

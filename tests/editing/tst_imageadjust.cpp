@@ -5,6 +5,7 @@
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "util/scratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,14 +166,47 @@ private Q_SLOTS:
         const QStringList entries = engine.historyFiles().front();
         QCOMPARE(entries.first(), original);
         QCOMPARE(fileNames(entries.mid(1)), history);
+        const QString stepFolder = engine.getTempImagePath(original);
+        QVERIFY(stepFolder.startsWith(GetScratchFolder() + QStringLiteral("edit-")));
         for (const QString &step : entries.mid(1))
-            QCOMPARE(ExtractFilePath(step), GetScratchFolder());
+            QCOMPARE(ExtractFilePath(step), stepFolder);
         QCOMPARE(shown.fileName(), entries.last());
-        QCOMPARE(QDir(GetScratchFolder()).entryList(QDir::Files, QDir::Name), onDisk);
+        QCOMPARE(QDir(stepFolder).entryList(QDir::Files, QDir::Name), onDisk);
     }
 
-    // Two photos of the same name in different folders: the second one's
-    // first step must not write over the first one's.
+    // Each history writes its steps into a private folder of its own, never
+    // through a link, keeps them while the engine lives (also when another
+    // copy starts and cleans the scratch folder) and takes them with it.
+    void stepFilesLieInAFolderOfTheirOwn()
+    {
+        const QString original = writePhoto(QStringLiteral("beach.jpg"));
+        const QString victim = m_photos + QStringLiteral("victim.jpg");
+        writeFile(victim, "the user's file");
+        QString folder;
+        {
+            TImageAdjust engine;
+            TImageAdjust other;
+            folder = engine.getTempImagePath(original);
+            QVERIFY(folder != other.getTempImagePath(original));
+            QVERIFY(QFile::link(victim, folder + QStringLiteral("beach_1.jpg")));
+            FileImage shown;
+            QVERIFY(shown.open(original));
+            engine.BrightUp(shown);
+            QCOMPARE(readFile(victim), QByteArray("the user's file"));
+            QCOMPARE(ExtractFilePath(shown.fileName()), folder);
+            QVERIFY(!QFileInfo(shown.fileName()).isSymLink());
+            CleanScratchFolder();
+            QVERIFY(QFileInfo(shown.fileName()).isFile());
+            engine.BrightUp(shown);
+            QVERIFY(QFileInfo(shown.fileName()).isFile());
+        }
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(readFile(victim), QByteArray("the user's file"));
+    }
+
+    // Two photos of the same name in different folders: each history has a
+    // folder of its own, so the second one's first step never writes over
+    // the first one's.
     void sameNameInTwoFolders()
     {
         const QString first = writePhoto(QStringLiteral("a/beach.jpg"), pattern(40, 30));
@@ -188,7 +222,8 @@ private Q_SLOTS:
         QCOMPARE(engine.historyFiles().size(), size_t(2));
         QVERIFY(a.fileName() != b.fileName());
         QCOMPARE(QFileInfo(a.fileName()).fileName(), QStringLiteral("beach_1.jpg"));
-        QCOMPARE(QFileInfo(b.fileName()).fileName(), QStringLiteral("beach_2.jpg"));
+        QCOMPARE(QFileInfo(b.fileName()).fileName(), QStringLiteral("beach_1.jpg"));
+        QVERIFY(ExtractFilePath(a.fileName()) != ExtractFilePath(b.fileName()));
         QCOMPARE(readFile(a.fileName()), firstStep);
         QCOMPARE(engine.GetLastImagePath(first), a.fileName());
         QCOMPARE(engine.GetLastImagePath(second), b.fileName());

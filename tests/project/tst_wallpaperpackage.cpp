@@ -198,6 +198,39 @@ private Q_SLOTS:
         QCOMPARE(loadedConfig.packageName(), QStringLiteral("QWERTY"));
     }
 
+    // A package uses only what it holds: photos still on this machine are
+    // not used in place of the unpacked copies, and an entry that names a
+    // photo the package does not hold (any readable file of the user) is
+    // left out and named.
+    void importUsesOnlyWhatThePackageHolds()
+    {
+        QTemporaryDir dir;
+        const Wallpaper wallpaper = makeWallpaper(dir, { "a/beach.jpg", "b/sea.png" });
+        const QString secret = dir.filePath(QStringLiteral("private/secret.jpg"));
+        writeFile(secret, "the user's private photo");
+        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        config.setApplicationName(QStringLiteral("Crafted"));
+        // The project names one photo more than the package holds.
+        TImageInfoList named = wallpaper.images;
+        named.addImage(secret);
+        const QString package = dir.filePath(QStringLiteral("out/Crafted.pwp"));
+        QDir().mkpath(dir.filePath(QStringLiteral("out")));
+        const QString projectFile = dir.filePath(QStringLiteral("Crafted.xml"));
+        WriteProjectFile(projectFile, config, named);
+        ExportWallpaperPackage(package, projectFile, wallpaper.images);
+
+        const QString target = dir.filePath(QStringLiteral("out/Crafted"));
+        QStringList leftOut;
+        const QString project = ImportWallpaperPackage(package, target, &leftOut);
+        QCOMPARE(leftOut, QStringList{ secret });
+        TUser loadedConfig(dir.filePath(QStringLiteral("UserConfig2")));
+        const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
+        QCOMPARE(loaded.imagePaths(),
+            QStringList({ target + QStringLiteral("/beach.jpg"), target + QStringLiteral("/sea.png") }));
+        QCOMPARE(readFile(loaded.getImage(0).resourceImage()), wallpaper.contents.at(0));
+        QCOMPARE(readFile(secret), QByteArray("the user's private photo"));
+    }
+
     void failedExportKeepsOldPackage_data()
     {
         QTest::addColumn<QString>("missing");

@@ -155,10 +155,8 @@ private Q_SLOTS:
         QVERIFY(!label.isEmpty());
         QVERIFY2(text.contains(Msg(MessageId::InstallingOn, { label })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
-        // The stand-in received the install of the copy in the scratch folder.
-        QVERIFY(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                    QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") })
-            == 1);
+        // The stand-in received the install of the copy in the install's own folder.
+        QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 1);
         QVERIFY(m_adb->installed().startsWith("PK"));
     }
 
@@ -285,9 +283,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 20000);
         QVERIFY2(error.contains(QStringLiteral("1BAD")), qPrintable(error));
         waitForIdle();
-        QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                     QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") }),
-            0);
+        QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 0);
     }
 
     void missingBridgeGivesOneError()
@@ -392,9 +388,7 @@ private Q_SLOTS:
         waitForIdle();
         QVERIFY2(
             log()->toPlainText().contains(Msg(MessageId::InstallingOn, { att })), qPrintable(log()->toPlainText()));
-        QVERIFY(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("ATT00001"), QStringLiteral("install"),
-                    QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") })
-            == 1);
+        QCOMPARE(m_adb->installCount(QStringLiteral("ATT00001")), 1);
     }
 
     void installAdviceAndCancelInTheLog()

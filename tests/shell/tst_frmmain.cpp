@@ -1,8 +1,11 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/projectfile.h"
 #include "project/userconfig.h"
+#include "project/wallpaperpackage.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "widgets/dialoghelper.h"
@@ -117,10 +120,12 @@ private Q_SLOTS:
     {
         QCOMPARE(caption(), QStringLiteral("Quillora"));
         QVERIFY(UserConfig->ApplicationName().isEmpty());
+        // Nothing to export either.
         for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
-                 "actSaveProject", "actRemove", "actEditImage" })
+                 "actSaveProject", "actRemove", "actEditImage", "actExportProject" })
             QVERIFY2(!action(name)->isEnabled(), name);
-        QVERIFY(action("actExportProject")->isEnabled());
+        QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(QFile::exists(UserConfig->FUserConfigFilePath()));
     }
 
@@ -132,6 +137,7 @@ private Q_SLOTS:
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
+        QVERIFY(action("actExportProject")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
         QVERIFY(!action("actSaveProject")->isEnabled());
         QVERIFY(UserConfig->packageName() != packageBefore || packageBefore.isEmpty());
@@ -383,12 +389,18 @@ private Q_SLOTS:
         m_window->appendImages(paths);
         const QString package = m_dir.filePath(QStringLiteral("out/trip.pwp"));
         QDir().mkpath(ExtractFilePath(package));
+        // A project of the same name beside the package is the user's, not the export's.
+        const QString beside = m_dir.filePath(QStringLiteral("out/Trip day 1.xml"));
+        writeFile(beside, "the user's other project");
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->exportPackage(package));
         QCOMPARE(notice, Msg(MessageId::PackageExported, { package }));
-        // The project file beside the package lost the characters file names cannot hold.
-        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("out/Trip day 1.xml"))));
+        QCOMPARE(readFile(beside), QByteArray("the user's other project"));
+        QCOMPARE(QDir(ExtractFilePath(package)).entryList(QDir::Files),
+            (QStringList{ QStringLiteral("Trip day 1.xml"), QStringLiteral("trip.pwp") }));
+        // The package's project file lost the characters file names cannot hold.
+        QCOMPARE(readZipEntries(package).first().first, QStringLiteral("Trip day 1.xml"));
         QVERIFY(action("actSaveProject")->isEnabled()); // exporting is not saving
 
         // Declining to replace it leaves it as it was.
@@ -404,9 +416,8 @@ private Q_SLOTS:
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);
 
-        // Moved away from its photos, the package still loads complete.
-        for (const QString &path : paths)
-            QVERIFY(QFile::remove(path));
+        // The imported wallpaper uses the unpacked copies, also while the
+        // photos it was made from are still on this machine.
         action("actSaveProject")->setEnabled(false);
         QVERIFY(m_window->importPackage(package));
         QCOMPARE(names(), (QStringList{ "p0", "p1" }));
@@ -414,6 +425,28 @@ private Q_SLOTS:
             QVERIFY2(path.startsWith(m_dir.filePath(QStringLiteral("out/trip/"))), qPrintable(path));
         QVERIFY(!action("actSaveProject")->isEnabled());
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Trip: day 1?"));
+    }
+
+    // What a package names but does not hold is left out and named in one notice.
+    void importNamesWhatThePackageLacks()
+    {
+        const QStringList paths = photos(2);
+        TUser config(m_dir.filePath(QStringLiteral("crafted/UserConfig")));
+        config.setApplicationName(QStringLiteral("Crafted"));
+        TImageInfoList held;
+        held.addImage(paths.at(0));
+        TImageInfoList named = held;
+        named.addImage(paths.at(1));
+        const QString projectFile = m_dir.filePath(QStringLiteral("crafted/Crafted.xml"));
+        WriteProjectFile(projectFile, config, named);
+        const QString package = m_dir.filePath(QStringLiteral("crafted/Crafted.pwp"));
+        ExportWallpaperPackage(package, projectFile, held);
+
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        QVERIFY(m_window->importPackage(package));
+        QCOMPARE(notice, Msg(MessageId::PackagePhotosLeftOut, { paths.at(1) }));
+        QCOMPARE(list()->paths(), QStringList{ m_dir.filePath(QStringLiteral("crafted/Crafted/p0.png")) });
     }
 
     void editedPhotoIsShownAgain()

@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,7 +36,9 @@ public:
     {
         return m_dir.filePath(QStringLiteral("home/Documents/lumra/Quillora/UserConfig.xml"));
     }
-    QString scratchPath() const { return m_dir.filePath(QStringLiteral("tmp/lumra/Quillora")); }
+    QString scratchPath() const { return m_dir.filePath(QStringLiteral("home/.cache/lumra/Quillora/scratch")); }
+    /** Where older versions kept their scratch folder, in the shared temporary folder. */
+    QString oldScratchPath() const { return m_dir.filePath(QStringLiteral("tmp/lumra/Quillora")); }
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 
     void start(QProcess &process) const
@@ -46,6 +49,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("home/.cache")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -105,8 +109,20 @@ private Q_SLOTS:
             "<packageName><![CDATA[OLDNAME]]></packageName>"
             "<PackagePrefix><![CDATA[org.example]]></PackagePrefix>"
             "<VersionCode><![CDATA[9]]></VersionCode></Configs>");
-        // Work files of an earlier run.
-        writeFile(user.scratchPath() + QStringLiteral("/Glimset1234/classes.dex"), "old");
+        // Work files of an earlier run: a build that was killed, and loose
+        // files of older versions.
+        writeFile(user.scratchPath() + QStringLiteral("/build-killed/Glimset1234/classes.dex"), "old");
+        writeFile(user.scratchPath() + QStringLiteral("/build-killed.lock"), "2147480000\nquillora\n\n");
+        writeFile(user.scratchPath() + QStringLiteral("/temp_applicaiton_package.apk"), "old");
+        // A build that runs meanwhile (held by this process) keeps its folder.
+        writeFile(user.scratchPath() + QStringLiteral("/build-running/AndroidManifest.xml"), "in use");
+        QLockFile running(user.scratchPath() + QStringLiteral("/build-running.lock"));
+        QVERIFY(running.tryLock(0));
+        // A link planted where older versions kept their scratch folder
+        // leads to a folder of the user's that must stay as it is.
+        writeFile(user.path(QStringLiteral("victim/photo.jpg")), "the user's photo");
+        QDir().mkpath(user.path(QStringLiteral("tmp/lumra")));
+        QVERIFY(QFile::link(user.path(QStringLiteral("victim")), user.oldScratchPath()));
 
         QProcess first;
         StopAtExit guardFirst{ first };
@@ -135,7 +151,15 @@ private Q_SLOTS:
         QCOMPARE(value("ApplicationName"), QString());
         QCOMPARE(value("loadProjectFile"), QStringLiteral("/photos/beach.xml"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(user.scratchPath()), 5000);
+        const auto left = [&user] {
+            QStringList entries = QDir(user.scratchPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            entries.sort();
+            return entries;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(left(), (QStringList{ "build-running", "build-running.lock" }), 5000);
+        QCOMPARE(
+            readFile(user.scratchPath() + QStringLiteral("/build-running/AndroidManifest.xml")), QByteArray("in use"));
+        QCOMPARE(readFile(user.path(QStringLiteral("victim/photo.jpg"))), QByteArray("the user's photo"));
 
         // A second copy ends at once and leaves the settings alone.
         const QByteArray settings = readFile(user.settingsPath());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -288,13 +289,45 @@ private Q_SLOTS:
         const QString root = dir.filePath(QStringLiteral("tree"));
         writeFile(root + QStringLiteral("/a/b/c.txt"));
         writeFile(root + QStringLiteral("/.hidden"));
-        // A link to a folder outside is removed as a link; its target stays.
-        writeFile(dir.filePath(QStringLiteral("outside/keep.txt")));
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), root + QStringLiteral("/link")));
         QVERIFY(DeleteFolderTree(root));
         QVERIFY(!QFileInfo::exists(root));
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("outside/keep.txt"))));
         QVERIFY(!DeleteFolderTree(root));
+    }
+
+    // No link is followed at any level: each is removed as a link and what
+    // it points to keeps every file.
+    void deleteFolderTreeNeverFollowsLinks_data()
+    {
+        QTest::addColumn<QString>("link"); // where the link to "outside" lies, below the dir
+        QTest::addColumn<QString>("deleted"); // the folder handed to DeleteFolderTree
+        QTest::newRow("in the folder") << "tree/link"
+                                       << "tree";
+        QTest::newRow("two levels down") << "tree/a/b/link"
+                                         << "tree";
+        QTest::newRow("the folder itself") << "tree"
+                                           << "tree";
+        QTest::newRow("the folder itself, trailing slash") << "tree"
+                                                           << "tree/";
+        QTest::newRow("dangling link") << "tree/a/gone"
+                                       << "tree";
+    }
+    void deleteFolderTreeNeverFollowsLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, deleted);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("outside/keep.txt")), "kept");
+        writeFile(dir.filePath(QStringLiteral("outside/sub/deep.txt")), "deep");
+        if (link != QLatin1String("tree"))
+            writeFile(dir.filePath(QStringLiteral("tree/a/b/c.txt")));
+        const QString target = link.endsWith(QLatin1String("gone")) ? dir.filePath(QStringLiteral("nothing"))
+                                                                    : dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QFile::link(target, dir.filePath(link)));
+        QVERIFY(DeleteFolderTree(dir.filePath(deleted)));
+        QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("tree"))).exists());
+        QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("tree"))).isSymLink());
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/keep.txt"))), QByteArray("kept"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/sub/deep.txt"))), QByteArray("deep"));
     }
 
     void deleteFolderTreeStopsAtFileThatCannotGo()
@@ -314,8 +347,11 @@ private Q_SLOTS:
     void folders()
     {
         QVERIFY(GetUserDataFolder().endsWith(QStringLiteral("/lumra/Quillora/")));
-        QVERIFY(GetScratchFolder().startsWith(GetTempFolder()));
-        QVERIFY(GetScratchFolder().endsWith(QStringLiteral("lumra/Quillora/")));
+        // The user's own cache folder, never a path under the shared temporary folder.
+        QCOMPARE(GetScratchFolder(),
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                + QStringLiteral("/lumra/Quillora/scratch/"));
+        QVERIFY(!GetScratchFolder().startsWith(GetTempFolder()));
         OverrideProgramFolder(QStringLiteral("/opt/q"));
         QCOMPARE(GetProgramFolder(), QStringLiteral("/opt/q/"));
         OverrideProgramFolder(QString());

@@ -13,6 +13,7 @@
 #include "util/memory.h"
 #include "util/paths.h"
 #include "util/process.h"
+#include "util/scratch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -60,10 +60,18 @@ int main(int argc, char **argv)
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     JavaCommandPrefix = { GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
 
-    // The project's settings live in a settings object of this run only:
-    // the desktop program's settings file is not touched.
-    QTemporaryDir settingsFolder;
-    TUser settings(settingsFolder.filePath(QStringLiteral("UserConfig")));
+    // What builds that were killed left in the scratch folder goes; what a
+    // running copy (of this tool or of the program) holds stays.
+    CleanScratchFolder();
+    // The project's settings live in a settings object of this run only,
+    // in a folder of this run: the desktop program's settings file is not
+    // touched.
+    ScratchArea settingsFolder(QStringLiteral("settings"));
+    if (!settingsFolder.isValid()) {
+        printLine(stderr, settingsFolder.errorString());
+        return 1;
+    }
+    TUser settings(settingsFolder.path() + QStringLiteral("UserConfig"));
     UserConfig = &settings;
     int status = 0;
     try {

@@ -1,0 +1,196 @@
+#include "lang/messagetable.h"
+#include "testfiles.h"
+#include "testregistry.h"
+#include "util/paths.h"
+#include "util/scratch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(RemoveTrailingBackslash(path)).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A lock file as a copy that has ended leaves it: its process is gone.
+void writeDeadLock(const QString &path)
+{
+    writeFile(path, "2147480000\nquillora\n\n");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestScratch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(MessageTable, 255,
+            QStringLiteral(QUILLORA_PROGRAM_DIR) + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    // Each test has a cache folder of its own, so the scratch folder starts missing.
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        m_savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", m_home->filePath(QStringLiteral("cache")).toUtf8());
+        QVERIFY(GetScratchFolder().startsWith(m_home->path()));
+    }
+    void cleanup()
+    {
+        qputenv("XDG_CACHE_HOME", m_savedCache);
+        m_home.reset();
+    }
+
+    // The folder is made private; a link in its place is removed as a link
+    // and never emptied through; what is not a folder of this user is refused.
+    void openScratchFolder_data()
+    {
+        QTest::addColumn<QString>("before"); // missing, open, link, file, other-user
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("missing") << "missing" << true;
+        QTest::newRow("open to everyone") << "open" << true;
+        QTest::newRow("a link to another folder") << "link" << true;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("another user's folder") << "other-user" << false;
+    }
+    void openScratchFolder()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, usable);
+        const QString scratch = RemoveTrailingBackslash(GetScratchFolder());
+        const QString victim = m_home->filePath(QStringLiteral("victim"));
+        writeFile(victim + QStringLiteral("/photo.jpg"), "the user's photo");
+        QVERIFY(QDir().mkpath(ExtractFilePath(scratch)));
+        if (before == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(scratch));
+            QVERIFY(::chmod(QFile::encodeName(scratch).constData(), 0777) == 0);
+        } else if (before == QLatin1String("link")) {
+            QVERIFY(QFile::link(victim, scratch));
+        } else if (before == QLatin1String("file")) {
+            writeFile(scratch, "not a folder");
+        } else if (before == QLatin1String("other-user")) {
+            QVERIFY(QDir().mkpath(scratch));
+            if (::chown(QFile::encodeName(scratch).constData(), 65534, 65534) != 0)
+                QSKIP("only an administrator can give a folder to another user");
+        }
+
+        QString reason;
+        const QString opened = OpenScratchFolder(&reason);
+        CleanScratchFolder();
+        ScratchArea area(QStringLiteral("build"));
+        QCOMPARE(readFile(victim + QStringLiteral("/photo.jpg")), QByteArray("the user's photo"));
+        QCOMPARE(entriesOf(victim), QStringList{ QStringLiteral("photo.jpg") });
+        QCOMPARE(area.isValid(), usable);
+        if (usable) {
+            QCOMPARE(opened, GetScratchFolder());
+            QVERIFY(reason.isEmpty());
+            QVERIFY(QFileInfo(scratch).isDir() && !QFileInfo(scratch).isSymLink());
+            QCOMPARE(modeOf(scratch), mode_t(0700));
+            QCOMPARE(modeOf(area.path()), mode_t(0700));
+            QVERIFY(area.path().startsWith(GetScratchFolder() + QStringLiteral("build-")));
+        } else {
+            QVERIFY(opened.isEmpty());
+            QVERIFY2(reason.contains(QDir::toNativeSeparators(scratch)), qPrintable(reason));
+            QCOMPARE(area.errorString(), reason);
+        }
+    }
+
+    // Start-up removes what copies that ended left, never what a running
+    // copy holds, and no link is followed.
+    void cleanKeepsWhatRunningCopiesHold()
+    {
+        const QString scratch = OpenScratchFolder();
+        QVERIFY(!scratch.isEmpty());
+        const QString victim = m_home->filePath(QStringLiteral("victim"));
+        writeFile(victim + QStringLiteral("/photo.jpg"), "the user's photo");
+
+        // A running build of this copy.
+        ScratchArea running(QStringLiteral("build"));
+        QVERIFY(running.isValid());
+        writeFile(running.path() + QStringLiteral("AndroidManifest.xml"), "manifest");
+        // A copy that holds its lock and has not made its folder yet.
+        QLockFile starting(scratch + QStringLiteral("build-starting.lock"));
+        QVERIFY(starting.tryLock(0));
+        // A build that was killed: its folder and its lock stay behind.
+        writeFile(scratch + QStringLiteral("build-killed/Glimset1/assets/image1.jpg"));
+        writeDeadLock(scratch + QStringLiteral("build-killed.lock"));
+        // A lock of a copy that ended before making its folder.
+        writeDeadLock(scratch + QStringLiteral("edit-gone.lock"));
+        // What older versions left loose, and links someone planted.
+        writeFile(scratch + QStringLiteral("temp_applicaiton_package.apk"));
+        QVERIFY(QFile::link(victim, scratch + QStringLiteral("edit-planted")));
+        QVERIFY(QFile::link(victim + QStringLiteral("/photo.jpg"), scratch + QStringLiteral("install.apk")));
+
+        QVERIFY(CleanScratchFolder() >= 5);
+        const QString runningName = ExtractFileName(RemoveTrailingBackslash(running.path()));
+        QStringList expected{ runningName, runningName + QStringLiteral(".lock"),
+            QStringLiteral("build-starting.lock") };
+        expected.sort();
+        QCOMPARE(entriesOf(scratch), expected);
+        QCOMPARE(readFile(running.path() + QStringLiteral("AndroidManifest.xml")), QByteArray("manifest"));
+        QCOMPARE(entriesOf(victim), QStringList{ QStringLiteral("photo.jpg") });
+        QCOMPARE(readFile(victim + QStringLiteral("/photo.jpg")), QByteArray("the user's photo"));
+    }
+
+    // Each user of the scratch folder gets a private folder of its own,
+    // which goes with it, lock included.
+    void areasAreOwnAndGoWithTheirUser()
+    {
+        QString first;
+        {
+            ScratchArea a(QStringLiteral("build"));
+            ScratchArea b(QStringLiteral("build"));
+            QVERIFY(a.isValid() && b.isValid());
+            QVERIFY(a.path() != b.path());
+            first = a.path();
+            QVERIFY(QFileInfo::exists(RemoveTrailingBackslash(first) + QStringLiteral(".lock")));
+            writeFile(first + QStringLiteral("sub/file"));
+        }
+        QCOMPARE(entriesOf(GetScratchFolder()), QStringList());
+    }
+
+    // A new file is never opened through a link or over an existing file.
+    void openNewFile()
+    {
+        const QString folder = m_home->filePath(QStringLiteral("f/"));
+        writeFile(folder + QStringLiteral("target"), "kept");
+        QVERIFY(QFile::link(folder + QStringLiteral("target"), folder + QStringLiteral("link")));
+        QVERIFY(QFile::link(folder + QStringLiteral("nowhere"), folder + QStringLiteral("dangling")));
+        for (const QString &name : { QStringLiteral("link"), QStringLiteral("dangling"), QStringLiteral("target") }) {
+            QFile file(folder + name);
+            QVERIFY2(!OpenNewFile(file), qPrintable(name));
+        }
+        QCOMPARE(readFile(folder + QStringLiteral("target")), QByteArray("kept"));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("nowhere")));
+        QFile fresh(folder + QStringLiteral("fresh"));
+        QVERIFY(OpenNewFile(fresh));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_savedCache;
+};
+
+QUILLORA_TEST_CLASS(TestScratch)
+#include "tst_scratch.moc"
