@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6
   libgl-dev libxkbcommon-dev
   libzip-dev zipcmp zipmerge ziptool
+  libjpeg62-turbo-dev
   default-jdk-headless
   aapt android-framework-res libsmali-java apksigner zipalign dexdump adb
   xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme

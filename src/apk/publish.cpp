@@ -6,6 +6,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/jpegcodec.h"
 #include "util/paths.h"
 #include "util/process.h"
 
@@ -202,6 +203,40 @@ bool isProgressiveJpeg(const QString &path)
 
 } // namespace
 
+namespace {
+
+/**
+ * The JPEG decoder's own reduction (1, 2, 4 or 8) for a photo stored at
+ * stored that the build writes at wanted: the largest that keeps both sides
+ * at or above the target, so the Hermite filter then makes the exact size.
+ */
+int jpegReduction(const QSize &stored, const QSize &wanted)
+{
+    int denominator = 1;
+    while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
+        && wanted.height() * denominator * 2 <= stored.height()) {
+        denominator *= 2;
+    }
+    return denominator;
+}
+
+/** The photo turned as its orientation tag says (the decoder itself leaves it as stored). */
+QImage oriented(const QImage &image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    QImage result = image;
+    if (transformation & QImageIOHandler::TransformationMirror)
+        result = result.mirrored(true, false);
+    if (transformation & QImageIOHandler::TransformationFlip)
+        result = result.mirrored(false, true);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        result = result.transformed(QTransform().rotate(90));
+    return result;
+}
+
+} // namespace
+
 void TPhotoPublish::convertImage(const QString &source, const QString &target)
 {
     if (!QFileInfo::exists(source))
@@ -212,23 +247,37 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
     reader.setAutoTransform(true);
     const bool jpeg = reader.format() == "jpeg";
     const QSize stored = reader.size();
-    if (jpeg && stored.isValid()) {
-        // A JPEG that shrinks to half its sides or less is decoded at 1/2,
-        // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
-        // scaling of its own), never below the target size; the Hermite
-        // filter then makes the exact size from there.
-        const QSize wanted = WallpaperPhotoSize(stored);
-        int denominator = 1;
-        while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
-            && wanted.height() * denominator * 2 <= stored.height()) {
-            denominator *= 2;
-        }
-        if (denominator > 1) {
-            reader.setScaledSize(QSize(
-                (stored.width() + denominator - 1) / denominator, (stored.height() + denominator - 1) / denominator));
+    bool progressive = false;
+    QImage image;
+    if (jpeg) {
+        // JPEG photos, nearly all of a wallpaper, go straight through
+        // libjpeg-turbo: decoded at the reduced size, in the image's own
+        // pixel layout. Anything it does not take (CMYK, say) goes the
+        // general way below.
+        QFile file(source);
+        JpegCodec::Header header;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray data = file.readAll();
+            if (JpegCodec::readHeader(data, &header)) {
+                progressive = header.progressive;
+                image = JpegCodec::decode(data, jpegReduction(header.size, WallpaperPhotoSize(header.size)), nullptr);
+                image = oriented(image, reader.transformation());
+            }
         }
     }
-    QImage image = reader.read();
+    if (image.isNull()) {
+        if (jpeg && stored.isValid()) {
+            // The decoder itself reduces by 1/2, 1/4 or 1/8 (an exact size,
+            // so Qt adds no scaling of its own).
+            const int denominator = jpegReduction(stored, WallpaperPhotoSize(stored));
+            if (denominator > 1) {
+                reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
+                    (stored.height() + denominator - 1) / denominator));
+            }
+            progressive = isProgressiveJpeg(source);
+        }
+        image = reader.read();
+    }
     if (image.isNull())
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO);
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
@@ -252,10 +301,8 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw failure(EACCES);
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(80);
-    writer.setProgressiveScanWrite(jpeg && isProgressiveJpeg(source));
-    if (!writer.write(image) || !file.commit())
+    QString reason;
+    if (!JpegCodec::encode(image, &file, 80, jpeg && progressive, &reason) || !file.commit())
         throw failure(file.error() == QFileDevice::ResourceError ? ENOSPC : EIO);
 }
 
