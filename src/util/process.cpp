@@ -67,6 +67,12 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
     return result;
 }
 
+QStringList JavaCommandPrefixFor(const QString &java)
+{
+    return { java, QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-XX:+UseSerialGC"),
+        QStringLiteral("-Xshare:auto"), QStringLiteral("-jar") };
+}
+
 QStringList JavaToolEnvironment()
 {
     const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));

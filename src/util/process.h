@@ -10,6 +10,13 @@
  */
 extern QStringList JavaCommandPrefix;
 
+/**
+ * The start of a Java tool's command line with the runtime java: the tools
+ * run for a second or two each, so the runtime is told to start quickly
+ * (the quick compiler only, the simple collector) rather than to run long.
+ */
+QStringList JavaCommandPrefixFor(const QString &java);
+
 struct ProcessResult
 {
     quint32 exitCode = 0;

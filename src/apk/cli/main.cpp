@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    JavaCommandPrefix = { GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
+    JavaCommandPrefix = JavaCommandPrefixFor(GetProgramFolder() + QStringLiteral("jre/bin/java"));
 
     // The project's settings live in a settings object of this run only:
     // the desktop program's settings file is not touched.
