@@ -10,7 +10,7 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   libjpeg62-turbo-dev
   default-jdk-headless
-  aapt android-framework-res libsmali-java apksigner zipalign dexdump adb
+  aapt android-framework-res libsmali-java apksigner zipalign dexdump adb enjarify
   xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme
   unzip zip
 )

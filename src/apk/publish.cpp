@@ -68,6 +68,42 @@ QString TPublish::packageNameProblem(const QString &packageName)
     return QString();
 }
 
+namespace {
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString TPublish::labelProblem(const QString &label)
+{
+    if (label.trimmed().isEmpty() || hasControlCharacter(label))
+        return Msg(MessageId::LabelProblem);
+    if (label.size() > kLongestLabel)
+        return Msg(MessageId::LabelTooLong, { kLongestLabel });
+    return QString();
+}
+
+QString TPublish::versionCodeProblem(qint64 versionCode)
+{
+    if (versionCode < kLowestVersionCode || versionCode > kHighestVersionCode)
+        return Msg(MessageId::VersionCodeProblem, { kLowestVersionCode, kHighestVersionCode });
+    return QString();
+}
+
+QString TPublish::versionNameProblem(const QString &versionName)
+{
+    if (versionName.trimmed().isEmpty() || hasControlCharacter(versionName))
+        return Msg(MessageId::VersionNameProblem);
+    return QString();
+}
+
 QString TPublish::prepareManifest(const QString &templateFolder) const
 {
     QFile source(AddTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
@@ -134,10 +170,13 @@ void TPublish::signApk(const QString &archive) const
 
 QString TPublish::PublishApplication(int appType, const QString &publishId)
 {
-    // A package name Android would refuse fails at once, before any tool runs.
-    const QString problem = packageNameProblem(fPublishInfo.fullPackageName());
-    if (!problem.isEmpty())
-        throw QuilloraError(problem);
+    // An identity Android would refuse fails at once, before any tool runs.
+    for (const QString &problem :
+        { packageNameProblem(fPublishInfo.fullPackageName()), labelProblem(fPublishInfo.appName()),
+            versionCodeProblem(fPublishInfo.versionCode()), versionNameProblem(fPublishInfo.versionName()) }) {
+        if (!problem.isEmpty())
+            throw QuilloraError(problem);
+    }
 
     InitAppSource(appType);
     const QString workFolder = AddTrailingBackslash(GetScratchFolder() + FappResource->ApplicationFolder());

@@ -39,6 +39,22 @@ public:
      */
     static QString packageNameProblem(const QString &packageName);
 
+    /** The version codes Android and the stores accept. */
+    static constexpr qint64 kLowestVersionCode = 1;
+    static constexpr qint64 kHighestVersionCode = 2100000000;
+    /** The longest label the build accepts, in characters. */
+    static constexpr int kLongestLabel = 200;
+    /**
+     * Why the label (the name the phone shows) cannot be built, or an empty
+     * text: it must hold a visible character, no line break or other
+     * control character, and at most kLongestLabel characters.
+     */
+    static QString labelProblem(const QString &label);
+    /** Why the version code cannot be built, or an empty text: a whole number in the accepted range. */
+    static QString versionCodeProblem(qint64 versionCode);
+    /** Why the version name cannot be built, or an empty text: not blank, no control characters. */
+    static QString versionNameProblem(const QString &versionName);
+
 protected:
     virtual void InitAppSource(int appType);
     /** Makes sure the work folder's assets/ exists; subclasses add their content. */

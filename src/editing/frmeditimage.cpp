@@ -1,11 +1,15 @@
 #include "editing/frmeditimage.h"
 
+#include "apk/wallpapergeometry.h"
+
+#include "apk/wallpapergeometry.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
@@ -26,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSlider>
 #include <QSplitter>
@@ -52,6 +57,7 @@ struct CommandEntry
     const char *caption;
     const char *hint;
     const char *icon;
+    QKeySequence shortcut = {};
 };
 
 constexpr int kThumbnailWidth = 130;
@@ -92,7 +98,8 @@ QToolButton *iconButton(
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(QIcon::fromTheme(QLatin1String(icon), QApplication::style()->standardIcon(fallback)));
+    const QIcon own = QuilloraIcon(icon);
+    button->setIcon(own.isNull() ? QApplication::style()->standardIcon(fallback) : own);
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;
@@ -233,10 +240,6 @@ TfrmEditImage::TfrmEditImage(QWidget *parent)
     setProperty("languageFile", QStringLiteral("uFrmEditImage.lng"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
         | Qt::WindowCloseButtonHint);
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        if (QFileInfo::exists(QStringLiteral("/usr/share/icons/breeze")))
-            QIcon::setThemeName(QStringLiteral("breeze"));
-    }
     // One edit at a time; the image operations spread over the global pool themselves.
     m_workers->setMaxThreadCount(1);
     m_clock.start();
@@ -274,12 +277,12 @@ void TfrmEditImage::createActions()
     using M = TfrmEditImage;
     const CommandEntry commands[] = {
         { &M::actAutoSharp, "actAutoSharp", "Auto sharp", "Auto sharp", "sharpenimage" },
-        { &M::actContrastUp, "actContrastUp", "Contrast up", "Contrast up", "contrast" },
-        { &M::actContrastDown, "actContrastDown", "Contrast down", "Contrast down", "color-management" },
-        { &M::actBrightUp, "actBrightUp", "Bright up", "Bright up", "high-brightness" },
-        { &M::actBrightDown, "actBrightDown", "Bright down", "Bright down", "low-brightness" },
-        { &M::actGrayScale, "actGrayScale", "Gray scale", "Gray scale", "color-picker-grey" },
-        { &M::actEdgeDetection, "actEdgeDetection", "Edge detection", "Edge detection", "tool_imageeffects" },
+        { &M::actContrastUp, "actContrastUp", "Contrast up", "Contrast up", "contrast-up" },
+        { &M::actContrastDown, "actContrastDown", "Contrast down", "Contrast down", "contrast-down" },
+        { &M::actBrightUp, "actBrightUp", "Bright up", "Bright up", "bright-up" },
+        { &M::actBrightDown, "actBrightDown", "Bright down", "Bright down", "bright-down" },
+        { &M::actGrayScale, "actGrayScale", "Gray scale", "Gray scale", "grayscale" },
+        { &M::actEdgeDetection, "actEdgeDetection", "Edge detection", "Edge detection", "edge-detect" },
         { &M::actRotate90_1, "actRotate90_1", "Rotate clockwise", "90 degrees clockwise", "object-rotate-right" },
         { &M::actRotate90_2, "actRotate90_2", "Rotate counterclockwise", "90 degrees counterclockwise",
             "object-rotate-left" },
@@ -287,24 +290,28 @@ void TfrmEditImage::createActions()
         { &M::actFlipV, "actFlipV", "Flip vertical", "Flip vertical", "object-flip-vertical" },
         { &M::actRotate, "actRotate", "Rotate", "Rotate image", "transform-rotate" },
         { &M::actCrop, "actCrop", "Crop", "Crop image", "transform-crop" },
-        { &M::actBlackwhite, "actBlackwhite", "Black/White", "Black/White", "color-mode-black-white" },
+        { &M::actBlackwhite, "actBlackwhite", "Black/White", "Black/White", "black-white" },
         { &M::actClearColor, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
-        { &M::actUndo, "actUndo", "Undo", "Undo", "edit-undo" },
-        { &M::actReload, "actReload", "Reload", "Reload", "document-revert" },
-        { &M::actSave, "actSave", "Save", "Save", "document-save" },
+        { &M::actUndo, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
+        { &M::actReload, "actReload", "Reload", "Reload", "document-revert", QKeySequence(Qt::Key_F5) },
+        { &M::actSave, "actSave", "Save", "Save", "document-save", QKeySequence(QKeySequence::Save) },
         { &M::actCancel, "actCancel", "Cancel", "Cancel", "dialog-cancel" },
+        { &M::actFitWhole, "actFitWhole", "Fit whole photo", "Fit the whole photo into the window", "zoom-fit-best",
+            QKeySequence(QStringLiteral("Ctrl+9")) },
         { &M::actFitWidth, "actFitWidth", "Fit width", "Fit width", "zoom-fit-width" },
         { &M::actFitHeight, "actFitHeight", "Fit height", "Fit height", "zoom-fit-height" },
-        { &M::actOriginalSize, "actOriginalSize", "Original size", "Original size", "zoom-original" },
-        { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", "zoom-out" },
-        { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", "zoom-in" },
+        { &M::actOriginalSize, "actOriginalSize", "Original size", "Original size", "zoom-original",
+            QKeySequence(QStringLiteral("Ctrl+0")) },
+        { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", "zoom-out", QKeySequence(QKeySequence::ZoomOut) },
+        { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", "zoom-in", QKeySequence(QKeySequence::ZoomIn) },
     };
     for (const CommandEntry &command : commands) {
         auto *action = new QAction(QString::fromUtf8(command.caption), this);
         action->setObjectName(QLatin1String(command.name));
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
-        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
+        action->setIcon(QuilloraIcon(command.icon));
+        action->setShortcut(command.shortcut);
         this->*(command.member) = action;
     }
     actUndo->setEnabled(false);
@@ -336,8 +343,13 @@ void TfrmEditImage::createActions()
     connect(actUndo, &QAction::triggered, this, &TfrmEditImage::actUndoExecute);
     connect(actReload, &QAction::triggered, this, &TfrmEditImage::actReloadExecute);
     connect(actSave, &QAction::triggered, this, &TfrmEditImage::actSaveExecute);
+    // Cancel closes through the close box's path, so both ask before edits are thrown away.
     connect(actCancel, &QAction::triggered, this, &QWidget::close);
 
+    connect(actFitWhole, &QAction::triggered, this, [this] {
+        tlbZoom->fitWhole();
+        UpdateZoomLabel();
+    });
     connect(actFitWidth, &QAction::triggered, this, [this] {
         tlbZoom->fitWidth();
         UpdateZoomLabel();
@@ -379,7 +391,7 @@ void TfrmEditImage::createMenus()
     };
     addMenu(QStringLiteral("mniFile"), tr("File"), { actUndo, actReload, nullptr, actSave, actCancel });
     addMenu(QStringLiteral("mniView"), tr("View"),
-        { actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
+        { actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
     addMenu(QStringLiteral("mniEdit"), tr("Edit"),
         { actCrop, nullptr, actContrastUp, actContrastDown, actBrightUp, actBrightDown, nullptr, actAutoSharp,
             actGrayScale, actEdgeDetection });
@@ -389,7 +401,7 @@ void TfrmEditImage::createMenus()
 
     pmZoom = new QMenu(this);
     pmZoom->setObjectName(QStringLiteral("pmZoom"));
-    fill(pmZoom, { actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
+    fill(pmZoom, { actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
     ievImage->setContextMenu(pmZoom);
 }
 
@@ -424,7 +436,7 @@ void TfrmEditImage::createToolBars()
     tlbZoom = new TZoomBar(ievImage, this);
     tlbZoom->setObjectName(QStringLiteral("tlbZoom"));
     for (QAction *action :
-        QList<QAction *>{ actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin }) {
+        QList<QAction *>{ actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin }) {
         if (action)
             tlbZoom->addButton(action);
         else
@@ -463,6 +475,16 @@ void TfrmEditImage::createPositionBar()
         QStringLiteral("btnSubmitOpe"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Submit"), pnlPosition);
     btnCancelOpe = iconButton(
         QStringLiteral("btnCancelOpe"), "dialog-cancel", QStyle::SP_DialogCancelButton, tr("Cancel"), pnlPosition);
+    // Crop only: a box of the phone screen's shape, as large as the photo allows.
+    btnPhoneShape = new QToolButton(pnlPosition);
+    btnPhoneShape->setObjectName(QStringLiteral("btnPhoneShape"));
+    btnPhoneShape->setIcon(QuilloraIcon("phone-crop"));
+    btnPhoneShape->setText(tr("Phone shape"));
+    btnPhoneShape->setToolTip(tr("A crop box of the phone screen's shape"));
+    btnPhoneShape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnPhoneShape->setAutoRaise(true);
+    bar->addWidget(btnPhoneShape);
+    connect(btnPhoneShape, &QToolButton::clicked, this, &TfrmEditImage::cropToPhoneShape);
     bar->addWidget(btnSubmitOpe);
     bar->addWidget(btnCancelOpe);
     for (QLineEdit *field : { edtLeft, edtTop, edtWidth, edtHeight })
@@ -638,18 +660,55 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Edits are never thrown away without a word: save them, drop them, or stay.
+    if (!m_closing && FimageAdjust->TotalUndoCount() > 0) {
+        const int answer = MessageBox::questionWithCancel(this, Msg(MessageId::SaveEditedPhoto, { windowTitle() }));
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !saveAndClose())) {
+            event->ignore();
+            return;
+        }
+    }
     tmrBW->stop();
-    QDialog::closeEvent(event);
+    // Not QDialog::closeEvent: it would call reject(), which closes again.
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+void TfrmEditImage::reject()
+{
+    // Esc and the window manager's close come here: the same question as Cancel.
+    close();
 }
 
 void TfrmEditImage::keyPressEvent(QKeyEvent *event)
 {
-    // Esc ends an open operation (on its release in the view), never the window.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (m_busy)
+            return;
+        // Esc ends the open operation first (also from the threshold field),
+        // and closes the window (asking about edits) when none is open.
+        if (FOpeState == osBlackWhite)
+            btnCancelBWClick();
+        else if (FOpeState != osNone)
+            btnCancelOpeClick();
+        else
+            m_escapeClosesPending = true;
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TfrmEditImage::keyReleaseEvent(QKeyEvent *event)
+{
+    // Closing on release, so the key's release does not reach another window.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && m_escapeClosesPending) {
+        m_escapeClosesPending = false;
+        event->accept();
+        actCancel->trigger();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
 }
 
 // ---- Pages ----
@@ -749,6 +808,7 @@ void TfrmEditImage::UpdateControls()
         // Submit needs something to apply.
         btnSubmitOpe->setEnabled(FOpeState == osClearColor ? ievImage->hasSelection() : ievImage->object(0) != nullptr);
         btnCancelOpe->setEnabled(true);
+        btnPhoneShape->setVisible(FOpeState == osCrop);
         ievImage->setFocus();
     } else if (FOpeState == osBlackWhite) {
         edtThreadhold->setFocus();
@@ -853,8 +913,16 @@ void TfrmEditImage::actSaveExecute()
 {
     if (FOpeState != osNone || m_busy)
         return;
-    if (SaveAll())
-        accept();
+    saveAndClose();
+}
+
+bool TfrmEditImage::saveAndClose()
+{
+    if (!SaveAll())
+        return false;
+    m_closing = true;
+    accept();
+    return true;
 }
 
 bool TfrmEditImage::SaveAll()
@@ -941,6 +1009,24 @@ void TfrmEditImage::actClearColorExecute()
     setOpeState(osClearColor);
 }
 
+void TfrmEditImage::cropToPhoneShape()
+{
+    if (FOpeState != osCrop || m_busy || !ievImage->hasImage())
+        return;
+    const QSize screen = PreferredPhoneScreen();
+    const QSize photo = ievImage->image().size();
+    // The largest box of the screen's shape, centred: the part the phone shows
+    // at the middle page when the photo is this box.
+    QSize box = screen.scaled(photo, Qt::KeepAspectRatio);
+    box = box.boundedTo(photo).expandedTo(QSize(1, 1));
+    const QPoint p1((photo.width() - box.width()) / 2, (photo.height() - box.height()) / 2);
+    const QPoint p2 = p1 + QPoint(box.width() - 1, box.height() - 1);
+    ievImage->removeAllObjects();
+    const int id = ievImage->addObject(TVectorObject::Box, p1, p2);
+    ievImageNewObject(id);
+    fillPositionFields(p1, p2);
+}
+
 void TfrmEditImage::fillPositionFields(const QPoint &p1, const QPoint &p2)
 {
     edtLeft->setText(QString::number(p1.x()));
@@ -1010,6 +1096,8 @@ void TfrmEditImage::ievImageKeyUp(int key)
     if (m_busy)
         return;
     if (key == Qt::Key_Escape) {
+        // A press that the view kept to itself (ending a drag) never reached
+        // the window; the release still ends the operation.
         if (FOpeState == osBlackWhite)
             btnCancelBWClick();
         else if (FOpeState != osNone)
@@ -1093,6 +1181,7 @@ void TfrmEditImage::actBlackwhiteExecute()
     if (FOpeState != osNone || m_busy)
         return;
     FimageAdjust->BeginProcess(*m_edited);
+    m_previewedThreshold = -1;
     setOpeState(osBlackWhite);
     FThreadChange = m_clock.elapsed() + 1;
     tmrBW->start();
@@ -1126,6 +1215,7 @@ void TfrmEditImage::tmrBWTimer()
         threshold = 0;
     if (runEdit(QStringLiteral("translate to Black/White as threadhold ") + text,
             [this, threshold] { FimageAdjust->ConvertBlackWhite(*m_edited, threshold); })) {
+        m_previewedThreshold = threshold;
         Q_EMIT blackWhitePreviewed(threshold);
     }
 }
@@ -1135,7 +1225,18 @@ void TfrmEditImage::btnSubmitBWClick()
     if (m_busy || FOpeState != osBlackWhite)
         return;
     tmrBW->stop();
-    if (!runEdit(actBlackwhite->toolTip(), [this] { FimageAdjust->SubmitPorcess(*m_edited); })) {
+    // What is applied is the number in the field, also when it was typed
+    // after the last preview (or before the first).
+    bool ok = false;
+    int threshold = edtThreadhold->text().toInt(&ok);
+    if (!ok)
+        threshold = 0;
+    const auto submit = [this, threshold] {
+        if (threshold != m_previewedThreshold)
+            FimageAdjust->ConvertBlackWhite(*m_edited, threshold);
+        FimageAdjust->SubmitPorcess(*m_edited);
+    };
+    if (!runEdit(actBlackwhite->toolTip(), submit)) {
         // The newest version comes back; the frame opened for this operation closes.
         try {
             FimageAdjust->CancelProcess(*m_edited);

@@ -66,8 +66,10 @@ private:
  * pages strip) large and edits it through TImageAdjust. One-click edits,
  * undo, reload and zoom; rotation by a drawn line, crop by a drawn box,
  * clearing a selected area and black and white with a threshold preview.
- * Save puts the newest version of each edited photo over its file (with a
- * one-time "_bak" backup) and closes; Cancel closes without writing.
+ * Save (Ctrl+S) puts the newest version of each edited photo over its file
+ * (with a one-time "_bak" backup) and closes; Cancel, Esc and the close box
+ * close without writing, after asking when there are edits. Ctrl+Z undoes,
+ * F5 reloads.
  *
  * Edits run on a worker thread. Meanwhile the window is locked: the edit
  * commands are off, the status bar names the edit, user input waits, and a
@@ -109,6 +111,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void reject() override;
 
 private:
     void createActions();
@@ -145,6 +149,10 @@ private:
     void actReloadExecute();
     void actSaveExecute();
     bool SaveAll();
+    /** Saves every edited photo and closes the window; false (the window stays) when saving failed. */
+    bool saveAndClose();
+    /** In crop: replaces the box by the largest box of the phone screen's shape, centred. */
+    void cropToPhoneShape();
     void actRotateExecute();
     void actCropExecute();
     void actClearColorExecute();
@@ -179,6 +187,12 @@ private:
     QElapsedTimer m_clock;
     bool m_busy = false;
     bool m_shownOnce = false;
+    /** Set once the window closes after saving: no question then. */
+    bool m_closing = false;
+    /** Esc was pressed with no operation open: its release closes the window. */
+    bool m_escapeClosesPending = false;
+    /** The threshold of the black and white version now shown, -1 while none is. */
+    int m_previewedThreshold = -1;
     QString m_errorString;
     std::unique_ptr<QThreadPool> m_workers;
 
@@ -202,6 +216,7 @@ private:
     QAction *actReload = nullptr;
     QAction *actSave = nullptr;
     QAction *actCancel = nullptr;
+    QAction *actFitWhole = nullptr;
     QAction *actFitWidth = nullptr;
     QAction *actFitHeight = nullptr;
     QAction *actOriginalSize = nullptr;
@@ -222,6 +237,7 @@ private:
     QLineEdit *edtHeight = nullptr;
     QToolButton *btnSubmitOpe = nullptr;
     QToolButton *btnCancelOpe = nullptr;
+    QToolButton *btnPhoneShape = nullptr;
     QWidget *pnlThreadhold = nullptr;
     QLineEdit *edtThreadhold = nullptr;
     TUpDown *udThreadhold = nullptr;

@@ -37,6 +37,32 @@ enum : int {
     SavingPhotoDetail = 120, // editor progress: the editor's caption
     AddingPhotoStatus = 121, // status bar while photos are added: position, count
     AddingPhotoToBuild = 123, // build progress for each photo: path, number, count
+    // The main window's list history, photo count and wallpaper details.
+    UndoAddPhotos = 190, // undo step: number of photos added
+    UndoRemovePhotos = 191, // undo step: number of photos removed
+    UndoClearPhotos = 192, // undo step
+    UndoMovePhotos = 193, // undo step
+    PhotoCountOne = 194, // status bar: the wallpaper holds one photo
+    PhotoCountMany = 195, // status bar: number of photos
+    PhotoCountSelected = 196, // status bar: number of photos, number selected
+    LabelProblem = 197, // details: the label is empty or holds a line break or control character
+    VersionCodeProblem = 198, // details: the version code is not a whole number in range: lowest, highest
+    VersionNameProblem = 199, // details: the version name is empty or holds a line break or control character
+    PhotoFileMissing = 200, // preview notice: path of a photo whose file is gone
+    NoPhotosDropped = 201, // notice: nothing dropped was a photo the program reads
+    IdentityStatus = 202, // status bar: package name, version name, version code
+    HelpNotFound = 203, // error: help document path
+    LabelTooLong = 204, // details: the label is longer than the most: number of characters
+
+    // The phone view and the editor's closing question.
+    SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name
+    PhoneViewNoPhoto = 211, // phone view without a photo
+    PhoneViewSizes = 212, // phone view: photo width, height, width and height in the wallpaper
+    PhoneViewSoft = 213, // phone view: screen width, height, enlargement ("1.8")
+    PhoneViewSharp = 214, // phone view: screen width, height
+    PhoneViewPans = 215, // phone view: screen pixels the photo travels across the pages
+    PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
+    PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
 
     // Saving the APK as a file (230-249).
     ApkTargetNoName = 230, // error: no file name for the APK

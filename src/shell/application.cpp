@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "util/error.h"
+#include "widgets/icons.h"
 #include "widgets/messagebox.h"
 
 #include <QMessageBox>
@@ -9,6 +10,9 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quillora"));
     setOrganizationName(QStringLiteral("lumra"));
+    // Every window and the About box carry the program's own icon.
+    setWindowIcon(ProgramIcon());
+    setDesktopFileName(QStringLiteral("quillora"));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -12,11 +12,14 @@
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
 #include "shell/imagesources.h"
+#include "shell/phonepreview.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
+#include "shell/thumbnailundo.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
+#include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
@@ -44,13 +47,13 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
 namespace {
 
 const QString kHomePage = QStringLiteral("https://www.lumra.com/quillora/");
-const QString kContactPage = QStringLiteral("https://www.lumra.com/quillora/contact/");
 
 // One command of the window: its name is its objectName, so window
 // translation reaches it.
@@ -66,7 +69,8 @@ struct CommandEntry
 
 QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+    const QIcon icon = QuilloraIcon(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }
 
 struct Thumbnail
@@ -87,14 +91,21 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             QIcon::setThemeName(QStringLiteral("breeze"));
     }
     createActions();
+    createNewcomerCommands();
     createLayout();
     createToolBar();
     createMenus();
+    m_phonePreview = new TPhonePreview(this);
     FormCreate();
     resize(1208, 758);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The history must not report to a window that is half gone.
+    QObject::disconnect(m_listUndo->stack(), nullptr, nullptr, nullptr);
+    QObject::disconnect(m_listUndo, nullptr, nullptr, nullptr);
+}
 
 void TfrmMain::createActions()
 {
@@ -149,7 +160,7 @@ void TfrmMain::createActions()
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
         action->setShortcut(command.shortcut);
-        action->setIcon(QIcon::fromTheme(QLatin1String(command.icon)));
+        action->setIcon(QuilloraIcon(command.icon));
         addAction(action);
         this->*(command.member) = action;
     }
@@ -239,11 +250,12 @@ void TfrmMain::createMenus()
         return menu;
     };
     addMenu(QStringLiteral("mniFile"), tr("&File"),
-        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, nullptr, actLoadProject,
-            actSaveProject, nullptr, actImportProject, actExportProject, nullptr, actExit });
+        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, actWallpaperDetails, nullptr,
+            actLoadProject, actSaveProject, actSaveProjectAs, nullptr, actImportProject, actExportProject, nullptr,
+            actExit });
     addMenu(QStringLiteral("mniEdit"), tr("&Edit"),
-        { actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr, actRemove, actClear,
-            nullptr, actEditImage });
+        { actUndo, actRedo, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr,
+            actRemove, actClear, nullptr, actEditImage });
     addMenu(QStringLiteral("mniView"), tr("&View"),
         { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
             mniMovebyhand });
@@ -258,7 +270,7 @@ void TfrmMain::createMenus()
     pmImageList->addSeparator();
     pmImageList->addActions({ actMovefirst, actMoveup, actMovedown, actMovelast });
     pmImageList->addSeparator();
-    pmImageList->addActions({ actRemove, actClear });
+    pmImageList->addActions({ actRemove, actClear, actUndo });
     pmImageList->addSeparator();
     pmImageList->addAction(actEditImage);
     iemFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -378,7 +390,7 @@ void TfrmMain::createLayout()
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
     previewLayout->addWidget(pnlPageSetting);
-    previewLayout->addWidget(ievPreview, 1);
+    previewLayout->addWidget(createPreviewViews(previewArea), 1);
 
     pnlMain->addWidget(iemFiles);
     pnlMain->addWidget(previewArea);
@@ -390,6 +402,7 @@ void TfrmMain::createLayout()
     stbPanel->setObjectName(QStringLiteral("stbPanel"));
     statusBar()->setObjectName(QStringLiteral("statMain"));
     statusBar()->addWidget(stbPanel, 1);
+    createStatusIndicators();
 
     // The install log floats over the bottom of the main area; it is not a
     // child of the main panel, so the busy state leaves it usable.
@@ -553,7 +566,7 @@ void TfrmMain::setStatusText(const QString &text)
 
 void TfrmMain::markChanged()
 {
-    actSaveProject->setEnabled(true);
+    m_identityChanged = true;
     updateActions();
 }
 
@@ -590,21 +603,23 @@ void TfrmMain::appendImages(const QStringList &paths)
     QStringList skipped;
     int added = 0;
     for (int i = 0; i < total; ++i) {
-        const Thumbnail thumbnail = watcher.resultAt(i);
-        if (thumbnail.picture.isNull()) {
-            skipped << thumbnail.error;
-            continue;
-        }
-        iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
-        ++added;
+        if (watcher.resultAt(i).picture.isNull())
+            skipped << watcher.resultAt(i).error;
+        else
+            ++added;
     }
+    recordListChange(Msg(MessageId::UndoAddPhotos, { added }), [&] {
+        for (int i = 0; i < total; ++i) {
+            const Thumbnail thumbnail = watcher.resultAt(i);
+            if (!thumbnail.picture.isNull())
+                iemFiles->appendThumbnail(paths.at(i), FileNameWithoutExt(paths.at(i)), thumbnail.picture);
+        }
+    });
     setStatusText(QString());
     setBusy(false);
 
-    if (added > 0) {
-        actSaveProject->setEnabled(true);
+    if (added > 0)
         previewSelected();
-    }
     updateActions();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
@@ -632,6 +647,7 @@ TImageInfoList TfrmMain::collectImageList() const
 
 void TfrmMain::updateActions()
 {
+    updateIdentityViews();
     const bool open = UserConfig && !UserConfig->ApplicationName().isEmpty();
     for (QAction *action : { actAddImages, actAddImageFolder, actRenameWallpaper })
         action->setEnabled(open);
@@ -687,13 +703,12 @@ void TfrmMain::actNewWallpaperExecute()
         InputString(this, Msg(MessageId::WallpaperNameTerm), UserConfig->ApplicationName(), stString, false);
     if (!name.isEmpty()) {
         UserConfig->setApplicationName(name);
-        setWindowTitle(Msg(MessageId::MainWindowCaption, { name }));
         iemFiles->clearThumbnails();
         ievPreview->clear();
         setStatusText(QString());
         applyPackageDefaults();
         fProjectPath.clear();
-        actSaveProject->setEnabled(false);
+        markSaved(true);
     }
     updateActions();
 }
@@ -705,7 +720,6 @@ void TfrmMain::actRenameWallpaperExecute()
     if (name.isEmpty())
         return;
     UserConfig->setApplicationName(name);
-    setWindowTitle(QStringLiteral("Quillora-") + name);
     markChanged();
 }
 
@@ -716,10 +730,15 @@ void TfrmMain::actRemoveExecute()
     if (!MessageBox::question(this, Msg(MessageId::RemoveSelectedPhotos)))
         return;
     ievPreview->removeAllObjects();
-    iemFiles->removeSelected();
-    if (iemFiles->count() == 0)
-        ievPreview->clear();
-    markChanged();
+    // The photo that takes the place of the first removed one is selected
+    // and shown, so the preview never keeps a photo that left the list.
+    const QList<int> selected = iemFiles->selectedIndicesInOrder();
+    const int first = *std::min_element(selected.begin(), selected.end());
+    recordListChange(Msg(MessageId::UndoRemovePhotos, { int(selected.size()) }), [this, first] {
+        iemFiles->removeSelected();
+        iemFiles->selectOnly(qMin(first, iemFiles->count() - 1));
+    });
+    updateActions();
 }
 
 void TfrmMain::actClearExecute()
@@ -728,27 +747,31 @@ void TfrmMain::actClearExecute()
         return;
     if (!MessageBox::question(this, Msg(MessageId::RemoveAllPhotos)))
         return;
-    iemFiles->clearThumbnails();
+    recordListChange(Msg(MessageId::UndoClearPhotos), [this] { iemFiles->clearThumbnails(); });
     ievPreview->clear();
     ievPreview->removeAllObjects();
     setStatusText(QString());
-    markChanged();
+    updateActions();
 }
 
 void TfrmMain::actMoveupExecute()
 {
-    for (int index : iemFiles->selectedIndicesInOrder())
-        iemFiles->moveThumbnail(index, index - 1);
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        for (int index : iemFiles->selectedIndicesInOrder())
+            iemFiles->moveThumbnail(index, index - 1);
+    });
+    updateActions();
 }
 
 void TfrmMain::actMovedownExecute()
 {
-    QList<int> indices = iemFiles->selectedIndicesInOrder();
-    std::reverse(indices.begin(), indices.end());
-    for (int index : indices)
-        iemFiles->moveThumbnail(index, index + 1);
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> indices = iemFiles->selectedIndicesInOrder();
+        std::reverse(indices.begin(), indices.end());
+        for (int index : indices)
+            iemFiles->moveThumbnail(index, index + 1);
+    });
+    updateActions();
 }
 
 namespace {
@@ -770,28 +793,32 @@ void TfrmMain::actMovefirstExecute()
 {
     // Moves up until the first-selected photo is at the top and the whole
     // selection stands there with it, not only the first-selected one.
-    QList<int> selected = iemFiles->selectedIndicesInOrder();
-    while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
-        actMoveupExecute();
-        const QList<int> after = iemFiles->selectedIndicesInOrder();
-        if (after == selected)
-            break;
-        selected = after;
-    }
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> selected = iemFiles->selectedIndicesInOrder();
+        while (!selected.isEmpty() && (selected.first() > 0 || !isBlockFrom(selected, 0))) {
+            actMoveupExecute();
+            const QList<int> after = iemFiles->selectedIndicesInOrder();
+            if (after == selected)
+                break;
+            selected = after;
+        }
+    });
+    updateActions();
 }
 
 void TfrmMain::actMovelastExecute()
 {
-    QList<int> selected = iemFiles->selectedIndicesInOrder();
-    while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
-        actMovedownExecute();
-        const QList<int> after = iemFiles->selectedIndicesInOrder();
-        if (after == selected)
-            break;
-        selected = after;
-    }
-    markChanged();
+    recordListChange(Msg(MessageId::UndoMovePhotos), [this] {
+        QList<int> selected = iemFiles->selectedIndicesInOrder();
+        while (!selected.isEmpty() && !isBlockFrom(selected, iemFiles->count() - int(selected.size()))) {
+            actMovedownExecute();
+            const QList<int> after = iemFiles->selectedIndicesInOrder();
+            if (after == selected)
+                break;
+            selected = after;
+        }
+    });
+    updateActions();
 }
 
 void TfrmMain::actSelectAllExecute()
@@ -836,22 +863,14 @@ void TfrmMain::setCropZoomMode()
 
 void TfrmMain::previewSelected()
 {
-    const int index = iemFiles->currentSelectedIndex();
-    if (iemFiles->count() == 0 || index < 0)
-        return;
-    if (loadPreview(iemFiles->pathAt(index)))
-        setZoom(fOldZoom);
+    // The selected photo is loaded afresh from its file; with nothing
+    // selected the welcome panel takes the preview's place.
+    ievPreview->clear();
     updateActions();
 }
 
 void TfrmMain::iemFilesImageSelect()
 {
-    const int index = iemFiles->currentSelectedIndex();
-    if (index >= 0) {
-        const QString path = iemFiles->pathAt(index);
-        if (path != ievPreview->fileName() && QFileInfo::exists(path) && loadPreview(path))
-            setZoom(fOldZoom);
-    }
     updateActions();
 }
 
@@ -875,6 +894,7 @@ bool TfrmMain::readProject(const QString &path)
         const TImageInfoList images = ReadProjectFile(path, *UserConfig);
         fProjectPath = path;
         showImageList(images);
+        m_listUndo->clear(); // the loaded list is where its history starts
         return true;
     } catch (const QuilloraError &error) {
         MessageBox::error(this, error.message());
@@ -906,14 +926,18 @@ bool TfrmMain::saveProjectAs()
     UserConfig->setSaveProjectFile(path);
     if (QFileInfo::exists(path) && !MessageBox::question(this, Msg(MessageId::ReplaceProjectFile, { path })))
         return false;
-    return writeProject(path);
+    if (!writeProject(path))
+        return false;
+    // From now on Save writes to this file without asking.
+    fProjectPath = path;
+    return true;
 }
 
 void TfrmMain::actSaveProjectExecute()
 {
     const bool saved = fProjectPath.isEmpty() ? saveProjectAs() : writeProject(fProjectPath);
     if (saved) {
-        actSaveProject->setEnabled(false);
+        markSaved(false);
         actExportProject->setEnabled(true);
     }
 }
@@ -932,7 +956,7 @@ void TfrmMain::actLoadProjectExecute()
     UserConfig->setLoadProjectFile(path);
     if (!readProject(path))
         return;
-    actSaveProject->setEnabled(false);
+    markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
@@ -1020,7 +1044,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
     UserConfig->setLoadProjectFile(project);
     if (!readProject(project))
         return false;
-    actSaveProject->setEnabled(false);
+    markSaved(true);
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
@@ -1265,12 +1289,14 @@ void TfrmMain::actEditImageExecute()
 
 void TfrmMain::actHelpExecute()
 {
-    ShellOpen(GetProgramFolder() + Msg(MessageId::HelpDocumentPath));
+    showHelpAt(QString());
 }
 
 void TfrmMain::actContactExecute()
 {
-    ShellOpen(kContactPage);
+    // The addresses stand in the help window, readable and with links,
+    // whether or not a browser or mail program is set up.
+    showHelpAt(QStringLiteral("contact"));
 }
 
 void TfrmMain::actAboutExecute()

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -15,7 +17,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TImageView;
+class TPhonePreview;
 class TThumbnailList;
+class TThumbnailUndo;
+class TWelcomePanel;
 class TZoomBar;
 
 /**
@@ -60,6 +65,17 @@ public:
 
     TThumbnailList *thumbnails() const { return iemFiles; }
     TImageView *preview() const { return ievPreview; }
+    /** What the preview area shows while it has no photo to show. */
+    TWelcomePanel *welcomePanel() const { return pnlWelcome; }
+    /** True while the preview area shows a photo, false while it shows the welcome panel. */
+    bool isShowingPhoto() const;
+    /** The history of the thumbnail list (add, remove, clear, move). */
+    TThumbnailUndo *listHistory() const { return m_listUndo; }
+    /**
+     * Adds dropped photos and the photos of dropped folders; with no
+     * wallpaper open it asks for the new wallpaper's name first.
+     */
+    void filesDropped(const QStringList &paths);
 
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);
@@ -92,7 +108,24 @@ private:
     void applyPackageDefaults();
     void setBusy(bool busy);
     void setStatusText(const QString &text);
+    /** The wallpaper's name or identity changed. */
     void markChanged();
+    /** The wallpaper is as saved: nothing unsaved. With forgetHistory, the list's history starts anew (new, load). */
+    void markSaved(bool forgetHistory);
+
+    // The newcomer's views: welcome panel, history, identity, photo count, help.
+    void createNewcomerCommands();
+    QWidget *createPreviewViews(QWidget *parent);
+    void createStatusIndicators();
+    /** Caption, unsaved mark, photo count, identity and the history commands follow the wallpaper. */
+    void updateIdentityViews();
+    /** The preview shows the selected photo, or the welcome panel in the fitting mode. */
+    void showSelectionInPreview();
+    /** Runs a change of the list as one step of its history. */
+    void recordListChange(const QString &text, const std::function<void()> &change);
+    void actSaveProjectAsExecute();
+    void actWallpaperDetailsExecute();
+    void showHelpAt(const QString &anchor);
 
     // Commands.
     void actAddImagesExecute();
@@ -143,6 +176,8 @@ private:
     bool m_busy = false;
     bool m_building = false;
     bool m_installStarted = false;
+    bool m_identityChanged = false;
+    TThumbnailUndo *m_listUndo = nullptr;
 
     QAction *actAddImages = nullptr;
     QAction *actAddImageFolder = nullptr;
@@ -171,6 +206,10 @@ private:
     QAction *actMovelast = nullptr;
     QAction *actImportProject = nullptr;
     QAction *actExportProject = nullptr;
+    QAction *actUndo = nullptr;
+    QAction *actRedo = nullptr;
+    QAction *actSaveProjectAs = nullptr;
+    QAction *actWallpaperDetails = nullptr;
     QAction *mniZoombycrop = nullptr;
     QAction *mniMovebyhand = nullptr;
 
@@ -185,6 +224,9 @@ private:
     QToolButton *btnHand = nullptr;
     QToolButton *btnCropZoom = nullptr;
     TImageView *ievPreview = nullptr;
+    TWelcomePanel *pnlWelcome = nullptr;
+    QLabel *lblPhotoCount = nullptr;
+    QToolButton *btnIdentity = nullptr;
     QTimer *tmrGetZoom = nullptr;
     QLabel *stbPanel = nullptr;
 
@@ -196,4 +238,6 @@ private:
     QMenu *pmDevices = nullptr;
     QMenu *pmBuild = nullptr;
     QMenu *miRunInDevice = nullptr;
+    /** The phone view and the thumbnails' soft-photo badges. */
+    TPhonePreview *m_phonePreview = nullptr;
 };

@@ -1,6 +1,11 @@
 #include "shell/thumbnaillist.h"
 
+#include "shell/photodrop.h"
+
+#include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -85,6 +90,165 @@ TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
     setItemDelegate(new ThumbnailDelegate(this));
     setStyleSheet(QStringLiteral("QListWidget#iemFiles { background: white; }"));
     setMinimumWidth(kCellWidth + 24);
+    // Thumbnails are put in order by dragging; photos and folders dropped
+    // from outside are handed to the window.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void TThumbnailList::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->source() == this) {
+        QListWidget::dragEnterEvent(event);
+        event->acceptProposedAction();
+    } else if (!LocalFilesOf(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TThumbnailList::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->source() == this) {
+        QListWidget::dragMoveEvent(event); // places the drop indicator
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else if (!LocalFilesOf(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TThumbnailList::dropEvent(QDropEvent *event)
+{
+    const bool inside = event->source() == this;
+    const QStringList files = inside ? QStringList() : LocalFilesOf(event->mimeData());
+    const int row = dropRow(event->position().toPoint());
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (inside) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        Q_EMIT moveRequested(row);
+    } else if (!files.isEmpty()) {
+        event->acceptProposedAction();
+        Q_EMIT filesDropped(files);
+    } else {
+        event->ignore();
+    }
+}
+
+void TThumbnailList::startDrag(Qt::DropActions)
+{
+    const QModelIndexList indexes = selectedIndexes();
+    if (indexes.isEmpty())
+        return;
+    // The thumbnails themselves only move when the drop asks the window to
+    // move them, so a drop outside the list loses nothing.
+    auto *drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData(indexes));
+    const QImage picture = currentItem() ? currentItem()->data(Qt::DecorationRole).value<QImage>() : QImage();
+    if (!picture.isNull())
+        drag->setPixmap(QPixmap::fromImage(picture.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+int TThumbnailList::dropRow(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return count();
+    const QRect rect = visualRect(index);
+    return pos.y() > rect.center().y() ? index.row() + 1 : index.row();
+}
+
+void TThumbnailList::moveSelectionTo(int target)
+{
+    target = qBound(0, target, count());
+    QList<QListWidgetItem *> before, moving, after;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *entry = item(i);
+        if (entry->isSelected())
+            moving << entry;
+        else if (i < target)
+            before << entry;
+        else
+            after << entry;
+    }
+    if (moving.isEmpty())
+        return;
+    const QList<QListWidgetItem *> order = before + moving + after;
+    const QList<QListWidgetItem *> selectionOrder = m_selectionOrder;
+    QListWidgetItem *current = currentItem();
+    m_programSelecting = true;
+    for (int i = 0; i < order.size(); ++i) {
+        const int at = row(order.at(i));
+        if (at != i)
+            insertItem(i, takeItem(at));
+    }
+    clearSelection();
+    for (QListWidgetItem *entry : selectionOrder)
+        entry->setSelected(true);
+    if (current)
+        setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    m_selectionOrder = selectionOrder;
+    m_programSelecting = false;
+}
+
+void TThumbnailList::selectOnly(int index)
+{
+    m_programSelecting = true;
+    clearSelection();
+    m_selectionOrder.clear();
+    if (QListWidgetItem *entry = item(index)) {
+        setCurrentItem(entry, QItemSelectionModel::ClearAndSelect);
+        m_selectionOrder << entry;
+        scrollToItem(entry);
+    }
+    m_programSelecting = false;
+}
+
+TThumbnailListState TThumbnailList::state() const
+{
+    TThumbnailListState state;
+    for (int i = 0; i < count(); ++i) {
+        const QListWidgetItem *entry = item(i);
+        state.entries << TThumbnailEntry{ entry->data(kPathRole).toString(), entry->text(),
+            entry->data(Qt::DecorationRole).value<QImage>() };
+    }
+    state.selection = selectedIndicesInOrder();
+    return state;
+}
+
+void TThumbnailList::restore(const TThumbnailListState &state)
+{
+    m_programSelecting = true;
+    m_selectionOrder.clear();
+    clear();
+    for (const TThumbnailEntry &entry : state.entries) {
+        auto *thumbnail = new QListWidgetItem(entry.caption);
+        thumbnail->setData(kPathRole, entry.path);
+        thumbnail->setData(Qt::DecorationRole, entry.picture);
+        thumbnail->setToolTip(entry.path);
+        addItem(thumbnail);
+    }
+    for (int index : state.selection) {
+        if (QListWidgetItem *entry = item(index)) {
+            entry->setSelected(true);
+            m_selectionOrder << entry;
+        }
+    }
+    if (!m_selectionOrder.isEmpty()) {
+        setCurrentItem(m_selectionOrder.last(), QItemSelectionModel::NoUpdate);
+        scrollToItem(m_selectionOrder.last());
+    }
+    m_programSelecting = false;
 }
 
 void TThumbnailList::appendThumbnail(const QString &path, const QString &caption, const QImage &picture)

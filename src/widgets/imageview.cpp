@@ -395,6 +395,14 @@ void TImageView::fitWidth()
     setZoom(s * 100);
 }
 
+void TImageView::fitWhole()
+{
+    if (m_image.isNull())
+        return;
+    const QSize full = fullViewportSize();
+    setZoom(std::min(double(full.width()) / m_image.width(), double(full.height()) / m_image.height()) * 100);
+}
+
 void TImageView::fitHeight()
 {
     if (m_image.isNull())
@@ -472,7 +480,9 @@ void TImageView::paintEvent(QPaintEvent *event)
     if (!m_display.isNull()) {
         const double s = scale();
         const QPointF o = origin();
-        const QRectF area = QRectF(o, QSizeF(m_display.width() * s, m_display.height() * s)) & QRectF(exposed);
+        const QRectF photoRect(o, QSizeF(m_display.width() * s, m_display.height() * s));
+        drawPhotoEdge(painter, photoRect, exposed);
+        const QRectF area = photoRect & QRectF(exposed);
         if (!area.isEmpty()) {
             double levelX = 1, levelY = 1;
             // On a high-density screen a logical pixel holds several device pixels.
@@ -492,9 +502,41 @@ void TImageView::paintEvent(QPaintEvent *event)
             painter.setClipRect(exposed);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, kx != 1 || ky != 1);
             painter.drawImage(target, level, source);
+            painter.setClipping(false);
         }
+        // A hairline frame on top: where the photo ends, even on white.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QColor(0, 0, 0, 70));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(photoRect.adjusted(-1, -1, 0, 0));
     }
     drawOverlay(painter);
+}
+
+void TImageView::drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const QRect &exposed)
+{
+    // A soft shadow below and to the right, a few rings of growing offset.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int ring = 4; ring >= 1; --ring) {
+        painter.setBrush(QColor(0, 0, 0, 14 * (5 - ring)));
+        painter.drawRect(photoRect.translated(ring, ring).adjusted(-ring / 2.0, -ring / 2.0, ring / 2.0, ring / 2.0));
+    }
+    // Transparent photos lie on a checkerboard, as image programs show them.
+    if (m_image.hasAlphaChannel()) {
+        static const QPixmap checker = [] {
+            QPixmap tile(16, 16);
+            tile.fill(QColor(255, 255, 255));
+            QPainter tilePainter(&tile);
+            tilePainter.fillRect(0, 0, 8, 8, QColor(204, 204, 204));
+            tilePainter.fillRect(8, 8, 8, 8, QColor(204, 204, 204));
+            return tile;
+        }();
+        painter.setClipRect(exposed);
+        painter.setBrushOrigin(photoRect.topLeft());
+        painter.fillRect(photoRect, QBrush(checker));
+    }
+    painter.restore();
 }
 
 void TImageView::drawOverlay(QPainter &painter)

@@ -47,7 +47,9 @@ struct TVectorObject
 
 /**
  * The view that shows one photo: the main window's preview and the photo
- * editor's canvas.
+ * editor's canvas. The photo casts a soft shadow and has a thin frame, so its
+ * edge shows on a background of its own colour; transparent parts lie on a
+ * grey checkerboard.
  *
  * Zoom z is in percent of image pixels: at 100 one image pixel covers one
  * (logical) screen pixel. The photo is drawn on the background colour (white), centred
@@ -160,6 +162,8 @@ public:
     void fitWidth();
     /** Zooms so the photo's height fills the view (less a horizontal scroll bar when one is needed). */
     void fitHeight();
+    /** Zooms so the whole photo fits in the view (without scroll bars), centred. */
+    void fitWhole();
     /** Zooms so that imageRect (image pixels, fractional) fills the view, and centres it. */
     void zoomToRect(const QRectF &imageRect);
     /** Scrolls so imagePoint is at the view's centre, as far as the scroll range allows. */
@@ -271,6 +275,7 @@ private:
     void normalise(TVectorObject &object) const;
     int hitHandle(const QPointF &viewportPos, int *objectId) const;
     int hitObject(const QPointF &viewportPos) const;
+    void drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const QRect &exposed);
     void drawOverlay(QPainter &painter);
     void updateCursor();
     void endDrag(const QPointF &viewportPos, bool cancelled);

@@ -1,5 +1,6 @@
 #include "widgets/zoombar.h"
 
+#include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/zoommath.h"
 
@@ -16,9 +17,7 @@ TZoomBar::TZoomBar(TImageView *view, QWidget *parent) : QToolBar(parent), m_view
     setIconSize(QSize(16, 16));
     setMovable(false);
     auto *zoomIcon = new QLabel(this);
-    zoomIcon->setPixmap(
-        QIcon::fromTheme(QStringLiteral("zoom"), QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView))
-            .pixmap(16, 16));
+    zoomIcon->setPixmap(QuilloraIcon("zoom").pixmap(16, 16));
     addWidget(zoomIcon);
     lblZoom = new QLabel(QStringLiteral("100%"), this);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
@@ -41,6 +40,12 @@ QToolButton *TZoomBar::addButton(QAction *action)
 void TZoomBar::fitWidth()
 {
     m_view->fitWidth();
+    showZoom();
+}
+
+void TZoomBar::fitWhole()
+{
+    m_view->fitWhole();
     showZoom();
 }
 

@@ -26,6 +26,8 @@ public:
 
     void fitWidth();
     void fitHeight();
+    /** Fits the whole photo into the view. */
+    void fitWhole();
     /** Steps the zoom by physicalStep percent of the photo's size (negative zooms out). */
     void stepZoom(double physicalStep);
     /** Sets the physical zoom and shows it. */

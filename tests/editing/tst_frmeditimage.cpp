@@ -1,7 +1,9 @@
+#include "apk/wallpapergeometry.h"
 #include "editing/frmeditimage.h"
 #include "editing/imageops.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
+#include "lang/messagetable.h"
 #include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/imageview.h"
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
         m_sandbox = std::make_unique<Sandbox>();
         QVERIFY(m_sandbox->isValid());
     }
@@ -394,7 +397,7 @@ private Q_SLOTS:
     void blackWhiteEnds_data()
     {
         QTest::addColumn<bool>("submit");
-        QTest::newRow("submit before any preview writes the photo as it is") << true;
+        QTest::newRow("submit before any preview applies the field's threshold") << true;
         QTest::newRow("cancel on a photo without edits leaves no history") << false;
     }
 
@@ -409,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(commandsEnabled());
         if (submit) {
             QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
-            QCOMPARE(readImage(editor.editedImage().fileName()), picture);
+            QCOMPARE(readImage(editor.editedImage().fileName()), ImageOps::threshold(picture, 150));
             QVERIFY(action("actUndo")->isEnabled());
         } else {
             QVERIFY(editor.imageAdjust().historyFiles().empty());
@@ -466,6 +469,9 @@ private Q_SLOTS:
             editor->findChild<QAction *>(QStringLiteral("actFlipH"))->trigger();
             editor->findChild<QAction *>(QStringLiteral("actBrightUp"))->trigger();
             newest = readFile(editor->editedImage().fileName());
+            // Cancel asks before the edits go.
+            if (!save)
+                answerMessageBox(QMessageBox::No);
             editor->findChild<QAction *>(QLatin1String(save ? "actSave" : "actCancel"))->trigger();
         });
         QStringList updated;
@@ -492,6 +498,152 @@ private Q_SLOTS:
         EditImage(nullptr, path, [&](const QString &) { called = true; });
         QVERIFY(!called);
         QVERIFY2(message.contains(QStringLiteral("missing.jpg")), qPrintable(message));
+    }
+
+    // Submit applies the number in the field, also when it was typed after the last preview.
+    void blackWhiteSubmitAppliesTheFieldsNumber()
+    {
+        const QImage picture = pattern(120, 80);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QSignalSpy previews(&editor, &TfrmEditImage::blackWhitePreviewed);
+        action("actBlackwhite")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 3000);
+        auto *field = control<QLineEdit>("edtThreadhold");
+        field->setText(QStringLiteral("40"));
+        control<QToolButton>("btnSubmitBW")->click();
+        QCOMPARE(previews.count(), 1);
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(readImage(editor.editedImage().fileName()), ImageOps::threshold(picture, 40));
+    }
+
+    // The keys people expect: Ctrl+Z undoes, F5 reloads (after asking), Ctrl+S saves and closes.
+    void editorKeys()
+    {
+        const QImage picture = pattern(60, 40);
+        const QString path = writePhoto(QStringLiteral("photo.png"), picture);
+        TfrmEditImage &editor = open({ path });
+        action("actFlipH")->trigger();
+        action("actBrightUp")->trigger();
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 2);
+
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+
+        answerMessageBox(QMessageBox::Yes);
+        QTest::keyClick(&editor, Qt::Key_F5);
+        QVERIFY(!action("actUndo")->isEnabled());
+        QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), picture);
+
+        action("actFlipV")->trigger();
+        // The question took the focus; shortcuts need the editor active again.
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        const QByteArray newest = readFile(editor.editedImage().fileName());
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(readFile(path), newest);
+    }
+
+    // Esc ends an open operation wherever the focus is, the threshold field included;
+    // with none open it closes the window like Cancel.
+    void escapeEndsTheOperationThenTheWindow()
+    {
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(120, 80)) });
+        action("actBlackwhite")->trigger();
+        auto *field = control<QLineEdit>("edtThreadhold");
+        QVERIFY(field->hasFocus() || (field->setFocus(), true));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 0);
+
+        action("actCrop")->trigger();
+        QTest::keyClick(editor.imageView(), Qt::Key_Escape);
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QVERIFY(editor.isVisible());
+
+        // Without edits there is nothing to ask about.
+        QTest::keyClick(editor.imageView(), Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+    }
+
+    // Cancel, Esc and the close box ask before edits are thrown away.
+    void closingWithEditsAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::addColumn<bool>("written");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        QTest::newRow("Cancel, answer Cancel: stays") << cancel << QStringLiteral("cancel") << true << false;
+        QTest::newRow("close box, answer Cancel: stays") << cancel << QStringLiteral("close") << true << false;
+        QTest::newRow("close box, answer No: closes, file kept") << no << QStringLiteral("close") << false << false;
+        QTest::newRow("Esc, answer Yes: saves and closes") << yes << QStringLiteral("escape") << false << true;
+        QTest::newRow("Cancel, answer Yes: saves and closes") << yes << QStringLiteral("cancel") << false << true;
+    }
+
+    void closingWithEditsAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, how);
+        QFETCH(bool, staysOpen);
+        QFETCH(bool, written);
+        const QString path = writePhoto(QStringLiteral("photo.png"), pattern(60, 40));
+        const QByteArray before = readFile(path);
+        TfrmEditImage &editor = open({ path });
+        action("actFlipH")->trigger();
+
+        QString question;
+        answerMessageBox(QMessageBox::StandardButton(answer), &question);
+        if (how == QLatin1String("cancel"))
+            action("actCancel")->trigger();
+        else if (how == QLatin1String("close"))
+            editor.close();
+        else
+            QTest::keyClick(editor.imageView(), Qt::Key_Escape);
+
+        QVERIFY2(question.contains(QStringLiteral("\"photo\"")), qPrintable(question));
+        QCOMPARE(editor.isVisible(), staysOpen);
+        QCOMPARE(readFile(path) != before, written);
+    }
+
+    void fitWholeShowsTheWholePhoto()
+    {
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(3000, 1000)) });
+        TImageView *view = editor.imageView();
+        action("actFitWhole")->trigger();
+        const double shownWidth = view->image().width() * view->zoom() / 100;
+        const double shownHeight = view->image().height() * view->zoom() / 100;
+        QVERIFY(shownWidth <= view->viewport()->width() + 0.5);
+        QVERIFY(shownHeight <= view->viewport()->height() + 0.5);
+        QVERIFY(qAbs(shownWidth - view->viewport()->width()) < 1.5);
+        QCOMPARE(control<QLabel>("lblZoom")->text(), QStringLiteral("%1%").arg(int(view->zoom())));
+    }
+
+    // The crop preset: the largest box of the phone screen's shape, centred; cropping keeps that shape.
+    void cropToThePhonesShape()
+    {
+        SetPreferredPhoneScreen(QSize(1080, 2400));
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        action("actCrop")->trigger();
+        auto *preset = control<QToolButton>("btnPhoneShape");
+        QVERIFY(preset->isVisible());
+        preset->click();
+        const TVectorObject *box = editor.imageView()->object(0);
+        QVERIFY(box);
+        // 300 high: 300 × 1080 / 2400 = 135 wide, centred at (400 - 135) / 2 = 132.
+        QCOMPARE(box->p1, QPoint(132, 0));
+        QCOMPARE(box->p2, QPoint(132 + 134, 299));
+        QVERIFY(control<QToolButton>("btnSubmitOpe")->isEnabled());
+        QCOMPARE(control<QLineEdit>("edtWidth")->text(), QStringLiteral("134"));
+        control<QToolButton>("btnSubmitOpe")->click();
+        QCOMPARE(editor.imageView()->image().size(), QSize(135, 300));
+
+        action("actRotate")->trigger();
+        QVERIFY(!preset->isVisible());
+        QTest::keyClick(editor.imageView(), Qt::Key_Escape);
     }
 
     // Every line of the window's language file reaches a control.

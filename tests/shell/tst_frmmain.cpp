@@ -56,6 +56,8 @@ class TestFrmMain : public QObject
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     TThumbnailList *list() const { return m_window->thumbnails(); }
+    /** The caption without the unsaved-changes placeholder. */
+    QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
 
     QStringList photos(int count)
     {
@@ -113,7 +115,7 @@ private Q_SLOTS:
 
     void startsWithNoWallpaperOpen()
     {
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora"));
+        QCOMPARE(caption(), QStringLiteral("Quillora"));
         QVERIFY(UserConfig->ApplicationName().isEmpty());
         for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
                  "actSaveProject", "actRemove", "actEditImage" })
@@ -127,7 +129,7 @@ private Q_SLOTS:
         const QString packageBefore = UserConfig->packageName();
         newWallpaper(QStringLiteral("Beach days"));
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Beach days"));
-        QCOMPARE(m_window->windowTitle(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
+        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
@@ -140,7 +142,7 @@ private Q_SLOTS:
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
         action("actNewWallpaper")->trigger();
         QVERIFY(UserConfig->ApplicationName().isEmpty());
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora"));
+        QCOMPARE(caption(), QStringLiteral("Quillora"));
     }
 
     void appendingSelectsTheLastAndReportsUnreadable()
@@ -246,11 +248,12 @@ private Q_SLOTS:
         QCOMPARE(question, Msg(MessageId::RemoveSelectedPhotos));
         QCOMPARE(list()->count(), 3);
 
-        const QString shown = m_window->preview()->fileName();
         answerMessageBox(QMessageBox::Yes);
         action("actRemove")->trigger();
         QCOMPARE(names(), (QStringList{ "p1", "p2" }));
-        QCOMPARE(m_window->preview()->fileName(), shown); // the preview stays
+        // The photo that took the removed one's place is selected and shown.
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 0 });
+        QCOMPARE(m_window->preview()->fileName(), list()->pathAt(0));
 
         answerMessageBox(QMessageBox::Yes, &question);
         action("actClear")->trigger();
@@ -266,7 +269,7 @@ private Q_SLOTS:
         const QString package = UserConfig->packageName();
         answerInput(QStringLiteral("Beach")); // unchanged name, confirmed
         action("actRenameWallpaper")->trigger();
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillora-Beach"));
+        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") }));
         QVERIFY(action("actSaveProject")->isEnabled());
         QCOMPARE(UserConfig->packageName(), package);
     }

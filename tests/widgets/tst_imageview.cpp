@@ -498,6 +498,31 @@ private Q_SLOTS:
             qPrintable(actual.name()));
     }
 
+    // A white photo on the white background still shows where it ends, and
+    // transparent parts lie on a checkerboard instead of melting into the background.
+    void photoEdgeAndTransparencyShow()
+    {
+        QImage white(100, 100, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        TImageView &v = view(white);
+        v.setZoom(100);
+        const QPoint topLeft = v.mapFromImage(QPointF(0, 0)).toPoint();
+        const QPoint bottomRight = v.mapFromImage(QPointF(100, 100)).toPoint();
+        QImage shot = v.viewport()->grab().toImage();
+        QVERIFY(qGray(shot.pixel(topLeft + QPoint(-1, 20))) < 250); // the frame
+        QVERIFY(qGray(shot.pixel(bottomRight + QPoint(1, -20))) < 250); // the shadow
+        QCOMPARE(QColor(shot.pixel(topLeft + QPoint(20, 20))), QColor(Qt::white)); // the photo itself
+        QCOMPARE(QColor(shot.pixel(topLeft + QPoint(-30, 20))), QColor(Qt::white)); // the background
+
+        QImage clear(100, 100, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        v.setImage(clear);
+        shot = v.viewport()->grab().toImage();
+        const QRgb a = shot.pixel(topLeft + QPoint(4, 4));
+        const QRgb b = shot.pixel(topLeft + QPoint(12, 4));
+        QVERIFY2(a != b, "no checkerboard under transparency");
+    }
+
     // ---- Files ----
 
     void imageDpi_data()

@@ -1,41 +1,84 @@
-# One running wallpaper: the photos of assets/images.xml in list order.
+# One running wallpaper: the photos of assets/images.xml.
 #
 # - images.xml: root "wallpaper", one "imageInfo" element per photo holding
-#   the asset's file name; entries that name no asset are left out, and a
-#   list that cannot be read gives the photos read up to the fault.
-# - Each photo covers the screen (centre crop) and pans horizontally with the
-#   home screen's pages when it is wider than the screen.
-# - Photos are decoded with the largest power-of-two sample size that still
-#   covers the screen, and never with more than 8,000,000 pixels, so at most
-#   two decoded photos (during a cross-fade) are held at once.
-# - The next photo comes after 10 s, or at once on a double tap, with an
-#   800 ms cross-fade. A photo that cannot be decoded is skipped; with no
-#   photo at all the screen shows a plain colour.
-# - Nothing is drawn or scheduled while the wallpaper is invisible.
+#   the asset's file name; empty entries are left out, and a list that cannot
+#   be read gives the photos read up to the fault.
+# - Each photo covers the screen (centre crop) and, when panning is on, pans
+#   horizontally with the home screen's pages when it is wider than the
+#   screen.
+# - Photos are decoded on a decoder thread of the engine's own (Decode), one
+#   at a time, each no larger than the screen needs. Held at most: the photo
+#   on screen and the next one (being decoded, or fading in while the photo
+#   on screen fades out); any other bitmap is recycled at once.
+# - A photo that cannot be decoded is remembered and never tried again; with
+#   only one usable photo the clock stops, with none the screen shows a plain
+#   colour.
+# - The settings (GlimsetSettings) choose when the photo changes (an interval
+#   of visible time, each time the screen is turned on, or only on double
+#   tap), the order (as listed, or shuffled with each photo once per round),
+#   the cross-fade and the panning; a change applies at once. A double tap
+#   always asks for the next photo.
+# - A request for the next photo while a decode runs, or while a cross-fade
+#   runs, is kept (wanted) and served when that is over: never two decodes
+#   at once.
+# - Nothing is drawn or scheduled while the wallpaper is invisible, and the
+#   interval counts visible time only.
 #
-# Everything runs on the main thread: the engine's callbacks, the handler and
-# the gesture detector.
+# The engine's callbacks, the handler, the gesture detector, the settings
+# listener and the screen-on receiver all run on the main thread; only
+# Decode.decode runs on the decoder thread.
 .class public Lcom/lumra/glimset/GlimsetService$PhotoEngine;
 .super Landroid/service/wallpaper/WallpaperService$Engine;
 .implements Ljava/lang/Runnable;
+.implements Landroid/content/SharedPreferences$OnSharedPreferenceChangeListener;
 
 .field private service:Lcom/lumra/glimset/GlimsetService;
+# the main thread's handler: the clock (this engine as a Runnable) and the
+# decoded photos coming back
 .field private handler:Landroid/os/Handler;
+.field private thread:Landroid/os/HandlerThread;
+.field private decoder:Landroid/os/Handler;
 .field private taps:Landroid/view/GestureDetector;
+.field private screenOn:Lcom/lumra/glimset/GlimsetService$ScreenOn;
+.field private prefs:Landroid/content/SharedPreferences;
 .field private paint:Landroid/graphics/Paint;
 .field private target:Landroid/graphics/RectF;
+.field private random:Ljava/util/Random;
 
 # the asset names of the photos, in list order (Strings)
 .field private names:Ljava/util/ArrayList;
-# position in names of the photo on screen
-.field private index:I
+# positions in names, in the order they are shown; shuffled anew each round
+.field private order:[I
+# per position in names: the photo could not be decoded
+.field private failed:[Z
+.field private failures:I
+# position in order of the photo tried last; -1 before the first
+.field private cursor:I
+# position in names of the photo on screen; -1 for none
+.field private shown:I
 .field private current:Landroid/graphics/Bitmap;
 # the photo fading out; null when no cross-fade runs
 .field private previous:Landroid/graphics/Bitmap;
-# uptime (ms) when the photo on screen came, and when its cross-fade began
-.field private shownAt:J
+# the screen size that current was decoded for
+.field private decodedWidth:I
+.field private decodedHeight:I
+# visible time (ms) of the photo on screen before the visible stretch that
+# began at uptime since
+.field private seen:J
+.field private since:J
 .field private fadeStart:J
+# settings: ms between photos (0 only on double tap, -1 each time the screen
+# is turned on), shuffled order, cross-fade, panning
+.field private interval:J
+.field private shuffle:Z
+.field private fade:Z
+.field private pan:Z
 .field private visible:Z
+.field private destroyed:Z
+# a decode runs
+.field private busy:Z
+# the next photo was asked for and not yet decoded
+.field private wanted:Z
 # surface size in pixels
 .field private width:I
 .field private height:I
@@ -45,17 +88,33 @@
 
 # Inner class: the constructor takes the service.
 .method public constructor <init>(Lcom/lumra/glimset/GlimsetService;)V
-    .locals 1
+    .locals 2
     invoke-direct {p0, p1}, Landroid/service/wallpaper/WallpaperService$Engine;-><init>(Landroid/service/wallpaper/WallpaperService;)V
     iput-object p1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
     const/high16 v0, 0x3f000000    # 0.5f: centred until the launcher says otherwise
     iput v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->offset:F
+    const/4 v0, -0x1
+    iput v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
+    iput v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    new-instance v0, Ljava/util/ArrayList;
+    invoke-direct {v0}, Ljava/util/ArrayList;-><init>()V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->names:Ljava/util/ArrayList;
+    const/4 v0, 0x0
+    new-array v1, v0, [I
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
+    new-array v1, v0, [Z
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failed:[Z
+    const/4 v0, 0x1
+    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
+    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
+    const-wide/16 v0, 0x2710
+    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->interval:J
     return-void
 .end method
 
 
 .method public onCreate(Landroid/view/SurfaceHolder;)V
-    .locals 3
+    .locals 4
     invoke-super {p0, p1}, Landroid/service/wallpaper/WallpaperService$Engine;->onCreate(Landroid/view/SurfaceHolder;)V
 
     const/4 v0, 0x1
@@ -67,6 +126,18 @@
     invoke-direct {v0, v1}, Landroid/os/Handler;-><init>(Landroid/os/Looper;)V
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->handler:Landroid/os/Handler;
 
+    new-instance v0, Landroid/os/HandlerThread;
+    const-string v1, "glimset decoder"
+    const/16 v2, 0xa    # THREAD_PRIORITY_BACKGROUND
+    invoke-direct {v0, v1, v2}, Landroid/os/HandlerThread;-><init>(Ljava/lang/String;I)V
+    invoke-virtual {v0}, Landroid/os/HandlerThread;->start()V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->thread:Landroid/os/HandlerThread;
+    invoke-virtual {v0}, Landroid/os/HandlerThread;->getLooper()Landroid/os/Looper;
+    move-result-object v1
+    new-instance v0, Landroid/os/Handler;
+    invoke-direct {v0, v1}, Landroid/os/Handler;-><init>(Landroid/os/Looper;)V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decoder:Landroid/os/Handler;
+
     # FILTER_BITMAP_FLAG | DITHER_FLAG: smooth scaling
     new-instance v0, Landroid/graphics/Paint;
     const/4 v1, 0x6
@@ -77,9 +148,27 @@
     invoke-direct {v0}, Landroid/graphics/RectF;-><init>()V
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->target:Landroid/graphics/RectF;
 
+    new-instance v0, Ljava/util/Random;
+    invoke-direct {v0}, Ljava/util/Random;-><init>()V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->random:Ljava/util/Random;
+
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->readList()Ljava/util/ArrayList;
     move-result-object v0
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->names:Ljava/util/ArrayList;
+    invoke-virtual {v0}, Ljava/util/ArrayList;->size()I
+    move-result v0
+    new-array v1, v0, [I
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
+    new-array v1, v0, [Z
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failed:[Z
+
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->preferences(Landroid/content/Context;)Landroid/content/SharedPreferences;
+    move-result-object v0
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->prefs:Landroid/content/SharedPreferences;
+    const/4 v1, 0x1
+    invoke-direct {p0, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->applySettings(Z)V
+    invoke-interface {v0, p0}, Landroid/content/SharedPreferences;->registerOnSharedPreferenceChangeListener(Landroid/content/SharedPreferences$OnSharedPreferenceChangeListener;)V
 
     new-instance v0, Landroid/view/GestureDetector;
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
@@ -87,19 +176,49 @@
     invoke-direct {v2, p0}, Lcom/lumra/glimset/GlimsetService$DoubleTap;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;)V
     invoke-direct {v0, v1, v2}, Landroid/view/GestureDetector;-><init>(Landroid/content/Context;Landroid/view/GestureDetector$OnGestureListener;)V
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->taps:Landroid/view/GestureDetector;
+
+    new-instance v0, Lcom/lumra/glimset/GlimsetService$ScreenOn;
+    invoke-direct {v0, p0}, Lcom/lumra/glimset/GlimsetService$ScreenOn;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;)V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->screenOn:Lcom/lumra/glimset/GlimsetService$ScreenOn;
+    new-instance v2, Landroid/content/IntentFilter;
+    const-string v3, "android.intent.action.SCREEN_ON"
+    invoke-direct {v2, v3}, Landroid/content/IntentFilter;-><init>(Ljava/lang/String;)V
+    invoke-virtual {v1, v0, v2}, Lcom/lumra/glimset/GlimsetService;->registerReceiver(Landroid/content/BroadcastReceiver;Landroid/content/IntentFilter;)Landroid/content/Intent;
     return-void
 .end method
 
 
+# Everything stops and every bitmap is recycled; a decode still running is
+# recycled when it comes back (deliver).
 .method public onDestroy()V
-    .locals 2
+    .locals 3
     invoke-super {p0}, Landroid/service/wallpaper/WallpaperService$Engine;->onDestroy()V
+    const/4 v0, 0x1
+    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
     const/4 v0, 0x0
     iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->handler:Landroid/os/Handler;
-    if-eqz v0, :clear
+    if-eqz v0, :no_handler
     invoke-virtual {v0, p0}, Landroid/os/Handler;->removeCallbacks(Ljava/lang/Runnable;)V
-    :clear
+    :no_handler
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->prefs:Landroid/content/SharedPreferences;
+    if-eqz v0, :no_prefs
+    invoke-interface {v0, p0}, Landroid/content/SharedPreferences;->unregisterOnSharedPreferenceChangeListener(Landroid/content/SharedPreferences$OnSharedPreferenceChangeListener;)V
+    :no_prefs
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->screenOn:Lcom/lumra/glimset/GlimsetService$ScreenOn;
+    if-eqz v0, :no_receiver
+    const/4 v1, 0x0
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->screenOn:Lcom/lumra/glimset/GlimsetService$ScreenOn;
+    :try_start
+    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
+    invoke-virtual {v1, v0}, Lcom/lumra/glimset/GlimsetService;->unregisterReceiver(Landroid/content/BroadcastReceiver;)V
+    :try_end
+    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :no_receiver
+    :no_receiver
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->thread:Landroid/os/HandlerThread;
+    if-eqz v0, :no_thread
+    invoke-virtual {v0}, Landroid/os/HandlerThread;->quit()Z
+    :no_thread
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
     if-eqz v0, :done
@@ -111,10 +230,31 @@
 .end method
 
 
-# visible = v; the clock stops, or starts again at once.
+# The interval's visible time stops while hidden, and goes on when shown
+# again. A cross-fade that nobody sees ends at once.
 .method public onVisibilityChanged(Z)V
-    .locals 0
+    .locals 5
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
+    if-ne p1, v0, :changed
+    return-void
+    :changed
+    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
+    move-result-wide v1
+    if-eqz p1, :hiding
+    iput-wide v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->since:J
+    goto :set
+    :hiding
+    iget-wide v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->since:J
+    sub-long/2addr v1, v3
+    iget-wide v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->seen:J
+    add-long/2addr v3, v1
+    iput-wide v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->seen:J
+    :set
     iput-boolean p1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
+    if-nez p1, :restart
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
+    :restart
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->restart()V
     return-void
 .end method
@@ -128,28 +268,22 @@
     invoke-virtual {v0, p0}, Landroid/os/Handler;->removeCallbacks(Ljava/lang/Runnable;)V
     iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
     if-eqz v1, :done
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
+    if-nez v1, :done
     invoke-virtual {v0, p0}, Landroid/os/Handler;->post(Ljava/lang/Runnable;)Z
     :done
     return-void
 .end method
 
 
-# A new size decodes the photo on screen again for that size; then draw, and
-# restart the clock when visible.
+# A new size: the photo on screen is decoded again for it (kick); meanwhile
+# the old bitmap is drawn scaled.
 .method public onSurfaceChanged(Landroid/view/SurfaceHolder;III)V
-    .locals 1
+    .locals 0
     invoke-super {p0, p1, p2, p3, p4}, Landroid/service/wallpaper/WallpaperService$Engine;->onSurfaceChanged(Landroid/view/SurfaceHolder;III)V
-    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->width:I
-    if-ne v0, p3, :resized
-    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->height:I
-    if-ne v0, p4, :resized
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    if-nez v0, :redraw
-    :resized
     iput p3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->width:I
     iput p4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->height:I
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->reload()V
-    :redraw
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->draw()V
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->restart()V
     return-void
@@ -177,7 +311,8 @@
 .end method
 
 
-# offset = xOffset clamped to 0..1 (NaN gives 0); redraw when it moved.
+# offset = xOffset clamped to 0..1 (NaN gives 0); redraw when it moved and
+# the photo pans.
 .method public onOffsetsChanged(FFFFII)V
     .locals 2
     const/4 v0, 0x0
@@ -196,6 +331,8 @@
     iput p1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->offset:F
     iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
     if-eqz v1, :done
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
+    if-eqz v1, :done
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->draw()V
     :done
     return-void
@@ -212,154 +349,423 @@
 .end method
 
 
-# Double tap: the next photo now, and the interval starts again.
+# Double tap: the next photo, as soon as it is decoded.
 .method public showNextPhoto()V
     .locals 1
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->advance()V
+    const/4 v0, 0x1
+    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->wanted:Z
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
+    return-void
+.end method
+
+
+# From the screen-on receiver: the next photo, when that is the setting.
+.method public screenTurnedOn()V
+    .locals 4
+    iget-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->interval:J
+    const-wide/16 v2, -0x1
+    cmp-long v0, v0, v2
+    if-nez v0, :done
+    invoke-virtual {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->showNextPhoto()V
+    :done
+    return-void
+.end method
+
+
+# A setting changed: it applies at once.
+.method public onSharedPreferenceChanged(Landroid/content/SharedPreferences;Ljava/lang/String;)V
+    .locals 1
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
+    if-nez v0, :done
+    const/4 v0, 0x0
+    invoke-direct {p0, v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->applySettings(Z)V
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
+    if-nez v0, :fades
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
+    :fades
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->restart()V
+    :done
+    return-void
+.end method
+
+
+# Reads the settings; the order is laid out again when it is the first time
+# or the order setting changed.
+.method private applySettings(Z)V
+    .locals 4
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->prefs:Landroid/content/SharedPreferences;
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->interval(Landroid/content/SharedPreferences;)J
+    move-result-wide v1
+    iput-wide v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->interval:J
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->fades(Landroid/content/SharedPreferences;)Z
+    move-result v1
+    iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->pans(Landroid/content/SharedPreferences;)Z
+    move-result v1
+    iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->shuffled(Landroid/content/SharedPreferences;)Z
+    move-result v1
+    if-nez p1, :arrange
+    iget-boolean v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffle:Z
+    if-ne v1, v2, :arrange
+    return-void
+    :arrange
+    iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffle:Z
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->arrange()V
+    return-void
+.end method
+
+
+# Lays out the order: as listed, going on after the photo on screen; or
+# shuffled, a round that starts with the photo on screen.
+.method private arrange()V
+    .locals 5
+    # v0 order, v1 n, v2 i, v3 shown, v4 scratch
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
+    array-length v1, v0
+    const/4 v2, 0x0
+    :fill
+    if-ge v2, v1, :filled
+    aput v2, v0, v2
+    add-int/lit8 v2, v2, 0x1
+    goto :fill
+    :filled
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    iput v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
+    iget-boolean v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffle:Z
+    if-eqz v4, :done
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffleOrder()V
+    const/4 v4, -0x1
+    iput v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
+    if-ltz v3, :done
+    const/4 v2, 0x0
+    :find
+    if-ge v2, v1, :done
+    aget v4, v0, v2
+    if-eq v4, v3, :found
+    add-int/lit8 v2, v2, 0x1
+    goto :find
+    :found
+    const/4 v1, 0x0
+    aget v4, v0, v1
+    aput v4, v0, v2
+    aput v3, v0, v1
+    iput v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
+    :done
+    return-void
+.end method
+
+
+# Fisher-Yates over the whole order.
+.method private shuffleOrder()V
+    .locals 6
+    # v0 order, v1 i, v2 random, v3 j, v4 order[j], v5 order[i]
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
+    array-length v1, v0
+    add-int/lit8 v1, v1, -0x1
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->random:Ljava/util/Random;
+    :loop
+    if-gtz v1, :swap
+    return-void
+    :swap
+    add-int/lit8 v3, v1, 0x1
+    invoke-virtual {v2, v3}, Ljava/util/Random;->nextInt(I)I
+    move-result v3
+    aget v4, v0, v3
+    aget v5, v0, v1
+    aput v4, v0, v1
+    aput v5, v0, v3
+    add-int/lit8 v1, v1, -0x1
+    goto :loop
+.end method
+
+
+# A new round of the shuffled order, which does not begin with the photo on
+# screen (the last one of the round before).
+.method private newRound()V
+    .locals 5
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffleOrder()V
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
+    array-length v1, v0
+    const/4 v2, 0x2
+    if-lt v1, v2, :done
+    const/4 v2, 0x0
+    aget v3, v0, v2
+    iget v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    if-ne v3, v4, :done
+    add-int/lit8 v1, v1, -0x1
+    aget v4, v0, v1
+    aput v4, v0, v2
+    aput v3, v0, v1
+    :done
+    return-void
+.end method
+
+
+# The position in names of the next photo to try: the next one in order that
+# has not failed and is not on screen; a shuffled order begins a new round
+# after its last photo. -1 when there is none.
+.method private nextCandidate()I
+    .locals 6
+    # v0 order, v1 n, v2 steps left, v3 cursor, v4 position, v5 scratch
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
+    array-length v1, v0
+    mul-int/lit8 v2, v1, 0x2
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
+    :loop
+    if-lez v2, :none
+    add-int/lit8 v2, v2, -0x1
+    add-int/lit8 v3, v3, 0x1
+    if-lt v3, v1, :at
+    const/4 v3, 0x0
+    iget-boolean v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffle:Z
+    if-eqz v5, :at
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->newRound()V
+    :at
+    iput v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
+    aget v4, v0, v3
+    iget-object v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failed:[Z
+    aget-boolean v5, v5, v4
+    if-nez v5, :loop
+    iget v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    if-eq v4, v5, :loop
+    return v4
+    :none
+    const/4 v4, -0x1
+    return v4
+.end method
+
+
+# Starts the decode that is due, when none runs, no cross-fade runs and the
+# screen size is known: the photo on screen again when it was decoded for
+# another size, else the next photo when it is wanted or nothing is shown.
+.method private kick()V
+    .locals 3
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
+    if-nez v0, :done
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
+    if-nez v0, :done
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
+    if-nez v0, :done
+    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->width:I
+    if-lez v0, :done
+    iget v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->height:I
+    if-lez v1, :done
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
+    if-eqz v2, :next
+    iget v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedWidth:I
+    if-ne v0, v2, :reload
+    iget v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedHeight:I
+    if-ne v1, v2, :reload
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->wanted:Z
+    if-eqz v0, :done
+    :next
+    const/4 v0, 0x0
+    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->wanted:Z
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->nextCandidate()I
+    move-result v0
+    if-ltz v0, :done
+    const/4 v1, 0x0
+    invoke-direct {p0, v0, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->start(IZ)V
+    :done
+    return-void
+    :reload
+    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    const/4 v1, 0x1
+    invoke-direct {p0, v0, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->start(IZ)V
+    return-void
+.end method
+
+
+# Hands the photo at position index in names to the decoder thread.
+.method private start(IZ)V
+    .locals 9
+    # v0 job, v1-v8 the arguments of its constructor
+    new-instance v0, Lcom/lumra/glimset/GlimsetService$Decode;
+    move-object v1, p0
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->handler:Landroid/os/Handler;
+    iget-object v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
+    invoke-virtual {v3}, Lcom/lumra/glimset/GlimsetService;->getAssets()Landroid/content/res/AssetManager;
+    move-result-object v3
+    iget-object v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->names:Ljava/util/ArrayList;
+    invoke-virtual {v4, p1}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
+    move-result-object v4
+    check-cast v4, Ljava/lang/String;
+    move v5, p1
+    iget v6, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->width:I
+    iget v7, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->height:I
+    move v8, p2
+    invoke-direct/range {v0 .. v8}, Lcom/lumra/glimset/GlimsetService$Decode;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZ)V
+    const/4 v1, 0x1
+    iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
+    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decoder:Landroid/os/Handler;
+    invoke-virtual {v1, v0}, Landroid/os/Handler;->post(Ljava/lang/Runnable;)Z
+    return-void
+.end method
+
+
+# A decode came back (main thread). After teardown its bitmap is recycled.
+# A new size's decode replaces the photo on screen (kept when it no longer
+# decodes); a photo that does not decode is remembered and the request goes
+# on to the next one; a decoded photo is shown.
+.method deliver(Lcom/lumra/glimset/GlimsetService$Decode;)V
+    .locals 6
+    # v0 bitmap, v1 index, v2 v3 scratch, v4 width, v5 height
+    const/4 v2, 0x0
+    iput-boolean v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
+    iget-object v0, p1, Lcom/lumra/glimset/GlimsetService$Decode;->bitmap:Landroid/graphics/Bitmap;
+    iget-boolean v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
+    if-eqz v2, :alive
+    if-eqz v0, :gone
+    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
+    :gone
+    return-void
+
+    :alive
+    iget v1, p1, Lcom/lumra/glimset/GlimsetService$Decode;->index:I
+    iget v4, p1, Lcom/lumra/glimset/GlimsetService$Decode;->width:I
+    iget v5, p1, Lcom/lumra/glimset/GlimsetService$Decode;->height:I
+    iget-boolean v2, p1, Lcom/lumra/glimset/GlimsetService$Decode;->reload:Z
+    if-eqz v2, :advance
+    iput v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedWidth:I
+    iput v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedHeight:I
+    if-eqz v0, :after
+    iget v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    if-ne v1, v2, :stale
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
+    if-eqz v2, :after
+    invoke-virtual {v2}, Landroid/graphics/Bitmap;->recycle()V
+    goto :after
+    :stale
+    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
+    goto :after
+
+    :advance
+    if-nez v0, :show
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failed:[Z
+    const/4 v3, 0x1
+    aput-boolean v3, v2, v1
+    iget v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failures:I
+    add-int/lit8 v2, v2, 0x1
+    iput v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failures:I
+    iput-boolean v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->wanted:Z
+    goto :after
+    :show
+    invoke-direct {p0, v0, v1, v4, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->show(Landroid/graphics/Bitmap;III)V
+
+    :after
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->restart()V
     return-void
 .end method
 
 
+# bitmap (position index in names, decoded for w x h) goes on screen: the
+# photo there fades out when fading is on and someone sees it, else it is
+# recycled now. The interval starts again.
+.method private show(Landroid/graphics/Bitmap;III)V
+    .locals 5
+    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
+    move-result-wide v0
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
+    if-eqz v2, :put
+    iget-boolean v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
+    if-eqz v3, :drop
+    iget-boolean v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
+    if-eqz v3, :drop
+    iput-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
+    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fadeStart:J
+    goto :put
+    :drop
+    invoke-virtual {v2}, Landroid/graphics/Bitmap;->recycle()V
+    :put
+    iput-object p1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
+    iput p2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    iput p3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedWidth:I
+    iput p4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedHeight:I
+    const-wide/16 v2, 0x0
+    iput-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->seen:J
+    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->since:J
+    return-void
+.end method
+
+
 # The clock, on the handler while visible:
-#   if (now - shownAt >= 10000) advance();
-#   if (previous != null && now - fadeStart >= 800) dropPrevious();
-#   draw();
-#   fading: again in 16 ms; else at the next switch (not at all with no
-#   photo, or with one photo already on screen).
+#   a cross-fade that is over (or fading turned off) ends, and what waited
+#   for it starts (kick); draw();
+#   fading: again in 16 ms; else, when the photo changes on an interval and
+#   another usable photo may exist: at the end of the interval's visible
+#   time the next photo is asked for, until then wait.
 .method public run()V
-    .locals 6
+    .locals 8
+    # v0 handler, v1 scratch, v2-v3 now, v4-v5 and v6-v7 scratch
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->handler:Landroid/os/Handler;
     invoke-virtual {v0, p0}, Landroid/os/Handler;->removeCallbacks(Ljava/lang/Runnable;)V
     iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
-    if-nez v1, :visible
-    return-void
+    if-eqz v1, :idle
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
+    if-nez v1, :idle
 
-    :visible
     invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
     move-result-wide v2
-    iget-wide v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shownAt:J
-    sub-long/2addr v2, v4
-    const-wide/16 v4, 0x2710    # 10000 ms between photos
-    cmp-long v1, v2, v4
-    if-ltz v1, :no_switch
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->advance()V
-    :no_switch
-
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
     if-eqz v1, :faded
-    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
-    move-result-wide v2
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
+    if-eqz v1, :end_fade
     iget-wide v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fadeStart:J
-    sub-long/2addr v2, v4
-    const-wide/16 v4, 0x320    # 800 ms cross-fade
-    cmp-long v1, v2, v4
+    sub-long v4, v2, v4
+    const-wide/16 v6, 0x320    # 800 ms cross-fade
+    cmp-long v1, v4, v6
     if-ltz v1, :faded
+    :end_fade
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
     :faded
 
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->draw()V
 
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
     if-eqz v1, :still
-    const-wide/16 v2, 0x10    # next frame of the cross-fade
+    const-wide/16 v4, 0x10    # next frame of the cross-fade
     goto :post
 
     :still
+    iget-wide v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->interval:J
+    const-wide/16 v6, 0x0
+    cmp-long v1, v4, v6
+    if-gtz v1, :timed
+    return-void
+    :timed
+    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
+    if-eqz v1, :idle
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
+    if-nez v1, :idle
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->names:Ljava/util/ArrayList;
     invoke-virtual {v1}, Ljava/util/ArrayList;->size()I
     move-result v1
-    if-eqz v1, :idle
-    const/4 v2, 0x1
-    if-ne v1, v2, :timed
-    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    if-nez v1, :idle
-    :timed
-    iget-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shownAt:J
-    const-wide/16 v4, 0x2710
-    add-long/2addr v2, v4
-    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
-    move-result-wide v4
-    sub-long/2addr v2, v4
-    const-wide/16 v4, 0x10
-    cmp-long v1, v2, v4
-    if-gez v1, :post
-    move-wide v2, v4
+    iget v6, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failures:I
+    sub-int/2addr v1, v6
+    const/4 v6, 0x1
+    if-le v1, v6, :idle
+    # left = interval - (seen + now - since)
+    iget-wide v6, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->since:J
+    sub-long v6, v2, v6
+    iget-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->seen:J
+    add-long/2addr v6, v2
+    sub-long/2addr v4, v6
+    const-wide/16 v6, 0x0
+    cmp-long v1, v4, v6
+    if-gtz v1, :post
+    const/4 v1, 0x1
+    iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->wanted:Z
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
+    return-void
 
     :post
-    invoke-virtual {v0, p0, v2, v3}, Landroid/os/Handler;->postDelayed(Ljava/lang/Runnable;J)Z
+    invoke-virtual {v0, p0, v4, v5}, Landroid/os/Handler;->postDelayed(Ljava/lang/Runnable;J)Z
     :idle
-    return-void
-.end method
-
-
-# The next photo that can be decoded becomes current, the one on screen
-# fades out. The interval starts again whatever happens.
-.method private advance()V
-    .locals 5
-    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
-    move-result-wide v0
-    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shownAt:J
-
-    # v2 = photo on screen, v3 = number of photos
-    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    iget-object v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->names:Ljava/util/ArrayList;
-    invoke-virtual {v3}, Ljava/util/ArrayList;->size()I
-    move-result v3
-    const/4 v4, 0x2
-    if-ge v3, v4, :look
-    if-eqz v2, :look
-    return-void
-
-    :look
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
-    # v3 = index on screen; start after it, or at it when nothing is shown
-    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->index:I
-    move v4, v3
-    if-eqz v2, :from
-    add-int/lit8 v4, v3, 0x1
-    :from
-    invoke-direct {p0, v4}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->loadFrom(I)Landroid/graphics/Bitmap;
-    move-result-object v4
-    if-nez v4, :loaded
-    return-void
-
-    :loaded
-    if-eqz v2, :show
-    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->index:I
-    if-ne v0, v3, :show
-    # the photo on screen is the only one that decodes: keep it
-    invoke-virtual {v4}, Landroid/graphics/Bitmap;->recycle()V
-    return-void
-
-    :show
-    iput-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
-    iput-object v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
-    move-result-wide v0
-    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fadeStart:J
-    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shownAt:J
-    return-void
-.end method
-
-
-# Decodes the photo on screen again (for a new surface size).
-.method private reload()V
-    .locals 2
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    const/4 v1, 0x0
-    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    if-eqz v0, :load
-    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
-    :load
-    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->index:I
-    invoke-direct {p0, v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->loadFrom(I)Landroid/graphics/Bitmap;
-    move-result-object v0
-    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
-    move-result-wide v0
-    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shownAt:J
     return-void
 .end method
 
@@ -376,133 +782,12 @@
 .end method
 
 
-# The first photo from position start on (wrapping round) that decodes; its
-# position becomes index. Null when none does.
-#   for (i = 0; i < n; i++) { k = (start + i) % n; b = decode(names[k]); if (b != null) { index = k; return b; } }
-.method private loadFrom(I)Landroid/graphics/Bitmap;
-    .locals 5
-    iget-object v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->names:Ljava/util/ArrayList;
-    invoke-virtual {v4}, Ljava/util/ArrayList;->size()I
-    move-result v0
-    if-gez p1, :start_ok
-    const/4 p1, 0x0
-    :start_ok
-    const/4 v1, 0x0
-
-    :loop
-    if-ge v1, v0, :none
-    add-int v2, p1, v1
-    rem-int/2addr v2, v0
-    invoke-virtual {v4, v2}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
-    move-result-object v3
-    check-cast v3, Ljava/lang/String;
-    invoke-direct {p0, v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decode(Ljava/lang/String;)Landroid/graphics/Bitmap;
-    move-result-object v3
-    if-eqz v3, :next
-    iput v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->index:I
-    return-object v3
-    :next
-    add-int/lit8 v1, v1, 0x1
-    goto :loop
-
-    :none
-    const/4 v3, 0x0
-    return-object v3
-.end method
-
-
-# Decodes one photo for the surface size; null for anything that goes wrong
-# (missing asset, not an image, out of memory).
-#   bounds first; sample = 1; w, h = photo size
-#   while (w / 2 >= screen width && h / 2 >= screen height) { sample *= 2; w /= 2; h /= 2; }
-#   while ((long) w * h > 8000000) { sample *= 2; w /= 2; h /= 2; }
-.method private decode(Ljava/lang/String;)Landroid/graphics/Bitmap;
-    .locals 12
-    # v0 stream, v1 bitmap, v2 assets, v3 options, v4 w, v5 h, v6 sample,
-    # v7 screen width, v8 screen height, v7-v10 and v11 scratch afterwards
-    const/4 v0, 0x0
-    const/4 v1, 0x0
-    :try_start
-    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
-    invoke-virtual {v2}, Lcom/lumra/glimset/GlimsetService;->getAssets()Landroid/content/res/AssetManager;
-    move-result-object v2
-
-    new-instance v3, Landroid/graphics/BitmapFactory$Options;
-    invoke-direct {v3}, Landroid/graphics/BitmapFactory$Options;-><init>()V
-    const/4 v7, 0x1
-    iput-boolean v7, v3, Landroid/graphics/BitmapFactory$Options;->inJustDecodeBounds:Z
-    invoke-virtual {v2, p1}, Landroid/content/res/AssetManager;->open(Ljava/lang/String;)Ljava/io/InputStream;
-    move-result-object v0
-    const/4 v7, 0x0
-    invoke-static {v0, v7, v3}, Landroid/graphics/BitmapFactory;->decodeStream(Ljava/io/InputStream;Landroid/graphics/Rect;Landroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;
-    invoke-virtual {v0}, Ljava/io/InputStream;->close()V
-    const/4 v0, 0x0
-    iget v4, v3, Landroid/graphics/BitmapFactory$Options;->outWidth:I
-    iget v5, v3, Landroid/graphics/BitmapFactory$Options;->outHeight:I
-    if-lez v4, :done
-    if-lez v5, :done
-
-    # the screen, at least one pixel each way
-    iget v7, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->width:I
-    const/4 v9, 0x1
-    if-ge v7, v9, :width_ok
-    move v7, v9
-    :width_ok
-    iget v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->height:I
-    if-ge v8, v9, :height_ok
-    move v8, v9
-    :height_ok
-
-    const/4 v6, 0x1
-    :fit_loop
-    div-int/lit8 v9, v4, 0x2
-    if-lt v9, v7, :cap_loop
-    div-int/lit8 v9, v5, 0x2
-    if-lt v9, v8, :cap_loop
-    mul-int/lit8 v6, v6, 0x2
-    div-int/lit8 v4, v4, 0x2
-    div-int/lit8 v5, v5, 0x2
-    goto :fit_loop
-
-    :cap_loop
-    int-to-long v7, v4
-    int-to-long v9, v5
-    mul-long/2addr v7, v9
-    const-wide/32 v9, 0x7a1200    # 8,000,000 pixels
-    cmp-long v11, v7, v9
-    if-lez v11, :decode
-    mul-int/lit8 v6, v6, 0x2
-    div-int/lit8 v4, v4, 0x2
-    div-int/lit8 v5, v5, 0x2
-    goto :cap_loop
-
-    :decode
-    new-instance v3, Landroid/graphics/BitmapFactory$Options;
-    invoke-direct {v3}, Landroid/graphics/BitmapFactory$Options;-><init>()V
-    iput v6, v3, Landroid/graphics/BitmapFactory$Options;->inSampleSize:I
-    invoke-virtual {v2, p1}, Landroid/content/res/AssetManager;->open(Ljava/lang/String;)Ljava/io/InputStream;
-    move-result-object v0
-    const/4 v7, 0x0
-    invoke-static {v0, v7, v3}, Landroid/graphics/BitmapFactory;->decodeStream(Ljava/io/InputStream;Landroid/graphics/Rect;Landroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;
-    move-result-object v1
-    :try_end
-    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :failed
-
-    :done
-    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->closeQuietly(Ljava/io/InputStream;)V
-    return-object v1
-
-    :failed
-    const/4 v1, 0x0
-    goto :done
-.end method
-
-
-# The asset names of images.xml, each checked to exist. Reading stops at the
-# first fault and keeps what it has.
+# The non-empty names of images.xml. Reading stops at the first fault and
+# keeps what it has. A name that is no asset fails its decode once and is
+# remembered (deliver); nothing is opened for it here, on the main thread.
 #   for each event: START_TAG imageInfo -> text = new StringBuilder()
 #                   TEXT (CDATA included) -> text.append(...) while in one
-#                   END_TAG imageInfo -> name = text.trim(); add it if it is an asset
+#                   END_TAG imageInfo -> name = text.trim(); add it unless empty
 .method private readList()Ljava/util/ArrayList;
     .locals 7
     # v0 names, v1 assets, v2 stream, v3 parser, v4 text (null outside
@@ -564,7 +849,7 @@
     invoke-virtual {v5}, Ljava/lang/String;->trim()Ljava/lang/String;
     move-result-object v5
     const/4 v4, 0x0
-    invoke-static {v1, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->hasAsset(Landroid/content/res/AssetManager;Ljava/lang/String;)Z
+    invoke-virtual {v5}, Ljava/lang/String;->length()I
     move-result v6
     if-eqz v6, :next_event
     invoke-virtual {v0, v5}, Ljava/util/ArrayList;->add(Ljava/lang/Object;)Z
@@ -573,40 +858,8 @@
     .catch Ljava/lang/Throwable; {:try_start .. :try_end} :done
 
     :done
-    invoke-static {v2}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->closeQuietly(Ljava/io/InputStream;)V
+    invoke-static {v2}, Lcom/lumra/glimset/GlimsetService$Decode;->closeQuietly(Ljava/io/InputStream;)V
     return-object v0
-.end method
-
-
-# True when name is a non-empty name of a file among the assets.
-.method private static hasAsset(Landroid/content/res/AssetManager;Ljava/lang/String;)Z
-    .locals 1
-    invoke-virtual {p1}, Ljava/lang/String;->length()I
-    move-result v0
-    if-eqz v0, :missing
-    :try_start
-    invoke-virtual {p0, p1}, Landroid/content/res/AssetManager;->open(Ljava/lang/String;)Ljava/io/InputStream;
-    move-result-object v0
-    :try_end
-    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :missing
-    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->closeQuietly(Ljava/io/InputStream;)V
-    const/4 v0, 0x1
-    return v0
-    :missing
-    const/4 v0, 0x0
-    return v0
-.end method
-
-
-.method private static closeQuietly(Ljava/io/InputStream;)V
-    .locals 0
-    if-eqz p0, :done
-    :try_start
-    invoke-virtual {p0}, Ljava/io/InputStream;->close()V
-    :try_end
-    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :done
-    :done
-    return-void
 .end method
 
 
@@ -663,9 +916,9 @@
 
 
 # Draws bitmap scaled to cover the canvas: centred vertically, and
-# horizontally at the home screen's offset.
+# horizontally at the home screen's offset when panning is on, else centred.
 #   s = max(cw / bw, ch / bh); w = bw * s; h = bh * s
-#   x = (cw - w) * offset; y = (ch - h) / 2
+#   x = (cw - w) * (pan ? offset : 0.5); y = (ch - h) / 2
 .method private drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
     .locals 8
     # v0 bw, v1 bh, v2 cw, v3 ch, v4 s, v5 w, v6 h, v7 x
@@ -690,7 +943,11 @@
     mul-float v6, v1, v4
 
     sub-float v7, v2, v5
+    const/high16 v0, 0x3f000000    # 0.5f
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
+    if-eqz v1, :centred
     iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->offset:F
+    :centred
     mul-float/2addr v7, v0
     sub-float v1, v3, v6
     const/high16 v0, 0x3f000000    # 0.5f

@@ -1,0 +1,158 @@
+# One photo to decode, for one screen size. The engine posts it to its
+# decoder thread, where run() decodes the photo and posts the job back to the
+# main thread; there run() hands it to the engine (PhotoEngine.deliver).
+.class public Lcom/lumra/glimset/GlimsetService$Decode;
+.super Ljava/lang/Object;
+.implements Ljava/lang/Runnable;
+
+.field final engine:Lcom/lumra/glimset/GlimsetService$PhotoEngine;
+.field final main:Landroid/os/Handler;
+.field final assets:Landroid/content/res/AssetManager;
+.field final name:Ljava/lang/String;
+# position of the photo in the engine's list
+.field final index:I
+# the screen size it is decoded for
+.field final width:I
+.field final height:I
+# true: the photo on screen again, for a new screen size
+.field final reload:Z
+# the result (null when the photo cannot be decoded), set on the decoder thread
+.field bitmap:Landroid/graphics/Bitmap;
+.field done:Z
+
+
+.method public constructor <init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZ)V
+    .locals 0
+    invoke-direct {p0}, Ljava/lang/Object;-><init>()V
+    iput-object p1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->engine:Lcom/lumra/glimset/GlimsetService$PhotoEngine;
+    iput-object p2, p0, Lcom/lumra/glimset/GlimsetService$Decode;->main:Landroid/os/Handler;
+    iput-object p3, p0, Lcom/lumra/glimset/GlimsetService$Decode;->assets:Landroid/content/res/AssetManager;
+    iput-object p4, p0, Lcom/lumra/glimset/GlimsetService$Decode;->name:Ljava/lang/String;
+    iput p5, p0, Lcom/lumra/glimset/GlimsetService$Decode;->index:I
+    iput p6, p0, Lcom/lumra/glimset/GlimsetService$Decode;->width:I
+    iput p7, p0, Lcom/lumra/glimset/GlimsetService$Decode;->height:I
+    iput-boolean p8, p0, Lcom/lumra/glimset/GlimsetService$Decode;->reload:Z
+    return-void
+.end method
+
+
+# First on the decoder thread (decode, then back to the main thread), then on
+# the main thread (deliver).
+.method public run()V
+    .locals 4
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->done:Z
+    if-eqz v0, :decode
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->engine:Lcom/lumra/glimset/GlimsetService$PhotoEngine;
+    invoke-virtual {v0, p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->deliver(Lcom/lumra/glimset/GlimsetService$Decode;)V
+    return-void
+
+    :decode
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->assets:Landroid/content/res/AssetManager;
+    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->name:Ljava/lang/String;
+    iget v2, p0, Lcom/lumra/glimset/GlimsetService$Decode;->width:I
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$Decode;->height:I
+    invoke-static {v0, v1, v2, v3}, Lcom/lumra/glimset/GlimsetService$Decode;->decode(Landroid/content/res/AssetManager;Ljava/lang/String;II)Landroid/graphics/Bitmap;
+    move-result-object v0
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->bitmap:Landroid/graphics/Bitmap;
+    const/4 v0, 0x1
+    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->done:Z
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->main:Landroid/os/Handler;
+    invoke-virtual {v0, p0}, Landroid/os/Handler;->post(Ljava/lang/Runnable;)Z
+    return-void
+.end method
+
+
+# Decodes one photo no larger than a screen of w x h needs: the largest
+# power-of-two sample size that still covers the screen (the photo is scaled
+# to cover it, and its width beyond the screen is the pan range), and never
+# more than 8,000,000 pixels. Null for anything that goes wrong (missing
+# asset, not an image, out of memory).
+#   bounds first; sample = 1; w, h = photo size
+#   while (w / 2 >= screen width && h / 2 >= screen height) { sample *= 2; w /= 2; h /= 2; }
+#   while ((long) w * h > 8000000) { sample *= 2; w /= 2; h /= 2; }
+.method static decode(Landroid/content/res/AssetManager;Ljava/lang/String;II)Landroid/graphics/Bitmap;
+    .locals 11
+    # v0 stream, v1 bitmap, v2 options, v3 w, v4 h, v5 sample,
+    # v6 scratch, v6-v9 and v10 for the pixel count
+    const/4 v0, 0x0
+    const/4 v1, 0x0
+    :try_start
+    new-instance v2, Landroid/graphics/BitmapFactory$Options;
+    invoke-direct {v2}, Landroid/graphics/BitmapFactory$Options;-><init>()V
+    const/4 v6, 0x1
+    iput-boolean v6, v2, Landroid/graphics/BitmapFactory$Options;->inJustDecodeBounds:Z
+    invoke-virtual {p0, p1}, Landroid/content/res/AssetManager;->open(Ljava/lang/String;)Ljava/io/InputStream;
+    move-result-object v0
+    const/4 v6, 0x0
+    invoke-static {v0, v6, v2}, Landroid/graphics/BitmapFactory;->decodeStream(Ljava/io/InputStream;Landroid/graphics/Rect;Landroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;
+    invoke-virtual {v0}, Ljava/io/InputStream;->close()V
+    const/4 v0, 0x0
+    iget v3, v2, Landroid/graphics/BitmapFactory$Options;->outWidth:I
+    iget v4, v2, Landroid/graphics/BitmapFactory$Options;->outHeight:I
+    if-lez v3, :done
+    if-lez v4, :done
+
+    # the screen, at least one pixel each way
+    const/4 v6, 0x1
+    if-ge p2, v6, :width_ok
+    move p2, v6
+    :width_ok
+    if-ge p3, v6, :height_ok
+    move p3, v6
+    :height_ok
+
+    const/4 v5, 0x1
+    :fit_loop
+    div-int/lit8 v6, v3, 0x2
+    if-lt v6, p2, :cap_loop
+    div-int/lit8 v6, v4, 0x2
+    if-lt v6, p3, :cap_loop
+    mul-int/lit8 v5, v5, 0x2
+    div-int/lit8 v3, v3, 0x2
+    div-int/lit8 v4, v4, 0x2
+    goto :fit_loop
+
+    :cap_loop
+    int-to-long v6, v3
+    int-to-long v8, v4
+    mul-long/2addr v6, v8
+    const-wide/32 v8, 0x7a1200    # 8,000,000 pixels
+    cmp-long v10, v6, v8
+    if-lez v10, :decode
+    mul-int/lit8 v5, v5, 0x2
+    div-int/lit8 v3, v3, 0x2
+    div-int/lit8 v4, v4, 0x2
+    goto :cap_loop
+
+    :decode
+    new-instance v2, Landroid/graphics/BitmapFactory$Options;
+    invoke-direct {v2}, Landroid/graphics/BitmapFactory$Options;-><init>()V
+    iput v5, v2, Landroid/graphics/BitmapFactory$Options;->inSampleSize:I
+    invoke-virtual {p0, p1}, Landroid/content/res/AssetManager;->open(Ljava/lang/String;)Ljava/io/InputStream;
+    move-result-object v0
+    const/4 v6, 0x0
+    invoke-static {v0, v6, v2}, Landroid/graphics/BitmapFactory;->decodeStream(Ljava/io/InputStream;Landroid/graphics/Rect;Landroid/graphics/BitmapFactory$Options;)Landroid/graphics/Bitmap;
+    move-result-object v1
+    :try_end
+    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :failed
+
+    :done
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$Decode;->closeQuietly(Ljava/io/InputStream;)V
+    return-object v1
+
+    :failed
+    const/4 v1, 0x0
+    goto :done
+.end method
+
+
+.method static closeQuietly(Ljava/io/InputStream;)V
+    .locals 0
+    if-eqz p0, :done
+    :try_start
+    invoke-virtual {p0}, Ljava/io/InputStream;->close()V
+    :try_end
+    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :done
+    :done
+    return-void
+.end method

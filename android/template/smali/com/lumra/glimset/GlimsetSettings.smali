@@ -1,0 +1,326 @@
+# The settings screen that the wallpaper picker opens, and the settings
+# themselves: one preferences file "glimset" with
+#   interval  int      seconds between photos; 0 only on double tap, -1 each
+#                      time the screen is turned on (default 10)
+#   shuffle   boolean  shuffled, each photo once per round (default false)
+#   fade      boolean  cross-fade between photos (default true)
+#   pan       boolean  pan with the home screen's pages (default true)
+# A choice is stored at once; a running engine listens to the file and
+# applies it at once.
+#
+# The screen is built in code: a column of two radio groups (when the photo
+# changes, the order) and two check boxes, in a scroll view. View ids: the
+# interval choices 1 to 12 (position in SECONDS + 1), as listed 101,
+# shuffled 102, fade 201, pan 202. Texts are string resources whose ids
+# res/values/public.xml fixes.
+.class public Lcom/lumra/glimset/GlimsetSettings;
+.super Landroid/app/Activity;
+.implements Landroid/widget/RadioGroup$OnCheckedChangeListener;
+.implements Landroid/widget/CompoundButton$OnCheckedChangeListener;
+
+# the interval choices in seconds, and their labels (string ids)
+.field static final SECONDS:[I
+.field static final LABELS:[I
+
+.field private prefs:Landroid/content/SharedPreferences;
+
+
+.method static constructor <clinit>()V
+    .locals 2
+    const/16 v0, 0xc
+    new-array v1, v0, [I
+    fill-array-data v1, :seconds
+    sput-object v1, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
+    new-array v1, v0, [I
+    fill-array-data v1, :labels
+    sput-object v1, Lcom/lumra/glimset/GlimsetSettings;->LABELS:[I
+    return-void
+
+    :seconds
+    .array-data 4
+        0xa         # 10 s
+        0x1e        # 30 s
+        0x3c        # 1 min
+        0x12c       # 5 min
+        0x384       # 15 min
+        0x708       # 30 min
+        0xe10       # 1 h
+        0x5460      # 6 h
+        0xa8c0      # 12 h
+        0x15180     # 24 h
+        -0x1        # each time the screen is turned on
+        0x0         # only on double tap
+    .end array-data
+
+    :labels
+    .array-data 4
+        0x7f040003  # change_10s
+        0x7f040004
+        0x7f040005
+        0x7f040006
+        0x7f040007
+        0x7f040008
+        0x7f040009
+        0x7f04000a
+        0x7f04000b
+        0x7f04000c  # change_24h
+        0x7f04000d  # change_screen_on
+        0x7f04000e  # change_double_tap
+    .end array-data
+.end method
+
+
+.method public constructor <init>()V
+    .locals 0
+    invoke-direct {p0}, Landroid/app/Activity;-><init>()V
+    return-void
+.end method
+
+
+.method public static preferences(Landroid/content/Context;)Landroid/content/SharedPreferences;
+    .locals 2
+    const-string v0, "glimset"
+    const/4 v1, 0x0    # MODE_PRIVATE
+    invoke-virtual {p0, v0, v1}, Landroid/content/Context;->getSharedPreferences(Ljava/lang/String;I)Landroid/content/SharedPreferences;
+    move-result-object v0
+    return-object v0
+.end method
+
+
+# Milliseconds between photos; 0 only on double tap, -1 each time the screen
+# is turned on.
+.method public static interval(Landroid/content/SharedPreferences;)J
+    .locals 4
+    const-string v0, "interval"
+    const/16 v1, 0xa
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
+    move-result v0
+    if-gtz v0, :timed
+    if-eqz v0, :tap
+    const-wide/16 v0, -0x1
+    return-wide v0
+    :tap
+    const-wide/16 v0, 0x0
+    return-wide v0
+    :timed
+    int-to-long v2, v0
+    const-wide/16 v0, 0x3e8
+    mul-long/2addr v0, v2
+    return-wide v0
+.end method
+
+
+.method public static shuffled(Landroid/content/SharedPreferences;)Z
+    .locals 2
+    const-string v0, "shuffle"
+    const/4 v1, 0x0
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+    move-result v0
+    return v0
+.end method
+
+
+.method public static fades(Landroid/content/SharedPreferences;)Z
+    .locals 2
+    const-string v0, "fade"
+    const/4 v1, 0x1
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+    move-result v0
+    return v0
+.end method
+
+
+.method public static pans(Landroid/content/SharedPreferences;)Z
+    .locals 2
+    const-string v0, "pan"
+    const/4 v1, 0x1
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+    move-result v0
+    return v0
+.end method
+
+
+.method protected onCreate(Landroid/os/Bundle;)V
+    .locals 9
+    # v0 column, v1 group, v2 count, v3 position, v4 checked id, v5 stored
+    # seconds, v6 v7 v8 scratch
+    invoke-super {p0, p1}, Landroid/app/Activity;->onCreate(Landroid/os/Bundle;)V
+    invoke-static {p0}, Lcom/lumra/glimset/GlimsetSettings;->preferences(Landroid/content/Context;)Landroid/content/SharedPreferences;
+    move-result-object v6
+    iput-object v6, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+
+    new-instance v0, Landroid/widget/LinearLayout;
+    invoke-direct {v0, p0}, Landroid/widget/LinearLayout;-><init>(Landroid/content/Context;)V
+    const/4 v7, 0x1    # VERTICAL
+    invoke-virtual {v0, v7}, Landroid/widget/LinearLayout;->setOrientation(I)V
+    const/16 v7, 0x30
+    invoke-virtual {v0, v7, v7, v7, v7}, Landroid/view/View;->setPadding(IIII)V
+
+    # when the photo changes: the stored choice, or 10 s when it is none of them
+    const v7, 0x7f040002    # settings_change
+    invoke-direct {p0, v0, v7}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
+    new-instance v1, Landroid/widget/RadioGroup;
+    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
+    const-string v7, "interval"
+    const/16 v8, 0xa
+    invoke-interface {v6, v7, v8}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
+    move-result v5
+    const/4 v4, 0x1
+    sget-object v6, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
+    array-length v2, v6
+    const/4 v3, 0x0
+    :interval_loop
+    if-ge v3, v2, :interval_done
+    add-int/lit8 v7, v3, 0x1
+    sget-object v8, Lcom/lumra/glimset/GlimsetSettings;->LABELS:[I
+    aget v8, v8, v3
+    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
+    aget v8, v6, v3
+    if-ne v8, v5, :interval_next
+    move v4, v7
+    :interval_next
+    add-int/lit8 v3, v3, 0x1
+    goto :interval_loop
+    :interval_done
+    invoke-virtual {v1, v4}, Landroid/widget/RadioGroup;->check(I)V
+    invoke-virtual {v1, p0}, Landroid/widget/RadioGroup;->setOnCheckedChangeListener(Landroid/widget/RadioGroup$OnCheckedChangeListener;)V
+    invoke-virtual {v0, v1}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+
+    # the order
+    const v7, 0x7f04000f    # settings_order
+    invoke-direct {p0, v0, v7}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
+    new-instance v1, Landroid/widget/RadioGroup;
+    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
+    const/16 v7, 0x65
+    const v8, 0x7f040010    # order_listed
+    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
+    const/16 v7, 0x66
+    const v8, 0x7f040011    # order_shuffled
+    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
+    iget-object v6, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->shuffled(Landroid/content/SharedPreferences;)Z
+    move-result v8
+    add-int/lit8 v7, v8, 0x65
+    invoke-virtual {v1, v7}, Landroid/widget/RadioGroup;->check(I)V
+    invoke-virtual {v1, p0}, Landroid/widget/RadioGroup;->setOnCheckedChangeListener(Landroid/widget/RadioGroup$OnCheckedChangeListener;)V
+    invoke-virtual {v0, v1}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+
+    # fade and panning
+    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->fades(Landroid/content/SharedPreferences;)Z
+    move-result v8
+    const/16 v5, 0xc9
+    const v7, 0x7f040012    # settings_fade
+    invoke-direct {p0, v0, v5, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addBox(Landroid/view/ViewGroup;IIZ)V
+    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->pans(Landroid/content/SharedPreferences;)Z
+    move-result v8
+    const/16 v5, 0xca
+    const v7, 0x7f040013    # settings_pan
+    invoke-direct {p0, v0, v5, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addBox(Landroid/view/ViewGroup;IIZ)V
+
+    new-instance v1, Landroid/widget/ScrollView;
+    invoke-direct {v1, p0}, Landroid/widget/ScrollView;-><init>(Landroid/content/Context;)V
+    invoke-virtual {v1, v0}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+    invoke-virtual {p0, v1}, Lcom/lumra/glimset/GlimsetSettings;->setContentView(Landroid/view/View;)V
+    return-void
+.end method
+
+
+.method private addHeading(Landroid/view/ViewGroup;I)V
+    .locals 3
+    new-instance v0, Landroid/widget/TextView;
+    invoke-direct {v0, p0}, Landroid/widget/TextView;-><init>(Landroid/content/Context;)V
+    invoke-virtual {p0, p2}, Lcom/lumra/glimset/GlimsetSettings;->getString(I)Ljava/lang/String;
+    move-result-object v1
+    invoke-virtual {v0, v1}, Landroid/widget/TextView;->setText(Ljava/lang/CharSequence;)V
+    const/4 v1, 0x0
+    const/16 v2, 0x30    # space above each heading
+    invoke-virtual {v0, v1, v2, v1, v1}, Landroid/view/View;->setPadding(IIII)V
+    invoke-virtual {p1, v0}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+    return-void
+.end method
+
+
+.method private addChoice(Landroid/widget/RadioGroup;II)V
+    .locals 2
+    new-instance v0, Landroid/widget/RadioButton;
+    invoke-direct {v0, p0}, Landroid/widget/RadioButton;-><init>(Landroid/content/Context;)V
+    invoke-virtual {v0, p2}, Landroid/view/View;->setId(I)V
+    invoke-virtual {p0, p3}, Lcom/lumra/glimset/GlimsetSettings;->getString(I)Ljava/lang/String;
+    move-result-object v1
+    invoke-virtual {v0, v1}, Landroid/widget/TextView;->setText(Ljava/lang/CharSequence;)V
+    invoke-virtual {p1, v0}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+    return-void
+.end method
+
+
+.method private addBox(Landroid/view/ViewGroup;IIZ)V
+    .locals 2
+    new-instance v0, Landroid/widget/CheckBox;
+    invoke-direct {v0, p0}, Landroid/widget/CheckBox;-><init>(Landroid/content/Context;)V
+    invoke-virtual {v0, p2}, Landroid/view/View;->setId(I)V
+    invoke-virtual {p0, p3}, Lcom/lumra/glimset/GlimsetSettings;->getString(I)Ljava/lang/String;
+    move-result-object v1
+    invoke-virtual {v0, v1}, Landroid/widget/TextView;->setText(Ljava/lang/CharSequence;)V
+    invoke-virtual {v0, p4}, Landroid/widget/CompoundButton;->setChecked(Z)V
+    invoke-virtual {v0, p0}, Landroid/widget/CompoundButton;->setOnCheckedChangeListener(Landroid/widget/CompoundButton$OnCheckedChangeListener;)V
+    invoke-virtual {p1, v0}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+    return-void
+.end method
+
+
+# A radio button chosen: the interval or the order.
+.method public onCheckedChanged(Landroid/widget/RadioGroup;I)V
+    .locals 4
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    invoke-interface {v0}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
+    move-result-object v0
+    const-string v1, "shuffle"
+    const/16 v2, 0x65
+    if-ne p2, v2, :not_listed
+    const/4 v2, 0x0
+    goto :put_order
+    :not_listed
+    const/16 v2, 0x66
+    if-ne p2, v2, :not_shuffled
+    const/4 v2, 0x1
+    :put_order
+    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    goto :apply
+
+    :not_shuffled
+    sget-object v1, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
+    add-int/lit8 v2, p2, -0x1
+    if-ltz v2, :done
+    array-length v3, v1
+    if-ge v2, v3, :done
+    aget v2, v1, v2
+    const-string v1, "interval"
+    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
+
+    :apply
+    invoke-interface {v0}, Landroid/content/SharedPreferences$Editor;->apply()V
+    :done
+    return-void
+.end method
+
+
+# A check box changed: fade or panning.
+.method public onCheckedChanged(Landroid/widget/CompoundButton;Z)V
+    .locals 3
+    invoke-virtual {p1}, Landroid/view/View;->getId()I
+    move-result v0
+    const-string v1, "fade"
+    const/16 v2, 0xc9
+    if-eq v0, v2, :put
+    const-string v1, "pan"
+    const/16 v2, 0xca
+    if-eq v0, v2, :put
+    return-void
+    :put
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    invoke-interface {v0}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
+    move-result-object v0
+    invoke-interface {v0, v1, p2}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    invoke-interface {v0}, Landroid/content/SharedPreferences$Editor;->apply()V
+    return-void
+.end method

@@ -1,0 +1,146 @@
+#include "apk/wallpapergeometry.h"
+
+#include "apk/resample.h"
+
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+// The phone's decoder keeps no more pixels than this in one photo.
+constexpr qint64 kDecodedPixelCap = 8000000;
+} // namespace
+
+WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen)
+{
+    WallpaperGeometry g;
+    g.photo = photo;
+    g.screen = screen;
+    if (photo.isEmpty() || screen.isEmpty())
+        return g;
+    g.converted = WallpaperPhotoSize(photo);
+
+    // The decoder's sample size, halving as the wallpaper does (integer division).
+    const int sw = std::max(1, screen.width());
+    const int sh = std::max(1, screen.height());
+    int w = g.converted.width();
+    int h = g.converted.height();
+    int sample = 1;
+    while (w / 2 >= sw && h / 2 >= sh) {
+        sample *= 2;
+        w /= 2;
+        h /= 2;
+    }
+    while (qint64(w) * h > kDecodedPixelCap) {
+        sample *= 2;
+        w /= 2;
+        h /= 2;
+    }
+    g.sampleSize = sample;
+    g.decoded = QSize(std::max(1, w), std::max(1, h));
+
+    // Cover the screen, in floats as the phone computes it.
+    const float bw = float(g.decoded.width());
+    const float bh = float(g.decoded.height());
+    const float cw = float(screen.width());
+    const float ch = float(screen.height());
+    g.scale = std::max(cw / bw, ch / bh);
+    const float dw = bw * g.scale;
+    const float dh = bh * g.scale;
+    g.drawn = QSizeF(dw, dh);
+    g.panPixels = std::max(0.0f, dw - cw);
+    g.enlargement =
+        std::max(double(screen.width()) / g.converted.width(), double(screen.height()) / g.converted.height());
+    g.soft = g.converted.width() < screen.width() || g.converted.height() < screen.height();
+    return g;
+}
+
+QRectF WallpaperGeometry::drawnRect(double offset) const
+{
+    if (!isValid())
+        return {};
+    const float o = float(std::clamp(offset, 0.0, 1.0));
+    const float cw = float(screen.width());
+    const float ch = float(screen.height());
+    const float w = float(drawn.width());
+    const float h = float(drawn.height());
+    const float x = (cw - w) * o;
+    const float y = (ch - h) * 0.5f;
+    return QRectF(x, y, w, h);
+}
+
+QRectF WallpaperGeometry::visibleRect(double offset) const
+{
+    if (!isValid())
+        return {};
+    const QRectF onScreen = drawnRect(offset);
+    // Screen pixels -> decoded pixels -> converted pixels.
+    const double toDecoded = 1.0 / double(scale);
+    const double kx = double(converted.width()) / decoded.width();
+    const double ky = double(converted.height()) / decoded.height();
+    const QRectF inDecoded(
+        -onScreen.x() * toDecoded, -onScreen.y() * toDecoded, screen.width() * toDecoded, screen.height() * toDecoded);
+    return QRectF(inDecoded.x() * kx, inDecoded.y() * ky, inDecoded.width() * kx, inDecoded.height() * ky);
+}
+
+QSize WallpaperSourceSize(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
+}
+
+const QList<PhoneScreen> &CommonPhoneScreens()
+{
+    static const QList<PhoneScreen> screens = [] {
+        const QSize sizes[] = { { 1080, 2400 }, { 1080, 2340 }, { 1080, 1920 }, { 1440, 3200 }, { 1170, 2532 },
+            { 720, 1600 }, { 1600, 2560 } };
+        QList<PhoneScreen> list;
+        for (const QSize &size : sizes) {
+            const int d = std::gcd(size.width(), size.height());
+            int a = size.height() / d;
+            int b = size.width() / d;
+            // Shapes are named as phones are sold: 20:9, 19.5:9, 16:9, 16:10.
+            QString ratio;
+            const double r = double(size.height()) / size.width();
+            if (std::abs(r * 9 - std::round(r * 9)) < 0.05)
+                ratio = QStringLiteral("%1:9").arg(std::round(r * 9));
+            else if (std::abs(r * 18 - std::round(r * 18)) < 0.1)
+                ratio = QStringLiteral("%1:9").arg(std::round(r * 18) / 2.0);
+            else if (std::abs(r * 10 - std::round(r * 10)) < 0.05)
+                ratio = QStringLiteral("%1:10").arg(std::round(r * 10));
+            else
+                ratio = QStringLiteral("%1:%2").arg(a).arg(b);
+            list.append({ size, QStringLiteral("%1 × %2 (%3)").arg(size.width()).arg(size.height()).arg(ratio) });
+        }
+        return list;
+    }();
+    return screens;
+}
+
+namespace {
+QSize &preferredScreen()
+{
+    static QSize screen = CommonPhoneScreens().first().size;
+    return screen;
+}
+} // namespace
+
+QSize PreferredPhoneScreen()
+{
+    return preferredScreen();
+}
+
+void SetPreferredPhoneScreen(const QSize &screen)
+{
+    if (!screen.isEmpty())
+        preferredScreen() = screen;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+/**
+ * How a photo of the wallpaper appears on a phone, step by step, with the
+ * arithmetic of the wallpaper's own code (the template's photo engine):
+ *
+ * 1. The build writes the photo at WallpaperPhotoSize(photo) (see
+ *    resample.h): the converted size C.
+ * 2. The phone decodes C with a power-of-two sample size n:
+ *        n = 1; w, h = C
+ *        while (w / 2 >= screen width && h / 2 >= screen height) { n *= 2; w /= 2; h /= 2; }
+ *        while (w × h > 8,000,000) { n *= 2; w /= 2; h /= 2; }
+ *    (integer halving; the decoded size D = (w, h)).
+ * 3. It draws D to cover the screen, centred vertically and at the home
+ *    screen's page offset o (0 first page, 1 last, 0.5 the middle)
+ *    horizontally, in single-precision floats:
+ *        s = max(sw / Dw, sh / Dh); w = Dw × s; h = Dh × s
+ *        x = (sw − w) × o;          y = (sh − h) / 2
+ *
+ * So the photo never leaves a bar: it is cut at the top and bottom or at the
+ * sides, and when it is wider than the screen it slides across the pages by
+ * w − sw screen pixels.
+ *
+ * The surface is taken to be the screen itself (launchers today give the
+ * wallpaper the screen's size).
+ */
+struct WallpaperGeometry
+{
+    /** The photo as stored, turned by its orientation. */
+    QSize photo;
+    /** Its size inside the wallpaper. */
+    QSize converted;
+    /** The phone's decoder reduction, a power of two. */
+    int sampleSize = 1;
+    /** The decoded size D. */
+    QSize decoded;
+    /** Screen pixels per decoded pixel. */
+    float scale = 1;
+    /** D × scale: the photo as drawn, in screen pixels. */
+    QSizeF drawn;
+    /** How far the photo slides from the first page to the last, in screen pixels (0: it does not move). */
+    double panPixels = 0;
+    /** Screen pixels per pixel of the converted photo: above 1 the phone enlarges it and it looks soft. */
+    double enlargement = 1;
+    /** The converted photo is smaller than the screen in width or height (it will look soft). */
+    bool soft = false;
+    QSize screen;
+
+    bool isValid() const { return !converted.isEmpty() && !screen.isEmpty(); }
+    /** Where the photo is drawn on the screen at page offset 0..1: the drawing's rectangle (x, y, w, h). */
+    QRectF drawnRect(double offset) const;
+    /** The part of the converted photo that the screen shows at page offset 0..1, in converted-photo pixels. */
+    QRectF visibleRect(double offset) const;
+};
+
+/** The geometry of a photo of this size (turned by its orientation) on a screen of this size. */
+WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen);
+
+/**
+ * The size of the photo file as the build sees it: its stored size, turned
+ * by its orientation. Reads only the file's header; invalid when it cannot
+ * be read.
+ */
+QSize WallpaperSourceSize(const QString &path);
+
+/** A common phone screen, in portrait pixels. */
+struct PhoneScreen
+{
+    QSize size;
+    /** Like "1080 × 2400 (20:9)". */
+    QString label;
+};
+
+/** The short list of common screens; the first (1080 × 2400) is the default. */
+const QList<PhoneScreen> &CommonPhoneScreens();
+
+/** The phone screen the user looks at (the phone view's choice, shared with the editor's crop shape). */
+QSize PreferredPhoneScreen();
+void SetPreferredPhoneScreen(const QSize &screen);

@@ -1,0 +1,148 @@
+#include "shell/frmwallpaperdetails.h"
+
+#include "apk/publish.h"
+#include "apk/publishinfo.h"
+#include "lang/formtranslator.h"
+#include "project/userconfig.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *problemLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #b00020;"));
+    label->hide();
+    return label;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMinimumWidth(380);
+    return edit;
+}
+
+// The package as the build names it: the prefix without blanks, a dot, the name.
+QString fullPackageName(const TUser &settings)
+{
+    TPublishInfo info;
+    info.setPackagePrefix(settings.PackagePrefix());
+    info.setPackageName(settings.packageName());
+    return info.fullPackageName();
+}
+
+} // namespace
+
+TfrmWallpaperDetails::TfrmWallpaperDetails(const TUser &settings, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmWallpaperDetails"));
+    setProperty("languageFile", QStringLiteral("uWallpaperDetails.lng"));
+
+    edtLabel = field(this, "edtLabel", settings.ApplicationName());
+    edtPackageName = field(this, "edtPackageName", fullPackageName(settings));
+    edtVersionCode = field(this, "edtVersionCode", QString::number(settings.VersionCode()));
+    edtVersionName = field(this, "edtVersionName", settings.VersionName());
+    lblLabelProblem = problemLabel(this, "lblLabelProblem");
+    lblPackageProblem = problemLabel(this, "lblPackageProblem");
+    lblVersionCodeProblem = problemLabel(this, "lblVersionCodeProblem");
+    lblVersionNameProblem = problemLabel(this, "lblVersionNameProblem");
+
+    auto *lblDetailsIntro = new QLabel(this);
+    lblDetailsIntro->setObjectName(QStringLiteral("lblDetailsIntro"));
+    lblDetailsIntro->setWordWrap(true);
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    auto row = [&](const char *labelName, QLineEdit *edit, QLabel *problem, const char *hintName) {
+        auto *caption = new QLabel(this);
+        caption->setObjectName(QLatin1String(labelName));
+        caption->setBuddy(edit);
+        auto *hint = new QLabel(this);
+        hint->setObjectName(QLatin1String(hintName));
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: #555;"));
+        auto *box = new QVBoxLayout;
+        box->setSpacing(2);
+        box->addWidget(edit);
+        box->addWidget(problem);
+        box->addWidget(hint);
+        form->addRow(caption, box);
+    };
+    row("lblLabel", edtLabel, lblLabelProblem, "lblLabelHint");
+    row("lblPackageName", edtPackageName, lblPackageProblem, "lblPackageNameHint");
+    row("lblVersionCode", edtVersionCode, lblVersionCodeProblem, "lblVersionCodeHint");
+    row("lblVersionName", edtVersionName, lblVersionNameProblem, "lblVersionNameHint");
+
+    btnsDetails = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    btnsDetails->setObjectName(QStringLiteral("btnsDetails"));
+    btnsDetails->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    btnsDetails->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnsDetails, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(btnsDetails, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblDetailsIntro);
+    layout->addSpacing(6);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addWidget(btnsDetails);
+
+    for (QLineEdit *edit : { edtLabel, edtPackageName, edtVersionCode, edtVersionName })
+        connect(edit, &QLineEdit::textChanged, this, &TfrmWallpaperDetails::check);
+    TranslateForm(this);
+    resize(640, 0);
+    check();
+}
+
+QStringList TfrmWallpaperDetails::problems() const
+{
+    bool isNumber = false;
+    const qint64 code = edtVersionCode->text().trimmed().toLongLong(&isNumber);
+    return { TPublish::labelProblem(edtLabel->text()), TPublish::packageNameProblem(edtPackageName->text().trimmed()),
+        TPublish::versionCodeProblem(isNumber ? code : TPublish::kLowestVersionCode - 1),
+        TPublish::versionNameProblem(edtVersionName->text()) };
+}
+
+void TfrmWallpaperDetails::check()
+{
+    const QStringList found = problems();
+    const QList<QLabel *> labels{ lblLabelProblem, lblPackageProblem, lblVersionCodeProblem, lblVersionNameProblem };
+    bool fine = true;
+    for (int i = 0; i < labels.size(); ++i) {
+        labels.at(i)->setText(found.at(i));
+        labels.at(i)->setVisible(!found.at(i).isEmpty());
+        fine = fine && found.at(i).isEmpty();
+    }
+    btnsDetails->button(QDialogButtonBox::Ok)->setEnabled(fine);
+    // Room for the problems shown, and none left over once they go.
+    layout()->activate();
+    resize(width(), layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height());
+}
+
+bool TfrmWallpaperDetails::apply(TUser &settings) const
+{
+    const QString package = edtPackageName->text().trimmed();
+    const int dot = int(package.lastIndexOf(QLatin1Char('.')));
+    const QString prefix = package.left(dot);
+    const QString name = package.mid(dot + 1);
+    const int code = edtVersionCode->text().trimmed().toInt();
+    const bool changed = settings.ApplicationName() != edtLabel->text() || fullPackageName(settings) != package
+        || settings.VersionCode() != code || settings.VersionName() != edtVersionName->text();
+    settings.setApplicationName(edtLabel->text());
+    if (fullPackageName(settings) != package) {
+        settings.setPackagePrefix(prefix);
+        settings.setPackageName(name);
+    }
+    settings.setVersionCode(code);
+    settings.setVersionName(edtVersionName->text());
+    return changed;
+}

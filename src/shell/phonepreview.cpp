@@ -1,0 +1,175 @@
+#include "shell/phonepreview.h"
+
+#include "apk/wallpapergeometry.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "shell/frmmain.h"
+#include "shell/thumbnaillist.h"
+#include "widgets/icons.h"
+#include "widgets/imageview.h"
+#include "widgets/phoneview.h"
+#include "widgets/zoombar.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QHelpEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+// The badge's place in a thumbnail cell: the top-right corner of the picture.
+QRect badgeRect(const QRect &cell)
+{
+    return QRect(cell.right() - 34, cell.top() + 12, 22, 22);
+}
+
+/**
+ * Draws the list's own thumbnail and, over it, a warning badge when the
+ * photo will look soft on the chosen phone screen.
+ */
+class SoftBadgeDelegate : public QStyledItemDelegate
+{
+public:
+    SoftBadgeDelegate(QAbstractItemDelegate *inner, TThumbnailList *list, const TPhonePreview *owner)
+        : QStyledItemDelegate(list), m_inner(inner), m_list(list), m_owner(owner)
+    { }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_inner->sizeHint(option, index);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_inner->paint(painter, option, index);
+        if (!m_owner->looksSoft(m_list->pathAt(index.row())))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const QRect badge = badgeRect(option.rect);
+        painter->setPen(QPen(Qt::white, 1.5));
+        painter->setBrush(QColor(232, 145, 20));
+        painter->drawEllipse(badge);
+        QFont font = option.font;
+        font.setBold(true);
+        font.setPixelSize(15);
+        painter->setFont(font);
+        painter->setPen(Qt::white);
+        painter->drawText(badge, Qt::AlignCenter, QStringLiteral("!"));
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::ToolTip && badgeRect(option.rect).contains(event->pos())
+            && m_owner->looksSoft(m_list->pathAt(index.row()))) {
+            const QSize screen = PreferredPhoneScreen();
+            QToolTip::showText(
+                event->globalPos(), Msg(MessageId::PhoneViewSoftBadge, { screen.width(), screen.height() }), view);
+            return true;
+        }
+        return m_inner->helpEvent(event, view, option, index);
+    }
+
+private:
+    QAbstractItemDelegate *m_inner;
+    TThumbnailList *m_list;
+    const TPhonePreview *m_owner;
+};
+
+} // namespace
+
+TPhonePreview::TPhonePreview(TfrmMain *window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("phonePreview"));
+    TImageView *preview = window->preview();
+
+    actPhoneView = new QAction(tr("Phone view"), window);
+    actPhoneView->setObjectName(QStringLiteral("actPhoneView"));
+    actPhoneView->setToolTip(tr("Show the photo as the wallpaper will show it on a phone"));
+    actPhoneView->setStatusTip(actPhoneView->toolTip());
+    actPhoneView->setIcon(QuilloraIcon("phone-view"));
+    actPhoneView->setCheckable(true);
+    actPhoneView->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    window->addAction(actPhoneView);
+    connect(actPhoneView, &QAction::toggled, this, &TPhonePreview::setPhoneMode);
+
+    if (auto *bar = window->findChild<TZoomBar *>(QStringLiteral("pnlPageSetting"))) {
+        bar->addSeparator();
+        bar->addButton(actPhoneView)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    if (auto *viewMenu = window->findChild<QMenu *>(QStringLiteral("mniView"))) {
+        viewMenu->addSeparator();
+        viewMenu->addAction(actPhoneView);
+    }
+
+    // The phone view takes the preview's place in the preview area.
+    m_view = new TPhoneView(preview->parentWidget());
+    if (QLayout *area = preview->parentWidget()->layout())
+        area->addWidget(m_view);
+    m_view->hide();
+    connect(preview, &TImageView::imageChanged, this, &TPhonePreview::followPreview);
+    connect(m_view, &TPhoneView::screenChanged, this, [this] { m_window->thumbnails()->viewport()->update(); });
+
+    // A zoom command is about the photo itself: it brings the photo back.
+    for (const char *name : { "actFitWidth", "actFitHeight", "actReduction", "actZoomin", "actZoomout" }) {
+        if (auto *zoom = window->findChild<QAction *>(QLatin1String(name)))
+            connect(zoom, &QAction::triggered, this, [this] { actPhoneView->setChecked(false); });
+    }
+
+    TThumbnailList *list = window->thumbnails();
+    list->setItemDelegate(new SoftBadgeDelegate(list->itemDelegate(), list, this));
+}
+
+bool TPhonePreview::looksSoft(const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    // The header is read once per version of the file (an edit changes its time).
+    static QHash<QString, QSize> sizes;
+    const QFileInfo file(path);
+    if (!file.exists())
+        return false;
+    const QString key = path + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
+        + QLatin1Char('|') + QString::number(file.size());
+    if (sizes.size() > 20000)
+        sizes.clear();
+    auto found = sizes.constFind(key);
+    if (found == sizes.constEnd())
+        found = sizes.insert(key, WallpaperSourceSize(path));
+    return found->isValid() && ComputeWallpaperGeometry(*found, PreferredPhoneScreen()).soft;
+}
+
+void TPhonePreview::setPhoneMode(bool on)
+{
+    TImageView *preview = m_window->preview();
+    preview->setVisible(!on);
+    m_view->setVisible(on);
+    if (on)
+        followPreview();
+}
+
+void TPhonePreview::followPreview()
+{
+    if (!m_view->isVisible())
+        return;
+    TImageView *preview = m_window->preview();
+    if (!preview->hasImage()) {
+        m_view->clearPhoto();
+        return;
+    }
+    // The size the build starts from is the file's (turned by its orientation);
+    // the shown picture is the same photo.
+    QSize source = WallpaperSourceSize(preview->fileName());
+    if (!source.isValid())
+        source = preview->image().size();
+    m_view->setPhoto(preview->image(), source);
+}

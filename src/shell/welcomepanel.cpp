@@ -1,0 +1,149 @@
+#include "shell/welcomepanel.h"
+
+#include "lang/formtranslator.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlWelcome"));
+    setProperty("languageFile", QStringLiteral("uWelcomePanel.lng"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    setPalette(colours);
+
+    lblWelcomeTitle = new QLabel(this);
+    lblWelcomeTitle->setObjectName(QStringLiteral("lblWelcomeTitle"));
+    lblWelcomeTitle->setAlignment(Qt::AlignCenter);
+    lblWelcomeTitle->setWordWrap(true);
+    QFont titleFont = lblWelcomeTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    lblWelcomeTitle->setFont(titleFont);
+
+    lblWelcomeText = new QLabel(this);
+    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
+    lblWelcomeText->setAlignment(Qt::AlignCenter);
+    lblWelcomeText->setWordWrap(true);
+    lblWelcomeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A wrapped label given only an alignment is laid out too narrow: it gets its width.
+    lblWelcomeText->setFixedWidth(520);
+
+    pnlWelcomeButtons = new QWidget(this);
+    pnlWelcomeButtons->setObjectName(QStringLiteral("pnlWelcomeButtons"));
+    m_buttonLayout = new QHBoxLayout(pnlWelcomeButtons);
+    m_buttonLayout->setContentsMargins(0, 0, 0, 0);
+    m_buttonLayout->setSpacing(16);
+
+    lblDropHint = new QLabel(this);
+    lblDropHint->setObjectName(QStringLiteral("lblDropHint"));
+    lblDropHint->setAlignment(Qt::AlignCenter);
+    lblDropHint->setWordWrap(true);
+    lblDropHint->setMinimumSize(360, 110);
+    lblDropHint->setStyleSheet(QStringLiteral("QLabel#lblDropHint { border: 2px dashed #8aa0c0; border-radius: 12px;"
+                                              " color: #50607a; padding: 16px; background: #f6f9fd; }"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(18);
+    layout->addStretch(2);
+    layout->addWidget(lblWelcomeTitle);
+    layout->addWidget(lblWelcomeText, 0, Qt::AlignHCenter);
+    layout->addWidget(pnlWelcomeButtons, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(lblDropHint, 0, Qt::AlignHCenter);
+    layout->addStretch(3);
+
+    TranslateForm(this);
+    showMode(NoWallpaper);
+}
+
+void TWelcomePanel::setStartActions(const QList<QAction *> &actions)
+{
+    m_startActions = actions;
+    showMode(m_mode);
+}
+
+void TWelcomePanel::setAddActions(const QList<QAction *> &actions)
+{
+    m_addActions = actions;
+    showMode(m_mode);
+}
+
+void TWelcomePanel::setMissingActions(const QList<QAction *> &actions)
+{
+    m_missingActions = actions;
+    showMode(m_mode);
+}
+
+void TWelcomePanel::setButtons(const QList<QAction *> &actions)
+{
+    // The buttons stay while they are the same: one of them may be the
+    // button whose click is being handled right now.
+    if (actions == m_buttonActions && m_buttonLayout->count() == actions.size())
+        return;
+    m_buttonActions = actions;
+    while (QLayoutItem *entry = m_buttonLayout->takeAt(0)) {
+        if (QWidget *button = entry->widget()) {
+            button->hide();
+            button->deleteLater();
+        }
+        delete entry;
+    }
+    for (QAction *action : actions) {
+        auto *button = new QToolButton(pnlWelcomeButtons);
+        button->setObjectName(QStringLiteral("btnWelcome") + action->objectName().mid(3));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(40, 40));
+        button->setMinimumSize(150, 84);
+        // The shortcut under the caption, so the keyboard way is learnt too.
+        if (!action->shortcut().isEmpty()) {
+            button->setText(action->text().remove(QLatin1Char('&')) + QLatin1Char('\n')
+                + action->shortcut().toString(QKeySequence::NativeText));
+            connect(action, &QAction::changed, button, [button, action] {
+                button->setText(action->text().remove(QLatin1Char('&')) + QLatin1Char('\n')
+                    + action->shortcut().toString(QKeySequence::NativeText));
+            });
+        }
+        m_buttonLayout->addWidget(button);
+    }
+    pnlWelcomeButtons->setVisible(!actions.isEmpty());
+}
+
+void TWelcomePanel::showMode(Mode mode, const QString &name, const QString &detail)
+{
+    m_mode = mode;
+    switch (mode) {
+    case NoWallpaper:
+        lblWelcomeTitle->setText(m_titleNoWallpaper);
+        lblWelcomeText->setText(m_textNoWallpaper);
+        setButtons(m_startActions);
+        break;
+    case EmptyWallpaper:
+        lblWelcomeTitle->setText(name);
+        lblWelcomeText->setText(m_textEmptyWallpaper);
+        setButtons(m_addActions);
+        break;
+    case NothingSelected:
+        lblWelcomeTitle->setText(name);
+        lblWelcomeText->setText(m_textNothingSelected);
+        setButtons({});
+        break;
+    case PhotoMissing:
+        lblWelcomeTitle->setText(name);
+        lblWelcomeText->setText(Msg(MessageId::PhotoFileMissing, { detail }));
+        setButtons(m_missingActions);
+        break;
+    }
+    lblWelcomeText->setMinimumHeight(lblWelcomeText->heightForWidth(lblWelcomeText->width()));
+    lblDropHint->setText(m_dropHint);
+    lblDropHint->setVisible(mode != PhotoMissing);
+}

@@ -1,0 +1,109 @@
+package lumra.quillora.tests.wallpaper;
+
+import android.graphics.Bitmap;
+import android.graphics.Canvas;
+import android.graphics.Paint;
+import android.graphics.Rect;
+import android.graphics.RectF;
+import android.view.SurfaceHolder;
+import java.util.ArrayList;
+import java.util.List;
+
+/** The wallpaper's surface: each frame posted is kept, as the calls that drew it. */
+final class Screen implements SurfaceHolder {
+    /** One bitmap drawn: where, and how opaque. */
+    static final class Layer {
+        final Bitmap bitmap;
+        final float left;
+        final float top;
+        final float right;
+        final float bottom;
+        final int alpha;
+
+        Layer(Bitmap bitmap, RectF dst, int alpha) {
+            this.bitmap = bitmap;
+            this.left = dst.left;
+            this.top = dst.top;
+            this.right = dst.right;
+            this.bottom = dst.bottom;
+            this.alpha = alpha;
+        }
+    }
+
+    static final class Frame extends Canvas {
+        final int width;
+        final int height;
+        final long time;
+        final List<Layer> layers = new ArrayList<>();
+        Integer background;
+
+        Frame(int width, int height) {
+            this.width = width;
+            this.height = height;
+            this.time = World.now();
+        }
+
+        @Override
+        public int getWidth() {
+            return width;
+        }
+
+        @Override
+        public int getHeight() {
+            return height;
+        }
+
+        @Override
+        public void drawColor(int color) {
+            background = color;
+        }
+
+        @Override
+        public void drawBitmap(Bitmap bitmap, Rect src, RectF dst, Paint paint) {
+            if (bitmap.isRecycled()) {
+                World.fault("a recycled bitmap was drawn");
+            }
+            super.drawBitmap(bitmap, src, dst, paint);
+            layers.add(new Layer(bitmap, dst, paint == null ? 255 : paint.getAlpha()));
+        }
+
+        /** The photo on top, or null for a frame without photos. */
+        Layer top() {
+            return layers.isEmpty() ? null : layers.get(layers.size() - 1);
+        }
+    }
+
+    int width;
+    int height;
+    boolean exists;
+    private Frame locked;
+    final List<Frame> frames = new ArrayList<>();
+
+    @Override
+    public Canvas lockCanvas() {
+        if (Thread.currentThread() != World.mainThread()) {
+            World.fault("the surface was drawn on from another thread");
+        }
+        if (!exists) {
+            return null;
+        }
+        if (locked != null) {
+            World.fault("lockCanvas() while a canvas is locked");
+        }
+        locked = new Frame(width, height);
+        return locked;
+    }
+
+    @Override
+    public void unlockCanvasAndPost(Canvas canvas) {
+        if (canvas != locked) {
+            throw new IllegalArgumentException("canvas object must be the same instance that was previously returned by lockCanvas");
+        }
+        frames.add(locked);
+        locked = null;
+    }
+
+    Frame last() {
+        return frames.isEmpty() ? null : frames.get(frames.size() - 1);
+    }
+}

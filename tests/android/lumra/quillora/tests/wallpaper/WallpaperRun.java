@@ -1,0 +1,812 @@
+package lumra.quillora.tests.wallpaper;
+
+import android.app.Activity;
+import android.content.Context;
+import android.content.ContextWrapper;
+import android.content.Intent;
+import android.os.Bundle;
+import android.os.Looper;
+import android.service.wallpaper.WallpaperService;
+import android.view.MotionEvent;
+import android.view.SurfaceHolder;
+import android.view.View;
+import android.widget.CheckBox;
+import android.widget.CompoundButton;
+import android.widget.RadioButton;
+import android.widget.RadioGroup;
+import com.lumra.glimset.GlimsetService;
+import com.lumra.glimset.GlimsetSettings;
+import java.io.IOException;
+import java.lang.reflect.Method;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Map;
+import java.util.TreeMap;
+import java.util.jar.JarEntry;
+import java.util.jar.JarFile;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+
+/**
+ * The wallpaper's own code (the template's classes.dex turned into class
+ * files) run through a phone's lifecycle on the platform stand-ins, checked
+ * for what its user sees.
+ *
+ * Usage: WallpaperRun RESOURCES JAR: the output of "aapt dump --values
+ * resources" for the template, and the wallpaper's classes.
+ */
+public final class WallpaperRun {
+    private static final String DECODER = "glimset decoder";
+    private static final Map<String, Integer> stringIds = new TreeMap<>();
+    private static int failures;
+    private static int checks;
+    private static String scenario = "";
+
+    private WallpaperRun() {
+    }
+
+    static void check(boolean ok, String what) {
+        checks++;
+        if (!ok) {
+            failures++;
+            System.out.println("FAIL [" + scenario + "] " + what);
+        }
+    }
+
+    static void checkEquals(Object expected, Object actual, String what) {
+        check(expected == null ? actual == null : expected.equals(actual),
+                what + ": expected " + expected + ", got " + actual);
+    }
+
+    // ------------------------------------------------------------------
+    // A phone with the wallpaper on its home screen.
+
+    /** A photo: its size, or broken (not an image), or listed but missing from the assets. */
+    static String photo(int width, int height) {
+        return "PHOTO " + width + " " + height + "\n";
+    }
+
+    static final String BROKEN = "\u00ff\u00d8 not an image";
+    static final String MISSING = null;
+
+    static final class Home {
+        final Phone phone = new Phone();
+        final Screen screen = new Screen();
+        final List<String> names = new ArrayList<>();
+        GlimsetService service;
+        WallpaperService.Engine engine;
+
+        /** entries: name, content, name, content, ...; content MISSING leaves the asset out. */
+        Home(String... entries) {
+            World.reset();
+            StringBuilder xml = new StringBuilder("<?xml version=\"1.0\" encoding=\"utf-8\"?><wallpaper>");
+            for (int i = 0; i < entries.length; i += 2) {
+                names.add(entries[i]);
+                xml.append("<imageInfo><![CDATA[").append(entries[i]).append("]]></imageInfo>");
+                if (entries[i + 1] != null) {
+                    World.assets.put(entries[i], entries[i + 1].getBytes(StandardCharsets.ISO_8859_1));
+                }
+            }
+            xml.append("</wallpaper>");
+            World.assets.put("images.xml", xml.toString().getBytes(StandardCharsets.UTF_8));
+        }
+
+        Preferences prefs() {
+            return phone.preferences("glimset");
+        }
+
+        Home start(int width, int height) {
+            service = new GlimsetService();
+            invoke(ContextWrapper.class, "attachBaseContext", new Class<?>[] { Context.class }, service, phone);
+            engine = service.onCreateEngine();
+            invoke(WallpaperService.Engine.class, "attach", new Class<?>[] { SurfaceHolder.class }, engine, screen);
+            engine.onCreate(screen);
+            screen.exists = true;
+            screen.width = width;
+            screen.height = height;
+            engine.onSurfaceCreated(screen);
+            engine.onSurfaceChanged(screen, 1, width, height);
+            engine.onVisibilityChanged(true);
+            World.settle();
+            return this;
+        }
+
+        void visible(boolean visible) {
+            engine.onVisibilityChanged(visible);
+            World.settle();
+        }
+
+        void resize(int width, int height) {
+            screen.width = width;
+            screen.height = height;
+            engine.onSurfaceChanged(screen, 1, width, height);
+            World.settle();
+        }
+
+        void pan(float x) {
+            engine.onOffsetsChanged(x, 0.5f, 0.25f, 0f, Math.round(-x * 3 * screen.width), 0);
+            World.settle();
+        }
+
+        /** Two taps 150 ms apart, as the finger does them. */
+        void doubleTap() {
+            long t = World.now();
+            touch(t, t, MotionEvent.ACTION_DOWN);
+            World.advance(60);
+            touch(t, World.now(), MotionEvent.ACTION_UP);
+            World.advance(90);
+            long second = World.now();
+            touch(second, second, MotionEvent.ACTION_DOWN);
+            World.advance(60);
+            touch(second, World.now(), MotionEvent.ACTION_UP);
+            World.settle();
+        }
+
+        private void touch(long down, long time, int action) {
+            engine.onTouchEvent(MotionEvent.obtain(down, time, action, 500f, 900f, 0));
+        }
+
+        void screenOff() {
+            phone.broadcast(Intent.ACTION_SCREEN_OFF);
+            visible(false);
+        }
+
+        void screenOn() {
+            phone.broadcast(Intent.ACTION_SCREEN_ON);
+            visible(true);
+        }
+
+        void destroy() {
+            visible(false);
+            screen.exists = false;
+            engine.onSurfaceDestroyed(screen);
+            engine.onDestroy();
+            World.settle();
+        }
+
+        /** The photo on top of the last frame, or "" for a frame of plain colour. */
+        String showing() {
+            Screen.Frame frame = screen.last();
+            if (frame == null) {
+                return null;
+            }
+            Screen.Layer top = frame.top();
+            return top == null ? "" : World.sourceOf(top.bitmap).name;
+        }
+
+        /** The last frame shows photo alone, fully opaque, filling the screen without distortion. */
+        void shows(String photo) {
+            Screen.Frame frame = screen.last();
+            check(frame != null, "a frame was drawn");
+            if (frame == null) {
+                return;
+            }
+            checkEquals(screen.width + "x" + screen.height, frame.width + "x" + frame.height, "frame size");
+            checkEquals(photo, showing(), "photo on screen");
+            if (photo.isEmpty()) {
+                check(frame.background != null, "the plain colour fills the screen");
+                return;
+            }
+            checkEquals(1, frame.layers.size(), "one photo drawn, nothing fading");
+            Screen.Layer top = frame.top();
+            checkEquals(255, top.alpha, "photo opacity");
+            fills(frame, top);
+        }
+
+        /** The layer covers the frame and keeps the photo's proportions. */
+        void fills(Screen.Frame frame, Screen.Layer layer) {
+            check(layer.left <= 0.5f && layer.top <= 0.5f && layer.right >= frame.width - 0.5f
+                            && layer.bottom >= frame.height - 0.5f,
+                    "the photo covers the screen: " + layer.left + "," + layer.top + " to " + layer.right + ","
+                            + layer.bottom + " on " + frame.width + "x" + frame.height);
+            World.Decode source = World.sourceOf(layer.bitmap);
+            double photoAspect = (double) source.photoWidth / source.photoHeight;
+            double drawnAspect = (layer.right - layer.left) / (layer.bottom - layer.top);
+            check(Math.abs(drawnAspect / photoAspect - 1) < 0.01,
+                    "no distortion: drawn " + drawnAspect + ", photo " + photoAspect);
+        }
+
+        /** The bitmap on screen is no larger than this screen needs: half of it would no longer cover it. */
+        void decodedToFit() {
+            Screen.Layer top = screen.last().top();
+            int w = top.bitmap.getWidth();
+            int h = top.bitmap.getHeight();
+            World.Decode source = World.sourceOf(top.bitmap);
+            boolean covers = w >= screen.width && h >= screen.height;
+            boolean whole = w == source.photoWidth && h == source.photoHeight;
+            boolean capped = (long) w * h * 4 > 8_000_000;
+            check(covers || whole || capped, "decoded " + w + "x" + h + " covers the screen " + screen.width + "x"
+                            + screen.height + " unless the photo is smaller or that would take over 8,000,000 pixels");
+            check(!(w / 2 >= screen.width && h / 2 >= screen.height),
+                    "decoded " + w + "x" + h + " is no larger than " + screen.width + "x" + screen.height + " needs");
+            check((long) w * h <= 8_000_000, "decoded " + w + "x" + h + " stays within 8,000,000 pixels");
+        }
+
+        /** When the photo on screen began to show: the first frame of its fade. */
+        long shownAt() {
+            String photo = showing();
+            long at = -1;
+            for (int i = screen.frames.size() - 1; i >= 0; --i) {
+                Screen.Layer top = screen.frames.get(i).top();
+                if (top == null || !photo.equals(World.sourceOf(top.bitmap).name)) {
+                    break;
+                }
+                at = screen.frames.get(i).time;
+            }
+            return at;
+        }
+
+        /** Lets a cross-fade run to its end. */
+        void faded() {
+            World.advance(1000);
+        }
+    }
+
+    /** Checks that hold in every state at rest. */
+    static void atRest(int maxBitmaps) {
+        for (String fault : World.faults()) {
+            check(false, fault);
+        }
+        check(World.maxAlive() <= maxBitmaps,
+                "at most " + maxBitmaps + " bitmaps at once, there were " + World.maxAlive());
+        check(World.maxRunning() <= 1, "one decode at a time, there were " + World.maxRunning());
+        checkEquals(0, World.openStreams(), "asset streams left open");
+    }
+
+    static Object invoke(Class<?> owner, String name, Class<?>[] types, Object target, Object... args) {
+        try {
+            Method m = owner.getDeclaredMethod(name, types);
+            m.setAccessible(true);
+            return m.invoke(target, args);
+        } catch (ReflectiveOperationException e) {
+            throw new AssertionError(name + ": " + e.getCause(), e);
+        }
+    }
+
+    static boolean decoderThreadsEnded() {
+        long end = System.currentTimeMillis() + 5000;
+        while (System.currentTimeMillis() < end) {
+            boolean any = false;
+            for (Thread t : Thread.getAllStackTraces().keySet()) {
+                any |= t.isAlive() && t.getName().equals(DECODER);
+            }
+            if (!any) {
+                return true;
+            }
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    static String[] photos(int count) {
+        String[] entries = new String[2 * count];
+        for (int i = 0; i < count; ++i) {
+            entries[2 * i] = "image" + (i + 1) + ".jpg";
+            entries[2 * i + 1] = photo(4000 - 100 * i, 3000 + 50 * i);
+        }
+        return entries;
+    }
+
+    // ------------------------------------------------------------------
+    // The phone's lifecycle with the settings as they come.
+
+    static void lifecycle() {
+        Home home = new Home("image1.jpg", photo(4000, 3000), "image2.jpg", photo(3000, 4000), "image3.jpg",
+                photo(8000, 2000));
+        home.start(1080, 1920);
+        home.shows("image1.jpg");
+        home.decodedToFit();
+        checkEquals(List.of("image1.jpg"), World.decodedNames(), "decoded at start");
+
+        // 10 s of visible time, then a cross-fade of 800 ms.
+        World.advance(9_990);
+        home.shows("image1.jpg");
+        World.advance(20);
+        World.advance(400);
+        Screen.Frame mid = home.screen.last();
+        checkEquals(2, mid.layers.size(), "during the cross-fade both photos are drawn");
+        if (mid.layers.size() == 2) {
+            checkEquals("image1.jpg", World.sourceOf(mid.layers.get(0).bitmap).name, "fading out");
+            checkEquals("image2.jpg", World.sourceOf(mid.layers.get(1).bitmap).name, "fading in");
+            checkEquals(255, mid.layers.get(0).alpha, "the photo fading out stays opaque below");
+            int alpha = mid.layers.get(1).alpha;
+            check(alpha > 64 && alpha < 192, "half way through the fade the new photo is half opaque: " + alpha);
+            home.fills(mid, mid.layers.get(0));
+            home.fills(mid, mid.layers.get(1));
+        }
+        checkEquals(2, World.alive(), "bitmaps during the fade");
+        World.advance(500);
+        home.shows("image2.jpg");
+        checkEquals(1, World.alive(), "bitmaps after the fade");
+        long shownAt = World.now() - 900;
+
+        // Hidden time does not count: 4 s visible, a minute hidden, then 6 s more.
+        World.runUntil(shownAt + 4_000);
+        int framesBefore = home.screen.frames.size();
+        home.visible(false);
+        World.advance(60_000);
+        checkEquals(framesBefore, home.screen.frames.size(), "frames drawn while hidden");
+        checkEquals(2, World.decodedNames().size(), "decodes while hidden");
+        home.visible(true);
+        home.shows("image2.jpg");
+        World.advance(5_900);
+        home.shows("image2.jpg");
+        checkEquals(2, World.decodedNames().size(), "decodes before 10 s of visible time");
+        World.advance(200);
+        checkEquals(3, World.decodedNames().size(), "decodes after 10 s of visible time");
+        home.faded();
+        home.shows("image3.jpg");
+
+        // Panning: the panorama follows the home screen's pages.
+        home.pan(0f);
+        Screen.Layer first = home.screen.last().top();
+        check(Math.abs(first.left) < 0.5f, "first page: the photo's left edge at the screen's left: " + first.left);
+        home.pan(1f);
+        Screen.Layer last = home.screen.last().top();
+        check(Math.abs(last.right - 1080) < 0.5f, "last page: the photo's right edge at the screen's right: "
+                        + last.right);
+        home.shows("image3.jpg");
+        home.decodedToFit();
+
+        // A double tap: the next photo (round again to the first).
+        home.doubleTap();
+        home.faded();
+        home.shows("image1.jpg");
+        checkEquals(4, World.decodedNames().size(), "decodes after the double tap");
+
+        // Rotation: at once a frame of the new size, filled; then the photo
+        // decoded again for that size, and no other photo.
+        home.engine.onSurfaceChanged(home.screen, 1, 1920, 1080);
+        home.screen.width = 1920;
+        home.screen.height = 1080;
+        World.settle();
+        home.shows("image1.jpg");
+        home.decodedToFit();
+        checkEquals(List.of("image1.jpg", "image2.jpg", "image3.jpg", "image1.jpg", "image1.jpg"),
+                World.decodedNames(), "decodes after the rotation");
+        home.resize(1080, 1920);
+        home.shows("image1.jpg");
+        home.decodedToFit();
+
+        atRest(2);
+        Preferences prefs = home.prefs();
+        home.destroy();
+        checkEquals(0, World.alive(), "bitmaps after teardown");
+        checkEquals(0, home.phone.receiverCount(), "receivers after teardown");
+        checkEquals(0, prefs.listenerCount(), "settings listeners after teardown");
+        checkEquals(0, World.pendingOnMain(), "work left for the main thread after teardown");
+        check(decoderThreadsEnded(), "the decoder thread ends with the engine");
+    }
+
+    // ------------------------------------------------------------------
+    // Decoding happens on the decoder thread; requests meanwhile wait.
+
+    static void offTheMainThread() {
+        Home home = new Home(photos(3));
+        home.start(1080, 1920);
+        home.shows("image1.jpg");
+
+        World.hold();
+        home.doubleTap();
+        check(World.awaitHeld(5000), "the decode runs on a thread of its own");
+        World.advance(500);
+        home.shows("image1.jpg");
+
+        // Another tap, and the interval running out, while the decode runs.
+        home.doubleTap();
+        World.advance(15_000);
+        checkEquals(List.of("image1.jpg", "image2.jpg"), World.decodedNames(), "decodes while one runs");
+        checkEquals(1, World.running(), "decodes running");
+        home.shows("image1.jpg");
+
+        // The photo comes: the fade starts at once; the tap that waited is served after it.
+        World.release();
+        World.settle();
+        Screen.Frame frame = home.screen.last();
+        checkEquals(2, frame.layers.size(), "the fade starts as the photo is ready");
+        home.faded();
+        home.faded();
+        home.shows("image3.jpg");
+        checkEquals(List.of("image1.jpg", "image2.jpg", "image3.jpg"), World.decodedNames(),
+                "the waiting request is served once");
+        atRest(2);
+        home.destroy();
+        checkEquals(0, World.alive(), "bitmaps after teardown");
+    }
+
+    /** Teardown while a decode runs: its bitmap is recycled when it comes back. */
+    static void teardownDuringDecode() {
+        Home home = new Home(photos(2));
+        home.start(1080, 1920);
+        World.hold();
+        home.doubleTap();
+        check(World.awaitHeld(5000), "a decode runs");
+        home.visible(false);
+        home.screen.exists = false;
+        home.engine.onSurfaceDestroyed(home.screen);
+        home.engine.onDestroy();
+        World.release();
+        World.settle();
+        check(decoderThreadsEnded(), "the decoder thread ends");
+        World.settle();
+        checkEquals(0, World.alive(), "bitmaps after teardown");
+        atRest(2);
+    }
+
+    // ------------------------------------------------------------------
+    // Photos that cannot be decoded are tried once.
+
+    static void brokenPhotos() {
+        String good = photo(4000, 3000);
+        Object[][] cases = {
+            // entries, photos shown in turn, the clock keeps running
+            { new String[] { "a.jpg", good, "b.jpg", BROKEN, "c.jpg", MISSING, "", MISSING },
+                List.of("a.jpg"), false },
+            { new String[] { "a.jpg", BROKEN, "b.jpg", good, "c.jpg", BROKEN }, List.of("b.jpg"), false },
+            { new String[] { "a.jpg", BROKEN, "b.jpg", MISSING }, List.of(""), false },
+            { new String[] { "a.jpg", good, "b.jpg", BROKEN, "c.jpg", good }, List.of("a.jpg", "c.jpg"), true },
+            { new String[] { "a.jpg", good }, List.of("a.jpg"), false },
+            { new String[] {}, List.of(""), false },
+        };
+        for (Object[] row : cases) {
+            String[] entries = (String[]) row[0];
+            @SuppressWarnings("unchecked")
+            List<String> shown = (List<String>) row[1];
+            boolean clock = (Boolean) row[2];
+            scenario = "broken photos " + Arrays.toString(entries).replace(BROKEN, "BROKEN").replace("\n", "");
+            Home home = new Home(entries);
+            home.start(1080, 1920);
+            // Ten minutes of visible time, looking every second.
+            List<String> seen = new ArrayList<>();
+            for (int s = 0; s < 600; ++s) {
+                String now = home.showing();
+                if (seen.isEmpty() || !seen.get(seen.size() - 1).equals(now)) {
+                    seen.add(now);
+                }
+                World.advance(1000);
+            }
+            List<String> expected = new ArrayList<>();
+            for (int i = 0; i < seen.size(); ++i) {
+                expected.add(shown.get(i % shown.size()));
+            }
+            checkEquals(expected, seen, "photos shown in turn");
+            if (clock) {
+                check(seen.size() >= 50, "a change every 10 s, " + seen.size() + " in 10 min");
+            }
+            // A broken photo is opened once (its bounds do not decode), a missing one tried once.
+            for (int i = 0; i < entries.length; i += 2) {
+                if (entries[i + 1] == null || entries[i + 1].equals(BROKEN)) {
+                    check(World.opens(entries[i]) <= 1, entries[i] + " tried " + World.opens(entries[i])
+                                    + " times in 10 min");
+                }
+            }
+            if (!clock) {
+                for (String name : shown) {
+                    if (!name.isEmpty()) {
+                        checkEquals(1, Collections.frequency(World.decodedNames(), name),
+                                "decodes of the only usable photo " + name);
+                    }
+                }
+                checkEquals(0, World.pendingOnMain(), "the clock stops");
+                int decodes = World.decodedNames().size();
+                World.advance(3_600_000);
+                checkEquals(decodes, World.decodedNames().size(), "decodes in the hour after");
+            }
+            home.faded();
+            home.shows(home.showing());
+            atRest(2);
+            home.destroy();
+            checkEquals(0, World.alive(), "bitmaps after teardown");
+        }
+    }
+
+    // ------------------------------------------------------------------
+    // The settings screen, and the engine applying each choice at once.
+
+    static GlimsetSettings openSettings(Home home) {
+        GlimsetSettings settings = new GlimsetSettings();
+        invoke(ContextWrapper.class, "attachBaseContext", new Class<?>[] { Context.class }, settings, home.phone);
+        invoke(GlimsetSettings.class, "onCreate", new Class<?>[] { Bundle.class }, settings, (Object) null);
+        return settings;
+    }
+
+    static String text(String name) {
+        Integer id = stringIds.get(name);
+        return id == null ? null : World.string(id);
+    }
+
+    static void settings() {
+        // id of the choice, string name, seconds stored (0 only on double tap, -1 screen on)
+        Object[][] intervals = {
+            { 1, "change_10s", 10 }, { 2, "change_30s", 30 }, { 3, "change_1min", 60 }, { 4, "change_5min", 300 },
+            { 5, "change_15min", 900 }, { 6, "change_30min", 1800 }, { 7, "change_1h", 3600 },
+            { 8, "change_6h", 21600 }, { 9, "change_12h", 43200 }, { 10, "change_24h", 86400 },
+            { 11, "change_screen_on", -1 }, { 12, "change_double_tap", 0 },
+        };
+        Home home = new Home(photos(5));
+        home.start(1080, 1920);
+        GlimsetSettings settings = openSettings(home);
+
+        scenario = "settings screen";
+        RadioButton tenSeconds = settings.findViewById(1);
+        check(tenSeconds != null && tenSeconds.getParent() instanceof RadioGroup, "the interval choices");
+        RadioGroup group = (RadioGroup) tenSeconds.getParent();
+        checkEquals(intervals.length, group.getChildCount(), "interval choices");
+        checkEquals(1, group.getCheckedRadioButtonId(), "chosen at first: 10 s");
+        for (Object[] row : intervals) {
+            RadioButton button = settings.findViewById((Integer) row[0]);
+            check(button != null, "choice " + row[1]);
+            if (button != null) {
+                check(text((String) row[1]) != null, row[1] + " is a string resource");
+                checkEquals(text((String) row[1]), button.getText().toString(), "label of choice " + row[0]);
+            }
+        }
+        Object[][] others = { { 101, "order_listed", RadioButton.class, true },
+            { 102, "order_shuffled", RadioButton.class, false }, { 201, "settings_fade", CheckBox.class, true },
+            { 202, "settings_pan", CheckBox.class, true } };
+        for (Object[] row : others) {
+            View view = settings.findViewById((Integer) row[0]);
+            check(((Class<?>) row[2]).isInstance(view), row[1] + " is a " + ((Class<?>) row[2]).getSimpleName());
+            if (view instanceof CompoundButton) {
+                checkEquals(text((String) row[1]), ((CompoundButton) view).getText().toString(), "label " + row[1]);
+                checkEquals(row[3], ((CompoundButton) view).isChecked(), "at first " + row[1]);
+            }
+        }
+
+        // Each interval: stored, and the next photo after that much visible time.
+        for (Object[] row : intervals) {
+            int seconds = (Integer) row[2];
+            scenario = "settings: " + row[1];
+            ((RadioButton) settings.findViewById((Integer) row[0])).performClick();
+            World.settle();
+            checkEquals(seconds, home.prefs().getInt("interval", 10), "stored");
+            checkEquals(row[0], group.getCheckedRadioButtonId(), "chosen");
+            home.doubleTap();
+            home.faded();
+            World.settle();
+            String before = home.showing();
+            long shownAt = home.shownAt();
+            if (seconds > 0) {
+                World.runUntil(shownAt + seconds * 1000L - 5);
+                checkEquals(before, home.showing(), "just before the interval");
+                World.runUntil(shownAt + seconds * 1000L + 5);
+                check(!before.equals(home.showing()), "a new photo after " + seconds + " s");
+                home.faded();
+                continue;
+            }
+            World.advance(86_400_000L * 2);
+            checkEquals(before, home.showing(), "two days later");
+            home.screenOff();
+            World.advance(60_000);
+            home.screenOn();
+            home.faded();
+            checkEquals(seconds < 0, !before.equals(home.showing()), "a new photo when the screen is turned on");
+            before = home.showing();
+            home.doubleTap();
+            home.faded();
+            check(!before.equals(home.showing()), "a double tap still gives the next photo");
+        }
+
+        // Shuffled: each photo once per round, not always as listed.
+        scenario = "settings: shuffled";
+        ((RadioButton) settings.findViewById(102)).performClick();
+        World.settle();
+        checkEquals(true, home.prefs().get("shuffle"), "stored");
+        List<String> sequence = new ArrayList<>();
+        sequence.add(home.showing());
+        for (int i = 0; i < 5 * 6 - 1; ++i) {
+            home.doubleTap();
+            home.faded();
+            sequence.add(home.showing());
+        }
+        boolean allListed = true;
+        for (int round = 0; round < 6; ++round) {
+            List<String> part = sequence.subList(5 * round, 5 * round + 5);
+            checkEquals(5, new HashSet<>(part).size(), "round " + (round + 1) + " " + part + " shows every photo");
+            for (int i = 1; i < 5; ++i) {
+                allListed &= next(part.get(i - 1)).equals(part.get(i));
+            }
+        }
+        check(!allListed, "the shuffled order is not the listed one: " + sequence);
+
+        scenario = "settings: as listed";
+        ((RadioButton) settings.findViewById(101)).performClick();
+        World.settle();
+        checkEquals(false, home.prefs().get("shuffle"), "stored");
+        for (int i = 0; i < 6; ++i) {
+            String before = home.showing();
+            home.doubleTap();
+            home.faded();
+            checkEquals(next(before), home.showing(), "the photo after " + before);
+        }
+
+        // Fade off: the next photo at once, the one before released.
+        scenario = "settings: fade";
+        CheckBox fade = settings.findViewById(201);
+        fade.performClick();
+        World.settle();
+        checkEquals(false, home.prefs().get("fade"), "stored");
+        String before = home.showing();
+        home.doubleTap();
+        home.shows(next(before));
+        checkEquals(1, World.alive(), "bitmaps right after the change");
+        fade.performClick();
+        World.settle();
+        checkEquals(true, home.prefs().get("fade"), "stored");
+        home.doubleTap();
+        World.advance(100);
+        checkEquals(2, home.screen.last().layers.size(), "fading again");
+        home.faded();
+
+        // Panning off: the wide photo stays centred on every page.
+        scenario = "settings: panning";
+        Home wide = home;
+        wide.destroy();
+        wide = new Home("wide.jpg", photo(8000, 2000));
+        wide.start(1080, 1920);
+        GlimsetSettings wideSettings = openSettings(wide);
+        CheckBox pan = wideSettings.findViewById(202);
+        pan.performClick();
+        World.settle();
+        checkEquals(false, wide.prefs().get("pan"), "stored");
+        wide.pan(0f);
+        float left = wide.screen.last().top().left;
+        wide.pan(1f);
+        checkEquals(left, wide.screen.last().top().left, "the photo stays where it is");
+        check(Math.abs(left + (7680 - 1080) / 2f) < 1f, "centred: " + left);
+        pan.performClick();
+        World.settle();
+        checkEquals(true, wide.prefs().get("pan"), "stored");
+        check(Math.abs(wide.screen.last().top().right - 1080) < 0.5f, "panning again, at once, to the last page");
+        wide.shows("wide.jpg");
+        atRest(2);
+        wide.destroy();
+    }
+
+    /** The string resources of "aapt dump --values resources": an id line, then the value on the next. */
+    static void readStrings(java.nio.file.Path dump) throws IOException {
+        Pattern resource = Pattern.compile("^\\s*resource (0x[0-9a-f]{8}) [^:]+:string/(\\w+): t=0x03 .*");
+        Pattern value = Pattern.compile("^\\s*\\(string(8|16)\\) \"(.*)\"$");
+        List<String> lines = Files.readAllLines(dump, StandardCharsets.UTF_8);
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            Matcher r = resource.matcher(lines.get(i));
+            Matcher v = value.matcher(lines.get(i + 1));
+            if (r.matches() && v.matches()) {
+                int id = (int) Long.parseLong(r.group(1).substring(2), 16);
+                World.strings.put(id, v.group(2).replace("\\\"", "\""));
+                stringIds.put(r.group(2), id);
+            }
+        }
+        check(!stringIds.isEmpty(), "string resources read from " + dump);
+    }
+
+    static String next(String name) {
+        int n = Integer.parseInt(name.replaceAll("\\D", ""));
+        return "image" + (n % 5 + 1) + ".jpg";
+    }
+
+    // ------------------------------------------------------------------
+    // Memory: large photos decoded small enough, at most two bitmaps.
+
+    static void memory() {
+        Object[][] screens = { { 1080, 1920 }, { 1920, 1080 }, { 720, 1280 }, { 1440, 3200 } };
+        for (Object[] size : screens) {
+            int width = (Integer) size[0];
+            int height = (Integer) size[1];
+            scenario = "memory on " + width + "x" + height;
+            Home home = new Home("huge.jpg", photo(12000, 9000), "tall.jpg", photo(6000, 8000), "small.jpg",
+                    photo(800, 600), "panorama.jpg", photo(16000, 2000));
+            home.start(width, height);
+            for (int i = 0; i < 8; ++i) {
+                home.shows(home.names.get(i % 4));
+                home.decodedToFit();
+                checkEquals(1, World.alive(), "bitmaps at rest");
+                home.doubleTap();
+                home.faded();
+            }
+            atRest(2);
+            home.destroy();
+            checkEquals(0, World.alive(), "bitmaps after teardown");
+        }
+    }
+
+    // ------------------------------------------------------------------
+    // The picker's preview beside the home screen: two engines of one
+    // service, each with its own decoder, both following the settings.
+
+    static void previewBesideHome() {
+        Home home = new Home(photos(3));
+        home.start(1080, 1920);
+        Screen previewScreen = new Screen();
+        WallpaperService.Engine preview = home.service.onCreateEngine();
+        invoke(WallpaperService.Engine.class, "attach", new Class<?>[] { SurfaceHolder.class }, preview,
+                previewScreen);
+        preview.onCreate(previewScreen);
+        previewScreen.exists = true;
+        previewScreen.width = 540;
+        previewScreen.height = 960;
+        preview.onSurfaceCreated(previewScreen);
+        preview.onSurfaceChanged(previewScreen, 1, 540, 960);
+        preview.onVisibilityChanged(true);
+        World.settle();
+        check(previewScreen.last() != null && previewScreen.last().top() != null, "the preview shows a photo");
+
+        GlimsetSettings settings = openSettings(home);
+        ((RadioButton) settings.findViewById(12)).performClick();
+        World.settle();
+        int decodes = World.decodedNames().size();
+        World.advance(3_600_000);
+        checkEquals(decodes, World.decodedNames().size(), "decodes in an hour, changes only on double tap");
+
+        preview.onVisibilityChanged(false);
+        previewScreen.exists = false;
+        preview.onSurfaceDestroyed(previewScreen);
+        preview.onDestroy();
+        World.settle();
+        String before = home.showing();
+        home.doubleTap();
+        home.faded();
+        check(!before.equals(home.showing()), "the home screen goes on after the preview closed");
+        checkEquals(1, World.alive(), "bitmaps with the preview closed");
+        for (String fault : World.faults()) {
+            check(false, fault);
+        }
+        check(World.maxAlive() <= 4, "at most two bitmaps for each engine, there were " + World.maxAlive());
+        home.destroy();
+        checkEquals(0, World.alive(), "bitmaps after teardown");
+        check(decoderThreadsEnded(), "both decoder threads end");
+    }
+
+    // ------------------------------------------------------------------
+
+    public static void main(String[] args) throws IOException {
+        readStrings(Paths.get(args[0]));
+        // Every class of the wallpaper is loaded and verified, also one that no run reaches.
+        try (JarFile jar = new JarFile(args[1])) {
+            for (JarEntry entry : Collections.list(jar.entries())) {
+                String name = entry.getName();
+                if (name.endsWith(".class")) {
+                    scenario = "verification";
+                    try {
+                        Class.forName(name.substring(0, name.length() - 6).replace('/', '.'));
+                    } catch (Throwable t) {
+                        check(false, name + ": " + t);
+                    }
+                }
+            }
+        }
+        Looper.prepareMainLooper();
+        Object[][] runs = {
+            { "lifecycle", (Runnable) WallpaperRun::lifecycle },
+            { "off the main thread", (Runnable) WallpaperRun::offTheMainThread },
+            { "teardown during a decode", (Runnable) WallpaperRun::teardownDuringDecode },
+            { "broken photos", (Runnable) WallpaperRun::brokenPhotos },
+            { "settings", (Runnable) WallpaperRun::settings },
+            { "memory", (Runnable) WallpaperRun::memory },
+            { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
+        };
+        for (Object[] run : runs) {
+            scenario = (String) run[0];
+            try {
+                ((Runnable) run[1]).run();
+            } catch (Throwable t) {
+                failures++;
+                System.out.println("FAIL [" + scenario + "] " + t);
+                t.printStackTrace(System.out);
+            }
+            World.release();
+        }
+        System.out.println(checks + " checks, " + failures + " failed");
+        System.exit(failures == 0 ? 0 : 1);
+    }
+}

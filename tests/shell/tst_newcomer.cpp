@@ -1,0 +1,482 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/userconfig.h"
+#include "shell/frmmain.h"
+#include "shell/photodrop.h"
+#include "shell/thumbnaillist.h"
+#include "shell/welcomepanel.h"
+#include "testregistry.h"
+#include "util/paths.h"
+#include "widgets/dialoghelper.h"
+#include "widgets/imageview.h"
+#include "widgets/phoneview.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+QString makePhoto(const QString &path, QColor color)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(color);
+    image.save(path);
+    return path;
+}
+
+void answerInput(const QString &text)
+{
+    whenDialogOpens([text](QWidget *dialog) {
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
+            edit->setText(text);
+        if (auto *input = qobject_cast<QDialog *>(dialog))
+            input->accept();
+    });
+}
+
+// Drops local files on a widget as the windowing system delivers a drop.
+void dropOn(QWidget *target, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+} // namespace
+
+/*
+ * A newcomer's first minutes in the main window: the welcome panel, photos
+ * dropped on the window, the list's undo and redo, the caption and photo
+ * count, and a preview that never shows a photo that is not selected.
+ */
+class TestNewcomer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    TfrmMain *m_window = nullptr;
+
+    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    TThumbnailList *list() const { return m_window->thumbnails(); }
+    QString photo(const QString &name, QColor color = Qt::darkCyan) const
+    {
+        return makePhoto(m_dir.filePath(name), color);
+    }
+    QStringList photos(const QString &folder, int count) const
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << photo(QStringLiteral("%1/p%2.png").arg(folder).arg(i), QColor::fromHsv(i * 50 % 360, 200, 200));
+        return paths;
+    }
+    QStringList names() const
+    {
+        QStringList result;
+        for (const QString &path : list()->paths())
+            result << FileNameWithoutExt(path);
+        return result;
+    }
+    void newWallpaper(const QString &name)
+    {
+        answerInput(name);
+        action("actNewWallpaper")->trigger();
+    }
+    void userSelects(const QList<int> &rows)
+    {
+        list()->clearSelection();
+        for (int row : rows)
+            list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
+    }
+    QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    void init()
+    {
+        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        m_window = new TfrmMain;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup()
+    {
+        action("actSaveProject")->setEnabled(false); // nothing to ask on close
+        delete m_window;
+        m_window = nullptr;
+        delete UserConfig;
+        UserConfig = nullptr;
+    }
+
+    void welcomePanelOffersTheWaysIn()
+    {
+        TWelcomePanel *panel = m_window->welcomePanel();
+        QVERIFY(!m_window->isShowingPhoto());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->mode(), TWelcomePanel::NoWallpaper);
+        QVERIFY(!panel->findChild<QLabel *>(QStringLiteral("lblDropHint"))->text().isEmpty());
+        for (const char *name : { "btnWelcomeNewWallpaper", "btnWelcomeLoadProject", "btnWelcomeImportProject" }) {
+            auto *button = panel->findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible() && button->isEnabled(), name);
+        }
+        // The panel's New wallpaper is the window's command.
+        answerInput(QStringLiteral("Garden"));
+        panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeNewWallpaper"))->click();
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Garden"));
+        QCOMPARE(panel->mode(), TWelcomePanel::EmptyWallpaper);
+        QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeAddImages"))->isEnabled());
+
+        m_window->appendImages(photos(QStringLiteral("a"), 2));
+        QVERIFY(m_window->isShowingPhoto());
+        answerMessageBox(QMessageBox::Yes);
+        action("actClear")->trigger();
+        QVERIFY(!m_window->isShowingPhoto());
+        QCOMPARE(panel->mode(), TWelcomePanel::EmptyWallpaper);
+    }
+
+    void droppedPathsGivePhotos()
+    {
+        const QStringList folder = photos(QStringLiteral("holiday"), 2);
+        photo(QStringLiteral("holiday/deeper/hidden.png")); // subfolders are not entered
+        writeText(m_dir.filePath(QStringLiteral("holiday/notes.txt")));
+        const QString single = photo(QStringLiteral("single.jpg"));
+        const QString text = m_dir.filePath(QStringLiteral("readme.txt"));
+        writeText(text);
+        QStringList fromFolder = PhotosOfDroppedPaths({ m_dir.filePath(QStringLiteral("holiday")) });
+        fromFolder.sort();
+        QCOMPARE(fromFolder, folder);
+        const QStringList all = PhotosOfDroppedPaths(
+            { single, text, m_dir.filePath(QStringLiteral("holiday")), m_dir.filePath(QStringLiteral("gone.png")) });
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.first(), single);
+    }
+
+    void dropWithoutWallpaperAsksForItsName_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("added");
+        QTest::newRow("named") << "Dropped" << 3;
+        QTest::newRow("cancelled") << "" << 0;
+    }
+    void dropWithoutWallpaperAsksForItsName()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, added);
+        QStringList paths = photos(QStringLiteral("d"), 2);
+        paths << m_dir.filePath(QStringLiteral("d")); // the folder as well: its two photos again
+        paths.removeLast();
+        paths << photo(QStringLiteral("third.png"));
+        if (answer.isEmpty())
+            whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
+        else
+            answerInput(answer);
+        dropOn(m_window, paths);
+        QTRY_COMPARE(list()->count(), added);
+        QCOMPARE(UserConfig->ApplicationName(), answer);
+        if (added) {
+            QCOMPARE(names(), (QStringList{ "p0", "p1", "third" }));
+            QVERIFY(m_window->isShowingPhoto());
+            QVERIFY(action("actSaveProject")->isEnabled());
+        } else {
+            QVERIFY(!m_window->isShowingPhoto());
+        }
+    }
+
+    void dropOnTheListAddsAndRefusesWhatIsNoPhoto()
+    {
+        newWallpaper(QStringLiteral("W"));
+        dropOn(list()->viewport(), { photo(QStringLiteral("one.png")) });
+        QTRY_COMPARE(list()->count(), 1);
+
+        const QString text = m_dir.filePath(QStringLiteral("list.txt"));
+        writeText(text);
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        dropOn(list()->viewport(), { text });
+        QTRY_COMPARE(notice, Msg(MessageId::NoPhotosDropped));
+        QCOMPARE(list()->count(), 1);
+    }
+
+    void draggingReordersAsOneStep_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("one to the top") << QList<int>{ 3 } << 0 << QStringList{ "p3", "p0", "p1", "p2", "p4" };
+        QTest::newRow("one to the end") << QList<int>{ 1 } << 5 << QStringList{ "p0", "p2", "p3", "p4", "p1" };
+        QTest::newRow("two together") << QList<int>{ 4, 0 } << 2 << QStringList{ "p1", "p0", "p4", "p2", "p3" };
+        QTest::newRow("onto itself") << QList<int>{ 2 } << 2 << QStringList{ "p0", "p1", "p2", "p3", "p4" };
+    }
+    void draggingReordersAsOneStep()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, target);
+        QFETCH(QStringList, order);
+        newWallpaper(QStringLiteral("W"));
+        m_window->appendImages(photos(QStringLiteral("r"), 5));
+        const QStringList before = names();
+        userSelects(selected);
+        Q_EMIT list()->moveRequested(target);
+        QCOMPARE(names(), order);
+        // The moved photos stay selected, in the order they were selected.
+        QStringList selectedNames;
+        for (int row : list()->selectedIndicesInOrder())
+            selectedNames << names().at(row);
+        QStringList expectedNames;
+        for (int row : selected)
+            expectedNames << before.at(row);
+        QCOMPARE(selectedNames, expectedNames);
+        if (order != before) {
+            action("actUndo")->trigger();
+            QCOMPARE(names(), before);
+        }
+    }
+
+    void undoAndRedoWalkTheListHistory()
+    {
+        newWallpaper(QStringLiteral("History"));
+        QVERIFY(!action("actUndo")->isEnabled());
+        m_window->appendImages(photos(QStringLiteral("h"), 3)); // p0 p1 p2
+        m_window->appendImages({ photo(QStringLiteral("x.png")) }); // + x
+        userSelects({ 1 });
+        answerMessageBox(QMessageBox::Yes);
+        action("actRemove")->trigger(); // p0 p2 x
+        userSelects({ 2 });
+        action("actMovefirst")->trigger(); // x p0 p2
+        answerMessageBox(QMessageBox::Yes);
+        action("actClear")->trigger(); // empty
+
+        const QList<QStringList> states{ {}, { "x", "p0", "p2" }, { "p0", "p2", "x" }, { "p0", "p1", "p2", "x" },
+            { "p0", "p1", "p2" }, {} };
+        for (int i = 1; i < states.size(); ++i) {
+            QVERIFY2(action("actUndo")->isEnabled(), qPrintable(QString::number(i)));
+            action("actUndo")->trigger();
+            QCOMPARE(names(), states.at(i));
+            // The preview shows what is selected, or the welcome panel.
+            const int shown = list()->currentSelectedIndex();
+            QCOMPARE(m_window->isShowingPhoto(), shown >= 0);
+            if (shown >= 0)
+                QCOMPARE(m_window->preview()->fileName(), list()->pathAt(shown));
+        }
+        QVERIFY(!action("actUndo")->isEnabled());
+        QVERIFY(!action("actSaveProject")->isEnabled()); // back where the new wallpaper started
+        for (int i = states.size() - 2; i >= 0; --i) {
+            action("actRedo")->trigger();
+            QCOMPARE(names(), states.at(i));
+        }
+        QVERIFY(!action("actRedo")->isEnabled());
+        QVERIFY(action("actSaveProject")->isEnabled());
+    }
+
+    void undoFollowsTheSavedState()
+    {
+        newWallpaper(QStringLiteral("Saved"));
+        m_window->appendImages(photos(QStringLiteral("s"), 2));
+        const QString project = m_dir.filePath(QStringLiteral("saved/saved.xml"));
+        QDir().mkpath(ExtractFilePath(project));
+        // As a user would: the whole path typed into the name field, then
+        // Save (selectFile alone races the dialog's folder listing).
+        whenDialogOpens([project](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(project);
+            auto *buttons = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(buttons);
+            buttons->button(QDialogButtonBox::Save)->click();
+        });
+        action("actSaveProject")->trigger();
+        QVERIFY(QFile::exists(project));
+        QVERIFY(!action("actSaveProject")->isEnabled());
+        QVERIFY(!m_window->isWindowModified());
+
+        action("actUndo")->trigger();
+        QVERIFY(action("actSaveProject")->isEnabled());
+        QVERIFY(m_window->isWindowModified());
+        action("actRedo")->trigger();
+        QVERIFY(!action("actSaveProject")->isEnabled());
+
+        // Once the wallpaper has a file, Save writes there without asking.
+        userSelects({ 0 });
+        action("actMovedown")->trigger();
+        bool asked = false;
+        whenDialogOpens(
+            [&asked](QWidget *dialog) {
+                asked = true;
+                dialog->close();
+            },
+            300);
+        action("actSaveProject")->trigger();
+        QTest::qWait(400);
+        QVERIFY(!asked);
+        QVERIFY(!action("actSaveProject")->isEnabled());
+        QVERIFY(readFileText(project).indexOf(QStringLiteral("p1.png"))
+            < readFileText(project).indexOf(QStringLiteral("p0.png")));
+    }
+
+    void undoShortcutsReachTheWindow()
+    {
+        QCOMPARE(action("actUndo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QVERIFY(action("actRedo")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+        newWallpaper(QStringLiteral("Keys"));
+        m_window->appendImages(photos(QStringLiteral("k"), 2));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(list()->count(), 0);
+        QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(list()->count(), 2);
+    }
+
+    void captionShowsTheNameAndTheUnsavedMark()
+    {
+        QCOMPARE(caption(), QStringLiteral("Quillora"));
+        newWallpaper(QStringLiteral("Beach"));
+        const QString beach = Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") });
+        QCOMPARE(caption(), beach);
+        QVERIFY(!m_window->isWindowModified());
+        auto *count = m_window->findChild<QLabel *>(QStringLiteral("lblPhotoCount"));
+        QCOMPARE(count->text(), Msg(MessageId::PhotoCountMany, { 0 }));
+        m_window->appendImages(photos(QStringLiteral("c"), 3));
+        QVERIFY(m_window->isWindowModified());
+        QCOMPARE(count->text(), Msg(MessageId::PhotoCountMany, { 3 }));
+        userSelects({ 0, 2 });
+        QCOMPARE(count->text(), Msg(MessageId::PhotoCountSelected, { 3, 2 }));
+
+        answerInput(QStringLiteral("Dunes"));
+        action("actRenameWallpaper")->trigger();
+        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
+
+        // Loading shows the loaded wallpaper's name.
+        const QString project = m_dir.filePath(QStringLiteral("caption/dunes.xml"));
+        QDir().mkpath(ExtractFilePath(project));
+        QVERIFY(m_window->writeProject(project));
+        action("actSaveProject")->setEnabled(false);
+        newWallpaper(QStringLiteral("Other"));
+        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Other") }));
+        QVERIFY(m_window->readProject(project));
+        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
+    }
+
+    void previewNeverShowsAPhotoThatIsNotSelected()
+    {
+        newWallpaper(QStringLiteral("Stale"));
+        const QStringList paths = photos(QStringLiteral("st"), 3);
+        m_window->appendImages(paths);
+        QCOMPARE(m_window->preview()->fileName(), paths.at(2));
+
+        // Remove the shown photo: its neighbour takes its place.
+        userSelects({ 1 });
+        answerMessageBox(QMessageBox::Yes);
+        action("actRemove")->trigger();
+        QCOMPARE(names(), (QStringList{ "p0", "p2" }));
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 1 });
+        QCOMPARE(m_window->preview()->fileName(), paths.at(2));
+        userSelects({ 1 });
+        answerMessageBox(QMessageBox::Yes);
+        action("actRemove")->trigger();
+        QCOMPARE(m_window->preview()->fileName(), paths.at(0));
+
+        // A selected photo whose file is gone is not shown: the panel says why.
+        QVERIFY(QFile::remove(paths.at(0)));
+        userSelects({});
+        userSelects({ 0 });
+        QVERIFY(!m_window->isShowingPhoto());
+        QVERIFY(m_window->preview()->image().isNull());
+        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoMissing);
+        QVERIFY(m_window->welcomePanel()
+                    ->findChild<QLabel *>(QStringLiteral("lblWelcomeText"))
+                    ->text()
+                    .contains(QDir::toNativeSeparators(paths.at(0))));
+
+        // Nothing selected: no photo either.
+        m_window->appendImages({ photo(QStringLiteral("back.png")) });
+        QVERIFY(m_window->isShowingPhoto());
+        userSelects({});
+        QVERIFY(!m_window->isShowingPhoto());
+        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::NothingSelected);
+
+        // A wallpaper without photos, loaded: the previous photo goes.
+        userSelects({ 1 });
+        QVERIFY(m_window->isShowingPhoto());
+        const QString empty = m_dir.filePath(QStringLiteral("stale/empty.xml"));
+        writeText(empty, "<project><config><ApplicationName>Empty</ApplicationName></config></project>");
+        QVERIFY(m_window->readProject(empty));
+        m_window->previewSelected();
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(!m_window->isShowingPhoto());
+        QVERIFY(m_window->preview()->image().isNull());
+        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::EmptyWallpaper);
+    }
+
+    void welcomePanelStandsInForThePhoneViewToo()
+    {
+        newWallpaper(QStringLiteral("Phone"));
+        m_window->appendImages(photos(QStringLiteral("ph"), 2));
+        auto *phoneView = m_window->findChild<TPhoneView *>();
+        QVERIFY(phoneView);
+        action("actPhoneView")->setChecked(true);
+        QVERIFY(phoneView->isVisible());
+        QVERIFY(!m_window->preview()->isVisible());
+        QVERIFY(!m_window->welcomePanel()->isVisible());
+
+        answerMessageBox(QMessageBox::Yes);
+        action("actClear")->trigger();
+        QVERIFY(m_window->welcomePanel()->isVisible());
+        QVERIFY(!phoneView->isVisible());
+        QVERIFY(!m_window->preview()->isVisible());
+
+        action("actUndo")->trigger(); // the photos come back, in the phone view
+        QVERIFY(phoneView->isVisible());
+        QVERIFY(!m_window->welcomePanel()->isVisible());
+        action("actPhoneView")->setChecked(false);
+        QVERIFY(m_window->preview()->isVisible());
+        QVERIFY(!phoneView->isVisible());
+    }
+
+private:
+    static void writeText(const QString &path, const QByteArray &text = "text")
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    static QString readFileText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+QUILLORA_TEST_CLASS(TestNewcomer)
+#include "tst_newcomer.moc"

@@ -1,0 +1,223 @@
+#include "apk/publish.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/userconfig.h"
+#include "shell/frmmain.h"
+#include "shell/frmwallpaperdetails.h"
+#include "testregistry.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "widgets/dialoghelper.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+/*
+ * The wallpaper details dialog: what it shows, how it checks the fields as
+ * they are typed (by the build's own rules), and what it writes back.
+ */
+class TestWallpaperDetails : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static TUser *makeSettings(const QString &folder)
+    {
+        auto *settings = new TUser(folder + QStringLiteral("/UserConfig"));
+        settings->setApplicationName(QStringLiteral("Beach"));
+        settings->setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
+        settings->setPackageName(QStringLiteral("A1b2C3"));
+        settings->setVersionCode(3);
+        settings->setVersionName(QStringLiteral("1.2"));
+        return settings;
+    }
+
+    static QLineEdit *edit(QWidget *dialog, const char *name)
+    {
+        return dialog->findChild<QLineEdit *>(QLatin1String(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    void showsWhatTheBuildUses()
+    {
+        std::unique_ptr<TUser> settings(makeSettings(m_dir.path()));
+        settings->setPackagePrefix(QStringLiteral("com.lumra. wallpaper")); // the build drops the blank
+        TfrmWallpaperDetails dialog(*settings);
+        QCOMPARE(edit(&dialog, "edtLabel")->text(), QStringLiteral("Beach"));
+        QCOMPARE(edit(&dialog, "edtPackageName")->text(), QStringLiteral("com.lumra.wallpaper.A1b2C3"));
+        QCOMPARE(edit(&dialog, "edtVersionCode")->text(), QStringLiteral("3"));
+        QCOMPARE(edit(&dialog, "edtVersionName")->text(), QStringLiteral("1.2"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Wallpaper details"));
+        // Unchanged, nothing is written.
+        QVERIFY(!dialog.apply(*settings));
+        QCOMPARE(settings->PackagePrefix(), QStringLiteral("com.lumra. wallpaper"));
+    }
+
+    void fieldsAreCheckedAsTyped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("problem"); // which field complains, -1 none
+        QTest::newRow("label fine") << "edtLabel"
+                                    << "Été à Paris \"2\"" << -1;
+        QTest::newRow("label empty") << "edtLabel"
+                                     << "" << 0;
+        QTest::newRow("label blanks") << "edtLabel"
+                                      << "   " << 0;
+        QTest::newRow("label line break") << "edtLabel"
+                                          << "Two\nlines" << 0;
+        QTest::newRow("label too long") << "edtLabel" << QString(TPublish::kLongestLabel + 1, QLatin1Char('x')) << 0;
+        QTest::newRow("package fine") << "edtPackageName"
+                                      << "org.example.my_wall2" << -1;
+        QTest::newRow("package one part") << "edtPackageName"
+                                          << "wallpaper" << 1;
+        QTest::newRow("package digit first") << "edtPackageName"
+                                             << "com.example.9lives" << 1;
+        QTest::newRow("package empty part") << "edtPackageName"
+                                            << "com..example" << 1;
+        QTest::newRow("package dash") << "edtPackageName"
+                                      << "com.my-wall" << 1;
+        QTest::newRow("package blank") << "edtPackageName"
+                                       << "com.my wall" << 1;
+        QTest::newRow("code lowest") << "edtVersionCode"
+                                     << "1" << -1;
+        QTest::newRow("code highest") << "edtVersionCode"
+                                      << "2100000000" << -1;
+        QTest::newRow("code zero") << "edtVersionCode"
+                                   << "0" << 2;
+        QTest::newRow("code negative") << "edtVersionCode"
+                                       << "-4" << 2;
+        QTest::newRow("code above range") << "edtVersionCode"
+                                          << "2100000001" << 2;
+        QTest::newRow("code beyond 32 bits") << "edtVersionCode"
+                                             << "99999999999" << 2;
+        QTest::newRow("code not a number") << "edtVersionCode"
+                                           << "1.5" << 2;
+        QTest::newRow("code empty") << "edtVersionCode"
+                                    << "" << 2;
+        QTest::newRow("name fine") << "edtVersionName"
+                                   << "2.0-beta" << -1;
+        QTest::newRow("name empty") << "edtVersionName"
+                                    << "" << 3;
+        QTest::newRow("name tab") << "edtVersionName"
+                                  << "1\t2" << 3;
+    }
+    void fieldsAreCheckedAsTyped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, problem);
+        std::unique_ptr<TUser> settings(makeSettings(m_dir.path()));
+        TfrmWallpaperDetails dialog(*settings);
+        dialog.show();
+        edit(&dialog, field.toLatin1().constData())->setText(text);
+        const QStringList problems = dialog.problems();
+        for (int i = 0; i < problems.size(); ++i)
+            QCOMPARE(problems.at(i).isEmpty(), i != problem);
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QCOMPARE(ok->isEnabled(), problem < 0);
+        // The problem is shown under its field.
+        const char *labels[] = { "lblLabelProblem", "lblPackageProblem", "lblVersionCodeProblem",
+            "lblVersionNameProblem" };
+        if (problem >= 0) {
+            auto *label = dialog.findChild<QLabel *>(QLatin1String(labels[problem]));
+            QVERIFY(label->isVisible());
+            QCOMPARE(label->text(), problems.at(problem));
+        }
+    }
+
+    void buildRefusesWhatTheDialogRefuses_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("message");
+        QTest::newRow("label") << "Two\nlines" << 1 << "1.0" << int(MessageId::LabelProblem);
+        QTest::newRow("code") << "Fine" << 0 << "1.0" << int(MessageId::VersionCodeProblem);
+        QTest::newRow("name") << "Fine" << 1 << "" << int(MessageId::VersionNameProblem);
+    }
+    void buildRefusesWhatTheDialogRefuses()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(int, message);
+        TPhotoPublish publish(TImageInfoList(), {});
+        publish.publishInfo().setAppName(label);
+        publish.publishInfo().setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
+        publish.publishInfo().setPackageName(QStringLiteral("Fine"));
+        publish.publishInfo().setVersionCode(code);
+        publish.publishInfo().setVersionName(name);
+        QString error;
+        try {
+            publish.PublishApplication(0, QString());
+        } catch (const QuilloraError &failure) {
+            error = failure.message();
+        }
+        QVERIFY(error.startsWith(Msg(message).left(20)));
+    }
+
+    void appliedDetailsReachTheWindow()
+    {
+        UserConfig = new TUser(m_dir.filePath(QStringLiteral("window/UserConfig")));
+        auto *window = new TfrmMain;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *details = window->findChild<QAction *>(QStringLiteral("actWallpaperDetails"));
+        QVERIFY(!details->isEnabled()); // nothing to describe yet
+        whenDialogOpens([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtString"))->setText(QStringLiteral("Beach"));
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+        window->findChild<QAction *>(QStringLiteral("actNewWallpaper"))->trigger();
+        QVERIFY(details->isEnabled());
+
+        whenDialogOpens([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtLabel"))->setText(QStringLiteral("Sea"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtPackageName"))->setText(QStringLiteral("org.sea.waves"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtVersionCode"))->setText(QStringLiteral("12"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtVersionName"))->setText(QStringLiteral("1.2"));
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+        details->trigger();
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Sea"));
+        QCOMPARE(UserConfig->PackagePrefix(), QStringLiteral("org.sea"));
+        QCOMPARE(UserConfig->packageName(), QStringLiteral("waves"));
+        QCOMPARE(UserConfig->VersionCode(), 12);
+        QCOMPARE(UserConfig->VersionName(), QStringLiteral("1.2"));
+        QCOMPARE(window->windowTitle().remove(QStringLiteral("[*]")),
+            Msg(MessageId::MainWindowCaption, { QStringLiteral("Sea") }));
+        QVERIFY(window->findChild<QAction *>(QStringLiteral("actSaveProject"))->isEnabled());
+        QCOMPARE(window->findChild<QToolButton *>(QStringLiteral("btnIdentity"))->text(),
+            Msg(MessageId::IdentityStatus, { QStringLiteral("org.sea.waves"), QStringLiteral("1.2"), 12 }));
+
+        // Cancel changes nothing.
+        whenDialogOpens([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtLabel"))->setText(QStringLiteral("Lost"));
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        details->trigger();
+        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Sea"));
+
+        window->findChild<QAction *>(QStringLiteral("actSaveProject"))->setEnabled(false);
+        delete window;
+        delete UserConfig;
+        UserConfig = nullptr;
+    }
+};
+
+QUILLORA_TEST_CLASS(TestWallpaperDetails)
+#include "tst_wallpaperdetails.moc"
