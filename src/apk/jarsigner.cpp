@@ -47,8 +47,8 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
         + QStringList{ QStringLiteral("JarSigner.jar"), QStringLiteral("-verbose"), QStringLiteral("-keystore"),
               storeFile, QStringLiteral("-storepass"), storePassword, QStringLiteral("-keypass"), keyPassword, apkFile,
               keyName };
-    const ProcessResult signing =
-        RunAndCapture(JavaCommandPrefix.value(0), signArguments, fToolPath, JavaToolEnvironment());
+    const ProcessResult signing = RunAndCapture(
+        JavaCommandPrefix.value(0), signArguments, fToolPath, JavaToolEnvironment(), ToolTime::kBuildStepMs);
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()
                 ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)
@@ -56,7 +56,8 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     }
 
     const ProcessResult alignment = RunAndCapture(zipalignProgram(fToolPath),
-        { QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk }, fToolPath);
+        { QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk }, fToolPath, {},
+        ToolTime::kBuildStepMs);
     if (!alignmentSucceeded(alignment.output))
         throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, alignment.output }));
     QFile::remove(apkFile);

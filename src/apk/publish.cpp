@@ -6,6 +6,8 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/fileerror.h"
+#include "util/imageio.h"
 #include "util/jpegcodec.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -120,7 +122,7 @@ QString TPublish::prepareManifest(const QString &templateFolder) const
     const QString folder = GetScratchFolder();
     QDir().mkpath(folder);
     QSaveFile target(folder + QStringLiteral("AndroidManifest.xml"));
-    if (!target.open(QIODevice::WriteOnly) || target.write(manifest) != manifest.size() || !target.commit())
+    if (!target.open(QIODevice::WriteOnly) || target.write(manifest) != manifest.size() || !CommitSaveFile(target))
         return QString();
     return folder;
 }
@@ -146,8 +148,8 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
         arguments << publishId;
     arguments << QString::number(FappResource->ServiceIndex());
 
-    const ProcessResult result = RunAndCapture(
-        JavaCommandPrefix.value(0), arguments, GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment());
+    const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
+        GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kBuildStepMs);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
     // A tool that ended without writing the manifest must not give an APK
@@ -180,7 +182,11 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
 
     InitAppSource(appType);
     const QString workFolder = AddTrailingBackslash(GetScratchFolder() + FappResource->ApplicationFolder());
-    QDir().mkpath(workFolder);
+    // A folder that cannot be written is said so, with its name, rather
+    // than as a template that could not be copied.
+    const QString folderProblem = FolderWriteProblem(workFolder);
+    if (!folderProblem.isEmpty())
+        throw QuilloraError(Msg(MessageId::FolderNotWritable, { QDir::toNativeSeparators(workFolder), folderProblem }));
     if (!FappResource->ValidateClasses(1))
         throw QuilloraError(Msg(MessageId::TemplateClassFileInvalid));
     if (!FappResource->CopyResources(workFolder, 1))
@@ -240,6 +246,11 @@ bool isProgressiveJpeg(const QString &path)
     return false;
 }
 
+bool namesNoSpace(const QString &reason)
+{
+    return reason == Msg(MessageId::DiskFull);
+}
+
 } // namespace
 
 namespace {
@@ -276,11 +287,23 @@ QImage oriented(const QImage &image, QImageIOHandler::Transformations transforma
 
 } // namespace
 
-void TPhotoPublish::convertImage(const QString &source, const QString &target)
+void TPhotoPublish::convertImage(const QString &source, const QString &target, QString *warning)
 {
     if (!QFileInfo::exists(source))
         throw QuilloraError(Msg(MessageId::PhotoMissing, { source }));
-    auto failure = [&](int code) { return QuilloraError(Msg(MessageId::PhotoNotConverted, { source, target, code })); };
+    // The numbered text stays as it was; the line after it says why, in the
+    // decoder's or the system's own words.
+    auto failure = [&](int code, const QString &reason) {
+        return QuilloraError(Msg(MessageId::PhotoNotConverted, { source, target, code }) + QLatin1Char('\n') + reason);
+    };
+    // A named pipe or a device would block the decoder or feed it forever.
+    if (!QFileInfo(source).isFile())
+        throw failure(EIO, Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) }));
+    {
+        QFile readable(source);
+        if (!readable.open(QIODevice::ReadOnly))
+            throw failure(ENOENT, Msg(MessageId::PhotoUnreadable, { readable.errorString() }));
+    }
 
     QImageReader reader(source);
     reader.setAutoTransform(true);
@@ -318,7 +341,11 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
         image = reader.read();
     }
     if (image.isNull())
-        throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO);
+        throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO,
+            Msg(MessageId::PhotoUndecodable, { reader.errorString() }));
+    // The decoder fills what a cut-off JPEG lacks with grey and says nothing.
+    if (jpeg && warning && !IsCompleteJpeg(source))
+        *warning = Msg(MessageId::PhotoDamaged, { source });
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.hasAlphaChannel()) {
@@ -339,10 +366,16 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target)
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        throw failure(EACCES);
-    QString reason;
-    if (!JpegCodec::encode(image, &file, 80, jpeg && progressive, &reason) || !file.commit())
-        throw failure(file.error() == QFileDevice::ResourceError ? ENOSPC : EIO);
+        throw failure(EACCES, WriteFailureReason(file));
+    QString encoderReason;
+    if (!JpegCodec::encode(image, &file, 80, jpeg && progressive, &encoderReason)) {
+        const QString reason = WriteFailureReason(file, encoderReason);
+        throw failure(namesNoSpace(reason) ? ENOSPC : EIO, reason);
+    }
+    if (!CommitSaveFile(file)) {
+        const QString reason = WriteFailureReason(file);
+        throw failure(namesNoSpace(reason) ? ENOSPC : EIO, reason);
+    }
 }
 
 void TPhotoPublish::copyResources(const QString &appTempPath, const QString &publishId)
@@ -378,12 +411,13 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     std::atomic<size_t> next{ 0 };
     std::atomic<bool> failed{ false };
     std::vector<QString> errors(jobs.size());
+    std::vector<QString> warnings(jobs.size());
     auto convertJobs = [&](const std::function<void()> &betweenPhotos) {
         for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
             if (betweenPhotos)
                 betweenPhotos();
             try {
-                convertImage(jobs[j].source, jobs[j].target);
+                convertImage(jobs[j].source, jobs[j].target, &warnings[j]);
             } catch (const QuilloraError &error) {
                 errors[j] = error.message();
                 failed = true;
@@ -407,6 +441,11 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     for (const QString &error : errors) {
         if (!error.isEmpty())
             throw QuilloraError(error);
+    }
+    // Damaged photos are named, in list order; the build goes on with them.
+    for (const QString &warning : warnings) {
+        if (!warning.isEmpty())
+            doPublishMessage(warning);
     }
     written.saveToFile(assets + QStringLiteral("images.xml"));
 }

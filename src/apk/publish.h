@@ -89,7 +89,7 @@ public:
      * quality 80 (progressive when the source was). Raises QuilloraError
      * with message 70 (missing) or 95 (unreadable or unwritable).
      */
-    static void convertImage(const QString &source, const QString &target);
+    static void convertImage(const QString &source, const QString &target, QString *warning = nullptr);
 
 protected:
     void InitAppSource(int appType) override;

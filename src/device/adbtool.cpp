@@ -1,17 +1,22 @@
 #include "device/adbtool.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 
 TAdbTool *AdbTool = nullptr;
 
@@ -19,11 +24,78 @@ namespace {
 
 // How often the main thread looks whether the install has ended.
 constexpr int kInstallPollMs = 1000;
-// How long the end of the program waits for an install that the server's
-// end should make return at once.
-constexpr unsigned long kInstallExitWaitMs = 5000;
+// How long the end of the program waits for a cancelled install or listing
+// to return; their tools are killed at once, so this is only a safety net.
+constexpr unsigned long kExitWaitMs = 2000;
 // How long a listing waits for the server start still under way.
 constexpr int kServerStartWaitMs = 10000;
+
+QString deviceLabel(const TStringMap &properties);
+
+enum class StateKind { Ready, Unauthorized, Offline, NoPermissions, Other };
+
+StateKind stateKind(const QString &state)
+{
+    if (state == QLatin1String("device"))
+        return StateKind::Ready;
+    if (state == QLatin1String("unauthorized") || state == QLatin1String("authorizing"))
+        return StateKind::Unauthorized;
+    if (state == QLatin1String("offline") || state == QLatin1String("connecting"))
+        return StateKind::Offline;
+    // "no permissions (missing udev rules? user is in the plugdev group); see [...]"
+    if (state.startsWith(QLatin1String("no permissions")))
+        return StateKind::NoPermissions;
+    return StateKind::Other;
+}
+
+/** The state as the device list shows it: in the user's words where there are some, else the bridge's. */
+QString stateWord(const QString &state)
+{
+    switch (stateKind(state)) {
+    case StateKind::Unauthorized:
+        return Msg(MessageId::DeviceStateUnauthorized);
+    case StateKind::Offline:
+        return Msg(MessageId::DeviceStateOffline);
+    case StateKind::NoPermissions:
+        return Msg(MessageId::DeviceStateNoPermissions);
+    default:
+        return state;
+    }
+}
+
+/**
+ * "adb devices" and, for each ready device, its properties, each call with
+ * a time limit of seconds. Runs on any thread: it touches nothing but its
+ * arguments and the message table, which is only read after start-up.
+ * A device that does not answer the property question is listed as not
+ * answering rather than failing the whole listing.
+ */
+QList<TDevice> readDevices(const QString &adb, const QString &folder, const std::atomic<bool> *stop)
+{
+    const ProcessResult listing =
+        RunAndCapture(adb, { QStringLiteral("devices") }, folder, {}, ToolTime::kQuestionMs, stop);
+    if (listing.exitCode != 0) {
+        throw QuilloraError(Msg(MessageId::DevicesListFailed, { qint32(listing.exitCode), listing.output.trimmed() }));
+    }
+    QList<TDevice> devices = parseDeviceListing(listing.output);
+    for (TDevice &device : devices) {
+        if (device.isReady()) {
+            try {
+                const ProcessResult properties = RunAndCapture(adb,
+                    { QStringLiteral("-s"), device.serial, QStringLiteral("shell"), QStringLiteral("getprop") }, folder,
+                    {}, ToolTime::kQuestionMs, stop);
+                device.label = deviceLabel(parseProperties(properties.output));
+                continue;
+            } catch (const ToolCancelled &) {
+                throw;
+            } catch (const QuilloraError &) {
+                device.state = QStringLiteral("offline");
+            }
+        }
+        device.label = Msg(MessageId::DeviceWithState, { device.serial, stateWord(device.state) });
+    }
+    return devices;
+}
 
 QString deviceLabel(const TStringMap &properties)
 {
@@ -50,6 +122,69 @@ TStringMap parseProperties(const QString &output)
         properties.Put(key, value);
     }
     return properties;
+}
+
+QList<TDevice> parseDeviceListing(const QString &output)
+{
+    // The first line is the tool's header; lines printed while the server
+    // starts hold no tab and give no serial.
+    QList<TDevice> devices;
+    const QStringList lines = SplitLines(output);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        if (tab > 0)
+            devices.append({ line.left(tab), line.mid(tab + 1).trimmed(), QString() });
+    }
+    return devices;
+}
+
+QString DeviceAdvice(const TDevice &device)
+{
+    const QString label = device.label.isEmpty() ? device.serial : device.label;
+    switch (stateKind(device.state)) {
+    case StateKind::Ready:
+        return QString();
+    case StateKind::Unauthorized:
+        return Msg(MessageId::AdviceUnauthorized, { label });
+    case StateKind::Offline:
+        return Msg(MessageId::AdviceOffline, { label });
+    case StateKind::NoPermissions:
+        return Msg(MessageId::AdviceNoPermissions, { label });
+    case StateKind::Other:
+        break;
+    }
+    return Msg(MessageId::AdviceOtherState, { label, device.state });
+}
+
+QString InstallAdvice(const QString &output)
+{
+    struct Case
+    {
+        const char *words;
+        int message;
+    };
+    static const Case cases[] = {
+        { "INSTALL_FAILED_UPDATE_INCOMPATIBLE", MessageId::InstallAdviceIncompatible },
+        { "INSTALL_PARSE_FAILED_INCONSISTENT_CERTIFICATES", MessageId::InstallAdviceIncompatible },
+        { "INSTALL_FAILED_INSUFFICIENT_STORAGE", MessageId::InstallAdviceStorage },
+        { "not enough space", MessageId::InstallAdviceStorage },
+        { "INSTALL_FAILED_VERSION_DOWNGRADE", MessageId::InstallAdviceDowngrade },
+        { "INSTALL_FAILED_NO_MATCHING_ABIS", MessageId::InstallAdviceAbis },
+        // The ways the bridge says the phone went away during the install.
+        { "device offline", MessageId::InstallAdviceConnection },
+        { "not found", MessageId::InstallAdviceConnection },
+        { "no devices/emulators found", MessageId::InstallAdviceConnection },
+        { "protocol fault", MessageId::InstallAdviceConnection },
+        { "connection reset", MessageId::InstallAdviceConnection },
+        { "Broken pipe", MessageId::InstallAdviceConnection },
+        { "closed", MessageId::InstallAdviceConnection },
+    };
+    for (const Case &entry : cases) {
+        if (output.contains(QLatin1String(entry.words), Qt::CaseInsensitive))
+            return Msg(entry.message);
+    }
+    return QString();
 }
 
 // ---------------------------------------------------------------------------
@@ -104,8 +239,15 @@ void TInstallThread::installApk()
                                     .arg(FapkFile, copy, source.errorString()));
         }
         messages = RunAndCapture(FadbProgram,
-            { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy }, FtoolsFolder)
+            { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy }, FtoolsFolder,
+            {}, ToolTime::kInstallMs, &Fcancel)
                        .output;
+        // The bridge's own words stay; one line says what to do about them.
+        const QString advice = InstallAdvice(messages);
+        if (!advice.isEmpty())
+            messages = messages.trimmed() + QLatin1Char('\n') + advice;
+    } catch (const ToolCancelled &) {
+        messages = Msg(MessageId::InstallCancelled);
     } catch (const QuilloraError &error) {
         messages = QStringLiteral("The package was not installed. ") + error.message();
     } catch (const std::exception &error) {
@@ -127,7 +269,11 @@ TAdbTool::~TAdbTool()
     delete Ftimer;
     Ftimer = nullptr;
     FOnInstallFinished = nullptr;
-    waitForServerStart();
+    FstopListing.store(true);
+    if (Fthread)
+        Fthread->cancel();
+    // The server start is a client asking for the device list; ending it
+    // leaves a server it started running, to be ended below.
     if (m_serverStart->state() != QProcess::NotRunning) {
         m_serverStart->kill();
         m_serverStart->waitForFinished(1000);
@@ -137,22 +283,29 @@ TAdbTool::~TAdbTool()
     // Ending every process named adb would also end debug bridge sessions
     // the user runs elsewhere (a log reader in a terminal, another IDE), and
     // by signal rather than by the tool's own shutdown. Only a server this
-    // program set out to start is ended.
+    // program set out to start is ended, and a bridge that hangs is given
+    // seconds, not the program's life.
     if (FinitFlag) {
         try {
-            RunAndCapture(adbProgram(), { QStringLiteral("kill-server") }, toolsFolder());
+            RunAndCapture(adbProgram(), { QStringLiteral("kill-server") }, toolsFolder(), {}, ToolTime::kStopServerMs);
         } catch (const QuilloraError &) {
-            // The tool has gone since the start: nothing of it to end.
+            // The tool has gone since the start, or hung and was stopped.
         }
     }
 
-    // With the server gone a running install returns at once. Should it not,
-    // the thread is left to the end of the process rather than destroyed
-    // while it runs.
+    // Their tools were told to stop and are killed within a tenth of a
+    // second. Should a thread still not return, it is left to the end of
+    // the process rather than destroyed while it runs.
     if (Fthread) {
-        if (Fthread->wait(kInstallExitWaitMs))
+        if (Fthread->wait(kExitWaitMs))
             delete Fthread;
         Fthread = nullptr;
+    }
+    if (FlistThread) {
+        FlistThread->disconnect(this);
+        if (FlistThread->wait(kExitWaitMs))
+            delete FlistThread;
+        FlistThread = nullptr;
     }
 }
 
@@ -180,8 +333,11 @@ void TAdbTool::startAdb()
     m_serverStart->setStandardInputFile(QProcess::nullDevice());
     m_serverStart->setStandardOutputFile(QProcess::nullDevice());
     m_serverStart->setStandardErrorFile(QProcess::nullDevice());
+    connect(m_serverStart, &QProcess::finished, this, [this] { FserverStartEnded.store(true); });
     m_serverStart->start(adbProgram(), { QStringLiteral("devices") });
     FinitFlag = m_serverStart->waitForStarted(-1);
+    if (!FinitFlag)
+        FserverStartEnded.store(true);
 }
 
 void TAdbTool::waitForServerStart()
@@ -192,43 +348,86 @@ void TAdbTool::waitForServerStart()
     // for anyway.
     if (m_serverStart && m_serverStart->state() != QProcess::NotRunning)
         m_serverStart->waitForFinished(kServerStartWaitMs);
+    FserverStartEnded.store(true);
+}
+
+QStringList TAdbTool::takeListing(QList<TDevice> devices)
+{
+    QHash<QString, int> uses;
+    for (const TDevice &device : std::as_const(devices))
+        ++uses[device.label];
+    FdeviceInfos.Clear();
+    for (TDevice &device : devices) {
+        if (uses.value(device.label) > 1)
+            device.label += QStringLiteral(" [%1]").arg(device.serial);
+        FdeviceInfos.Put(device.label, device.serial);
+    }
+    Fdevices = std::move(devices);
+    return FdeviceInfos.Keys();
 }
 
 QStringList TAdbTool::listVirtualDevices()
 {
     waitForServerStart();
-    const ProcessResult listing = RunAndCapture(adbProgram(), { QStringLiteral("devices") }, toolsFolder());
-    if (listing.exitCode != 0) {
-        throw QuilloraError(QStringLiteral("The Android debug bridge could not list the devices (exit code %1): %2")
-                                .arg(QString::number(qint32(listing.exitCode)), listing.output.trimmed()));
-    }
+    return takeListing(readDevices(adbProgram(), toolsFolder(), nullptr));
+}
 
-    // The first line is the tool's header; lines printed while the server
-    // starts hold no tab and give no serial.
-    QStringList serials;
-    const QStringList lines = SplitLines(listing.output);
-    for (int i = 1; i < lines.size(); ++i) {
-        const int tab = lines.at(i).indexOf(QLatin1Char('\t'));
-        if (tab > 0)
-            serials << lines.at(i).left(tab);
-    }
+bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
+{
+    if (FlistThread)
+        return false;
+    struct Outcome
+    {
+        QList<TDevice> devices;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    FstopListing.store(false);
+    const QString adb = adbProgram();
+    const QString folder = toolsFolder();
+    FlistThread = QThread::create([this, outcome, adb, folder] {
+        // The server start runs on the main thread; its end is seen here
+        // through a flag, never by touching its process.
+        QElapsedTimer clock;
+        clock.start();
+        while (!FserverStartEnded.load() && !FstopListing.load() && !clock.hasExpired(kServerStartWaitMs))
+            QThread::msleep(20);
+        try {
+            outcome->devices = readDevices(adb, folder, &FstopListing);
+        } catch (const QuilloraError &error) {
+            outcome->error = error.message();
+        } catch (const std::exception &error) {
+            outcome->error = QString::fromLocal8Bit(error.what());
+        }
+    });
+    const QPointer<QObject> guard(context);
+    connect(FlistThread, &QThread::finished, this, [this, outcome, guard, done = std::move(done)] {
+        FlistThread->wait();
+        delete FlistThread;
+        FlistThread = nullptr;
+        QStringList labels;
+        if (outcome->error.isEmpty())
+            labels = takeListing(outcome->devices);
+        if (guard && done)
+            done(labels, outcome->error);
+    });
+    FlistThread->start();
+    return true;
+}
 
-    FdeviceInfos.Clear();
-    QStringList labels;
-    QHash<QString, int> uses;
-    for (const QString &serial : std::as_const(serials)) {
-        const ProcessResult properties = RunAndCapture(adbProgram(),
-            { QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop") }, toolsFolder());
-        labels << deviceLabel(parseProperties(properties.output));
-        ++uses[labels.last()];
+TDevice TAdbTool::deviceByLabel(const QString &label) const
+{
+    for (const TDevice &device : Fdevices) {
+        if (device.label == label)
+            return device;
     }
-    for (int i = 0; i < serials.size(); ++i) {
-        QString label = labels.at(i);
-        if (uses.value(label) > 1)
-            label += QStringLiteral(" [%1]").arg(serials.at(i));
-        FdeviceInfos.Put(label, serials.at(i));
-    }
-    return FdeviceInfos.Keys();
+    return TDevice();
+}
+
+void TAdbTool::cancelInstall()
+{
+    if (Fthread)
+        Fthread->cancel();
 }
 
 bool TAdbTool::installToDevices(const QString &deviceName, const QString &apkFile, TGetStrProc callback)

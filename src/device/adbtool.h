@@ -3,6 +3,7 @@
 #include "project/stringmap.h"
 #include "util/callback.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,42 @@ class QTimer;
 TStringMap parseProperties(const QString &output);
 
 /**
+ * One device of a listing: its serial, the state the bridge gives it
+ * ("device" for a phone ready to install on, "unauthorized", "offline", "no
+ * permissions ..." and others) and the label it is shown and chosen by.
+ */
+struct TDevice
+{
+    QString serial;
+    QString state;
+    QString label;
+
+    bool isReady() const { return state == QLatin1String("device"); }
+};
+
+/**
+ * The lines of "adb devices" after its header as serial and state, in
+ * listing order; lines without a tab (the server's start-up lines, blank
+ * lines) give nothing. Labels are left empty.
+ */
+QList<TDevice> parseDeviceListing(const QString &output);
+
+/**
+ * What the user should do so that a device that is not ready can take a
+ * wallpaper (allow debugging on the phone, plug it in again, the udev rule
+ * on Linux); empty for a ready device.
+ */
+QString DeviceAdvice(const TDevice &device);
+
+/**
+ * One line of advice for a failed install, from the words of the bridge's
+ * output: a package signed with another key, a full phone, a newer version
+ * on the phone, a processor that cannot run the package, a connection that
+ * dropped. Empty when the output names none of them (or says Success).
+ */
+QString InstallAdvice(const QString &output);
+
+/**
  * One install of an APK on one device, on its own thread. It copies the
  * APK to the scratch folder as "install.apk" and runs "adb -s SERIAL
  * install -r" on the copy. It always ends and always leaves a text: the
@@ -41,6 +78,8 @@ public:
     bool isDone() const { return Ffinished.load(std::memory_order_acquire); }
     /** The install's output; read it only after isDone() returned true. */
     const QString &messages() const { return Fmessages; }
+    /** Makes a running install stop: the tool is ended and the output says it was cancelled. */
+    void cancel() { Fcancel.store(true); }
 
 protected:
     void run() override;
@@ -51,6 +90,7 @@ private:
     // Fmessages is written before Ffinished is set (release) and read only
     // after Ffinished was seen set (acquire), so no lock is needed.
     std::atomic<bool> Ffinished{ false };
+    std::atomic<bool> Fcancel{ false };
     const QString FdeviceName;
     const QString FapkFile;
     QString Fmessages;
@@ -73,9 +113,10 @@ public:
     /** Starts the debug bridge server without waiting for it; the first listing waits for that start to end. */
     explicit TAdbTool(QObject *parent = nullptr);
     /**
-     * Ends the debug bridge server this program started ("adb kill-server")
-     * and waits a short while for a running install, which the server's end
-     * makes return. The install callback is not called any more.
+     * Ends the debug bridge server this program started ("adb kill-server",
+     * given a few seconds), stops a running listing and install and waits a
+     * short while for them: a bridge that hangs never keeps the program from
+     * ending. The callbacks are not called any more.
      */
     ~TAdbTool() override;
 
@@ -91,9 +132,32 @@ public:
      * their label has empty parts). Devices that share a label each get
      * their serial in square brackets after it, so every device can be
      * told apart and chosen. Raises QuilloraError when the bridge cannot be
-     * started or its device listing fails.
+     * started or its device listing fails. Devices that are not ready are
+     * labelled with their serial and their state ("SERIAL (state)").
+     * Blocks until the bridge answered (each call has a time limit of
+     * seconds); the windows use listDevicesAsync.
      */
     QStringList listVirtualDevices();
+
+    /** Called with the labels of a listing, or with the reason it failed (then labels is empty). */
+    using TListingDone = std::function<void(const QStringList &labels, const QString &error)>;
+    /**
+     * Lists the devices as listVirtualDevices does, on another thread, and
+     * calls done on the main thread when the listing ended, unless context
+     * was destroyed meanwhile. Returns false and does nothing while another
+     * listing runs.
+     */
+    bool listDevicesAsync(QObject *context, TListingDone done);
+    /** True from listDevicesAsync until just before its callback is called. */
+    bool isListing() const { return FlistThread != nullptr; }
+
+    /** The devices of the latest listing, in listing order. */
+    const QList<TDevice> &devices() const { return Fdevices; }
+    /** The device of the latest listing with this label; an empty serial when there is none. */
+    TDevice deviceByLabel(const QString &label) const;
+
+    /** Stops a running install; its callback then reports that it was cancelled. */
+    void cancelInstall();
 
     /**
      * Installs apkFile on the device with the label deviceName (a label of
@@ -116,13 +180,20 @@ private:
     void startAdb();
     void waitForServerStart();
     void checkInstall();
+    void startListingThread(QObject *context, TListingDone done);
+    /** Keeps a listing's devices with their labels; returns the labels. */
+    QStringList takeListing(QList<TDevice> devices);
 
     TGetStrProc FOnInstallFinished;
     QTimer *Ftimer = nullptr;
     TInstallThread *Fthread = nullptr;
     bool FinitFlag = false;
     TStringMap FdeviceInfos;
+    QList<TDevice> Fdevices;
     QProcess *m_serverStart = nullptr;
+    QThread *FlistThread = nullptr;
+    std::atomic<bool> FstopListing{ false };
+    std::atomic<bool> FserverStartEnded{ false };
 };
 
 /** The program's one device bridge; the start-up code creates and frees it. */

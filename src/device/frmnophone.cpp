@@ -3,15 +3,15 @@
 #include "device/adbtool.h"
 #include "device/devicepictures.h"
 #include "lang/formtranslator.h"
-#include "util/error.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
-
-#include <exception>
 
 namespace {
 
@@ -231,25 +231,40 @@ void TfrmNoPhone::tmrADBTimer()
         return;
     }
 
+    // The bridge is asked on another thread; a tick that finds the last
+    // question unanswered waits for the next, so a bridge that hangs never
+    // freezes the window.
     TAdbTool *bridge = m_bridge ? m_bridge : AdbTool;
-    QStringList devices;
-    try {
-        if (!bridge)
-            throw QuilloraError(QStringLiteral("The Android debug bridge is not available."));
-        devices = bridge->listVirtualDevices();
-    } catch (const QuilloraError &error) {
-        showBridgeError(error.message());
-        return;
-    } catch (const std::exception &error) {
-        showBridgeError(QString::fromLocal8Bit(error.what()));
+    if (!bridge) {
+        showBridgeError(Msg(MessageId::DevicesUnavailable));
         return;
     }
-    showBridgeError(QString());
-    if (!devices.isEmpty()) {
-        FdoPublish = true;
-        pnlConnectToDevice->show();
-        pnlConnectToDevice->raise();
-    }
+    if (bridge->isListing())
+        return;
+    const QPointer<TAdbTool> asked(bridge);
+    bridge->listDevicesAsync(this, [this, asked](const QStringList &, const QString &error) {
+        if (!error.isEmpty()) {
+            showBridgeError(error);
+            return;
+        }
+        if (!asked || !isVisible() || !pnlConnectToDevice->isHidden())
+            return;
+        // Only a phone ready to install on ends the waiting; one that has
+        // not allowed debugging yet gets its advice here.
+        QString advice;
+        for (const TDevice &device : asked->devices()) {
+            if (device.isReady()) {
+                showBridgeError(QString());
+                FdoPublish = true;
+                pnlConnectToDevice->show();
+                pnlConnectToDevice->raise();
+                return;
+            }
+            if (advice.isEmpty())
+                advice = DeviceAdvice(device);
+        }
+        showBridgeError(advice);
+    });
 }
 
 void TfrmNoPhone::showBridgeError(const QString &message)

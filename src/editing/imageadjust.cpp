@@ -2,6 +2,7 @@
 
 #include "editing/imageops.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
 
 #include <QDir>
@@ -61,7 +62,8 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     if (format == "jpeg")
         writer.setQuality(std::clamp(jpegQuality, 0, 100));
     const bool written = writer.write(image) && file.flush();
-    const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+    const QString reason =
+        WriteFailureReason(file, writer.error() != QImageWriter::UnknownError ? writer.errorString() : QString());
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
@@ -486,16 +488,16 @@ void TImageAdjust::Save(const QString &imageName)
     QByteArray chunk;
     while (!(chunk = source.read(1 << 20)).isEmpty()) {
         if (temporary.write(chunk) != chunk.size())
-            fail(temporary.errorString());
+            fail(WriteFailureReason(temporary));
     }
     if (source.error() != QFileDevice::NoError)
         fail(QStringLiteral("the edited version \"%1\" cannot be read: %2").arg(native(newest), source.errorString()));
     if (!temporary.flush())
-        fail(temporary.errorString());
+        fail(WriteFailureReason(temporary));
 #ifdef Q_OS_UNIX
     // On disk before it replaces the photo, so a crash cannot leave an empty file in its place.
     if (::fsync(temporary.handle()) != 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+        fail(WriteFailureReason(temporary, QString(), errno));
 #endif
     temporary.close();
     if (QFileInfo::exists(original))

@@ -64,7 +64,7 @@ QStringList TImageInfoList::imagePaths() const
 }
 
 bool TImageInfoList::loadFromNode(
-    const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot)
+    const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot, QStringList *leftOut)
 {
     if (!xmlTool)
         return false;
@@ -76,8 +76,11 @@ bool TImageInfoList::loadFromNode(
         // An entry without a path names no image: it could be neither shown nor built.
         if (path.isEmpty())
             continue;
+        const QString stored = path;
         if (replaceFile(path, projectRoot))
             addImage(path);
+        else if (leftOut)
+            leftOut->append(stored);
     }
     return true;
 }

@@ -57,11 +57,14 @@ public:
     /**
      * Appends the entries stored as "imageInfo" children of wallpaperRoot.
      * Each stored path goes through replaceFile with projectRoot (the
-     * project file's folder); images found nowhere are dropped without
-     * notice, and so are entries without a path, which name no image. A
-     * null wallpaperRoot adds nothing. Returns false only without a helper.
+     * project file's folder); images found nowhere (or only as folders,
+     * devices and other files that are no photo) are left out, their
+     * stored paths appended to leftOut when given; entries without a path
+     * name no image and are dropped. A null wallpaperRoot adds nothing.
+     * Returns false only without a helper.
      */
-    bool loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot);
+    bool loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot,
+        QStringList *leftOut = nullptr);
 
     /**
      * Writes every entry as an "imageInfo" child of wallpaperRoot. Returns

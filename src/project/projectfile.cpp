@@ -1,5 +1,7 @@
 #include "project/projectfile.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "project/xmlhelper.h"
 #include "util/error.h"
@@ -82,7 +84,7 @@ void WriteProjectFile(const QString &path, const TUser &config, const TImageInfo
     helper.Release();
 }
 
-TImageInfoList ReadProjectFile(const QString &path, TUser &config)
+TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *leftOut)
 {
     TXmlHelper helper(path, xhm_read_file);
     CurrentXmlHelperScope current(&helper);
@@ -109,7 +111,7 @@ TImageInfoList ReadProjectFile(const QString &path, TUser &config)
     values.admobPublishId = text("admobPublishId");
 
     TImageInfoList images;
-    images.loadFromNode(&helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath());
+    images.loadFromNode(&helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath(), leftOut);
     helper.Release();
 
     // Everything is read: only now does the wallpaper change.
@@ -125,4 +127,15 @@ TImageInfoList ReadProjectFile(const QString &path, TUser &config)
     config.setApkPath(values.apkPath);
     config.setAdmobPublishId(values.admobPublishId);
     return images;
+}
+
+QStringList LeftOutPhotoLines(const QStringList &leftOut)
+{
+    QStringList lines;
+    for (const QString &path : leftOut) {
+        const QFileInfo info(path);
+        const QString shown = QDir::toNativeSeparators(path);
+        lines << ((info.exists() && !info.isFile()) ? Msg(MessageId::NotAPhotoFile, { shown }) : shown);
+    }
+    return lines;
 }

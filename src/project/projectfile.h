@@ -43,4 +43,11 @@ void WriteProjectFile(const QString &path, const TUser &config, const TImageInfo
  * read, is not well-formed XML or has no "config" element: everything is
  * read before anything is assigned.
  */
-TImageInfoList ReadProjectFile(const QString &path, TUser &config);
+TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *leftOut = nullptr);
+
+/**
+ * The lines that name photos a project left out, one a photo: its path, or
+ * for a path that names a folder, device or other special file, a sentence
+ * saying it is no photo file.
+ */
+QStringList LeftOutPhotoLines(const QStringList &leftOut);

@@ -1,6 +1,7 @@
 #include "project/xmlhelper.h"
 
 #include "util/error.h"
+#include "util/fileerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,9 +22,9 @@ void requireNode(const QDomNode &node)
 void WriteFileSafely(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
         throw QuilloraError(QStringLiteral("The file \"%1\" could not be written: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                .arg(QDir::toNativeSeparators(path), WriteFailureReason(file)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailundo.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/imageio.h"
 #include "util/paths.h"
 #include "widgets/icons.h"
@@ -102,6 +103,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // A listing still under way calls back no more: its busy pointer goes with the window.
+    if (m_listingDevices)
+        QApplication::restoreOverrideCursor();
     // The history must not report to a window that is half gone.
     QObject::disconnect(m_listUndo->stack(), nullptr, nullptr, nullptr);
     QObject::disconnect(m_listUndo, nullptr, nullptr, nullptr);
@@ -415,13 +419,22 @@ void TfrmMain::createLayout()
     titleBar->setFixedHeight(30);
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(4, 2, 4, 2);
-    auto *title = new QLabel(tr("<b>Install log</b>"), titleBar);
+    auto *title = new QLabel(QStringLiteral("Install log"), titleBar);
+    title->setObjectName(QStringLiteral("lblInstallLog"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
     btnClearMessages =
         new QPushButton(themedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
     btnClearMessages->setObjectName(QStringLiteral("btnClearMessages"));
     btnSaveMessages =
         new QPushButton(themedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
     btnSaveMessages->setObjectName(QStringLiteral("btnSaveMessages"));
+    btnCancelInstall =
+        new QPushButton(themedIcon("process-stop", QStyle::SP_BrowserStop), QStringLiteral("Stop"), titleBar);
+    btnCancelInstall->setObjectName(QStringLiteral("btnCancelInstall"));
+    btnCancelInstall->setToolTip(QStringLiteral("Stop the install"));
+    btnCancelInstall->hide();
     btnCloseInstall = new QPushButton(themedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
     btnCloseInstall->setObjectName(QStringLiteral("btnCloseInstall"));
     btnCloseInstall->setToolTip(tr("Close the install log"));
@@ -431,6 +444,7 @@ void TfrmMain::createLayout()
     titleLayout->addSpacing(8);
     titleLayout->addWidget(title);
     titleLayout->addStretch();
+    titleLayout->addWidget(btnCancelInstall);
     titleLayout->addWidget(btnCloseInstall);
     mmoInstallMessage = new QPlainTextEdit(pnlInstallApk);
     mmoInstallMessage->setObjectName(QStringLiteral("mmoInstallMessage"));
@@ -448,6 +462,10 @@ void TfrmMain::createLayout()
     connect(btnClearMessages, &QPushButton::clicked, this, &TfrmMain::btnClearMessagesClick);
     connect(btnSaveMessages, &QPushButton::clicked, this, &TfrmMain::btnSaveMessagesClick);
     connect(btnCloseInstall, &QPushButton::clicked, this, &TfrmMain::btnCloseInstallClick);
+    connect(btnCancelInstall, &QPushButton::clicked, this, [] {
+        if (AdbTool)
+            AdbTool->cancelInstall();
+    });
 
     pmDevices = new QMenu(this);
     pmDevices->setObjectName(QStringLiteral("pmDevices"));
@@ -623,9 +641,8 @@ void TfrmMain::appendImages(const QStringList &paths)
     updateActions();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
-            tr("%n photo(s) could not be read and were not added.", nullptr, int(skipped.size())), QMessageBox::Ok,
-            this);
-        report.setInformativeText(tr("Quillora reads JPEG, PNG, GIF, TIFF and BMP photos."));
+            Msg(MessageId::PhotosNotAdded, { int(skipped.size()) }), QMessageBox::Ok, this);
+        report.setInformativeText(Msg(MessageId::PhotoFormatsRead));
         report.setDetailedText(skipped.join(QLatin1Char('\n')));
         report.exec();
     }
@@ -662,8 +679,8 @@ void TfrmMain::updateActions()
             action->setEnabled(false);
         return;
     }
-    // One build (and its install) at a time.
-    actBuild->setEnabled(!m_building);
+    // One build (and its install) at a time, and none while the phones are asked for.
+    actBuild->setEnabled(!m_building && !m_listingDevices);
     actBuildToFile->setEnabled(!m_building);
     actClear->setEnabled(true);
     actSelectAll->setEnabled(true);
@@ -891,10 +908,17 @@ bool TfrmMain::writeProject(const QString &path)
 bool TfrmMain::readProject(const QString &path)
 {
     try {
-        const TImageInfoList images = ReadProjectFile(path, *UserConfig);
+        QStringList leftOut;
+        const TImageInfoList images = ReadProjectFile(path, *UserConfig, &leftOut);
         fProjectPath = path;
         showImageList(images);
         m_listUndo->clear(); // the loaded list is where its history starts
+        // One notice names every photo that was left out, before a save
+        // removes them from the file for good.
+        if (!leftOut.isEmpty()) {
+            MessageBox::information(
+                this, Msg(MessageId::PhotosLeftOut, { LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+        }
         return true;
     } catch (const QuilloraError &error) {
         MessageBox::error(this, error.message());
@@ -915,7 +939,7 @@ bool TfrmMain::saveProjectAs()
 {
     const QString folder =
         dialogFolder(UserConfig->saveProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
-    QFileDialog dialog(this, tr("Save wallpaper"), folder, tr("XML Documents (*.xml)"));
+    QFileDialog dialog(this, actSaveProject->text(), folder, Msg(MessageId::XmlFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -948,7 +972,8 @@ void TfrmMain::actLoadProjectExecute()
         return;
     const QString folder =
         dialogFolder(UserConfig->loadProjectFile(), GetUserDataFolder() + QStringLiteral("Projects/"));
-    const QString path = QFileDialog::getOpenFileName(this, tr("Load wallpaper"), folder, tr("XML Documents (*.xml)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, actLoadProject->text(), folder, Msg(MessageId::XmlFileFilter));
     // A cancelled dialog leaves the wallpaper as it was, unsaved changes
     // included; an unreadable file is reported and changes nothing.
     if (path.isEmpty())
@@ -970,7 +995,7 @@ void TfrmMain::actExportProjectExecute()
     const QString proposedFrom = fProjectPath.isEmpty() ? UserConfig->ApplicationName() : fProjectPath;
     const QString folder =
         UserConfig->savePackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->savePackageFile());
-    QFileDialog dialog(this, tr("Export wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
+    QFileDialog dialog(this, actExportProject->text(), folder, Msg(MessageId::PackageFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pwp"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -992,12 +1017,12 @@ bool TfrmMain::exportPackage(const QString &packagePath)
         return false;
     const TImageInfoList images = collectImageList();
     TProgress::OpenProgress(this);
-    TProgress::ShowProgress(tr("Export wallpaper"), ExtractFileName(packagePath), 0, 0);
+    const QString caption = actExportProject->text();
+    TProgress::ShowProgress(caption, ExtractFileName(packagePath), 0, 0);
     try {
-        ExportWallpaperPackage(packagePath, projectFile, images, [packagePath](qint64 done, qint64 total) {
+        ExportWallpaperPackage(packagePath, projectFile, images, [packagePath, caption](qint64 done, qint64 total) {
             if (total > 0)
-                TProgress::ShowProgress(
-                    tr("Export wallpaper"), ExtractFileName(packagePath), int(done * 100 / total), 100);
+                TProgress::ShowProgress(caption, ExtractFileName(packagePath), int(done * 100 / total), 100);
         });
     } catch (const QuilloraError &error) {
         TProgress::CloseProgress();
@@ -1016,7 +1041,7 @@ void TfrmMain::actImportProjectExecute()
     const QString folder =
         UserConfig->loadPackageFile().isEmpty() ? QString() : ExtractFilePath(UserConfig->loadPackageFile());
     const QString path =
-        QFileDialog::getOpenFileName(this, tr("Import wallpaper"), folder, tr("Wallpaper packages (*.pwp)"));
+        QFileDialog::getOpenFileName(this, actImportProject->text(), folder, Msg(MessageId::PackageFileFilter));
     if (path.isEmpty())
         return;
     UserConfig->setLoadPackageFile(path);
@@ -1030,7 +1055,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
     QString target = DefaultImportFolder(packagePath);
     if (!QFileInfo(ExtractFilePath(packagePath)).isWritable()) {
         QString chosen;
-        if (!BrowseForFolder(this, tr("Unpack the wallpaper into"), QString(), chosen))
+        if (!BrowseForFolder(this, Msg(MessageId::UnpackInto), QString(), chosen))
             return false;
         target = AddTrailingBackslash(chosen) + FileNameWithoutExt(packagePath);
     }
@@ -1048,7 +1073,7 @@ bool TfrmMain::importPackage(const QString &packagePath)
     actExportProject->setEnabled(true);
     previewSelected();
     updateActions();
-    setStatusText(tr("The wallpaper was unpacked into %1").arg(QDir::toNativeSeparators(ExtractFilePath(project))));
+    setStatusText(Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) }));
     return true;
 }
 
@@ -1057,60 +1082,79 @@ bool TfrmMain::importPackage(const QString &packagePath)
 
 void TfrmMain::actBuildExecute()
 {
-    if (m_building || iemFiles->count() == 0)
+    if (m_building || m_listingDevices || iemFiles->count() == 0)
         return;
     if (!AdbTool) {
-        MessageBox::error(this, tr("The connection to Android devices could not be set up."));
+        MessageBox::error(this, Msg(MessageId::DevicesUnavailable));
         return;
     }
-    QStringList devices;
-    try {
-        devices = AdbTool->listVirtualDevices();
-    } catch (const QuilloraError &error) {
-        MessageBox::error(
-            this, tr("Quillora could not look for attached phones.") + QStringLiteral("\n\n") + error.message());
+    // The phones are asked for on another thread: the window stays alive
+    // however long the bridge takes, with a busy pointer and no second Build.
+    listDevices([this](const QStringList &devices) {
+        if (!devices.isEmpty()) {
+            chooseDevice(devices);
+            return;
+        }
+        TfrmNoPhone dialog(this, AdbTool);
+        dialog.exec();
+        if (dialog.saveToFile()) {
+            actBuildToFileExecute();
+            return;
+        }
+        if (dialog.doPublish())
+            listDevices([this](const QStringList &found) { chooseDevice(found); });
+    });
+}
+
+void TfrmMain::listDevices(const std::function<void(const QStringList &)> &then)
+{
+    if (!AdbTool || AdbTool->isListing())
         return;
-    }
+    m_listingDevices = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    updateActions();
+    AdbTool->listDevicesAsync(this, [this, then](const QStringList &devices, const QString &error) {
+        m_listingDevices = false;
+        QApplication::restoreOverrideCursor();
+        updateActions();
+        if (!error.isEmpty()) {
+            MessageBox::error(this, Msg(MessageId::DevicesNotListed) + QStringLiteral("\n\n") + error);
+            return;
+        }
+        then(devices);
+    });
+}
+
+void TfrmMain::chooseDevice(const QStringList &devices)
+{
     if (devices.size() == 1) {
-        buildForDevice(devices.first());
+        deviceChosen(devices.first());
         return;
     }
     if (devices.size() > 1) {
         miRunInDevice->clear();
         for (const QString &label : devices) {
-            QAction *entry = miRunInDevice->addAction(label);
-            connect(entry, &QAction::triggered, this, [this, entry] { deviceChosen(entry->text()); });
+            // "&" in a phone's name is a letter, not a shortcut mark.
+            QString text = label;
+            QAction *entry = miRunInDevice->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+            entry->setData(label);
+            connect(entry, &QAction::triggered, this, [this, entry] { deviceChosen(entry->data().toString()); });
         }
         QWidget *button = clbrMain->widgetForAction(actBuild);
         const QPoint at = button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
                                                         : mapToGlobal(QPoint(0, 0));
         pmDevices->popup(at);
-        return;
     }
-    TfrmNoPhone dialog(this, AdbTool);
-    dialog.exec();
-    if (dialog.saveToFile()) {
-        actBuildToFileExecute();
-        return;
-    }
-    if (!dialog.doPublish())
-        return;
-    QApplication::processEvents();
-    try {
-        devices = AdbTool->listVirtualDevices();
-    } catch (const QuilloraError &error) {
-        MessageBox::error(this, error.message());
-        return;
-    }
-    if (!devices.isEmpty())
-        buildForDevice(devices.first());
 }
 
-void TfrmMain::deviceChosen(const QString &caption)
+void TfrmMain::deviceChosen(const QString &label)
 {
-    QString label = caption;
-    if (label.startsWith(QLatin1Char('&')))
-        label.remove(0, 1);
+    // A phone that cannot take the wallpaper gets what to do, not a build.
+    const QString advice = AdbTool ? DeviceAdvice(AdbTool->deviceByLabel(label)) : QString();
+    if (!advice.isEmpty()) {
+        MessageBox::information(this, advice);
+        return;
+    }
     buildForDevice(label);
 }
 
@@ -1212,7 +1256,8 @@ void TfrmMain::buildFinished(const QString &packageFile, const QString &deviceNa
     m_installStarted = AdbTool
         && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
-        addLogLine(tr("The install could not be started: another install is still running."));
+        addLogLine(Msg(MessageId::InstallNotStarted));
+    btnCancelInstall->setVisible(m_installStarted);
 }
 
 void TfrmMain::installFinished(const QString &text)
@@ -1225,6 +1270,7 @@ void TfrmMain::endBuild()
 {
     m_building = false;
     m_installStarted = false;
+    btnCancelInstall->hide();
     setBusy(false);
     updateActions();
 }
@@ -1238,8 +1284,8 @@ void TfrmMain::btnSaveMessagesClick()
 {
     if (mmoInstallMessage->document()->isEmpty())
         return;
-    QFileDialog dialog(
-        this, tr("Save install log"), ExtractFilePath(UserConfig->savedMessageFile()), tr("Log file (*.log)"));
+    QFileDialog dialog(this, Msg(MessageId::SaveInstallLog), ExtractFilePath(UserConfig->savedMessageFile()),
+        Msg(MessageId::LogFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("log"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -1249,10 +1295,9 @@ void TfrmMain::btnSaveMessagesClick()
         path += QStringLiteral(".log");
     QSaveFile file(path);
     const QByteArray text = (mmoInstallMessage->toPlainText() + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        MessageBox::error(this,
-            tr("The install log could not be saved to \"%1\": %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !CommitSaveFile(file)) {
+        MessageBox::error(
+            this, Msg(MessageId::InstallLogNotSaved, { QDir::toNativeSeparators(path), WriteFailureReason(file) }));
         return;
     }
     UserConfig->setSavedMessageFile(path);
@@ -1302,12 +1347,10 @@ void TfrmMain::actContactExecute()
 void TfrmMain::actAboutExecute()
 {
     QMessageBox box(this);
-    box.setWindowTitle(tr("About Quillora"));
+    box.setWindowTitle(Msg(MessageId::AboutTitle));
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<h3>Quillora</h3><p>Version %1</p><p>Your photos as a live wallpaper on your "
-                               "Android phone.</p><p><a href=\"%2\">%2</a></p>")
-                    .arg(GetVersionText().trimmed().toHtmlEscaped(), kHomePage));
+    box.setText(Msg(MessageId::AboutText, { GetVersionText().trimmed().toHtmlEscaped(), kHomePage, kHomePage }));
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
     box.exec();
 }

@@ -150,7 +150,11 @@ private:
     void runBuild(const QString &deviceLabel, const QString &target);
     void saveBuiltPackage(const QString &packageFile, const QString &target);
     void actEditImageExecute();
-    void deviceChosen(const QString &caption);
+    /** Asks the bridge for the phones without blocking the window, then calls then with their labels. */
+    void listDevices(const std::function<void(const QStringList &)> &then);
+    /** Builds for the one phone, or offers a menu of several. */
+    void chooseDevice(const QStringList &devices);
+    void deviceChosen(const QString &label);
     void buildFinished(const QString &packageFile, const QString &deviceName);
     void installFinished(const QString &text);
     void endBuild();
@@ -176,6 +180,7 @@ private:
     bool m_busy = false;
     bool m_building = false;
     bool m_installStarted = false;
+    bool m_listingDevices = false;
     bool m_identityChanged = false;
     TThumbnailUndo *m_listUndo = nullptr;
 
@@ -234,6 +239,7 @@ private:
     QPushButton *btnClearMessages = nullptr;
     QPushButton *btnSaveMessages = nullptr;
     QPushButton *btnCloseInstall = nullptr;
+    QPushButton *btnCancelInstall = nullptr;
     QPlainTextEdit *mmoInstallMessage = nullptr;
     QMenu *pmDevices = nullptr;
     QMenu *pmBuild = nullptr;

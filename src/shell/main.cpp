@@ -4,9 +4,11 @@
 #include "shell/frmmain.h"
 #include "shell/startup.h"
 #include "util/memory.h"
+#include "widgets/messagebox.h"
 
 #include <QImageReader>
 #include <QLockFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -24,15 +26,22 @@ int main(int argc, char **argv)
     if (!instanceLock)
         return 0;
 
-    CreateUserConfig();
+    const QString settingsNotice = CreateUserConfig();
     // The debug bridge starts now, so the first device listing finds it running.
     AdbTool = new TAdbTool;
     int result = 0;
     {
         TfrmMain frmMain;
         frmMain.showMaximized();
+        // A settings file kept aside is told in the window, once it shows.
+        if (!settingsNotice.isEmpty())
+            QTimer::singleShot(
+                0, &frmMain, [&frmMain, &settingsNotice] { MessageBox::information(&frmMain, settingsNotice); });
         result = app.exec();
     }
+    // The window has gone: a new start may begin now, whatever the end of
+    // the debug bridge below takes.
+    instanceLock->unlock();
     delete AdbTool; // ends the debug bridge
     AdbTool = nullptr;
     FreeUserConfig();

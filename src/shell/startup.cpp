@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -24,12 +26,16 @@ QLockFile *AcquireSingleInstanceLock()
     return nullptr;
 }
 
-void CreateUserConfig()
+QString CreateUserConfig()
 {
     UserConfig = new TUser(GetUserDataFolder() + QStringLiteral("UserConfig"));
     const QString aside = UserConfig->LoadConfigsKeepingDamaged();
-    if (!aside.isEmpty())
-        qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
+    if (aside.isEmpty())
+        return QString();
+    qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
+    return Msg(MessageId::SettingsKeptAside,
+        { QDir::toNativeSeparators(GetUserDataFolder() + QStringLiteral("UserConfig.xml")),
+            QDir::toNativeSeparators(aside) });
 }
 
 void FreeUserConfig()

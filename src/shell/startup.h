@@ -11,8 +11,12 @@ class QLockFile;
  */
 QLockFile *AcquireSingleInstanceLock();
 
-/** Creates the settings object and reads UserConfig.xml (a damaged file is set aside). */
-void CreateUserConfig();
+/**
+ * Creates the settings object and reads UserConfig.xml. A damaged file is
+ * set aside; the notice that tells the user which file and where it was
+ * kept is returned (empty when the file was sound).
+ */
+QString CreateUserConfig();
 /** Frees the settings object without saving it. */
 void FreeUserConfig();
 

@@ -11,3 +11,12 @@
  * orientation. A null image and the reason in error when it cannot be read.
  */
 QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
+
+/**
+ * False for a JPEG file that ends before its picture data does (cut off by
+ * a failed copy or download) or whose structure is broken before the
+ * picture data begins; the decoder shows such a photo with a grey lower
+ * part and reports no error. True for a complete JPEG, also one with data
+ * appended after its end, and for files that are no JPEG at all.
+ */
+bool IsCompleteJpeg(const QString &path);

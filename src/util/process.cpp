@@ -1,5 +1,7 @@
 #include "util/process.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/textcodec.h"
@@ -8,8 +10,13 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <QElapsedTimer>
+
 #include <csignal>
 #include <langinfo.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -31,9 +38,16 @@ QString startFailureText(const QString &program, const QProcess &process)
 } // namespace
 
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
-    const QStringList &extraEnvironment)
+    const QStringList &extraEnvironment, int timeLimitMs, const std::atomic<bool> *cancel)
 {
     QProcess process;
+#ifdef Q_OS_LINUX
+    // The tool is killed when the thread that started it ends, also when
+    // this program is killed: a signer must not go on working for a build
+    // that nobody waits for. Its own children (a server the debug bridge
+    // starts) are not affected.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     if (!extraEnvironment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &setting : extraEnvironment) {
@@ -54,8 +68,20 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
     // full pipe; it is decoded once, at the end, so characters split across
     // reads come out whole.
     QByteArray buffer;
-    while (!process.waitForFinished(100))
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(100)) {
         buffer += process.readAll();
+        const bool cancelled = cancel && cancel->load();
+        if (cancelled || clock.hasExpired(timeLimitMs)) {
+            process.kill();
+            process.waitForFinished(1000);
+            const QString name = ExtractFileName(program);
+            if (cancelled)
+                throw ToolCancelled(Msg(MessageId::ToolStopped, { name }));
+            throw QuilloraError(Msg(MessageId::ToolTimedOut, { name, (timeLimitMs + 999) / 1000 }));
+        }
+    }
     buffer += process.readAll();
 
     ProcessResult result;

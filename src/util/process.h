@@ -1,7 +1,11 @@
 #pragma once
 
+#include "util/error.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 /**
  * The start of every Java tool's command line: the Java runtime and "-jar".
@@ -24,15 +28,38 @@ struct ProcessResult
     QString output;
 };
 
+/** How long a tool may take: short questions to a tool take seconds, installing and signing minutes. */
+namespace ToolTime {
+constexpr int kQuestionMs = 15 * 1000; // listing devices, reading a device's properties
+constexpr int kStopServerMs = 3 * 1000; // ending the debug bridge server at exit
+constexpr int kBuildStepMs = 5 * 60 * 1000; // manifest tool, signing, alignment
+constexpr int kInstallMs = 10 * 60 * 1000; // an install on a slow phone
+} // namespace ToolTime
+
 /**
  * Runs program with its arguments (a list: no shell and no quoting, so
  * blanks, quotes and non-ASCII letters in values reach the tool as they
  * are), waits for it to end and returns what it printed. An empty working
  * folder means the program folder. Raises QuilloraError naming the program
  * and the system's reason when the program cannot be started.
+ *
+ * A tool that is still running after timeLimitMs (callers give the time
+ * fit for the tool's work; minutes when they give none), or when cancel (may be
+ * null) becomes true, is killed and QuilloraError is raised: "did not finish
+ * within N seconds", or the text of ToolStopped for a cancel. The tool dies
+ * with the thread that started it (on Linux), so a killed program leaves no
+ * tool behind.
  */
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
-    const QStringList &extraEnvironment = {});
+    const QStringList &extraEnvironment = {}, int timeLimitMs = ToolTime::kBuildStepMs,
+    const std::atomic<bool> *cancel = nullptr);
+
+/** The error RunAndCapture raises for a cancelled tool, so callers can tell it from a failure. */
+class ToolCancelled : public QuilloraError
+{
+public:
+    using QuilloraError::QuilloraError;
+};
 
 /**
  * "NAME=value" settings that make a Java tool read and write file names and

@@ -1,5 +1,6 @@
 #include "widgets/imageview.h"
 
+#include "util/fileerror.h"
 #include "widgets/zoommath.h"
 
 #include <QApplication>
@@ -164,16 +165,17 @@ bool TImageView::saveToFile(const QString &path, int jpegQuality)
     // write never leaves a half photo in place of the old one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(WriteFailureReason(file));
     QImageWriter writer(&file, format);
     if (format == "jpg" || format == "jpeg")
         writer.setQuality(std::clamp(jpegQuality < 0 ? m_jpegQuality : jpegQuality, 0, 100));
     if (!writer.write(m_image)) {
+        const QString reason = WriteFailureReason(file, writer.errorString());
         file.cancelWriting();
-        return fail(writer.errorString());
+        return fail(reason);
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (!CommitSaveFile(file))
+        return fail(WriteFailureReason(file));
     m_errorString.clear();
     m_fileName = path;
     return true;

@@ -9,6 +9,7 @@
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
+#include "util/imageio.h"
 #include "util/paths.h"
 #include "util/process.h"
 
@@ -19,10 +20,17 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "glimsettemplate.h"
+#include "smallvolume.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -350,6 +358,142 @@ private Q_SLOTS:
             TPhotoPublish::convertImage(
                 dir.filePath(QStringLiteral("bad.jpg")), dir.filePath(QStringLiteral("o.jpg"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.jpg"))));
+    }
+
+    void conversionFailuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a picture") << "not a picture";
+        QTest::newRow("a folder named as a photo") << "folder";
+        QTest::newRow("a named pipe named as a photo") << "pipe";
+        QTest::newRow("unreadable") << "unreadable";
+    }
+    void conversionFailuresSayWhy()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("photo.jpg"));
+        const QString target = dir.filePath(QStringLiteral("o.jpg"));
+        QString reason;
+        int code = EIO;
+        if (kind == QLatin1String("not a picture")) {
+            writeFile(source, "not a photo at all");
+            QImageReader reader(source);
+            QVERIFY(reader.read().isNull());
+            reason = Msg(MessageId::PhotoUndecodable, { reader.errorString() });
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(source));
+            reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
+        } else if (kind == QLatin1String("pipe")) {
+            // Opening a pipe for reading would wait for a writer for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+            reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("root reads every file");
+            makePhoto(source, QSize(8, 8));
+            QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
+            reason = Msg(MessageId::PhotoUnreadable, { QString::fromLocal8Bit(std::strerror(EACCES)) });
+            code = ENOENT;
+        }
+        try {
+            TPhotoPublish::convertImage(source, target);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QCOMPARE(error.message(),
+                Msg(MessageId::PhotoNotConverted, { source, target, code }) + QLatin1Char('\n') + reason);
+        }
+        QVERIFY(!QFile::exists(target));
+    }
+
+    void damagedJpegIsNamedAndTheBuildGoesOn_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("complete") << "none" << false;
+        QTest::newRow("data after its end") << "appended" << false;
+        QTest::newRow("cut in its picture data") << "half" << true;
+        QTest::newRow("cut just before its end mark") << "end mark" << true;
+    }
+    void damagedJpegIsNamedAndTheBuildGoesOn()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, damaged);
+        QTemporaryDir dir;
+        QImage noise(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        }
+        const QString source = dir.filePath(QStringLiteral("beach.jpg"));
+        QVERIFY(noise.save(source, "JPEG", 90));
+        QByteArray bytes = readFile(source);
+        if (cut == QLatin1String("appended"))
+            bytes += QByteArray("a camera's own trailer \xFF\x00 after the picture");
+        else if (cut == QLatin1String("half"))
+            bytes.truncate(bytes.size() / 2);
+        else if (cut == QLatin1String("end mark"))
+            bytes.chop(2);
+        writeFile(source, bytes);
+        QCOMPARE(IsCompleteJpeg(source), !damaged);
+
+        // Through the photo step of a build: named in the progress, still converted.
+        TImageInfoList images;
+        images.addImage(source);
+        QStringList lines;
+        OpenPhotoPublish publish(images, [&lines](const QString &line) { lines << line; });
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        QVERIFY(QDir().mkpath(work + QStringLiteral("assets")));
+        publish.writePhotos(work);
+        QVERIFY(QImage(work + QStringLiteral("assets/image1.jpg")).size() == QSize(320, 240));
+        QCOMPARE(lines.contains(Msg(MessageId::PhotoDamaged, { source })), damaged);
+    }
+
+    void fullDiskIsSaidToBeFull()
+    {
+        SmallVolume volume(SmallVolume::Full);
+        QUILLORA_NEED_VOLUME(volume);
+        QTemporaryDir dir;
+        const QString source = makePhoto(dir.filePath(QStringLiteral("big.jpg")), QSize(600, 400));
+        const QString target = volume.path(QStringLiteral("image1.jpg"));
+        try {
+            TPhotoPublish::convertImage(source, target);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QCOMPARE(error.message(),
+                Msg(MessageId::PhotoNotConverted, { source, target, ENOSPC }) + QLatin1Char('\n')
+                    + Msg(MessageId::DiskFull));
+        }
+    }
+
+    void unwritableScratchFolderIsNamed()
+    {
+        SmallVolume volume(SmallVolume::ReadOnly);
+        QUILLORA_NEED_VOLUME(volume);
+        OverrideProgramFolder(kProgramDir);
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("TMPDIR", QFile::encodeName(volume.path()));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(volume.path()));
+        auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", oldTemp);
+            qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        QTemporaryDir dir;
+        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
+        settings.setApplicationName(QStringLiteral("Beach"));
+        settings.setPackageName(QStringLiteral("BEACH"));
+        UserConfig = &settings;
+        QStringList errors;
+        TDefaultPublish driver(
+            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), [](const QString &, const QString &) {},
+            [&errors](const QString &text) { errors << text; });
+        QVERIFY(!driver.publishApplication(QString()));
+        UserConfig = nullptr;
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(!errors.first().contains(Msg(MessageId::TemplateCopyFailed)), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(QDir::toNativeSeparators(volume.path())), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(QString::fromLocal8Bit(std::strerror(EROFS))), qPrintable(errors.first()));
     }
 
     // One whole build with the real template, tools and Java runtime.

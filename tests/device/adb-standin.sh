@@ -7,11 +7,20 @@
 # Tests copy it as Tools/adb into a scratch program folder. What it plays is
 # read on every call from adb-standin.conf beside it (or from the file named
 # by QUILLORA_ADB_STANDIN_CONF), a shell fragment setting:
-#   DEVICES          none | one | three | twins | unauthorized | broken
+#   DEVICES          none | one | three | twins | unauthorized (a ready phone
+#                    and one that has not allowed debugging) | locked (only
+#                    the one that has not) | offline | nopermission | states
+#                    (one ready phone and one of each other state) |
+#                    ampersand (a phone whose name holds "&", and another)
+#                    | broken
 #   LINE_END         lf | crlf
 #   DAEMON           yes: print the server's start-up lines before the listing
-#   INSTALL          success | failure
+#   INSTALL          success | failure (signed by another key) | storage |
+#                    downgrade | abis | dropped (the phone goes away)
 #   INSTALL_SECONDS  how long an install takes
+#   HANG             the commands that hang instead of answering, any of
+#                    devices getprop install kill-server
+#   HANG_SECONDS     how long they hang (60)
 # Every call is appended to adb-standin.calls beside it, one line per call,
 # its arguments separated by tabs; an installed package is copied to
 # adb-standin.installed.
@@ -22,6 +31,8 @@ LINE_END=lf
 DAEMON=no
 INSTALL=success
 INSTALL_SECONDS=0
+HANG=
+HANG_SECONDS=60
 conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
 [ -f "$conf" ] && . "$conf"
 
@@ -33,6 +44,13 @@ conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
     done
     printf '\n'
 } >> "$here/adb-standin.calls"
+
+# A hang is the tool itself sleeping (exec), so killing it ends the hang.
+hang_at() {
+    case " $HANG " in
+    *" $1 "*) exec sleep "$HANG_SECONDS" ;;
+    esac
+}
 
 # Debian's tool ends its lines with LF; CR LF is played to show that both
 # parse alike.
@@ -46,6 +64,15 @@ serials() {
     three) printf '%s\tdevice\n' R58M12ABCDE 0123456789ABCDEF a1b2c3d4 ;;
     twins) printf '%s\tdevice\n' PX7A0001 PX7B0002 ;;
     unauthorized) printf '0123456789ABCDEF\tdevice\nUNAUTH01\tunauthorized\n' ;;
+    locked) printf 'UNAUTH01\tunauthorized\n' ;;
+    offline) printf 'OFFLINE1\toffline\n' ;;
+    nopermission) printf 'NOPERM01\tno permissions (missing udev rules? user is in the plugdev group); see [http://developer.android.com/tools/device.html]\n' ;;
+    states)
+        printf '0123456789ABCDEF\tdevice\nUNAUTH01\tunauthorized\nOFFLINE1\toffline\n'
+        printf 'NOPERM01\tno permissions (missing udev rules? user is in the plugdev group); see [http://developer.android.com/tools/device.html]\n'
+        printf 'BOOT0001\tbootloader\n'
+        ;;
+    ampersand) printf '%s\tdevice\n' ATT00001 a1b2c3d4 ;;
     esac
 }
 
@@ -54,6 +81,7 @@ properties() {
     0123456789ABCDEF | PX7A0001 | PX7B0002) brand=google model="Pixel 7" release=14 ;;
     R58M12ABCDE) brand=samsung model=SM-G991B release=13 ;;
     a1b2c3d4) brand=Xiaomi model="Redmi Note 8" release=10 ;;
+    ATT00001) brand="AT&T" model="Radiant & Max" release=12 ;;
     *) return 1 ;;
     esac
     printf '[dalvik.vm.heapsize]: [512m]\n'
@@ -75,6 +103,7 @@ state_of() {
 
 case "$1" in
 devices)
+    hang_at devices
     if [ "$DAEMON" = yes ]; then
         printf '* daemon not running; starting now at tcp:5037\n* daemon started successfully\n' | out >&2
     fi
@@ -86,6 +115,7 @@ devices)
     exit 0
     ;;
 kill-server)
+    hang_at kill-server
     exit 0
     ;;
 -s)
@@ -105,13 +135,25 @@ kill-server)
         } | out >&2
         exit 1
     fi
+    case "$(state_of "$serial")" in
+    offline)
+        echo "adb: device offline" | out >&2
+        exit 1
+        ;;
+    "no permissions"*)
+        echo "adb: insufficient permissions for device: missing udev rules? user is in the plugdev group" | out >&2
+        exit 1
+        ;;
+    esac
     case "$1 $2" in
     "shell getprop")
+        hang_at getprop
         properties "$serial" | out
         exit 0
         ;;
     "install -r")
         apk=$3
+        hang_at install
         sleep "$INSTALL_SECONDS"
         if [ ! -f "$apk" ]; then
             echo "adb: failed to stat $apk: No such file or directory" | out >&2
@@ -123,7 +165,17 @@ kill-server)
             echo "Success" | out
             exit 0
         fi
-        echo "adb: failed to install $apk: Failure [INSTALL_FAILED_UPDATE_INCOMPATIBLE: Package com.lumra.wallpaper.test signatures do not match previously installed version; ignoring!]" | out >&2
+        case "$INSTALL" in
+        storage) failure="INSTALL_FAILED_INSUFFICIENT_STORAGE" ;;
+        downgrade) failure="INSTALL_FAILED_VERSION_DOWNGRADE: Package Verification Result" ;;
+        abis) failure="INSTALL_FAILED_NO_MATCHING_ABIS: Failed to extract native libraries, res=-113" ;;
+        dropped)
+            echo "adb: failed to install $apk: adb: error: failed to read copy response: device offline" | out >&2
+            exit 1
+            ;;
+        *) failure="INSTALL_FAILED_UPDATE_INCOMPATIBLE: Package com.lumra.wallpaper.test signatures do not match previously installed version; ignoring!" ;;
+        esac
+        echo "adb: failed to install $apk: Failure [$failure]" | out >&2
         exit 1
         ;;
     esac

@@ -1,5 +1,7 @@
 #include "adbstandin.h"
 #include "device/adbtool.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -21,7 +23,12 @@ namespace {
 const QString kPixel = QStringLiteral("google Pixel 7 (Android 14)");
 const QString kGalaxy = QStringLiteral("samsung SM-G991B (Android 13)");
 const QString kRedmi = QStringLiteral("Xiaomi Redmi Note 8 (Android 10)");
-const QString kUnauthorized = QStringLiteral("  (Android )");
+const QString kAtt = QStringLiteral("AT&T Radiant & Max (Android 12)");
+
+QString withState(const char *serial, int stateWord)
+{
+    return Msg(MessageId::DeviceWithState, { QLatin1String(serial), Msg(stateWord) });
+}
 
 // A bridge over the stand-in whose server start has been recorded, so the
 // calls that follow are the test's own.
@@ -57,6 +64,12 @@ class TestAdbTool : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+    }
+
     void parseProperties_data()
     {
         QTest::addColumn<QString>("output");
@@ -123,9 +136,19 @@ private Q_SLOTS:
                                                 << QStringList{ "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
         QTest::newRow("three, CR LF") << "DEVICES=three; LINE_END=crlf" << QStringList{ kGalaxy, kPixel, kRedmi }
                                       << QStringList{ "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" };
-        QTest::newRow("unauthorized phone is listed with empty parts")
-            << "DEVICES=unauthorized" << QStringList{ kPixel, kUnauthorized }
+        QTest::newRow("unauthorized phone is listed with its state")
+            << "DEVICES=unauthorized"
+            << QStringList{ kPixel, withState("UNAUTH01", MessageId::DeviceStateUnauthorized) }
             << QStringList{ "0123456789ABCDEF", "UNAUTH01" };
+        QTest::newRow("every state") << "DEVICES=states"
+                                     << QStringList{ kPixel, withState("UNAUTH01", MessageId::DeviceStateUnauthorized),
+                                            withState("OFFLINE1", MessageId::DeviceStateOffline),
+                                            withState("NOPERM01", MessageId::DeviceStateNoPermissions),
+                                            "BOOT0001 (bootloader)" }
+                                     << QStringList{ "0123456789ABCDEF", "UNAUTH01", "OFFLINE1", "NOPERM01",
+                                            "BOOT0001" };
+        QTest::newRow("ampersand in the name")
+            << "DEVICES=ampersand" << QStringList{ kAtt, kRedmi } << QStringList{ "ATT00001", "a1b2c3d4" };
         // Both twins stay reachable: each label carries its serial.
         QTest::newRow("twins keep apart")
             << "DEVICES=twins" << QStringList{ kPixel + " [PX7A0001]", kPixel + " [PX7B0002]" }
@@ -342,6 +365,204 @@ private Q_SLOTS:
         QTest::qWait(1200);
         QCOMPARE(calls, 0);
         QVERIFY(standin.calls().contains(QStringList{ QStringLiteral("kill-server") }));
+    }
+
+    void devicesThatCannotInstallGetAdvice_data()
+    {
+        QTest::addColumn<QString>("conf");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("advice");
+        QTest::newRow("not allowed yet") << "DEVICES=locked"
+                                         << "UNAUTH01" << int(MessageId::AdviceUnauthorized);
+        QTest::newRow("offline") << "DEVICES=offline"
+                                 << "OFFLINE1" << int(MessageId::AdviceOffline);
+        QTest::newRow("no permission") << "DEVICES=nopermission"
+                                       << "NOPERM01" << int(MessageId::AdviceNoPermissions);
+        QTest::newRow("bootloader") << "DEVICES=states"
+                                    << "BOOT0001" << int(MessageId::AdviceOtherState);
+    }
+    void devicesThatCannotInstallGetAdvice()
+    {
+        QFETCH(QString, conf);
+        QFETCH(QString, serial);
+        QFETCH(int, advice);
+        AdbStandin standin(conf);
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+        TDevice found;
+        for (const TDevice &device : bridge->devices()) {
+            if (device.serial == serial)
+                found = device;
+        }
+        QCOMPARE(found.serial, serial);
+        QVERIFY(!found.isReady());
+        QCOMPARE(bridge->deviceByLabel(found.label).serial, serial);
+        const QString text = DeviceAdvice(found);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(text,
+            advice == MessageId::AdviceOtherState ? Msg(advice, { found.label, found.state })
+                                                  : Msg(advice, { found.label }));
+        // Its properties are not asked for: the phone would not answer.
+        QCOMPARE(
+            standin.callCount({ QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop") }), 0);
+        // A ready phone needs no advice.
+        QVERIFY(DeviceAdvice({ QStringLiteral("X"), QStringLiteral("device"), QStringLiteral("x") }).isEmpty());
+    }
+
+    void installFailuresGetAdvice_data()
+    {
+        QTest::addColumn<QString>("install");
+        QTest::addColumn<QString>("toolWords");
+        QTest::addColumn<int>("advice");
+        QTest::newRow("another key") << "failure"
+                                     << "INSTALL_FAILED_UPDATE_INCOMPATIBLE"
+                                     << int(MessageId::InstallAdviceIncompatible);
+        QTest::newRow("phone full") << "storage"
+                                    << "INSTALL_FAILED_INSUFFICIENT_STORAGE" << int(MessageId::InstallAdviceStorage);
+        QTest::newRow("newer version") << "downgrade"
+                                       << "INSTALL_FAILED_VERSION_DOWNGRADE" << int(MessageId::InstallAdviceDowngrade);
+        QTest::newRow("processor") << "abis"
+                                   << "INSTALL_FAILED_NO_MATCHING_ABIS" << int(MessageId::InstallAdviceAbis);
+        QTest::newRow("connection dropped") << "dropped"
+                                            << "device offline" << int(MessageId::InstallAdviceConnection);
+        QTest::newRow("success needs none") << "success"
+                                            << "Success" << -1;
+    }
+    void installFailuresGetAdvice()
+    {
+        QFETCH(QString, install);
+        QFETCH(QString, toolWords);
+        QFETCH(int, advice);
+        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL=") + install);
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+        QString text;
+        QVERIFY(bridge->installToDevices(kPixel, apk, [&text](const QString &output) { text = output; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
+        // The bridge's own line stays, the advice follows it on a line of its own.
+        QVERIFY2(text.contains(toolWords), qPrintable(text));
+        if (advice < 0) {
+            QVERIFY2(!text.contains(QStringLiteral("What to do")), qPrintable(text));
+        } else {
+            const QStringList lines = SplitLines(text.trimmed());
+            QCOMPARE(lines.last(), Msg(advice));
+            QVERIFY(lines.size() >= 2);
+        }
+    }
+
+    void listingDoesNotBlockTheMainThread()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=one"));
+        auto bridge = startedBridge(standin);
+        standin.play(QStringLiteral("DEVICES=one; HANG='devices'; HANG_SECONDS=2"));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QStringList labels;
+        QString error;
+        bool done = false;
+        QObject context;
+        QVERIFY(bridge->listDevicesAsync(&context, [&](const QStringList &found, const QString &failure) {
+            labels = found;
+            error = failure;
+            done = true;
+        }));
+        QVERIFY(bridge->isListing());
+        QVERIFY(!bridge->listDevicesAsync(&context, {})); // one at a time
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        // Two seconds of a silent tool: an empty listing, no error.
+        QCOMPARE(labels, QStringList{});
+        QCOMPARE(error, QString());
+        QVERIFY(!bridge->isListing());
+    }
+
+    void asyncListingGivesLabelsAndErrors()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=three"));
+        auto bridge = startedBridge(standin);
+        QStringList labels;
+        bool done = false;
+        QObject context;
+        QVERIFY(bridge->listDevicesAsync(&context, [&](const QStringList &found, const QString &) {
+            labels = found;
+            done = true;
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QCOMPARE(labels, (QStringList{ kGalaxy, kPixel, kRedmi }));
+        QCOMPARE(bridge->deviceInfos().Keys(), labels);
+
+        standin.play(QStringLiteral("DEVICES=broken"));
+        QString error;
+        done = false;
+        QVERIFY(bridge->listDevicesAsync(&context, [&](const QStringList &, const QString &failure) {
+            error = failure;
+            done = true;
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(error.contains(QStringLiteral("protocol fault")), qPrintable(error));
+
+        // A window that closed meanwhile is not called back.
+        standin.play(QStringLiteral("DEVICES=one"));
+        bool called = false;
+        auto gone = std::make_unique<QObject>();
+        QVERIFY(
+            bridge->listDevicesAsync(gone.get(), [&called](const QStringList &, const QString &) { called = true; }));
+        gone.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!bridge->isListing(), 10000);
+        QVERIFY(!called);
+    }
+
+    void installCanBeCancelled()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=one; HANG='install'"));
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+        QString text;
+        QVERIFY(bridge->installToDevices(kPixel, apk, [&text](const QString &output) { text = output; }));
+        QTest::qWait(500);
+        QElapsedTimer clock;
+        clock.start();
+        bridge->cancelInstall();
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+        QCOMPARE(text, Msg(MessageId::InstallCancelled));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void hangingBridgeDoesNotHoldTheEnd_data()
+    {
+        QTest::addColumn<QString>("hang");
+        QTest::newRow("kill-server") << "kill-server";
+        QTest::newRow("kill-server and install") << "kill-server install";
+        QTest::newRow("kill-server and listing") << "kill-server getprop";
+    }
+    void hangingBridgeDoesNotHoldTheEnd()
+    {
+        QFETCH(QString, hang);
+        AdbStandin standin(QStringLiteral("DEVICES=one"));
+        QTemporaryDir apkDir;
+        const QString apk = writeApk(apkDir, "PK");
+        auto bridge = startedBridge(standin);
+        bridge->listVirtualDevices();
+        standin.play(QStringLiteral("DEVICES=one; HANG='%1'").arg(hang));
+        int calls = 0;
+        if (hang.contains(QLatin1String("install")))
+            QVERIFY(bridge->installToDevices(kPixel, apk, [&calls](const QString &) { ++calls; }));
+        if (hang.contains(QLatin1String("getprop")))
+            QVERIFY(bridge->listDevicesAsync(this, [&calls](const QStringList &, const QString &) { ++calls; }));
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        bridge.reset();
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(standin.calls().contains(QStringList{ QStringLiteral("kill-server") }));
+        QTest::qWait(200);
+        QCOMPARE(calls, 0);
     }
 
     void noDeviceWithTheRealTool()

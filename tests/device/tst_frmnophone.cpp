@@ -4,6 +4,7 @@
 #include "device/frmnophone.h"
 #include "lang/formtranslator.h"
 #include "lang/languagefile.h"
+#include "lang/messagetable.h"
 #include "testregistry.h"
 
 #include <QApplication>
@@ -54,6 +55,12 @@ class TestNoPhone : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+    }
+
     void controlsByName()
     {
         TfrmNoPhone dialog;
@@ -212,8 +219,9 @@ private Q_SLOTS:
 
         QCOMPARE(result, int(QDialog::Accepted));
         QVERIFY(dialog.doPublish());
-        // It polled while nothing was attached (the server start is one more call).
-        QVERIFY2(listingsWhileNone >= 3, qPrintable(QString::number(listingsWhileNone)));
+        // It polled while nothing was attached (the server start is one more
+        // call; a tick that finds the last question unanswered asks none).
+        QVERIFY2(listingsWhileNone >= 2, qPrintable(QString::number(listingsWhileNone)));
         QVERIFY(shownAt >= 1600 && shownAt < 1600 + 1500);
         QVERIFY2(
             closedAt - shownAt >= 5000 && closedAt - shownAt <= 7000, qPrintable(QString::number(closedAt - shownAt)));
@@ -286,6 +294,65 @@ private Q_SLOTS:
         standin.play(QStringLiteral("DEVICES=one"));
         QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 3000);
         QVERIFY(!error->isVisible());
+        QVERIFY(dialog.doPublish());
+        dialog.close();
+    }
+
+    void hangingBridgeLeavesTheDialogAlive()
+    {
+        AdbStandin standin;
+        TAdbTool bridge;
+        QTRY_VERIFY_WITH_TIMEOUT(standin.callCount(kDevicesCall) == 1, 5000);
+        standin.play(QStringLiteral("DEVICES=none; HANG='devices'; HANG_SECONDS=3"));
+        TfrmNoPhone dialog(nullptr, &bridge);
+        dialog.show();
+        // Every tick of the window's own clock comes while the bridge sleeps.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 longestGap = 0;
+        qint64 last = 0;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            longestGap = qMax(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        watcher.start(20);
+        QTest::qWait(2500);
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        // One question at a time: the hung one is not asked again and again.
+        QCOMPARE(standin.callCount(kDevicesCall), 2);
+        standin.play(QStringLiteral("DEVICES=one"));
+        QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 10000);
+        dialog.close();
+    }
+
+    void phoneThatCannotInstallGetsAdviceInTheWindow_data()
+    {
+        QTest::addColumn<QString>("devices");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("not allowed yet") << "locked"
+                                         << "Allow USB debugging";
+        QTest::newRow("no permission") << "nopermission"
+                                       << "udev";
+    }
+    void phoneThatCannotInstallGetsAdviceInTheWindow()
+    {
+        QFETCH(QString, devices);
+        QFETCH(QString, words);
+        AdbStandin standin(QStringLiteral("DEVICES=") + devices);
+        TAdbTool bridge;
+        TfrmNoPhone dialog(nullptr, &bridge);
+        dialog.show();
+        auto *advice = dialog.findChild<QLabel *>(QStringLiteral("lblAdbError"));
+        QTRY_VERIFY_WITH_TIMEOUT(advice->isVisible(), 5000);
+        QVERIFY2(advice->text().contains(words), qPrintable(advice->text()));
+        QTest::qWait(1200);
+        QVERIFY(!child(&dialog, "pnlConnectToDevice")->isVisible());
+        QVERIFY(!dialog.doPublish());
+        // Allowed on the phone: it is found and the advice goes.
+        standin.play(QStringLiteral("DEVICES=one"));
+        QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 5000);
+        QVERIFY(!advice->isVisible());
         QVERIFY(dialog.doPublish());
         dialog.close();
     }

@@ -1,6 +1,9 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/xmlhelper.h"
+#include "smallvolume.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
@@ -241,6 +244,31 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(QuilloraError,
             WriteProjectFile(
                 dir.filePath(QStringLiteral("no/folder/p.xml")), TUser(dir.filePath(QStringLiteral("u"))), {}));
+    }
+
+    void fullDiskIsSaidToBeFullAndKeepsTheOldFile()
+    {
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+        SmallVolume volume(SmallVolume::Empty);
+        QUILLORA_NEED_VOLUME(volume);
+        const QString path = volume.path(QStringLiteral("beach.xml"));
+        writeFile(path, "old project");
+        volume.fill();
+        QTemporaryDir dir;
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        user.setApplicationName(QString(3000, QLatin1Char('n'))); // more than the few bytes left
+        TImageInfoList list;
+        for (int i = 0; i < 50; ++i)
+            list.addImage(QStringLiteral("/photos/beach %1.jpg").arg(i));
+        try {
+            WriteProjectFile(path, user, list);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+            QVERIFY2(error.message().endsWith(Msg(MessageId::DiskFull)), qPrintable(error.message()));
+        }
+        QCOMPARE(readFile(path), QByteArray("old project"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "widgets/dialoghelper.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -134,11 +136,18 @@ private Q_SLOTS:
         m_adb.reset();
     }
 
-    void onePhoneBuildsAndInstalls()
+    // Build is pressed; the phones are listed in the background and the build
+    // starts when they have answered.
+    void pressBuildAndWaitForTheBuild()
     {
         action("actBuild")->trigger();
-        QVERIFY(logPanel()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
+    }
+
+    void onePhoneBuildsAndInstalls()
+    {
+        pressBuildAndWaitForTheBuild();
         const QString text = log()->toPlainText();
         QVERIFY2(text.contains(Msg(MessageId::ManifestWritten)), qPrintable(text));
         QVERIFY2(text.contains(Msg(MessageId::SigningAndAligning)), qPrintable(text));
@@ -185,8 +194,9 @@ private Q_SLOTS:
             dialogSeen = qobject_cast<TfrmNoPhone *>(dialog) != nullptr;
             m_adb->play(QStringLiteral("DEVICES=one")); // the user plugs the phone in
         });
-        action("actBuild")->trigger(); // returns after the dialog closed and the build ran
-        QVERIFY(dialogSeen);
+        action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(dialogSeen, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
         QVERIFY2(log()->toPlainText().contains(QStringLiteral("Success")), qPrintable(log()->toPlainText()));
     }
@@ -208,6 +218,7 @@ private Q_SLOTS:
             saveApkAs(apk);
         });
         action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
         const QString text = log()->toPlainText();
         QVERIFY2(text.contains(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(apk) })), qPrintable(text));
@@ -271,6 +282,7 @@ private Q_SLOTS:
         QString error;
         answerMessageBox(QMessageBox::Ok, &error);
         action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 20000);
         QVERIFY2(error.contains(QStringLiteral("1BAD")), qPrintable(error));
         waitForIdle();
         QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
@@ -284,8 +296,126 @@ private Q_SLOTS:
         QString error;
         answerMessageBox(QMessageBox::Ok, &error);
         action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 10000);
         QVERIFY2(error.contains(QStringLiteral("adb")), qPrintable(error));
         QVERIFY(!m_window->isBuilding());
+        QTRY_VERIFY(action("actBuild")->isEnabled());
+    }
+
+    void windowStaysAliveWhileThePhonesAreListed()
+    {
+        m_adb->play(QStringLiteral("DEVICES=one; HANG='devices'; HANG_SECONDS=2"));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        action("actBuild")->trigger();
+        // Busy, with no second Build, while the bridge takes its time.
+        QVERIFY(!action("actBuild")->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTest::qWait(1000);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(!m_window->isBuilding());
+        // The hang over, the silent listing means no phone: the waiting dialog.
+        bool dialogSeen = false;
+        whenDialogOpens(
+            [&dialogSeen](QWidget *dialog) {
+                dialogSeen = qobject_cast<TfrmNoPhone *>(dialog) != nullptr;
+                dialog->close();
+            },
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogSeen, 10000);
+        QTRY_VERIFY(action("actBuild")->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void phoneThatCannotInstallGetsAdviceNotABuild_data()
+    {
+        QTest::addColumn<QString>("devices");
+        QTest::addColumn<int>("advice");
+        QTest::newRow("not allowed yet") << "locked" << int(MessageId::AdviceUnauthorized);
+        QTest::newRow("offline") << "offline" << int(MessageId::AdviceOffline);
+        QTest::newRow("no permission") << "nopermission" << int(MessageId::AdviceNoPermissions);
+    }
+    void phoneThatCannotInstallGetsAdviceNotABuild()
+    {
+        QFETCH(QString, devices);
+        QFETCH(int, advice);
+        m_adb->play(QStringLiteral("DEVICES=") + devices);
+        QString text;
+        answerMessageBox(QMessageBox::Ok, &text);
+        action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+        const TDevice device = AdbTool->devices().value(0);
+        QCOMPARE(text, Msg(advice, { device.label }));
+        QVERIFY(!m_window->isBuilding());
+        QVERIFY(!logPanel()->isVisible());
+        QTRY_VERIFY(action("actBuild")->isEnabled());
+    }
+
+    void menuShowsStatesAndAmpersands()
+    {
+        m_adb->play(QStringLiteral("DEVICES=states"));
+        action("actBuild")->trigger();
+        auto *devices = m_window->findChild<QMenu *>(QStringLiteral("pmDevices"));
+        auto *runIn = m_window->findChild<QMenu *>(QStringLiteral("miRunInDevice"));
+        QTRY_VERIFY_WITH_TIMEOUT(devices->isVisible(), 10000);
+        const QStringList labels = AdbTool->deviceInfos().Keys();
+        QCOMPARE(runIn->actions().size(), 5);
+        for (int i = 0; i < labels.size(); ++i)
+            QCOMPARE(runIn->actions().at(i)->text(), labels.at(i));
+        QVERIFY(labels.at(1).contains(Msg(MessageId::DeviceStateUnauthorized)));
+        // Choosing a phone that cannot install gives its advice, not a build.
+        QString text;
+        answerMessageBox(QMessageBox::Ok, &text);
+        runIn->actions().at(1)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
+        QCOMPARE(text, Msg(MessageId::AdviceUnauthorized, { labels.at(1) }));
+        QVERIFY(!m_window->isBuilding());
+        devices->close();
+    }
+
+    void ampersandInANameIsNoShortcutMark()
+    {
+        m_adb->play(QStringLiteral("DEVICES=ampersand"));
+        action("actBuild")->trigger();
+        auto *devices = m_window->findChild<QMenu *>(QStringLiteral("pmDevices"));
+        auto *runIn = m_window->findChild<QMenu *>(QStringLiteral("miRunInDevice"));
+        QTRY_VERIFY_WITH_TIMEOUT(devices->isVisible(), 10000);
+        const QString att = QStringLiteral("AT&T Radiant & Max (Android 12)");
+        QAction *entry = runIn->actions().at(0);
+        // Doubled, a menu shows one "&" and takes none of it for a shortcut.
+        QCOMPARE(entry->text(), QStringLiteral("AT&&T Radiant && Max (Android 12)"));
+        entry->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
+        waitForIdle();
+        QVERIFY2(
+            log()->toPlainText().contains(Msg(MessageId::InstallingOn, { att })), qPrintable(log()->toPlainText()));
+        QVERIFY(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("ATT00001"), QStringLiteral("install"),
+                    QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") })
+            == 1);
+    }
+
+    void installAdviceAndCancelInTheLog()
+    {
+        m_adb->play(QStringLiteral("DEVICES=one; INSTALL=storage"));
+        pressBuildAndWaitForTheBuild();
+        QString text = log()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("INSTALL_FAILED_INSUFFICIENT_STORAGE")), qPrintable(text));
+        QVERIFY2(text.contains(Msg(MessageId::InstallAdviceStorage)), qPrintable(text));
+
+        m_adb->play(QStringLiteral("DEVICES=one; HANG='install'"));
+        log()->clear();
+        auto *stop = m_window->findChild<QPushButton *>(QStringLiteral("btnCancelInstall"));
+        QVERIFY(stop);
+        action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible(), 60000);
+        stop->click();
+        waitForIdle();
+        QVERIFY(!stop->isVisible());
+        text = log()->toPlainText();
+        QVERIFY2(text.trimmed().endsWith(Msg(MessageId::InstallCancelled)), qPrintable(text));
     }
 
     void logButtons()

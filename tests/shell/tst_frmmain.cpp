@@ -339,6 +339,43 @@ private Q_SLOTS:
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Été à Paris"));
     }
 
+    void photosLeftOutOnLoadingAreNamedOnce()
+    {
+        newWallpaper(QStringLiteral("Beach"));
+        const QStringList paths = photos(3);
+        m_window->appendImages(paths);
+        const QString project = m_dir.filePath(QStringLiteral("projects/beach.xml"));
+        QDir().mkpath(ExtractFilePath(project));
+        QVERIFY(m_window->writeProject(project));
+        action("actSaveProject")->setEnabled(false);
+        // One photo has gone, another is now a folder.
+        QVERIFY(QFile::remove(paths.at(0)));
+        QVERIFY(QFile::remove(paths.at(2)));
+        QVERIFY(QDir().mkpath(paths.at(2)));
+
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        QVERIFY(m_window->readProject(project));
+        QTest::qWait(200);
+        QCOMPARE(list()->paths(), QStringList{ paths.at(1) });
+        const QString lines = QDir::toNativeSeparators(paths.at(0)) + QLatin1Char('\n')
+            + Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(paths.at(2)) });
+        QCOMPARE(notice, Msg(MessageId::PhotosLeftOut, { lines }));
+
+        // Everything there: no notice.
+        bool opened = false;
+        whenDialogOpens(
+            [&opened](QWidget *dialog) {
+                opened = true;
+                dialog->close();
+            },
+            300);
+        QVERIFY(m_window->writeProject(project));
+        QVERIFY(m_window->readProject(project));
+        QTest::qWait(400);
+        QVERIFY(!opened);
+    }
+
     void exportAndImportAPackage()
     {
         newWallpaper(QStringLiteral("Trip: day 1?"));

@@ -1,5 +1,10 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/userconfig.h"
+#include "shell/startup.h"
 #include "testfiles.h"
 #include "testregistry.h"
+#include "util/paths.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -142,6 +147,29 @@ private Q_SLOTS:
         QCOMPARE(readFile(user.settingsPath()), settings);
         QCOMPARE(first.state(), QProcess::Running);
         stop(first);
+    }
+
+    void damagedSettingsAreToldWhichFile()
+    {
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+        const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
+        if (QFileInfo::exists(settings))
+            QSKIP("the settings file of a real user is there: run the test in its sandbox");
+        writeFile(settings, "<Configs><VersionCode>5</Vers");
+        const QString notice = CreateUserConfig();
+        FreeUserConfig();
+        const QStringList kept =
+            QDir(GetUserDataFolder()).entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(notice,
+            Msg(MessageId::SettingsKeptAside,
+                { QDir::toNativeSeparators(settings), QDir::toNativeSeparators(GetUserDataFolder() + kept.first()) }));
+        QFile::remove(GetUserDataFolder() + kept.first());
+        // A sound file gives no notice.
+        QVERIFY(CreateUserConfig().isEmpty());
+        FreeUserConfig();
+        QFile::remove(settings);
     }
 
     void damagedSettingsAreKeptAndReplaced()

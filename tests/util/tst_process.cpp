@@ -1,12 +1,23 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -16,12 +27,113 @@ ProcessResult runShell(const QString &script, const QStringList &arguments = {},
         QStringList{ QStringLiteral("-c"), script, QStringLiteral("sh") } + arguments, folder);
 }
 
+// A process that has ended (a zombie waiting for its parent counts as ended).
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+qint64 waitForPidFile(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(10000)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
+            if (ok)
+                return pid;
+        }
+        QThread::msleep(20);
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestProcess : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    void hangingToolIsStoppedAtItsTimeLimit()
+    {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pid"));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            RunAndCapture(QStringLiteral("/bin/sh"),
+                { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), QStringLiteral("sh"),
+                    pidFile },
+                dir.path(), {}, 700);
+            QFAIL("no error raised");
+        } catch (const ToolCancelled &) {
+            QFAIL("a time limit is not a cancel");
+        } catch (const QuilloraError &error) {
+            QCOMPARE(error.message(), Msg(MessageId::ToolTimedOut, { QStringLiteral("sh"), 1 }));
+        }
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 pid = waitForPidFile(pidFile);
+        QVERIFY(pid > 0);
+        QVERIFY(processEnded(pid));
+    }
+
+    void cancelStopsATool()
+    {
+        std::atomic<bool> cancel{ false };
+        std::thread canceller([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel.store(true);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            RunAndCapture(QStringLiteral("/bin/sleep"), { QStringLiteral("60") }, QString(), {}, 60000, &cancel);
+            canceller.join();
+            QFAIL("no error raised");
+        } catch (const ToolCancelled &error) {
+            canceller.join();
+            QCOMPARE(error.message(), Msg(MessageId::ToolStopped, { QStringLiteral("sleep") }));
+        }
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void toolDiesWithTheProgramThatStartedIt()
+    {
+        // A copy of this test program that runs a tool and is then killed,
+        // as a killed command-line build would be: the tool must not live on.
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pid"));
+        const pid_t program = fork();
+        QVERIFY(program >= 0);
+        if (program == 0) {
+            try {
+                RunAndCapture(QStringLiteral("/bin/sh"),
+                    { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), QStringLiteral("sh"),
+                        pidFile },
+                    dir.path(), {}, 60000);
+            } catch (...) { }
+            _exit(0);
+        }
+        const qint64 tool = waitForPidFile(pidFile);
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+        QVERIFY(tool > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(tool), 5000);
+    }
+
     void capturesBothChannelsInOrder()
     {
         const ProcessResult result = runShell(QStringLiteral("echo one; echo two >&2; echo three; exit 3"));

@@ -1,3 +1,6 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "smallvolume.h"
 #include "testregistry.h"
 #include "widgets/imageview.h"
 #include "widgets/zoommath.h"
@@ -679,6 +682,32 @@ private Q_SLOTS:
         QCOMPARE(v.zoom(), 200.0);
         const QPointF middle = v.mapToImage(QPointF(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0));
         QVERIFY((middle - QPointF(300, 400)).manhattanLength() <= 1);
+    }
+
+    void fullDiskIsSaidToBeFull_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("edited photo as JPEG") << "beach.jpg";
+        QTest::newRow("edited photo as PNG") << "beach.png";
+    }
+    void fullDiskIsSaidToBeFull()
+    {
+        QFETCH(QString, name);
+        LoadMessageTable(
+            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+        SmallVolume volume(SmallVolume::Empty);
+        QUILLORA_NEED_VOLUME(volume);
+        const QString path = volume.path(name);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old photo");
+        old.close();
+        volume.fill();
+        TImageView &v = view(gradientImage(400, 300));
+        QVERIFY(!v.saveToFile(path));
+        QVERIFY2(v.errorString().contains(Msg(MessageId::DiskFull)), qPrintable(v.errorString()));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old photo"));
     }
 };
 

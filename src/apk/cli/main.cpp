@@ -67,7 +67,10 @@ int main(int argc, char **argv)
     UserConfig = &settings;
     int status = 0;
     try {
-        const TImageInfoList images = ReadProjectFile(project, settings);
+        QStringList leftOut;
+        const TImageInfoList images = ReadProjectFile(project, settings, &leftOut);
+        for (const QString &line : LeftOutPhotoLines(leftOut))
+            printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
         if (images.imageCount() == 0)
             printLine(stderr, QStringLiteral("warning: the project has no photos that can be found"));
         // The output is checked before anything is built: a build never

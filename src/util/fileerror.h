@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+class QSaveFile;
+
+/**
+ * Why writing file failed, in words for the user: "the disk is full" when it
+ * is (the system said so, or the reason is unknown and the disk has next to
+ * no free space left), else the most telling reason at hand: the image
+ * writer's (otherReason, may be empty), the file's, or the system's for
+ * the error number savedErrno (0: none). Never "Unknown error" while
+ * something better is known.
+ */
+QString WriteFailureReason(const QFileDevice &file, const QString &otherReason = QString(), int savedErrno = 0);
+
+/** The same for a path that is not open as a file: a failed copy or folder creation. */
+QString PathFailureReason(const QString &path, int savedErrno = 0);
+
+/**
+ * Makes folder (and its parents) when missing and checks that a file can be
+ * written in it. Empty when it can; else the reason (the system's, or
+ * "the disk is full").
+ */
+QString FolderWriteProblem(const QString &folder);
+
+/** True for a reason that says nothing ("Unknown error", empty). */
+bool IsUnknownReason(const QString &reason);
+
+/**
+ * Commits file only when everything written reached the disk: the buffered
+ * rest is flushed first, as a commit alone takes a refused last write for a
+ * success and puts a cut-off file in place of the old one. False leaves the
+ * old file as it was; the reason stays in the file's error.
+ */
+bool CommitSaveFile(QSaveFile &file);

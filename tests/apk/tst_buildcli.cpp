@@ -1,0 +1,81 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "testfiles.h"
+#include "testregistry.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
+
+} // namespace
+
+class TestBuildCli : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LoadMessageTable(
+            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    }
+
+    // The command-line build names every photo it leaves out and every
+    // damaged one it adds, one line each, and still writes the APK.
+    void namesMissingAndDamagedPhotos()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.jpg"));
+        const QString damaged = dir.filePath(QStringLiteral("cut off.jpg"));
+        const QString gone = dir.filePath(QStringLiteral("gone/away.jpg"));
+        const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+        QImage noise(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        }
+        QVERIFY(noise.save(good, "JPEG", 90));
+        QByteArray bytes = readFile(good);
+        bytes.truncate(bytes.size() * 2 / 3);
+        writeFile(damaged, bytes);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+        const QString project = dir.filePath(QStringLiteral("beach.xml"));
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><project><config>"
+                         "<ApplicationName><![CDATA[Beach]]></ApplicationName>"
+                         "<packageName><![CDATA[CLITEST]]></packageName>"
+                         "<PackagePrefix><![CDATA[com.lumra.wallpaper]]></PackagePrefix>"
+                         "<VersionCode><![CDATA[1]]></VersionCode><VersionName><![CDATA[1.0]]></VersionName>"
+                         "</config><wallpapers>";
+        for (const QString &photo : { good, gone, damaged, pipe })
+            xml += "<imageInfo><![CDATA[" + photo.toUtf8() + "]]></imageInfo>";
+        xml += "</wallpapers></project>";
+        writeFile(project, xml);
+
+        const QString apk = dir.filePath(QStringLiteral("out/beach.apk"));
+        QProcess build;
+        build.setProcessChannelMode(QProcess::SeparateChannels);
+        build.start(kProgramDir + QStringLiteral("quillora-build"), { project, QStringLiteral("-o"), apk });
+        QVERIFY(build.waitForFinished(180000));
+        const QString out = QString::fromLocal8Bit(build.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(build.readAllStandardError());
+        QVERIFY2(build.exitCode() == 0, qPrintable(out + err));
+        const QStringList lines = out.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(Msg(MessageId::PhotoLeftOutLine, { gone })), qPrintable(out));
+        QVERIFY2(lines.contains(Msg(MessageId::PhotoLeftOutLine, { Msg(MessageId::NotAPhotoFile, { pipe }) })),
+            qPrintable(out));
+        QVERIFY2(lines.contains(Msg(MessageId::PhotoDamaged, { damaged })), qPrintable(out));
+        QVERIFY2(!out.contains(Msg(MessageId::PhotoDamaged, { good })), qPrintable(out));
+        QVERIFY(QFileInfo(apk).size() > 0);
+    }
+};
+
+QUILLORA_TEST_CLASS(TestBuildCli)
+#include "tst_buildcli.moc"
