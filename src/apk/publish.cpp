@@ -310,6 +310,9 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, Q
     const bool jpeg = reader.format() == "jpeg";
     const QSize stored = reader.size();
     bool progressive = false;
+    // Whether a cut-off file is possible: only the decoder's own warning
+    // makes the file worth reading to its end.
+    bool maybeDamaged = true;
     QImage image;
     if (jpeg) {
         // JPEG photos, nearly all of a wallpaper, go straight through
@@ -322,7 +325,8 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, Q
             const QByteArray data = file.readAll();
             if (JpegCodec::readHeader(data, &header)) {
                 progressive = header.progressive;
-                image = JpegCodec::decode(data, jpegReduction(header.size, WallpaperPhotoSize(header.size)), nullptr);
+                image = JpegCodec::decode(
+                    data, jpegReduction(header.size, WallpaperPhotoSize(header.size)), nullptr, &maybeDamaged);
                 image = oriented(image, reader.transformation());
             }
         }
@@ -344,7 +348,7 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, Q
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO,
             Msg(MessageId::PhotoUndecodable, { reader.errorString() }));
     // The decoder fills what a cut-off JPEG lacks with grey and says nothing.
-    if (jpeg && warning && !IsCompleteJpeg(source))
+    if (jpeg && warning && maybeDamaged && !IsCompleteJpeg(source))
         *warning = Msg(MessageId::PhotoDamaged, { source });
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
