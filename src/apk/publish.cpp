@@ -163,10 +163,12 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
     }
 }
 
-void TPublish::signApk(const QString &archive) const
+void TPublish::signApk(const QString &archive)
 {
-    TJarSigner signer;
-    signer.signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
+    if (!m_signer)
+        m_signer = std::make_unique<TJarSigner>();
+    std::unique_ptr<TJarSigner> signer = std::move(m_signer);
+    signer->signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
         fPublishInfo.keyPassword(), archive, fPublishInfo.destPath());
 }
 
@@ -194,6 +196,11 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     updateManifest(FappResource->getRootPath(), workFolder, publishId);
     doPublishMessage(Msg(MessageId::ManifestWritten));
     doPublishMessage(Msg(MessageId::AddingPhotos));
+    // The signer starts now and reads its key while the photos are
+    // converted; it touches the archive only when told to sign it.
+    m_signer = std::make_unique<TJarSigner>();
+    m_signer->startSigning(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
+        fPublishInfo.keyPassword(), workFolder + ExtractFileName(fPublishInfo.destPath()));
     copyResources(workFolder, publishId);
     doPublishMessage(Msg(MessageId::PhotosAdded));
     doPublishMessage(Msg(MessageId::Packing));

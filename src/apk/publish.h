@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class TJarSigner;
+
 /**
  * The build pipeline: from a template and the wallpaper to a signed,
  * aligned APK at publishInfo().destPath(). Runs on the calling thread,
@@ -67,10 +69,12 @@ protected:
 
 private:
     void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId) const;
-    void signApk(const QString &archive) const;
+    void signApk(const QString &archive);
 
     TPublishInfo fPublishInfo;
     TGetStrProc FOnPublishMessage;
+    /** Started while the photos are converted, so its start-up costs the build nothing. */
+    std::unique_ptr<TJarSigner> m_signer;
 };
 
 /**
