@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds a wallpaper of 20 real photos (8 to 24 megapixels) with quillora-build
-# and compares the whole build with the floor of the photo work:
-# libjpeg-turbo's djpeg decoding every photo and cjpeg -quality 80 encoding it
-# at the size the build writes, one core, in the same run. Prints the ratio
-# (goal < 1.0) and the build's peak memory (goal < 600 MB).
+# and compares the whole build with the floor of its photo work, measured in
+# the same run with libjpeg-turbo's own tools:
+#  - the tight floor: djpeg decoding each photo at the DCT scale the build
+#    uses for it (-scale 1/k) and cjpeg -quality 80 encoding it at the size
+#    the build writes (-progressive where the build writes progressive), one
+#    photo per core on both cores, largest first (goal: ratio <= 1.2);
+#  - the earlier one-core floor: djpeg at full size and cjpeg, one core.
+# Also prints the build's peak memory (goal < 600 MB). Median of three runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -15,7 +19,7 @@ bench/common/photos.sh "$photos" 20 8
 cmake --build "$BUILD_DIR" --target quillora-build quillora_data glimset_template >/dev/null
 
 python3 - "$photos" "$work" "$BUILD_DIR" <<'PY'
-import glob, os, resource, subprocess, sys, time
+import concurrent.futures, glob, os, resource, statistics, subprocess, sys, time
 photos, work, build = sys.argv[1], sys.argv[2], sys.argv[3]
 files = sorted(glob.glob(os.path.join(photos, "*.jpg")))
 
@@ -27,23 +31,50 @@ def output_size(w, h):
     f = 8_000_000 / (w * h)
     return round(w * f), round(h * f)
 
+def reduction(w, h, ow, oh):
+    # The build's rule: the largest of 1, 2, 4, 8 that keeps both sides at
+    # or above the written size.
+    k = 1
+    while k < 8 and ow * k * 2 <= w and oh * k * 2 <= h:
+        k *= 2
+    return k
+
+def progressive(f):
+    return subprocess.check_output(["identify", "-format", "%[interlace]", f]).strip() not in (b"None", b"")
+
 # Output-size inputs for cjpeg, made before timing starts.
-sized = []
+sized, scales, pixels, interlaced = [], [], [], []
 for i, f in enumerate(files):
     w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", f]).split())
     ow, oh = output_size(w, h)
     ppm = os.path.join(work, f"s{i}.ppm")
     subprocess.check_call(["convert", f, "-resize", f"{ow}x{oh}!", ppm])
     sized.append(ppm)
-for f in files:  # warm the file cache for both runs
+    scales.append(reduction(w, h, ow, oh))
+    pixels.append(w * h)
+    interlaced.append(progressive(f))
+for f in files:  # warm the file cache for every run
     open(f, "rb").read()
 
-start = time.perf_counter()
-for i, f in enumerate(files):
-    subprocess.check_call(["djpeg", "-outfile", os.path.join(work, "d.ppm"), f])
-for i, ppm in enumerate(sized):
-    subprocess.check_call(["cjpeg", "-quality", "80", "-outfile", os.path.join(work, "c.jpg"), ppm])
-floor = time.perf_counter() - start
+def one_core_floor():
+    start = time.perf_counter()
+    for f in files:
+        subprocess.check_call(["djpeg", "-outfile", os.path.join(work, "d.ppm"), f])
+    for ppm in sized:
+        subprocess.check_call(["cjpeg", "-quality", "80", "-outfile", os.path.join(work, "c.jpg"), ppm])
+    return time.perf_counter() - start
+
+def photo_floor(i):
+    subprocess.check_call(["djpeg", "-scale", f"1/{scales[i]}", "-outfile", os.path.join(work, f"d{i}.ppm"), files[i]])
+    subprocess.check_call(["cjpeg", "-quality", "80"] + (["-progressive"] if interlaced[i] else []) +
+                          ["-outfile", os.path.join(work, f"c{i}.jpg"), sized[i]])
+
+def tight_floor():
+    order = sorted(range(len(files)), key=lambda i: -pixels[i])
+    start = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        list(pool.map(photo_floor, order))
+    return time.perf_counter() - start
 
 project = os.path.join(work, "bench.xml")
 with open(project, "w") as out:
@@ -54,18 +85,31 @@ with open(project, "w") as out:
     for f in files:
         out.write(f"<imageInfo><![CDATA[{f}]]></imageInfo>")
     out.write("</wallpapers></project>")
-env = dict(os.environ, TMPDIR=work, QT_QPA_PLATFORM="offscreen")
-start = time.perf_counter()
-child = subprocess.Popen([os.path.join(build, "Quillora", "quillora-build"), project, "-o",
-                          os.path.join(work, "bench.apk")], env=env, stdout=subprocess.DEVNULL)
-_, status, usage = os.wait4(child.pid, 0)
-whole = time.perf_counter() - start
-if status != 0:
-    sys.exit("quillora-build failed")
-peak = usage.ru_maxrss / 1024
-print(f"photos: {len(files)}")
-print(f"floor (djpeg + cjpeg -quality 80, one core): {floor:.2f} s")
-print(f"quillora-build, whole build:                 {whole:.2f} s")
-print(f"ratio (goal < 1.0): {whole / floor:.2f}")
-print(f"peak memory of quillora-build (goal < 600 MB): {peak:.0f} MB")
+env = dict(os.environ, TMPDIR=work, QT_QPA_PLATFORM="offscreen", HOME=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
+
+def build_once():
+    start = time.perf_counter()
+    child = subprocess.Popen([os.path.join(build, "Quillora", "quillora-build"), project, "-o",
+                              os.path.join(work, "bench.apk")], env=env, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    whole = time.perf_counter() - start
+    if status != 0:
+        sys.exit("quillora-build failed")
+    return whole, usage.ru_maxrss / 1024
+
+build_once()  # the first build makes the user's key store; not timed
+tights, ones, wholes, peaks = [], [], [], []
+for _ in range(3):
+    tights.append(tight_floor())
+    whole, peak = build_once()
+    wholes.append(whole)
+    peaks.append(peak)
+    ones.append(one_core_floor())
+tight, one, whole = statistics.median(tights), statistics.median(ones), statistics.median(wholes)
+print(f"photos: {len(files)} (median of three runs)")
+print(f"tight floor (djpeg -scale 1/k + cjpeg -quality 80, both cores): {tight:.2f} s")
+print(f"quillora-build, whole build:                                    {whole:.2f} s")
+print(f"ratio to the tight floor (goal <= 1.2): {whole / tight:.2f}")
+print(f"ratio to the one-core floor (djpeg + cjpeg, one core, {one:.2f} s; earlier goal < 1.0): {whole / one:.2f}")
+print(f"peak memory of quillora-build (goal < 600 MB): {max(peaks):.0f} MB")
 PY

@@ -1,8 +1,11 @@
 // Adds real photos to the main window's list and compares the time with
 // what QImageReader alone needs to decode the same photos at thumbnail size
 // (one after the other, in the same run). Prints the ratio and the peak
-// memory of the process.
+// memory of the process. Then a wallpaper of 1,000 photos is loaded with its
+// thumbnails and saved: the time, the longest the window did not answer,
+// and the peak memory.
 #include "lang/messagetable.h"
+#include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -87,6 +91,52 @@ int main(int argc, char **argv)
     std::printf("adding them to the wallpaper:         %.3f s\n", program);
     std::printf("ratio (goal < 1.5): %.2f\n", program / alone);
     std::printf("peak memory (goal < 400 MB): %.0f MB\n", peakMemoryKb() / 1024.0);
+    std::fflush(stdout);
+
+    // A wallpaper of 1,000 photos (the same photos over and over) is loaded,
+    // its thumbnails shown and saved again. The window must keep answering:
+    // a timer that should tick every 10 ms records the longest gap between
+    // two ticks while the work runs.
+    QStringList many;
+    while (many.size() < 1000)
+        many << photos.at(many.size() % photos.size());
+    TImageInfoList list;
+    for (const QString &path : many)
+        list.addImage(path);
+    const QString project = home.filePath(QStringLiteral("many.xml"));
+    WriteProjectFile(project, *UserConfig, list);
+
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGapMs = qMax(longestGapMs, sinceTick.restart()); });
+    auto watchWindow = [&] {
+        longestGapMs = 0;
+        sinceTick.start();
+        ticker.start();
+    };
+    auto longestGap = [&] {
+        app.processEvents();
+        ticker.stop();
+        return qMax(longestGapMs, sinceTick.elapsed());
+    };
+
+    watchWindow();
+    timer.restart();
+    const bool loaded = window.readProject(project);
+    const double loading = timer.nsecsElapsed() / 1e9;
+    const qint64 loadGap = longestGap();
+    watchWindow();
+    timer.restart();
+    const bool saved = window.writeProject(home.filePath(QStringLiteral("many-saved.xml")));
+    const double saving = timer.nsecsElapsed() / 1e9;
+    const qint64 saveGap = longestGap();
+    std::printf("\n1,000 photos: loaded with thumbnails in %.2f s%s, saved in %.2f s%s\n", loading,
+        loaded && window.thumbnails()->count() == 1000 ? "" : " (FAILED)", saving, saved ? "" : " (FAILED)");
+    std::printf("longest the window did not answer (goal < 250 ms): loading %lld ms, saving %lld ms\n",
+        static_cast<long long>(loadGap), static_cast<long long>(saveGap));
+    std::printf("peak memory with 1,000 photos (goal < 1 GB): %.0f MB\n", peakMemoryKb() / 1024.0);
     std::fflush(stdout);
     delete UserConfig;
     return 0;

@@ -24,6 +24,31 @@ QString zipalignProgram(const QString &toolPath)
 TJarSigner::TJarSigner() : fToolPath(GetProgramFolder() + QStringLiteral("Tools/"))
 { }
 
+TJarSigner::~TJarSigner() = default;
+
+QStringList TJarSigner::signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
+    const QString &keyPassword, const QString &apkFile, bool wait) const
+{
+    QStringList arguments = JavaCommandPrefix.mid(1) << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
+    if (wait)
+        arguments << QStringLiteral("-wait");
+    return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass"),
+        storePassword, QStringLiteral("-keypass"), keyPassword, apkFile, keyName };
+}
+
+void TJarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
+    const QString &keyPassword, const QString &apkFile)
+{
+    const QStringList arguments = signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, true);
+    try {
+        m_started =
+            std::make_unique<TStartedTool>(JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment());
+        m_startedArguments = arguments.join(QLatin1Char('\n'));
+    } catch (const QuilloraError &) {
+        m_started.reset(); // signApkFile runs it again and reports why it cannot
+    }
+}
+
 bool TJarSigner::alignmentSucceeded(const QString &output)
 {
     // The tool has spelled it "succesful" and "successful" over the years.
@@ -38,17 +63,27 @@ bool TJarSigner::signingFailed(const QString &output, quint32 exitCode)
 }
 
 void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
-    const QString &keyPassword, const QString &apkFile, const QString &destApk) const
+    const QString &keyPassword, const QString &apkFile, const QString &destApk)
 {
     if (!QFileInfo::exists(apkFile))
         throw QuilloraError(QStringLiteral("File \"%1\" not exists.").arg(apkFile));
 
-    const QStringList signArguments = JavaCommandPrefix.mid(1)
-        + QStringList{ QStringLiteral("JarSigner.jar"), QStringLiteral("-verbose"), QStringLiteral("-keystore"),
-              storeFile, QStringLiteral("-storepass"), storePassword, QStringLiteral("-keypass"), keyPassword, apkFile,
-              keyName };
-    const ProcessResult signing = RunAndCapture(
-        JavaCommandPrefix.value(0), signArguments, fToolPath, JavaToolEnvironment(), ToolTime::kBuildStepMs);
+    // A signer started ahead for this very archive and key only needs its
+    // go; one that ended early (the key store was made after it started,
+    // say) is run again from the start.
+    ProcessResult signing;
+    if (m_started && m_started->isWaiting()
+        && m_startedArguments
+            == signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, true)
+                   .join(QLatin1Char('\n'))) {
+        std::unique_ptr<TStartedTool> started = std::move(m_started);
+        signing = started->finish("sign", ToolTime::kBuildStepMs);
+    } else {
+        m_started.reset();
+        signing = RunAndCapture(JavaCommandPrefix.value(0),
+            signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, false), fToolPath,
+            JavaToolEnvironment(), ToolTime::kBuildStepMs);
+    }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()
                 ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)

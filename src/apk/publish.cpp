@@ -8,6 +8,7 @@
 #include "util/error.h"
 #include "util/fileerror.h"
 #include "util/imageio.h"
+#include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -170,10 +171,12 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
     }
 }
 
-void TPublish::signApk(const QString &archive) const
+void TPublish::signApk(const QString &archive)
 {
-    TJarSigner signer;
-    signer.signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
+    if (!m_signer)
+        m_signer = std::make_unique<TJarSigner>();
+    std::unique_ptr<TJarSigner> signer = std::move(m_signer);
+    signer->signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
         fPublishInfo.keyPassword(), archive, fPublishInfo.destPath());
 }
 
@@ -202,6 +205,11 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     updateManifest(FappResource->getRootPath(), workFolder, publishId);
     doPublishMessage(Msg(MessageId::ManifestWritten));
     doPublishMessage(Msg(MessageId::AddingPhotos));
+    // The signer starts now and reads its key while the photos are
+    // converted; it touches the archive only when told to sign it.
+    m_signer = std::make_unique<TJarSigner>();
+    m_signer->startSigning(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
+        fPublishInfo.keyPassword(), workFolder + ExtractFileName(fPublishInfo.destPath()));
     copyResources(workFolder, publishId);
     doPublishMessage(Msg(MessageId::PhotosAdded));
     doPublishMessage(Msg(MessageId::Packing));
@@ -261,6 +269,40 @@ bool namesNoSpace(const QString &reason)
 
 } // namespace
 
+namespace {
+
+/**
+ * The JPEG decoder's own reduction (1, 2, 4 or 8) for a photo stored at
+ * stored that the build writes at wanted: the largest that keeps both sides
+ * at or above the target, so the Hermite filter then makes the exact size.
+ */
+int jpegReduction(const QSize &stored, const QSize &wanted)
+{
+    int denominator = 1;
+    while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
+        && wanted.height() * denominator * 2 <= stored.height()) {
+        denominator *= 2;
+    }
+    return denominator;
+}
+
+/** The photo turned as its orientation tag says (the decoder itself leaves it as stored). */
+QImage oriented(const QImage &image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    QImage result = image;
+    if (transformation & QImageIOHandler::TransformationMirror)
+        result = result.mirrored(true, false);
+    if (transformation & QImageIOHandler::TransformationFlip)
+        result = result.mirrored(false, true);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        result = result.transformed(QTransform().rotate(90));
+    return result;
+}
+
+} // namespace
+
 void TPhotoPublish::convertImage(const QString &source, const QString &target, TMemoryBudget *budget, QString *warning)
 {
     if (!QFileInfo::exists(source))
@@ -290,11 +332,7 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
             // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
             // scaling of its own), never below the target size; the Hermite
             // filter then makes the exact size from there.
-            int denominator = 1;
-            while (denominator < 8 && wanted.width() * denominator * 2 <= stored.width()
-                && wanted.height() * denominator * 2 <= stored.height()) {
-                denominator *= 2;
-            }
+            const int denominator = jpegReduction(stored, wanted);
             if (denominator > 1) {
                 reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
                     (stored.height() + denominator - 1) / denominator));
@@ -330,12 +368,37 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     }
     const TMemoryBudget::Share share(shared, photo.decodeBytes() >= 0 ? memory : 0);
 
-    QImage image = photo.read(shared.total());
+    // JPEG photos, nearly all of a wallpaper, go straight through
+    // libjpeg-turbo at the reduced size found above, in the image's own pixel
+    // layout. Anything it does not take (CMYK, say) goes the general way.
+    bool progressive = false;
+    // Whether a cut-off file is possible: only the decoder's own warning
+    // makes the file worth reading to its end.
+    bool maybeDamaged = true;
+    QImage image;
+    if (jpeg && stored.isValid()) {
+        QFile file;
+        JpegCodec::Header header;
+        if (OpenRegularFile(file, source)) {
+            const QByteArray data = file.readAll();
+            if (JpegCodec::readHeader(data, &header)) {
+                progressive = header.progressive;
+                image = JpegCodec::decode(
+                    data, jpegReduction(header.size, WallpaperPhotoSize(header.size)), nullptr, &maybeDamaged);
+                image = oriented(image, reader.transformation());
+            }
+        }
+    }
+    if (image.isNull()) {
+        if (jpeg)
+            progressive = isProgressiveJpeg(source);
+        image = photo.read(shared.total());
+    }
     if (image.isNull())
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO,
             Msg(MessageId::PhotoUndecodable, { photo.reason() }));
     // The decoder fills what a cut-off JPEG lacks with grey and says nothing.
-    if (jpeg && warning && !IsCompleteJpeg(source))
+    if (jpeg && warning && maybeDamaged && !IsCompleteJpeg(source))
         *warning = Msg(MessageId::PhotoDamaged, { source });
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -358,11 +421,9 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw failure(EACCES, WriteFailureReason(file));
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(80);
-    writer.setProgressiveScanWrite(jpeg && isProgressiveJpeg(source));
-    if (!writer.write(image)) {
-        const QString reason = WriteFailureReason(file, writer.errorString());
+    QString encoderReason;
+    if (!JpegCodec::encode(image, &file, 80, jpeg && progressive, &encoderReason)) {
+        const QString reason = WriteFailureReason(file, encoderReason);
         throw failure(namesNoSpace(reason) ? ENOSPC : EIO, reason);
     }
     if (!CommitSaveFile(file)) {

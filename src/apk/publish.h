@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class TJarSigner;
+
 /**
  * The build pipeline: from a template and the wallpaper to a signed,
  * aligned APK at publishInfo().destPath(). Runs on the calling thread,
@@ -84,11 +86,13 @@ protected:
 
 private:
     void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId);
-    void signApk(const QString &archive) const;
+    void signApk(const QString &archive);
 
     TPublishInfo fPublishInfo;
     TGetStrProc FOnPublishMessage;
     std::unique_ptr<ScratchArea> FworkArea;
+    /** Started while the photos are converted, so its start-up costs the build nothing. */
+    std::unique_ptr<TJarSigner> m_signer;
 };
 
 /**

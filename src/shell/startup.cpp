@@ -58,6 +58,6 @@ void ApplyPackageDefaults()
 QString findJre()
 {
     const QString java = GetProgramFolder() + QStringLiteral("jre/bin/java");
-    JavaCommandPrefix = { java, QStringLiteral("-jar") };
+    JavaCommandPrefix = JavaCommandPrefixFor(java);
     return java;
 }

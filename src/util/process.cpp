@@ -37,10 +37,10 @@ QString startFailureText(const QString &program, const QProcess &process)
 
 } // namespace
 
-ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
-    const QStringList &extraEnvironment, int timeLimitMs, const std::atomic<bool> *cancel)
+namespace {
+
+void prepareProcess(QProcess &process, const QString &workingFolder, const QStringList &extraEnvironment)
 {
-    QProcess process;
 #ifdef Q_OS_LINUX
     // The tool is killed when the thread that started it ends, also when
     // this program is killed: a signer must not go on working for a build
@@ -58,12 +58,11 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
         process.setProcessEnvironment(environment);
     }
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.setWorkingDirectory(workingFolder.isEmpty() ? GetProgramFolder() : workingFolder);
-    process.start(program, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        throw QuilloraError(startFailureText(program, process));
+}
 
+ProcessResult waitForTool(QProcess &process, const QString &program, int timeLimitMs, const std::atomic<bool> *cancel)
+{
     // Output is gathered as it arrives so a talkative tool never blocks on a
     // full pipe; it is decoded once, at the end, so characters split across
     // reads come out whole.
@@ -91,6 +90,61 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
     // is never thrown away for one odd byte.
     result.output = DecodeText(buffer);
     return result;
+}
+
+} // namespace
+
+ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
+    const QStringList &extraEnvironment, int timeLimitMs, const std::atomic<bool> *cancel)
+{
+    QProcess process;
+    prepareProcess(process, workingFolder, extraEnvironment);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        throw QuilloraError(startFailureText(program, process));
+    return waitForTool(process, program, timeLimitMs, cancel);
+}
+
+TStartedTool::TStartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
+    const QStringList &extraEnvironment)
+    : m_program(program), m_process(new QProcess)
+{
+    prepareProcess(*m_process, workingFolder, extraEnvironment);
+    m_process->start(program, arguments, QIODevice::ReadWrite);
+    if (!m_process->waitForStarted(-1)) {
+        const QString reason = startFailureText(program, *m_process);
+        delete m_process;
+        throw QuilloraError(reason);
+    }
+}
+
+TStartedTool::~TStartedTool()
+{
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+    delete m_process;
+}
+
+bool TStartedTool::isWaiting() const
+{
+    return m_process->state() == QProcess::Running;
+}
+
+ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, const std::atomic<bool> *cancel)
+{
+    m_process->write(line + '\n');
+    m_process->waitForBytesWritten(1000);
+    m_process->closeWriteChannel();
+    return waitForTool(*m_process, m_program, timeLimitMs, cancel);
+}
+
+QStringList JavaCommandPrefixFor(const QString &java)
+{
+    return { java, QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-XX:+UseSerialGC"),
+        QStringLiteral("-Xshare:auto"), QStringLiteral("-jar") };
 }
 
 QStringList JavaToolEnvironment()

@@ -14,6 +14,13 @@
  */
 extern QStringList JavaCommandPrefix;
 
+/**
+ * The start of a Java tool's command line with the runtime java: the tools
+ * run for a second or two each, so the runtime is told to start quickly
+ * (the quick compiler only, the simple collector) rather than to run long.
+ */
+QStringList JavaCommandPrefixFor(const QString &java);
+
 struct ProcessResult
 {
     quint32 exitCode = 0;
@@ -46,6 +53,36 @@ constexpr int kInstallMs = 10 * 60 * 1000; // an install on a slow phone
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
     const QStringList &extraEnvironment = {}, int timeLimitMs = ToolTime::kBuildStepMs,
     const std::atomic<bool> *cancel = nullptr);
+
+class QProcess;
+
+/**
+ * A tool started ahead of the moment its work can begin: it starts (a Java
+ * runtime takes most of a second), prepares what it can and waits for one
+ * line on its standard input. finish() sends that line and then waits for
+ * the tool exactly as RunAndCapture does. A tool that is never finished is
+ * killed when this object ends, and, like every tool, dies with the thread
+ * that started it. Start and finish it on the same thread.
+ */
+class TStartedTool
+{
+public:
+    /** Raises QuilloraError as RunAndCapture does when the program cannot be started. */
+    TStartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
+        const QStringList &extraEnvironment = {});
+    ~TStartedTool();
+    TStartedTool(const TStartedTool &) = delete;
+    TStartedTool &operator=(const TStartedTool &) = delete;
+
+    /** False once the tool has ended on its own (it could not prepare, say). */
+    bool isWaiting() const;
+    ProcessResult finish(
+        const QByteArray &line, int timeLimitMs = ToolTime::kBuildStepMs, const std::atomic<bool> *cancel = nullptr);
+
+private:
+    QString m_program;
+    QProcess *m_process;
+};
 
 /** The error RunAndCapture raises for a cancelled tool, so callers can tell it from a failure. */
 class ToolCancelled : public QuilloraError

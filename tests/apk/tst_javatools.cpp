@@ -1,4 +1,5 @@
 #include "apk/defaultpublish.h"
+#include "apk/jarsigner.h"
 #include "defaultkeystore.h"
 #include "testfiles.h"
 #include "testregistry.h"
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <zip.h>
+
+#include <memory>
 
 /*
  * The two Java tools of the program folder, run as the build runs them: the
@@ -551,6 +554,42 @@ private Q_SLOTS:
         const ZipEntries signedEntries = readZipEntries(aligned);
         for (const auto &[name, data] : entries)
             QCOMPARE(zipEntry(signedEntries, name), data);
+    }
+
+    // Started before its archive exists, the signer prepares and waits: it
+    // signs on "sign", and anything else leaves the archive untouched.
+    void signerStartedAheadWaitsForItsGo()
+    {
+        const QString folder = workPath(QStringLiteral("ahead/"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString password = QLatin1String(DefaultKeyStore::password);
+        auto start = [&](const QString &apk) {
+            return std::make_unique<TStartedTool>(programFolder() + QStringLiteral("jre/bin/java"),
+                QStringList{ QStringLiteral("-jar"), QStringLiteral("JarSigner.jar"), QStringLiteral("-verbose"),
+                    QStringLiteral("-wait"), QStringLiteral("-keystore"), defaultKeyStore(),
+                    QStringLiteral("-storepass"), password, QStringLiteral("-keypass"), password, apk,
+                    QLatin1String(DefaultKeyStore::alias) },
+                programFolder() + QStringLiteral("Tools/"));
+        };
+
+        const QString apk = folder + QStringLiteral("app.apk");
+        auto signer = start(apk);
+        QTest::qWait(300);
+        QVERIFY(signer->isWaiting()); // the archive does not exist yet, and that is fine
+        QVERIFY(writeZip(apk, m_baseEntries));
+        const ProcessResult signedResult = signer->finish("sign");
+        QVERIFY2(signedResult.exitCode == 0, qPrintable(signedResult.output));
+        QVERIFY2(
+            !TJarSigner::signingFailed(signedResult.output, signedResult.exitCode), qPrintable(signedResult.output));
+        QVERIFY(readZipEntry(apk, "META-INF/MANIFEST.MF").size() > 0);
+
+        const QString other = folder + QStringLiteral("other.apk");
+        QVERIFY(writeZip(other, m_baseEntries));
+        const QByteArray before = readFile(other);
+        auto givenUp = start(other);
+        const ProcessResult refused = givenUp->finish("stop");
+        QVERIFY(TJarSigner::signingFailed(refused.output, refused.exitCode));
+        QCOMPARE(readFile(other), before);
     }
 
     void signingFailures_data()

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    JavaCommandPrefix = { GetProgramFolder() + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
+    JavaCommandPrefix = JavaCommandPrefixFor(GetProgramFolder() + QStringLiteral("jre/bin/java"));
 
     // What builds that were killed left in the scratch folder goes; what a
     // running copy (of this tool or of the program) holds stays.

@@ -51,8 +51,23 @@ public final class Main {
         }
     }
 
+    /** Reads standard input up to the line "sign"; anything else (or its end) means the build was given up. */
+    private static void waitForGo() throws ToolFailure {
+        try {
+            java.io.BufferedReader input = new java.io.BufferedReader(
+                new java.io.InputStreamReader(System.in, java.nio.charset.StandardCharsets.UTF_8));
+            String line = input.readLine();
+            if (line == null || !line.trim().equals("sign"))
+                throw new ToolFailure("not signed: the build was given up");
+        } catch (IOException e) {
+            throw new ToolFailure("not signed: standard input could not be read", e);
+        }
+    }
+
     private static final class Options {
         boolean verbose;
+        /** Prepare, then wait for the line "sign" on standard input before touching the APK. */
+        boolean waitForGo;
         String keyStore;
         String storePassword;
         String keyPassword;
@@ -68,6 +83,9 @@ public final class Main {
                 switch (arg) {
                 case "-verbose":
                     options.verbose = true;
+                    break;
+                case "-wait":
+                    options.waitForGo = true;
                     break;
                 case "-keystore":
                     options.keyStore = value(args, ++i, arg);
@@ -104,21 +122,26 @@ public final class Main {
         }
 
         private static String usage() {
-            return "; usage: JarSigner.jar [-verbose] -keystore STORE -storepass PW [-keypass PW] APK ALIAS";
+            return "; usage: JarSigner.jar [-verbose] [-wait] -keystore STORE -storepass PW [-keypass PW] APK ALIAS";
         }
     }
 
     private static void sign(Options options) throws ToolFailure {
         Path apk = path(options.apk, "APK");
         Path storePath = path(options.keyStore, "key store");
-        if (!Files.isRegularFile(apk))
-            throw new ToolFailure("the APK \"" + apk + "\" does not exist");
         if (!Files.isRegularFile(storePath))
             throw new ToolFailure("the key store \"" + storePath + "\" does not exist");
 
+        // Everything that does not need the APK is done first: with -wait
+        // the program starts the signer while the APK is still being made.
         KeyStore store = loadKeyStore(storePath, options.storePassword);
         PrivateKey key = privateKey(store, options.alias, options.keyPassword);
         JarSigner signer = signer(store, options.alias, key, options.verbose);
+        if (options.waitForGo)
+            waitForGo();
+
+        if (!Files.isRegularFile(apk))
+            throw new ToolFailure("the APK \"" + apk + "\" does not exist");
 
         try {
             // The archive is closed before the signed copy replaces it.

@@ -1,0 +1,222 @@
+#include "util/jpegcodec.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace JpegCodec {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return:
+// it jumps back to the function that started the work. The functions that
+// set the jump point keep no objects with destructors alive across it.
+struct ErrorManager
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool warned;
+};
+
+void errorExit(j_common_ptr info)
+{
+    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
+    manager->base.format_message(info, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings (corrupt or truncated data) are remembered, not printed.
+void outputMessage(j_common_ptr info)
+{
+    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
+    if (manager->message[0] == 0)
+        manager->base.format_message(info, manager->message);
+}
+
+void emitMessage(j_common_ptr info, int level)
+{
+    if (level < 0) {
+        reinterpret_cast<ErrorManager *>(info->err)->warned = true;
+        outputMessage(info);
+    }
+}
+
+void installErrorManager(ErrorManager &manager, jpeg_common_struct *info)
+{
+    info->err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = errorExit;
+    manager.base.output_message = outputMessage;
+    manager.base.emit_message = emitMessage;
+    manager.message[0] = 0;
+    manager.warned = false;
+}
+
+constexpr bool kLittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+
+struct DecodeState
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+};
+
+// The part of the work that runs under the jump point: plain data only.
+bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, QImage *image)
+{
+    jpeg_decompress_struct &info = state.info;
+    if (setjmp(state.errors.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF); // the colour profile
+    jpeg_read_header(&info, TRUE);
+    const bool grey = info.num_components == 1;
+    if (!grey && info.num_components != 3) {
+        std::snprintf(state.errors.message, sizeof state.errors.message, "%d colour components are not supported",
+            info.num_components);
+        return false;
+    }
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    info.out_color_space = grey ? JCS_GRAYSCALE : (kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB);
+    jpeg_calc_output_dimensions(&info);
+    *image = QImage(
+        int(info.output_width), int(info.output_height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image->isNull()) {
+        std::snprintf(state.errors.message, sizeof state.errors.message, "not enough memory for %ux%u pixels",
+            info.output_width, info.output_height);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image->scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    JOCTET *icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
+        image->setColorSpace(
+            QColorSpace::fromIccProfile(QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength))));
+        std::free(icc);
+    }
+    if (info.density_unit == 1 && info.X_density > 0 && info.Y_density > 0) {
+        image->setDotsPerMeterX(qRound(info.X_density / 0.0254));
+        image->setDotsPerMeterY(qRound(info.Y_density / 0.0254));
+    } else if (info.density_unit == 2 && info.X_density > 0 && info.Y_density > 0) {
+        image->setDotsPerMeterX(info.X_density * 100);
+        image->setDotsPerMeterY(info.Y_density * 100);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+struct EncodeState
+{
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+};
+
+bool encodeFrom(EncodeState &state, const QImage &image, int quality, bool progressive, const QByteArray &icc)
+{
+    jpeg_compress_struct &info = state.info;
+    if (setjmp(state.errors.jump))
+        return false;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &state.buffer, &state.size);
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = grey ? 1 : 4;
+    info.in_color_space = grey ? JCS_GRAYSCALE : (kLittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB);
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    const int dpiX = qRound(image.dotsPerMeterX() * 0.0254);
+    const int dpiY = qRound(image.dotsPerMeterY() * 0.0254);
+    if (dpiX > 0 && dpiY > 0 && dpiX <= 0xFFFF && dpiY <= 0xFFFF) {
+        info.density_unit = 1;
+        info.X_density = UINT16(dpiX);
+        info.Y_density = UINT16(dpiY);
+    }
+    jpeg_start_compress(&info, TRUE);
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+} // namespace
+
+bool readHeader(const QByteArray &data, Header *header)
+{
+    DecodeState state{};
+    installErrorManager(state.errors, reinterpret_cast<jpeg_common_struct *>(&state.info));
+    volatile bool ok = false;
+    if (!setjmp(state.errors.jump)) {
+        jpeg_create_decompress(&state.info);
+        jpeg_mem_src(
+            &state.info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+        jpeg_read_header(&state.info, TRUE);
+        header->size = QSize(int(state.info.image_width), int(state.info.image_height));
+        header->progressive = state.info.progressive_mode;
+        header->components = state.info.num_components;
+        ok = header->components == 1 || header->components == 3;
+    }
+    jpeg_destroy_decompress(&state.info);
+    return ok;
+}
+
+QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged)
+{
+    if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
+        scaleDenominator = 1;
+    DecodeState state{};
+    installErrorManager(state.errors, reinterpret_cast<jpeg_common_struct *>(&state.info));
+    QImage image;
+    const bool ok = decodeInto(state, data, scaleDenominator, &image);
+    jpeg_destroy_decompress(&state.info);
+    if (damaged)
+        *damaged = state.errors.warned;
+    if (!ok) {
+        if (error)
+            *error = QString::fromLocal8Bit(state.errors.message);
+        return QImage();
+    }
+    return image;
+}
+
+bool encode(const QImage &source, QIODevice *device, int quality, bool progressive, QString *error)
+{
+    QImage image = source;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_Grayscale8)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
+    EncodeState state{};
+    installErrorManager(state.errors, reinterpret_cast<jpeg_common_struct *>(&state.info));
+    const bool ok = encodeFrom(state, image, qBound(0, quality, 100), progressive, icc);
+    jpeg_destroy_compress(&state.info);
+    bool written = false;
+    if (ok) {
+        written = device->write(reinterpret_cast<const char *>(state.buffer), qint64(state.size)) == qint64(state.size);
+        if (!written && error)
+            *error = device->errorString();
+    } else if (error) {
+        *error = QString::fromLocal8Bit(state.errors.message);
+    }
+    std::free(state.buffer);
+    return ok && written;
+}
+
+} // namespace JpegCodec

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QIODevice;
+
+/**
+ * JPEG decoding and encoding straight through libjpeg-turbo, for the build's
+ * photo conversion: the decoder scales by 1/2, 1/4 or 1/8 while it decodes
+ * and writes its rows into the image's own memory in the image's own pixel
+ * layout, so no row is converted or copied twice.
+ */
+namespace JpegCodec {
+
+struct Header
+{
+    QSize size;
+    bool progressive = false;
+    /** 1 (grey) or 3 (colour); 4-component (CMYK) files are left to other decoders. */
+    int components = 0;
+};
+
+/** Reads the frame header of the JPEG data; false when it is no JPEG this codec decodes. */
+bool readHeader(const QByteArray &data, Header *header);
+
+/**
+ * Decodes data at 1/scaleDenominator of its size (1, 2, 4 or 8; sides round
+ * up) into Format_RGB32, or Format_Grayscale8 for a grey photo. A null image
+ * and the decoder's reason in error when it cannot. damaged is set when the
+ * decoder had to make up data (a truncated or corrupt file): the picture is
+ * then complete in size but partly grey.
+ */
+QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged = nullptr);
+
+/**
+ * Encodes image (Format_RGB32, or Format_Grayscale8 as a grey JPEG) at
+ * quality 0-100, progressive or baseline, with its resolution and colour
+ * profile, into device. False and the reason in error when it cannot.
+ */
+bool encode(const QImage &image, QIODevice *device, int quality, bool progressive, QString *error);
+
+} // namespace JpegCodec

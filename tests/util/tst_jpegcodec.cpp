@@ -1,0 +1,158 @@
+#include "testregistry.h"
+#include "util/jpegcodec.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+
+/*
+ * The build's own JPEG path: what it decodes must match Qt's decoder of the
+ * same file, what it writes must be what was asked (size, quality, scan
+ * mode, grey or colour, resolution, profile), and bad data must come back
+ * as a reason or a damaged flag, never as a crash.
+ */
+namespace {
+
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 255) / width, (y * 255) / height, (x * y * 255) / (width * height)));
+    return image;
+}
+
+QByteArray encoded(const QImage &image, int quality = 80, bool progressive = false)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    if (!JpegCodec::encode(image, &buffer, quality, progressive, &error))
+        qWarning() << "encode failed:" << error;
+    return buffer.data();
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = qMax(
+                largest, qMax(qAbs(qRed(p) - qRed(q)), qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)))));
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+class TestJpegCodec : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void decodesAsQtDoes_data()
+    {
+        QTest::addColumn<int>("denominator");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("expected");
+        // Sides round up, as the decoder's own reduction does.
+        QTest::newRow("full, baseline") << 1 << false << QSize(301, 203);
+        QTest::newRow("half, progressive") << 2 << true << QSize(151, 102);
+        QTest::newRow("quarter") << 4 << false << QSize(76, 51);
+        QTest::newRow("eighth, progressive") << 8 << true << QSize(38, 26);
+    }
+    void decodesAsQtDoes()
+    {
+        QFETCH(int, denominator);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, expected);
+        const QByteArray data = encoded(photoLike(301, 203), 90, progressive);
+        JpegCodec::Header header;
+        QVERIFY(JpegCodec::readHeader(data, &header));
+        QCOMPARE(header.size, QSize(301, 203));
+        QCOMPARE(header.progressive, progressive);
+        QCOMPARE(header.components, 3);
+
+        QString error;
+        bool damaged = true;
+        const QImage ours = JpegCodec::decode(data, denominator, &error, &damaged);
+        QVERIFY2(!ours.isNull(), qPrintable(error));
+        QVERIFY(!damaged);
+        QCOMPARE(ours.format(), QImage::Format_RGB32);
+        QCOMPARE(ours.size(), expected);
+
+        QBuffer buffer;
+        buffer.setData(data);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setScaledSize(expected);
+        const QImage qts = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(qts.size(), expected);
+        // The same decoder; Qt's reduced decode rounds a little differently.
+        const int tolerance = denominator == 1 ? 2 : 8;
+        QVERIFY2(largestDifference(ours, qts) <= tolerance, qPrintable(QString::number(largestDifference(ours, qts))));
+        // Every pixel is opaque, as RGB32 requires.
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                QCOMPARE(qAlpha(ours.pixel(x, y)), 255);
+    }
+
+    void writesWhatWasAsked()
+    {
+        QImage image = photoLike(120, 80);
+        image.setDotsPerMeterX(qRound(300 / 0.0254));
+        image.setDotsPerMeterY(qRound(300 / 0.0254));
+        image.setColorSpace(QColorSpace::DisplayP3);
+        const QByteArray data = encoded(image, 80, true);
+        JpegCodec::Header header;
+        QVERIFY(JpegCodec::readHeader(data, &header));
+        QVERIFY(header.progressive);
+        const QImage back = JpegCodec::decode(data, 1, nullptr);
+        QCOMPARE(back.size(), QSize(120, 80));
+        QCOMPARE(qRound(back.dotsPerMeterX() * 0.0254), 300);
+        QCOMPARE(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(largestDifference(back, image) < 24);
+
+        // Quality is the encoder's: a lower one makes a smaller file.
+        QVERIFY(encoded(photoLike(120, 80), 40).size() < encoded(photoLike(120, 80), 95).size());
+    }
+
+    void greyStaysGrey()
+    {
+        QImage grey(64, 48, QImage::Format_Grayscale8);
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x)
+                grey.scanLine(y)[x] = uchar(x * 4);
+        const QByteArray data = encoded(grey);
+        JpegCodec::Header header;
+        QVERIFY(JpegCodec::readHeader(data, &header));
+        QCOMPARE(header.components, 1);
+        const QImage back = JpegCodec::decode(data, 1, nullptr);
+        QCOMPARE(back.format(), QImage::Format_Grayscale8);
+        QVERIFY(
+            largestDifference(back.convertToFormat(QImage::Format_RGB32), grey.convertToFormat(QImage::Format_RGB32))
+            <= 4);
+    }
+
+    void badDataGivesAReason()
+    {
+        const QByteArray data = encoded(photoLike(200, 150));
+        JpegCodec::Header header;
+        QVERIFY(!JpegCodec::readHeader(QByteArray("not a photo"), &header));
+        QString error;
+        QVERIFY(JpegCodec::decode(QByteArray("not a photo"), 1, &error).isNull());
+        QVERIFY(!error.isEmpty());
+
+        // A cut-off file decodes to its full size, flagged as damaged.
+        bool damaged = false;
+        const QImage cut = JpegCodec::decode(data.left(data.size() / 2), 1, &error, &damaged);
+        QCOMPARE(cut.size(), QSize(200, 150));
+        QVERIFY(damaged);
+    }
+};
+
+QUILLORA_TEST_CLASS(TestJpegCodec)
+#include "tst_jpegcodec.moc"
