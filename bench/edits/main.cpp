@@ -1,15 +1,18 @@
 // Times each editor edit on one real photo: (edit + writing the step file as
-// JPEG at quality 100) against (writing that step file alone), both measured
-// in the same run, median of several runs. Prints one ratio per edit.
+// JPEG at quality 100, as the editor writes it) against libjpeg-turbo's own
+// cjpeg -quality 100 encoding the same pixels, both measured in the same
+// run, median of several runs. Prints one ratio per edit.
 //
 // Usage: bench_edits PHOTO [--runs N] [--megapixels MP] [--only TEXT]
 
 #include "editing/imageops.h"
+#include "util/jpegcodec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -35,14 +38,35 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The editor's step writer for JPEG photos: libjpeg-turbo at quality 100.
 void writeStep(const QImage &image, const QString &path)
 {
-    QImageWriter writer(path, "jpg");
-    writer.setQuality(100);
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
+    QFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly) || !JpegCodec::encode(image, &file, 100, false, &reason)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(reason));
         std::exit(2);
     }
+}
+
+// The floor: cjpeg -quality 100 on the same pixels, given as a PPM file
+// written beforehand (grey steps as PGM, as cjpeg then writes a grey JPEG).
+double cjpegMs(const QImage &image, const QString &folder)
+{
+    const bool grey = image.format() == QImage::Format_Grayscale8 || image.allGray();
+    const QString input = folder + (grey ? QStringLiteral("/floor.pgm") : QStringLiteral("/floor.ppm"));
+    image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888).save(input, grey ? "PGM" : "PPM");
+    QElapsedTimer timer;
+    timer.start();
+    const int code = QProcess::execute(QStringLiteral("cjpeg"),
+        { QStringLiteral("-quality"), QStringLiteral("100"), QStringLiteral("-outfile"),
+            folder + QStringLiteral("/floor.jpg"), input });
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (code != 0) {
+        std::fprintf(stderr, "cjpeg failed (install libjpeg-turbo-progs)\n");
+        std::exit(2);
+    }
+    return ms;
 }
 
 } // namespace
@@ -95,31 +119,31 @@ int main(int argc, char **argv)
 
     const int w = image.width(), h = image.height();
     const std::vector<Edit> edits = {
-        { "contrast +2", 3, [](const QImage &i) { return ImageOps::contrast(i, 2); } },
-        { "contrast -2", 3, [](const QImage &i) { return ImageOps::contrast(i, -2); } },
-        { "brightness +2", 3, [](const QImage &i) { return ImageOps::brightness(i, 2); } },
-        { "brightness -2", 3, [](const QImage &i) { return ImageOps::brightness(i, -2); } },
-        { "grayscale", 3, [](const QImage &i) { return ImageOps::grayscale(i); } },
-        { "edge detect", 3, [](const QImage &i) { return ImageOps::edgeDetect(i); } },
-        { "threshold 150", 3, [](const QImage &i) { return ImageOps::threshold(i, 150); } },
-        { "threshold auto", 3, [](const QImage &i) { return ImageOps::threshold(i, -2); } },
-        { "flip horizontal", 3, [](const QImage &i) { return ImageOps::flipHorizontal(i); } },
-        { "flip vertical", 3, [](const QImage &i) { return ImageOps::flipVertical(i); } },
-        { "rotate 90 cw", 3, [](const QImage &i) { return ImageOps::rotate90Clockwise(i); } },
-        { "rotate 90 ccw", 3, [](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); } },
-        { "crop", 3, [w, h](const QImage &i) { return ImageOps::crop(i, w / 10, h / 10, w - w / 10, h - h / 10); } },
-        { "clear area", 3,
+        { "contrast +2", 1.5, [](const QImage &i) { return ImageOps::contrast(i, 2); } },
+        { "contrast -2", 1.5, [](const QImage &i) { return ImageOps::contrast(i, -2); } },
+        { "brightness +2", 1.5, [](const QImage &i) { return ImageOps::brightness(i, 2); } },
+        { "brightness -2", 1.5, [](const QImage &i) { return ImageOps::brightness(i, -2); } },
+        { "grayscale", 1.5, [](const QImage &i) { return ImageOps::grayscale(i); } },
+        { "edge detect", 1.5, [](const QImage &i) { return ImageOps::edgeDetect(i); } },
+        { "threshold 150", 1.5, [](const QImage &i) { return ImageOps::threshold(i, 150); } },
+        { "threshold auto", 1.5, [](const QImage &i) { return ImageOps::threshold(i, -2); } },
+        { "flip horizontal", 1.5, [](const QImage &i) { return ImageOps::flipHorizontal(i); } },
+        { "flip vertical", 1.5, [](const QImage &i) { return ImageOps::flipVertical(i); } },
+        { "rotate 90 cw", 1.5, [](const QImage &i) { return ImageOps::rotate90Clockwise(i); } },
+        { "rotate 90 ccw", 1.5, [](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); } },
+        { "crop", 1.5, [w, h](const QImage &i) { return ImageOps::crop(i, w / 10, h / 10, w - w / 10, h - h / 10); } },
+        { "clear area", 1.5,
             [w, h](const QImage &i) {
                 return ImageOps::clearArea(i, QRect(w / 4, h / 4, w / 2, h / 2), QColor(255, 255, 255));
             } },
-        { "auto sharpen", 6, [](const QImage &i) { return ImageOps::autoSharpen(i); } },
-        { "rotate 7.5", 6, [](const QImage &i) { return ImageOps::rotate(i, 7.5); } },
-        { "rotate -33", 6, [](const QImage &i) { return ImageOps::rotate(i, -33); } },
+        { "auto sharpen", 1.5, [](const QImage &i) { return ImageOps::autoSharpen(i); } },
+        { "rotate 7.5", 3, [](const QImage &i) { return ImageOps::rotate(i, 7.5); } },
+        { "rotate -33", 3, [](const QImage &i) { return ImageOps::rotate(i, -33); } },
     };
 
     std::printf("photo %s, %d x %d (%.1f MP), %d threads, median of %d runs\n", qPrintable(photo), w, h,
         w * double(h) / 1e6, QThreadPool::globalInstance()->maxThreadCount(), runs);
-    std::printf("%-16s %10s %10s %10s %7s %5s\n", "edit", "edit ms", "write ms", "edit+write", "ratio", "goal");
+    std::printf("%-16s %10s %10s %10s %7s %5s\n", "edit", "edit ms", "cjpeg ms", "edit+write", "ratio", "goal");
     QStringList over;
     QElapsedTimer timer;
     for (const Edit &edit : edits) {
@@ -133,12 +157,10 @@ int main(int argc, char **argv)
             writeStep(result, stepPath);
             editAndWrite.push_back(timer.nsecsElapsed() / 1e6);
             editOnly.push_back(editTime);
-            timer.start();
-            writeStep(result, stepPath);
-            writeOnly.push_back(timer.nsecsElapsed() / 1e6);
+            writeOnly.push_back(cjpegMs(result, folder.path()));
         }
         const double ratio = median(editAndWrite) / median(writeOnly);
-        std::printf("%-16s %10.1f %10.1f %10.1f %7.2f %5.0f%s\n", edit.name, median(editOnly), median(writeOnly),
+        std::printf("%-16s %10.1f %10.1f %10.1f %7.2f %5.1f%s\n", edit.name, median(editOnly), median(writeOnly),
             median(editAndWrite), ratio, edit.goal, ratio < edit.goal ? "" : "  OVER");
         std::fflush(stdout);
         if (ratio >= edit.goal)

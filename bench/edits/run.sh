@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints, for each of the photo editor's edits on a photo of about 12 MP, the
-# ratio of (edit + writing its step file as JPEG at quality 100) to (writing
-# that step file alone), both measured in this run, median of several runs.
-# Goal: under 3 for every edit, under 6 for auto sharpen and free rotation.
+# ratio of (edit + writing its step file as JPEG at quality 100, as the editor
+# does) to libjpeg-turbo's cjpeg -quality 100 encoding the same pixels, both
+# measured in this run, median of several runs.
+# Goal: at most 1.5 for every edit, 3 for free rotation.
 #
 # Usage: bench/edits/run.sh [PHOTO] [--runs N] [--megapixels MP] [--only TEXT]
 # Without PHOTO, the largest camera photo among the installed wallpapers is
@@ -44,6 +45,15 @@ if [ -z "$photo" ]; then
       echo "or pass a JPEG photo of 12 MP or more: $0 PHOTO" >&2
       exit 2
     fi
+  fi
+fi
+
+if ! command -v cjpeg >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libjpeg-turbo-progs >/dev/null
+  else
+    echo "cjpeg is needed for the floor: install libjpeg-turbo-progs" >&2
+    exit 2
   fi
 fi
 

@@ -4,6 +4,7 @@
 #include "util/error.h"
 #include "util/fileerror.h"
 #include "util/imageio.h"
+#include "util/jpegcodec.h"
 #include "util/paths.h"
 #include "util/photometadata.h"
 #include "util/scratch.h"
@@ -65,12 +66,19 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     QFile file(path);
     if (!OpenNewFile(file))
         fail(file.errorString());
-    QImageWriter writer(&file, format);
-    if (format == "jpeg")
-        writer.setQuality(std::clamp(jpegQuality, 0, 100));
-    const bool written = writer.write(image) && file.flush();
-    const QString reason =
-        WriteFailureReason(file, writer.error() != QImageWriter::UnknownError ? writer.errorString() : QString());
+    bool written = false;
+    QString writerReason;
+    if (format == "jpeg") {
+        // JPEG steps, the common case, go straight through libjpeg-turbo.
+        written = JpegCodec::encode(image, &file, std::clamp(jpegQuality, 0, 100), false, &writerReason);
+    } else {
+        QImageWriter writer(&file, format);
+        written = writer.write(image);
+        if (!written && writer.error() != QImageWriter::UnknownError)
+            writerReason = writer.errorString();
+    }
+    written = written && file.flush();
+    const QString reason = WriteFailureReason(file, writerReason);
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
