@@ -46,6 +46,8 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -609,7 +611,15 @@ void TfrmMain::appendImages(const QStringList &paths)
     QEventLoop loop;
     connect(&watcher, &QFutureWatcher<Thumbnail>::finished, &loop, &QEventLoop::quit);
     setStatusText(Msg(MessageId::AddingPhotoStatus, { 1, total }));
-    watcher.setFuture(QtConcurrent::mapped(paths, [box](const QString &path) {
+    // A pool of their own: Qt's painter fills large areas on the global pool,
+    // so thumbnails decoded there would hold up every repaint of the window
+    // until the last photo is read.
+    static QThreadPool *const thumbnailPool = [] {
+        auto *pool = new QThreadPool(qApp);
+        pool->setMaxThreadCount(QThread::idealThreadCount());
+        return pool;
+    }();
+    watcher.setFuture(QtConcurrent::mapped(thumbnailPool, paths, [box](const QString &path) {
         Thumbnail thumbnail;
         thumbnail.picture = ReadThumbnail(path, box, &thumbnail.error);
         return thumbnail;
