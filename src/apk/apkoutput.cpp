@@ -3,6 +3,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/ziparchive.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ QString placeBuiltPackage(const QString &builtApk, const QString &target)
     if (QFileInfo(target).isSymLink())
         copy.setFileName(QFileInfo(target).symLinkTarget());
     if (!copy.open(QIODevice::WriteOnly))
-        return Msg(MessageId::ApkNotWritten, { shown, copy.errorString() });
+        return Msg(MessageId::ApkNotWritten, { shown, WriteFailureReason(copy) });
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = source.read(buffer.data(), buffer.size());
@@ -101,13 +102,15 @@ QString placeBuiltPackage(const QString &builtApk, const QString &target)
         if (got == 0)
             break;
         if (copy.write(buffer.constData(), got) != got) {
-            const QString reason = copy.errorString();
+            const QString reason = WriteFailureReason(copy);
             copy.cancelWriting();
             return Msg(MessageId::ApkNotWritten, { shown, reason });
         }
     }
-    if (!copy.commit())
-        return Msg(MessageId::ApkNotWritten, { shown, copy.errorString() });
+    // CommitSaveFile flushes first: a disk that refuses the last buffered
+    // bytes must not leave a cut-off APK under the target's name.
+    if (!CommitSaveFile(copy))
+        return Msg(MessageId::ApkNotWritten, { shown, WriteFailureReason(copy) });
     return QString();
 }
 

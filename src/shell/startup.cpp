@@ -13,9 +13,11 @@
 
 QLockFile *AcquireSingleInstanceLock()
 {
+    // The user's runtime folder, or else the user's own cache folder: never
+    // the shared temporary folder, where another user could hold the name.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
-        folder = QDir::tempPath();
+        folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     QDir().mkpath(folder);
     auto *lock = new QLockFile(AddTrailingBackslash(folder) + QStringLiteral("Quillora.lock"));
     // A lock left by a copy that crashed is taken over; one held by a

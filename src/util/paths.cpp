@@ -141,11 +141,6 @@ QString GetUserDataFolder()
     return AddTrailingBackslash(documents) + QStringLiteral("lumra/Quillora/");
 }
 
-QString GetTempFolder()
-{
-    return AddTrailingBackslash(QDir::tempPath());
-}
-
 QString GetScratchFolder()
 {
     // The generic cache folder, not the application's: the program and

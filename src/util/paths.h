@@ -43,8 +43,6 @@ QString GetProgramFolder();
 void OverrideProgramFolder(const QString &folder);
 /** Documents + "lumra/Quillora/": settings and the default projects folder. */
 QString GetUserDataFolder();
-/** The system's temporary folder, with a trailing separator. */
-QString GetTempFolder();
 /**
  * The user's private scratch folder: the cache folder + "lumra/Quillora/scratch/".
  * Only its path; util/scratch.h makes it safe to use and hands out folders in it.

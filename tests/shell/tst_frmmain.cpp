@@ -1,5 +1,6 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "mainwindowfixture.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaperpackage.h"
@@ -99,22 +100,9 @@ private Q_SLOTS:
         LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     }
 
-    void init()
-    {
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain;
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    }
+    void init() { openMainWindow(m_dir, m_window); }
 
-    void cleanup()
-    {
-        action("actSaveProject")->setEnabled(false); // nothing to ask on close
-        delete m_window;
-        m_window = nullptr;
-        delete UserConfig;
-        UserConfig = nullptr;
-    }
+    void cleanup() { closeMainWindow(m_window); }
 
     void startsWithNoWallpaperOpen()
     {

@@ -1,5 +1,6 @@
 #include "apk/wallpapergeometry.h"
 #include "lang/messagetable.h"
+#include "mainwindowfixture.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
 #include "shell/phonepreview.h"
@@ -51,10 +52,7 @@ private Q_SLOTS:
     void init()
     {
         SetPreferredPhoneScreen(QSize(1080, 2400));
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain;
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        openMainWindow(m_dir, m_window);
         whenDialogOpens([](QWidget *dialog) {
             if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
                 edit->setText(QStringLiteral("Phones"));
@@ -64,14 +62,7 @@ private Q_SLOTS:
         action("actNewWallpaper")->trigger();
     }
 
-    void cleanup()
-    {
-        action("actSaveProject")->setEnabled(false);
-        delete m_window;
-        m_window = nullptr;
-        delete UserConfig;
-        UserConfig = nullptr;
-    }
+    void cleanup() { closeMainWindow(m_window); }
 
     void toggleShowsTheSelectedPhotoWithTheWallpapersNumbers()
     {

@@ -351,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(GetScratchFolder(),
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                 + QStringLiteral("/lumra/Quillora/scratch/"));
-        QVERIFY(!GetScratchFolder().startsWith(GetTempFolder()));
+        QVERIFY(!GetScratchFolder().startsWith(AddTrailingBackslash(QDir::tempPath())));
         OverrideProgramFolder(QStringLiteral("/opt/q"));
         QCOMPARE(GetProgramFolder(), QStringLiteral("/opt/q/"));
         OverrideProgramFolder(QString());
