@@ -97,6 +97,10 @@ ProcessResult waitForTool(QProcess &process, const QString &program, int timeLim
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
     const QStringList &extraEnvironment, int timeLimitMs, const std::atomic<bool> *cancel)
 {
+    // A tool cancelled before it started is not started at all: it would
+    // otherwise run, however briefly, after whoever cancelled it had moved on.
+    if (cancel && cancel->load())
+        throw ToolCancelled(Msg(MessageId::ToolStopped, { ExtractFileName(program) }));
     QProcess process;
     prepareProcess(process, workingFolder, extraEnvironment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);

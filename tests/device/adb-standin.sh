@@ -36,14 +36,16 @@ HANG_SECONDS=60
 conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
 [ -f "$conf" ] && . "$conf"
 
-{
-    first=1
-    for arg in "$@"; do
-        if [ $first = 1 ]; then first=0; else printf '\t'; fi
-        printf '%s' "$arg"
-    done
-    printf '\n'
-} >> "$here/adb-standin.calls"
+# The line is written in one go: calls made at once (an install that is
+# being cancelled and the server's end) must not interleave their words.
+tab=$(printf '\t')
+line=
+first=1
+for arg in "$@"; do
+    if [ $first = 1 ]; then first=0; else line="$line$tab"; fi
+    line="$line$arg"
+done
+printf '%s\n' "$line" >> "$here/adb-standin.calls"
 
 # A hang is the tool itself sleeping (exec), so killing it ends the hang.
 hang_at() {
