@@ -356,6 +356,85 @@ QImage edgeDetect(const QImage &image)
     return result;
 }
 
+namespace {
+#ifdef __SSE2__
+// Up to this gain, a step's product (difference times gain, plus the
+// rounding half) stays within 16 bits, which the vector loop needs.
+constexpr int kSharpenVectorGain = 256;
+
+/**
+ * The blur across of autoSharpen() (1 4 6 4 1, neighbours four bytes apart)
+ * for bytes [begin, end) of a row whose taps all lie inside it, sixteen at a
+ * time; sums stay below 2^12. Returns where it stopped.
+ */
+int blurAcrossSse2(const uchar *s, quint16 *r, int begin, int end)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto at = [s](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)); };
+    auto sum = [](__m128i outer1, __m128i inner1, __m128i middle, __m128i inner2, __m128i outer2) {
+        const __m128i inner = _mm_slli_epi16(_mm_add_epi16(inner1, inner2), 2);
+        const __m128i centre = _mm_add_epi16(_mm_slli_epi16(middle, 2), _mm_slli_epi16(middle, 1));
+        return _mm_add_epi16(_mm_add_epi16(outer1, outer2), _mm_add_epi16(inner, centre));
+    };
+    int i = begin;
+    for (; i + 16 <= end; i += 16) {
+        const __m128i a = at(i - 8), b = at(i - 4), c = at(i), d = at(i + 4), e = at(i + 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(r + i),
+            sum(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
+                _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(e, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(r + i + 8),
+            sum(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
+                _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(e, zero)));
+    }
+    return i;
+}
+
+/**
+ * The sharpening loop of autoSharpen() on sixteen channel bytes at a time,
+ * with exactly its arithmetic: the blurred value and the step are whole
+ * numbers below 2^16, so every product is exact in 16-bit lanes, and the
+ * division by 100 is (x / 4) / 25, a multiply-high that is exact for every
+ * x / 4 below 2^14. Returns how many bytes it did; the caller does the rest.
+ */
+int sharpenRowSse2(const quint16 *r0, const quint16 *r1, const quint16 *r2, const quint16 *r3, const quint16 *r4,
+    const uchar *s, uchar *d, int count, int minimum, int gain, bool negative)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi16(128);
+    const __m128i gains = _mm_set1_epi16(short(gain));
+    const __m128i half = _mm_set1_epi16(50);
+    const __m128i by25 = _mm_set1_epi16(short(5243));
+    const __m128i floor = _mm_set1_epi16(short(minimum));
+    const __m128i flip = negative ? _mm_set1_epi16(-1) : zero;
+    auto load = [](const quint16 *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    auto eight = [&](int i, __m128i value) {
+        __m128i sum = _mm_add_epi16(load(r0 + i), load(r4 + i));
+        sum = _mm_add_epi16(sum, _mm_slli_epi16(_mm_add_epi16(load(r1 + i), load(r3 + i)), 2));
+        const __m128i middle = load(r2 + i);
+        sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_slli_epi16(middle, 2), _mm_slli_epi16(middle, 1)));
+        const __m128i blurred = _mm_srli_epi16(_mm_add_epi16(sum, rounding), 8);
+        const __m128i diff = _mm_sub_epi16(value, blurred);
+        const __m128i size = _mm_max_epi16(diff, _mm_sub_epi16(zero, diff));
+        const __m128i product = _mm_add_epi16(_mm_mullo_epi16(size, gains), half);
+        const __m128i rounded = _mm_srli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(product, 2), by25), 1);
+        const __m128i step = _mm_andnot_si128(_mm_cmpgt_epi16(floor, size), rounded);
+        // Away from the blurred value (towards it when softening): a
+        // conditional negation, step ^ m - m.
+        const __m128i away = _mm_xor_si128(_mm_cmpgt_epi16(zero, diff), flip);
+        return _mm_add_epi16(value, _mm_sub_epi16(_mm_xor_si128(step, away), away));
+    };
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i low = eight(i, _mm_unpacklo_epi8(bytes, zero));
+        const __m128i high = eight(i + 8, _mm_unpackhi_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_packus_epi16(low, high));
+    }
+    return i;
+}
+#endif
+}
+
 QImage autoSharpen(const QImage &image, const SharpenParams &params)
 {
     const QImage source = toWorkingFormat(image);
@@ -370,6 +449,9 @@ QImage autoSharpen(const QImage &image, const SharpenParams &params)
     const int strength = std::min(std::abs(params.intensity), 1 << 20);
     const bool soften = params.intensity < 0;
 
+#ifdef __SSE2__
+    const bool vectorGain = strength <= kSharpenVectorGain;
+#endif
     QImage result = newImage(source.size(), source.format());
     const Pixels out(result);
     forEachBand(h, w, [&](int begin, int end) {
@@ -389,8 +471,12 @@ QImage autoSharpen(const QImage &image, const SharpenParams &params)
             const int innerBegin = std::min(8, bytes), innerEnd = std::max(innerBegin, bytes - 8);
             for (int i = 0; i < innerBegin; ++i)
                 r[i] = clamped(i);
-            for (int i = innerBegin; i < innerEnd; ++i)
-                r[i] = quint16(s[i - 8] + 4 * s[i - 4] + 6 * s[i] + 4 * s[i + 4] + s[i + 8]);
+            int inner = innerBegin;
+#ifdef __SSE2__
+            inner = blurAcrossSse2(s, r, innerBegin, innerEnd);
+#endif
+            for (; inner < innerEnd; ++inner)
+                r[inner] = quint16(s[inner - 8] + 4 * s[inner - 4] + 6 * s[inner] + 4 * s[inner + 4] + s[inner + 8]);
             for (int i = innerEnd; i < bytes; ++i)
                 r[i] = clamped(i);
         };
@@ -403,7 +489,12 @@ QImage autoSharpen(const QImage &image, const SharpenParams &params)
             const uchar *s = reinterpret_cast<const uchar *>(in.row(y));
             uchar *d = reinterpret_cast<uchar *>(out.row(y));
             const int count = bytes, minimum = noiseFloor, gain = strength, negative = soften; // locals vectorise
-            for (int i = 0; i < count; ++i) {
+            int i = 0;
+#ifdef __SSE2__
+            if (vectorGain)
+                i = sharpenRowSse2(r0, r1, r2, r3, r4, s, d, count, minimum, gain, negative);
+#endif
+            for (; i < count; ++i) {
                 const int blurred = (r0[i] + 4 * r1[i] + 6 * r2[i] + 4 * r3[i] + r4[i] + 128) >> 8;
                 const int value = s[i];
                 const int diff = value - blurred;

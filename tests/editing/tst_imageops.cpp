@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -492,6 +493,72 @@ private Q_SLOTS:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 QCOMPARE(result.pixel(x, y), grey(expectedRow.at(x)) | 0xff000000u);
+    }
+
+    void autoSharpenFollowsItsDefinition_data()
+    {
+        QTest::addColumn<int>("intensity");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("default") << 68 << 0.035 << 37 << false;
+        QTest::newRow("no noise floor") << 100 << 0.0 << 21 << false;
+        QTest::newRow("largest 16-bit gain") << 256 << 0.035 << 19 << false;
+        QTest::newRow("beyond it") << 257 << 0.035 << 19 << false;
+        QTest::newRow("very strong") << 5000 << 0.2 << 9 << false;
+        QTest::newRow("softening") << -80 << 0.01 << 33 << false;
+        QTest::newRow("with alpha") << 68 << 0.035 << 23 << true;
+        QTest::newRow("a pixel wide") << 68 << 0.0 << 1 << false;
+    }
+    void autoSharpenFollowsItsDefinition()
+    {
+        // Every channel of random pixels against the documented arithmetic,
+        // computed here the plain way, pixel by pixel.
+        QFETCH(int, intensity);
+        QFETCH(double, rate);
+        QFETCH(int, width);
+        QFETCH(bool, alpha);
+        const int height = 7;
+        QImage input = noise(width, height);
+        if (alpha)
+            input = input.convertToFormat(QImage::Format_ARGB32);
+        if (alpha) {
+            QRandomGenerator random(11);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    input.setPixel(x, y, (input.pixel(x, y) & 0xffffffu) | (random.generate() & 0xff000000u));
+        }
+        ImageOps::SharpenParams params;
+        params.intensity = intensity;
+        params.rate = rate;
+        const QImage result = ImageOps::autoSharpen(input, params);
+        QCOMPARE(result.format(), input.format());
+
+        const int kernel[5] = { 1, 4, 6, 4, 1 };
+        const int floorLevel = int(std::lround(rate * 255.0));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int shift : { 0, 8, 16 }) {
+                    int sum = 0;
+                    for (int j = 0; j < 5; ++j)
+                        for (int i = 0; i < 5; ++i) {
+                            const QRgb p = input.pixel(std::clamp(x + i - 2, 0, width - 1),
+                                std::clamp(y + j - 2, 0, height - 1));
+                            sum += kernel[i] * kernel[j] * int((p >> shift) & 0xff);
+                        }
+                    const int blurred = (sum + 128) >> 8;
+                    const int value = int((input.pixel(x, y) >> shift) & 0xff);
+                    const int diff = value - blurred;
+                    int expected = value;
+                    if (std::abs(diff) >= floorLevel) {
+                        const int step = (std::abs(diff) * std::abs(intensity) + 50) / 100;
+                        expected = std::clamp((diff < 0) != (intensity < 0) ? value - step : value + step, 0, 255);
+                    }
+                    QCOMPARE(int((result.pixel(x, y) >> shift) & 0xff), expected);
+                }
+                QCOMPARE(qAlpha(result.pixel(x, y)), alpha ? qAlpha(input.pixel(x, y)) : 255);
+            }
+        }
     }
 
     void resultsDoNotDependOnThreads()
