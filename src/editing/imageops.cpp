@@ -433,7 +433,7 @@ int sharpenRowSse2(const quint16 *r0, const quint16 *r1, const quint16 *r2, cons
     return i;
 }
 #endif
-}
+} // namespace
 
 QImage autoSharpen(const QImage &image, const SharpenParams &params)
 {

@@ -542,8 +542,8 @@ private Q_SLOTS:
                     int sum = 0;
                     for (int j = 0; j < 5; ++j)
                         for (int i = 0; i < 5; ++i) {
-                            const QRgb p = input.pixel(std::clamp(x + i - 2, 0, width - 1),
-                                std::clamp(y + j - 2, 0, height - 1));
+                            const QRgb p =
+                                input.pixel(std::clamp(x + i - 2, 0, width - 1), std::clamp(y + j - 2, 0, height - 1));
                             sum += kernel[i] * kernel[j] * int((p >> shift) & 0xff);
                         }
                     const int blurred = (sum + 128) >> 8;
