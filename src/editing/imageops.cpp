@@ -8,8 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -75,9 +81,56 @@ struct Pixels
         QStringLiteral("Not enough memory for an image of %1 x %2 pixels.").arg(size.width()).arg(size.height()));
 }
 
+// A result of many megabytes is written once, right after it is made: in
+// 4 KB pages that is a page fault per 4 KB, a tenth of a simple edit's time.
+// Such blocks ask for 2 MB pages instead (where the system grants them;
+// otherwise nothing changes).
+constexpr size_t kLargePage = size_t(2) << 20;
+
+struct FreeDeleter
+{
+    void operator()(uchar *block) const { std::free(block); }
+};
+using Block = std::unique_ptr<uchar[], FreeDeleter>;
+
+// Uninitialised memory for data that is written whole before it is read;
+// null when there is none to be had.
+Block allocateBlock(size_t bytes)
+{
+#ifdef Q_OS_LINUX
+    if (bytes >= 4 * kLargePage) {
+        const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        Block block(static_cast<uchar *>(std::aligned_alloc(kLargePage, rounded)));
+        if (block)
+            madvise(block.get(), rounded, MADV_HUGEPAGE);
+        return block;
+    }
+#endif
+    return Block(static_cast<uchar *>(std::malloc(std::max<size_t>(bytes, 1))));
+}
+
+void releaseBlock(void *block)
+{
+    std::free(block);
+}
+
 // QImage answers a failed allocation with a null image; writing to it would crash.
 QImage newImage(QSize size, QImage::Format format)
 {
+    const bool large = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32) && size.width() > 0
+        && size.height() > 0 && size.width() <= (1 << 20) && size.height() <= (1 << 20)
+        && qint64(size.width()) * size.height() * 4 >= qint64(4 * kLargePage);
+    if (large) {
+        Block block = allocateBlock(size_t(size.width()) * size_t(size.height()) * 4);
+        if (!block)
+            throwOutOfMemory(size);
+        QImage image(
+            block.get(), size.width(), size.height(), qsizetype(size.width()) * 4, format, releaseBlock, block.get());
+        if (image.isNull())
+            throwOutOfMemory(size);
+        block.release(); // the image's now
+        return image;
+    }
     QImage image(size, format);
     if (image.isNull())
         throwOutOfMemory(size);
@@ -112,6 +165,65 @@ inline uchar clampToByte(long value)
     return uchar(std::clamp(value, 0L, 255L));
 }
 
+// greyLevel() of each of count pixels.
+void greyRow(const QRgb *s, uchar *g, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Per pixel, bytes blue green red alpha: one multiply-add gives
+    // 8 b + 71 g and 21 r, a second adds them. Sums stay below 25,500, and
+    // the division by 100 is (sum / 4) / 25, a multiply-high that is exact
+    // for every sum / 4 below 2^14.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set_epi16(0, 21, 71, 8, 0, 21, 71, 8);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i by25 = _mm_set1_epi16(short(5243));
+    auto four = [&](int i) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i parts = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pixels, zero), weights),
+            _mm_madd_epi16(_mm_unpackhi_epi8(pixels, zero), weights));
+        return _mm_madd_epi16(parts, ones);
+    };
+    auto eight = [&](int i) {
+        const __m128i sums = _mm_packs_epi32(four(i), four(i + 4));
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(sums, 2), by25), 1);
+    };
+    for (; x + 16 <= count; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(g + x), _mm_packus_epi16(eight(x), eight(x + 8)));
+#endif
+    for (; x < count; ++x)
+        g[x] = uchar(greyLevel(s[x]));
+}
+
+/**
+ * Counts levels into four tables taken in turn, so that runs of one level
+ * (flat areas, the common case) do not wait on their own last increment.
+ */
+class LevelCounter
+{
+public:
+    void add(const uchar *levels, int count)
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            ++m_counts[levels[i]];
+            ++m_counts[256 + levels[i + 1]];
+            ++m_counts[512 + levels[i + 2]];
+            ++m_counts[768 + levels[i + 3]];
+        }
+        for (; i < count; ++i)
+            ++m_counts[levels[i]];
+    }
+    void addTo(Histogram &histogram) const
+    {
+        for (int level = 0; level < 256; ++level)
+            histogram[level] += m_counts[level] + m_counts[256 + level] + m_counts[512 + level] + m_counts[768 + level];
+    }
+
+private:
+    std::array<quint64, 4 * 256> m_counts{};
+};
+
 // Computes one grey level per pixel (a per-pixel mapping of greyLevel()).
 template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
 {
@@ -120,11 +232,14 @@ template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
     const Pixels out(result);
     forEachBand(in.height, in.width, [&](int begin, int end) {
         const int width = in.width; // a local: stores through the rows cannot change it
+        std::vector<uchar> grey(static_cast<size_t>(width));
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             QRgb *d = out.row(y);
+            const uchar *g = grey.data();
+            greyRow(s, grey.data(), width);
             for (int x = 0; x < width; ++x)
-                d[x] = (s[x] & 0xff000000u) | greyToPixel(greyLevel(s[x]));
+                d[x] = (s[x] & 0xff000000u) | greyToPixel(int(g[x]));
         }
     });
     return result;
@@ -232,12 +347,13 @@ Histogram greyHistogram(const QImage &image)
         return Histogram{};
     const ConstPixels in(source);
     return bandedHistogram(in.height, in.width, [&](int begin, int end, Histogram &counts) {
-        const int width = in.width; // a local: stores through the rows cannot change it
+        std::vector<uchar> grey(size_t(in.width));
+        LevelCounter counter;
         for (int y = begin; y < end; ++y) {
-            const QRgb *s = in.row(y);
-            for (int x = 0; x < width; ++x)
-                ++counts[greyLevel(s[x])];
+            greyRow(in.row(y), grey.data(), in.width);
+            counter.add(grey.data(), in.width);
         }
+        counter.addTo(counts);
     });
 }
 
@@ -289,6 +405,40 @@ QImage threshold(const QImage &image, int level)
     return mapGrey(source, [level](int grey) { return grey >= level ? QRgb(0xffffff) : QRgb(0); });
 }
 
+namespace {
+#ifdef __SSE2__
+/**
+ * The gradient magnitudes of edgeDetect() for one row, eight at a time,
+ * from the row's column sums and differences (each with the border entry
+ * repeated at both ends): dx and dy below 2^11 in size, their squares
+ * summed exactly by one multiply-add, the square root as the scalar loop
+ * takes it (IEEE single precision, correctly rounded). Returns how many it
+ * did.
+ */
+int magnitudeRowSse2(const qint16 *smooth, const qint16 *diff, uchar *m, int count)
+{
+    auto load = [](const qint16 *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 most = _mm_set1_ps(255.0f);
+    auto lengths = [&](__m128i pairs) {
+        const __m128 squared = _mm_cvtepi32_ps(_mm_madd_epi16(pairs, pairs));
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_add_ps(_mm_sqrt_ps(squared), half), most));
+    };
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m128i dx = _mm_sub_epi16(load(smooth + x + 2), load(smooth + x));
+        const __m128i dy =
+            _mm_add_epi16(_mm_add_epi16(load(diff + x), load(diff + x + 2)), _mm_slli_epi16(load(diff + x + 1), 1));
+        const __m128i low = lengths(_mm_unpacklo_epi16(dx, dy));
+        const __m128i high = lengths(_mm_unpackhi_epi16(dx, dy));
+        const __m128i packed = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(m + x), _mm_packus_epi16(packed, packed));
+    }
+    return x;
+}
+#endif
+} // namespace
+
 QImage edgeDetect(const QImage &image)
 {
     const QImage source = toWorkingFormat(image);
@@ -298,46 +448,51 @@ QImage edgeDetect(const QImage &image)
     const int w = in.width;
     const int h = in.height;
 
-    std::vector<uchar> grey(size_t(w) * size_t(h));
+    const size_t pixels = size_t(w) * size_t(h);
+    const Block grey = allocateBlock(pixels);
+    const Block magnitude = allocateBlock(pixels);
+    if (!grey || !magnitude)
+        throwOutOfMemory(source.size());
     forEachBand(h, w, [&](int begin, int end) {
-        const int width = w; // a local: stores through the rows cannot change it
-        for (int y = begin; y < end; ++y) {
-            const QRgb *s = in.row(y);
-            uchar *g = grey.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < width; ++x)
-                g[x] = uchar(greyLevel(s[x]));
-        }
+        for (int y = begin; y < end; ++y)
+            greyRow(in.row(y), grey.get() + size_t(y) * size_t(w), w);
     });
 
     // Gradient magnitudes, with the border pixels repeated outward.
-    std::vector<uchar> magnitude(size_t(w) * size_t(h));
     const Histogram counts = bandedHistogram(h, w, [&](int begin, int end, Histogram &local) {
         const int width = w; // a local: stores through the rows cannot change it
-        std::vector<int> smooth(size_t(w) + 2), diff(size_t(w) + 2);
+        std::vector<qint16> smooth(size_t(w) + 2), diff(size_t(w) + 2);
+        LevelCounter counter;
         for (int y = begin; y < end; ++y) {
-            const uchar *above = grey.data() + size_t(std::max(y - 1, 0)) * size_t(w);
-            const uchar *here = grey.data() + size_t(y) * size_t(w);
-            const uchar *below = grey.data() + size_t(std::min(y + 1, h - 1)) * size_t(w);
+            const uchar *above = grey.get() + size_t(std::max(y - 1, 0)) * size_t(w);
+            const uchar *here = grey.get() + size_t(y) * size_t(w);
+            const uchar *below = grey.get() + size_t(std::min(y + 1, h - 1)) * size_t(w);
             // Column sums (1 2 1) and differences (below - above), then across.
+            qint16 *sm = smooth.data() + 1;
+            qint16 *df = diff.data() + 1;
             for (int x = 0; x < width; ++x) {
-                smooth[x + 1] = above[x] + 2 * here[x] + below[x];
-                diff[x + 1] = below[x] - above[x];
+                sm[x] = qint16(above[x] + 2 * here[x] + below[x]);
+                df[x] = qint16(below[x] - above[x]);
             }
             smooth[0] = smooth[1];
             diff[0] = diff[1];
             smooth[w + 1] = smooth[w];
             diff[w + 1] = diff[w];
-            uchar *m = magnitude.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < width; ++x) {
+            uchar *m = magnitude.get() + size_t(y) * size_t(w);
+            int x = 0;
+#ifdef __SSE2__
+            x = magnitudeRowSse2(smooth.data(), diff.data(), m, width);
+#endif
+            for (; x < width; ++x) {
                 const int dx = smooth[x + 2] - smooth[x];
                 const int dy = diff[x] + 2 * diff[x + 1] + diff[x + 2];
                 // sqrt of a whole number is never exactly k + 0.5, so float rounding is exact here.
                 const float length = std::sqrt(float(dx * dx + dy * dy)) + 0.5f;
                 m[x] = uchar(std::min(length, 255.0f));
             }
-            for (int x = 0; x < width; ++x)
-                ++local[m[x]];
+            counter.add(m, width);
         }
+        counter.addTo(local);
     });
     const int level = maxEntropyLevel(counts);
 
@@ -347,7 +502,7 @@ QImage edgeDetect(const QImage &image)
         const int width = w; // a local: stores through the rows cannot change it
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
-            const uchar *m = magnitude.data() + size_t(y) * size_t(w);
+            const uchar *m = magnitude.get() + size_t(y) * size_t(w);
             QRgb *d = out.row(y);
             for (int x = 0; x < width; ++x)
                 d[x] = (s[x] & 0xff000000u) | (m[x] >= level ? 0xffffffu : 0u);

@@ -495,6 +495,45 @@ private Q_SLOTS:
                 QCOMPARE(result.pixel(x, y), grey(expectedRow.at(x)) | 0xff000000u);
     }
 
+    void greyEditsFollowTheirDefinition()
+    {
+        // Random pixels, an odd width (vector steps and their tails), against
+        // the documented arithmetic computed here the plain way.
+        const int width = 45, height = 9;
+        const QImage input = noise(width, height);
+        const QImage grey = ImageOps::grayscale(input);
+        ImageOps::Histogram expectedCounts{};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int level = ImageOps::greyLevel(input.pixel(x, y));
+                ++expectedCounts[level];
+                QCOMPARE(grey.pixel(x, y), qRgb(level, level, level));
+            }
+        QCOMPARE(ImageOps::greyHistogram(input), expectedCounts);
+
+        ImageOps::Histogram magnitudeCounts{};
+        QList<int> magnitudes;
+        auto levelAt = [&](int x, int y) {
+            return ImageOps::greyLevel(input.pixel(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1)));
+        };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int gx = levelAt(x + 1, y - 1) + 2 * levelAt(x + 1, y) + levelAt(x + 1, y + 1)
+                    - levelAt(x - 1, y - 1) - 2 * levelAt(x - 1, y) - levelAt(x - 1, y + 1);
+                const int gy = levelAt(x - 1, y + 1) + 2 * levelAt(x, y + 1) + levelAt(x + 1, y + 1)
+                    - levelAt(x - 1, y - 1) - 2 * levelAt(x, y - 1) - levelAt(x + 1, y - 1);
+                const int magnitude = std::min(int(std::lround(std::sqrt(double(gx * gx + gy * gy)))), 255);
+                magnitudes << magnitude;
+                ++magnitudeCounts[magnitude];
+            }
+        const int edgeLevel = ImageOps::maxEntropyLevel(magnitudeCounts);
+        const QImage edges = ImageOps::edgeDetect(input);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(
+                    edges.pixel(x, y), magnitudes.at(y * width + x) >= edgeLevel ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+
     void autoSharpenFollowsItsDefinition_data()
     {
         QTest::addColumn<int>("intensity");
