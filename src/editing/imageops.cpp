@@ -224,6 +224,39 @@ private:
     std::array<quint64, 4 * 256> m_counts{};
 };
 
+/**
+ * White where levels[x] >= level, black elsewhere; the alpha of alphaFrom
+ * where given, else opaque.
+ */
+void blackOrWhiteRow(const QRgb *alphaFrom, const uchar *levels, int level, QRgb *d, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    if (level > 0 && level <= 255) {
+        const __m128i least = _mm_set1_epi8(char(level));
+        const __m128i white = _mm_set1_epi32(0x00ffffff);
+        const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 16 <= count; x += 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + x));
+            const __m128i at = _mm_cmpeq_epi8(_mm_max_epu8(m, least), m); // m >= level, per byte
+            const __m128i low = _mm_unpacklo_epi8(at, at), high = _mm_unpackhi_epi8(at, at);
+            const __m128i masks[4] = { _mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
+                _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high) };
+            for (int part = 0; part < 4; ++part) {
+                const int i = x + 4 * part;
+                const __m128i alpha = alphaFrom
+                    ? _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(alphaFrom + i)), opaque)
+                    : opaque;
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i *>(d + i), _mm_or_si128(alpha, _mm_and_si128(masks[part], white)));
+            }
+        }
+    }
+#endif
+    for (; x < count; ++x)
+        d[x] = (alphaFrom ? alphaFrom[x] & 0xff000000u : 0xff000000u) | (levels[x] >= level ? 0xffffffu : 0u);
+}
+
 // Computes one grey level per pixel (a per-pixel mapping of greyLevel()).
 template <typename Fn> QImage mapGrey(const QImage &source, Fn &&greyToPixel)
 {
@@ -402,7 +435,18 @@ QImage threshold(const QImage &image, int level)
         return source;
     if (level == -1 || level == -2)
         level = maxEntropyLevel(greyHistogram(source));
-    return mapGrey(source, [level](int grey) { return grey >= level ? QRgb(0xffffff) : QRgb(0); });
+    QImage result = newImage(source.size(), source.format());
+    const ConstPixels in(source);
+    const Pixels out(result);
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    forEachBand(in.height, in.width, [&](int begin, int end) {
+        std::vector<uchar> grey(static_cast<size_t>(in.width));
+        for (int y = begin; y < end; ++y) {
+            greyRow(in.row(y), grey.data(), in.width);
+            blackOrWhiteRow(opaque ? nullptr : in.row(y), grey.data(), level, out.row(y), in.width);
+        }
+    });
+    return result;
 }
 
 namespace {
@@ -496,6 +540,8 @@ QImage edgeDetect(const QImage &image)
     });
     const int level = maxEntropyLevel(counts);
 
+    // An RGB32 image's alpha is 255 throughout; it need not be read.
+    const bool opaque = source.format() == QImage::Format_RGB32;
     QImage result = newImage(source.size(), source.format());
     const Pixels out(result);
     forEachBand(h, w, [&](int begin, int end) {
@@ -503,9 +549,7 @@ QImage edgeDetect(const QImage &image)
         for (int y = begin; y < end; ++y) {
             const QRgb *s = in.row(y);
             const uchar *m = magnitude.get() + size_t(y) * size_t(w);
-            QRgb *d = out.row(y);
-            for (int x = 0; x < width; ++x)
-                d[x] = (s[x] & 0xff000000u) | (m[x] >= level ? 0xffffffu : 0u);
+            blackOrWhiteRow(opaque ? nullptr : s, m, level, out.row(y), width);
         }
     });
     return result;

@@ -511,6 +511,22 @@ private Q_SLOTS:
             }
         QCOMPARE(ImageOps::greyHistogram(input), expectedCounts);
 
+        // Black and white keeps alpha; levels outside 1..255 are taken as they stand.
+        QImage translucent = input.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                translucent.setPixel(x, y, (translucent.pixel(x, y) & 0xffffffu) | (QRgb(x * 5 + y) << 24));
+        for (int level : { -5, 0, 1, 97, 128, 255, 256 }) {
+            for (const QImage &image : { input, translucent }) {
+                const QImage bw = ImageOps::threshold(image, level);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const QRgb colour = ImageOps::greyLevel(image.pixel(x, y)) >= level ? 0xffffffu : 0u;
+                        QCOMPARE(bw.pixel(x, y), colour | (image.pixel(x, y) & 0xff000000u));
+                    }
+            }
+        }
+
         ImageOps::Histogram magnitudeCounts{};
         QList<int> magnitudes;
         auto levelAt = [&](int x, int y) {
