@@ -1,3 +1,4 @@
+#include "lang/messagetable.h"
 #include "testregistry.h"
 
 #include <QApplication>
@@ -44,6 +45,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QImageReader::setAllocationLimit(1024);
+    // The program's texts, loaded as the program loads them when it starts:
+    // errors that the core raises read them.
+    LoadMessageTable(
+        MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
     QStringList args = app.arguments();
     QStringList only;
     for (int i = args.indexOf(QStringLiteral("-class")); i >= 0; i = args.indexOf(QStringLiteral("-class"))) {

@@ -230,7 +230,7 @@ void TInstallThread::installApk()
         // "-s" with an empty serial means "the only device" to adb: an
         // install meant for a device that has gone must not land on another.
         if (FdeviceName.isEmpty())
-            throw QuilloraError(QStringLiteral("The device chosen for the install is not attached any more."));
+            throw QuilloraError(Msg(MessageId::InstallDeviceGone));
         if (!Farea->isValid())
             throw QuilloraError(Farea->errorString());
         // A copy under a plain name keeps the tool away from unusual
@@ -240,8 +240,7 @@ void TInstallThread::installApk()
         // old copy can ever be installed in place of the package just built.
         QFile source(FapkFile);
         if (!Flinked && !source.copy(copy)) {
-            throw QuilloraError(QStringLiteral("The package \"%1\" could not be copied to \"%2\": %3.")
-                                    .arg(FapkFile, copy, source.errorString()));
+            throw QuilloraError(Msg(MessageId::InstallCopyFailed, { FapkFile, copy, source.errorString() }));
         }
         messages = RunAndCapture(FadbProgram,
             { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy }, FtoolsFolder,

@@ -732,7 +732,7 @@ bool TfrmEditImage::LoadImage(const QStringList &images)
             iemPages->setCurrentRow(0);
     }
     if (images.isEmpty()) {
-        m_errorString = tr("There is no photo to edit.");
+        m_errorString = Msg(MessageId::NoPhotoToEdit);
         return false;
     }
     setWindowTitle(FileNameWithoutExt(images.first()));
@@ -860,7 +860,7 @@ bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &ca
     } catch (const QuilloraError &failure) {
         error = failure.message();
     } catch (const std::bad_alloc &) {
-        error = tr("There is not enough memory for this edit.");
+        error = Msg(MessageId::EditOutOfMemory);
     } catch (const std::exception &failure) {
         error = QString::fromLocal8Bit(failure.what());
     }

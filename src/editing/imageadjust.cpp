@@ -1,6 +1,8 @@
 #include "editing/imageadjust.h"
 
 #include "editing/imageops.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/fileerror.h"
 #include "util/imageio.h"
@@ -54,7 +56,7 @@ QByteArray writerFormat(const QString &path)
 void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
 {
     const auto fail = [&](const QString &reason) {
-        throw QuilloraError(QStringLiteral("Cannot write the image \"%1\": %2.").arg(native(path), reason));
+        throw QuilloraError(Msg(MessageId::ImageNotWritten, { native(path), reason }));
     };
     const QByteArray format = writerFormat(path);
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
@@ -250,7 +252,7 @@ QImage TImageAdjust::readVersion(const QString &path) const
     if (image.isNull()) {
         if (!QFileInfo::exists(path))
             reason = QStringLiteral("the file does not exist");
-        throw QuilloraError(QStringLiteral("Cannot read the image \"%1\": %2.").arg(native(path), reason));
+        throw QuilloraError(Msg(MessageId::ImageNotRead, { native(path), reason }));
     }
     return image;
 }
@@ -499,8 +501,7 @@ QString TImageAdjust::Save(const QString &imageName)
     const QString backup =
         ExtractFilePath(original) + FileNameWithoutExt(original) + QStringLiteral("_bak") + ExtractFileExt(original);
     const auto fail = [&](const QString &reason) {
-        throw QuilloraError(
-            QStringLiteral("Cannot save the edited image over \"%1\": %2.").arg(native(original), reason));
+        throw QuilloraError(Msg(MessageId::EditNotSaved, { native(original), reason }));
     };
 
     // 1. The newest version goes into a temporary file beside the original,

@@ -1,5 +1,7 @@
 #include "editing/imageops.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/error.h"
 
 #include <QMutex>
@@ -77,8 +79,7 @@ struct Pixels
 
 [[noreturn]] void throwOutOfMemory(QSize size)
 {
-    throw QuilloraError(
-        QStringLiteral("Not enough memory for an image of %1 x %2 pixels.").arg(size.width()).arg(size.height()));
+    throw QuilloraError(Msg(MessageId::ImageOutOfMemory, { size.width(), size.height() }));
 }
 
 // A result of many megabytes is written once, right after it is made: in

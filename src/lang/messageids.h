@@ -119,6 +119,18 @@ enum : int {
     PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
     PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
 
+    // Errors of the core's file and tool handling (218-227).
+    XmlNotWellFormed = 218, // error: file path, the parser's reason, line, column
+    XmlValueNotStorable = 219, // error: setting name, file path
+    ProjectValueNotStorable = 220, // error: project file path, value name
+    NotAProject = 221, // error: file path
+    PackageProjectNotWritten = 222, // error: package path, the reason
+    InstallDeviceGone = 223, // error: the device chosen for the install has gone
+    InstallCopyFailed = 224, // error: package path, copy path, the system's reason
+    ToolNotStarted = 225, // error: program path, the system's reason
+    PhotoPathNotStorable = 226, // error: photo path
+    XmlNodeAbsent = 227, // error: a node the program's file must have is missing
+
     // Saving the APK as a file (230-249).
     ApkTargetNoName = 230, // error: no file name for the APK
     ApkTargetIsFolder = 231, // error: path
@@ -132,5 +144,21 @@ enum : int {
     SaveApkTitle = 239, // file dialog caption
     ApkFileFilter = 240, // file dialog filter
     BuildingToFile = 241, // log: target path, before the build starts
+
+    // The editor, images and files (242-255).
+    NoPhotoToEdit = 242, // error: the editor was opened without a photo
+    EditOutOfMemory = 243, // error: an edit ran out of memory
+    ImageOutOfMemory = 244, // error: image width, height
+    ArchiveNotWritten = 245, // error: archive path, the reason
+    ArchiveNotRead = 246, // error: archive path, the reason
+    ArchiveNotExtracted = 247, // error: archive path, the reason
+    ImageNotWritten = 248, // error: image path, the reason
+    ImageNotRead = 249, // error: image path, the reason
+    EditNotSaved = 250, // error: the original photo's path, the reason
+    FileNotWritten = 251, // error: file path, the system's reason
+    FileNotOpened = 252, // error: file path, the reason
+    FileNotRead = 253, // error: file path, the system's reason
+    FileTooLarge = 254, // error: file path, the most megabytes
+    FileNotOurs = 255, // error: file path, what is wrong with it
 };
 } // namespace MessageId

@@ -1,5 +1,7 @@
 #include "project/imageinfo.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/xmlhelper.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -73,8 +75,7 @@ bool TImageInfoList::saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) 
     for (const TImageInfo &info : FimageInfos) {
         if (!IsXmlStorableText(info.resourceImage())) {
             throw QuilloraError(
-                QStringLiteral("The image path \"%1\" holds characters that cannot be stored in an XML file.")
-                    .arg(QDir::toNativeSeparators(info.resourceImage())));
+                Msg(MessageId::PhotoPathNotStorable, { QDir::toNativeSeparators(info.resourceImage()) }));
         }
     }
     for (const TImageInfo &info : FimageInfos) {

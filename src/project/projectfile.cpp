@@ -63,9 +63,7 @@ void WriteProjectFile(const QString &path, const TUser &config, const TImageInfo
     // A value the XML file cannot hold would make the whole file unreadable.
     for (const auto &[name, value] : values) {
         if (!IsXmlStorableText(value)) {
-            throw QuilloraError(QStringLiteral("The wallpaper could not be saved to \"%1\": its value \"%2\" holds "
-                                               "characters that cannot be stored in an XML file.")
-                                    .arg(fileText(path), name));
+            throw QuilloraError(Msg(MessageId::ProjectValueNotStorable, { fileText(path), name }));
         }
     }
 
@@ -91,8 +89,7 @@ TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *
 
     const QDomElement configNode = helper.RootNode().firstChildElement(kConfigNode);
     if (configNode.isNull()) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" is not a wallpaper project: it has no \"config\" element.")
-                                .arg(fileText(path)));
+        throw QuilloraError(Msg(MessageId::NotAProject, { fileText(path) }));
     }
     const auto text = [&configNode](const char *name) {
         return TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(name));

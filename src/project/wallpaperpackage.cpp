@@ -1,5 +1,7 @@
 #include "project/wallpaperpackage.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/xmlhelper.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -218,8 +220,7 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
                 throw QuilloraError(QStringLiteral("no temporary folder: %1").arg(scratch->errorString()));
             projectSource = writePackageProjectCopy(projectFilePath, renamed, scratch->path());
         } catch (const QuilloraError &error) {
-            throw QuilloraError(QStringLiteral("Cannot write the archive \"%1\": its project file: %2")
-                                    .arg(native(packagePath), error.message()));
+            throw QuilloraError(Msg(MessageId::PackageProjectNotWritten, { native(packagePath), error.message() }));
         }
     }
     writer.addFile(projectSource, projectEntry, DefaultZipMethod(projectEntry));

@@ -1,5 +1,7 @@
 #include "project/xmlhelper.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/fileerror.h"
 #include "util/regularfile.h"
@@ -16,7 +18,7 @@ namespace {
 void requireNode(const QDomNode &node)
 {
     if (node.isNull())
-        throw QuilloraError(QStringLiteral("The XML node is absent."));
+        throw QuilloraError(Msg(MessageId::XmlNodeAbsent));
 }
 
 // The program's files nest three levels deep and hold a node or two per
@@ -55,8 +57,8 @@ void WriteFileSafely(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" could not be written: %2")
-                                .arg(QDir::toNativeSeparators(path), WriteFailureReason(file)));
+        throw QuilloraError(
+            Msg(MessageId::FileNotWritten, { QDir::toNativeSeparators(path), WriteFailureReason(file) }));
     }
 }
 
@@ -70,32 +72,26 @@ TXmlHelper::TXmlHelper(const QString &filePath, TXmlOpenMode mode) : fFilePath(f
     QFile file;
     QString reason;
     if (!OpenRegularFile(file, filePath, &reason)) {
-        throw QuilloraError(
-            QStringLiteral("The file \"%1\" could not be opened: %2").arg(QDir::toNativeSeparators(filePath), reason));
+        throw QuilloraError(Msg(MessageId::FileNotOpened, { QDir::toNativeSeparators(filePath), reason }));
     }
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" could not be read: %2")
-                                .arg(QDir::toNativeSeparators(filePath), file.errorString()));
+        throw QuilloraError(Msg(MessageId::FileNotRead, { QDir::toNativeSeparators(filePath), file.errorString() }));
     }
     if (bytes.size() > MaxFileBytes) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" is larger than the %2 MB a file of this program may have.")
-                                .arg(QDir::toNativeSeparators(filePath))
-                                .arg(MaxFileBytes >> 20));
+        throw QuilloraError(
+            Msg(MessageId::FileTooLarge, { QDir::toNativeSeparators(filePath), int(MaxFileBytes >> 20) }));
     }
     const QString shape = implausibleShape(bytes);
     if (!shape.isEmpty()) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" is not a file of this program: %2.")
-                                .arg(QDir::toNativeSeparators(filePath), shape));
+        throw QuilloraError(Msg(MessageId::FileNotOurs, { QDir::toNativeSeparators(filePath), shape }));
     }
     QString error;
     int line = 0;
     int column = 0;
     if (!fXmlDoc.setContent(bytes, &error, &line, &column)) {
-        throw QuilloraError(QStringLiteral("The file \"%1\" is not well-formed XML: %2 (line %3, column %4).")
-                                .arg(QDir::toNativeSeparators(filePath), error)
-                                .arg(line)
-                                .arg(column));
+        throw QuilloraError(
+            Msg(MessageId::XmlNotWellFormed, { QDir::toNativeSeparators(filePath), error, line, column }));
     }
     fXmlRoot = fXmlDoc.documentElement();
 }
@@ -162,9 +158,7 @@ void TXmlHelper::AddValue(QDomElement node, const QString &value)
 void TXmlHelper::requireStorable(const QString &nodeKey, const QString &value) const
 {
     if (!IsXmlStorableText(value)) {
-        throw QuilloraError(QStringLiteral("The value of \"%1\" cannot be written to \"%2\": it holds characters "
-                                           "that an XML file cannot hold.")
-                                .arg(nodeKey, QDir::toNativeSeparators(fFilePath)));
+        throw QuilloraError(Msg(MessageId::XmlValueNotStorable, { nodeKey, QDir::toNativeSeparators(fFilePath) }));
     }
 }
 

@@ -32,7 +32,7 @@ QString startFailureText(const QString &program, const QProcess &process)
     const int colon = reason.indexOf(QLatin1String(": "));
     if (colon >= 0)
         reason = reason.mid(colon + 2);
-    return QStringLiteral("The program \"%1\" could not be started: %2.").arg(program, reason);
+    return Msg(MessageId::ToolNotStarted, { program, reason });
 }
 
 } // namespace

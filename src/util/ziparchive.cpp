@@ -1,5 +1,7 @@
 #include "util/ziparchive.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
 
@@ -185,7 +187,7 @@ void ZipWriter::discard()
 
 void ZipWriter::fail(const QString &reason) const
 {
-    throw QuilloraError(QStringLiteral("Cannot write the archive \"%1\": %2").arg(native(m_archivePath), reason));
+    throw QuilloraError(Msg(MessageId::ArchiveNotWritten, { native(m_archivePath), reason }));
 }
 
 void ZipWriter::failWithZipError(const QString &what) const
@@ -359,7 +361,7 @@ ZipReader::~ZipReader()
 
 void ZipReader::fail(const QString &reason) const
 {
-    throw QuilloraError(QStringLiteral("Cannot read the archive \"%1\": %2").arg(native(m_archivePath), reason));
+    throw QuilloraError(Msg(MessageId::ArchiveNotRead, { native(m_archivePath), reason }));
 }
 
 QList<ZipEntryInfo> ZipReader::entries() const
@@ -389,7 +391,7 @@ QList<ZipEntryInfo> ZipReader::entries() const
 QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractLimits &limits)
 {
     const auto refuse = [this](const QString &reason) {
-        throw QuilloraError(QStringLiteral("Cannot extract the archive \"%1\": %2").arg(native(m_archivePath), reason));
+        throw QuilloraError(Msg(MessageId::ArchiveNotExtracted, { native(m_archivePath), reason }));
     };
     const auto entryText = [](const QString &name) { return QStringLiteral("the entry \"%1\" ").arg(name); };
 

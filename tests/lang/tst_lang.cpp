@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,10 +121,20 @@ private Q_SLOTS:
         TMessageTable table;
         QVERIFY(LoadMessageTable(
             table, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings")));
-        const int used[] = { 51, 54, 61, 64, 70, 72, 74, 75, 76, 77, 82, 95, 98, 99, 102, 103, 104, 106, 107, 108, 109,
-            110, 111, 112, 113, 118, 119, 120, 121, 123 };
-        for (int index : used)
-            QVERIFY2(!table[size_t(index)].isEmpty(), qPrintable(QString::number(index)));
+        // The numbers in use are those that the message names stand for.
+        QFile names(QStringLiteral(QUILLORA_TESTS_SOURCE "../src/lang/messageids.h"));
+        QVERIFY(names.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString header = QString::fromUtf8(names.readAll());
+        static const QRegularExpression named(
+            QStringLiteral("^\\s*(\\w+) = (\\d+),"), QRegularExpression::MultilineOption);
+        int count = 0;
+        for (const QRegularExpressionMatch &match : named.globalMatch(header)) {
+            const int index = match.captured(2).toInt();
+            QVERIFY2(index >= 0 && index < int(table.size()), qPrintable(match.captured(1)));
+            QVERIFY2(!table[size_t(index)].isEmpty(), qPrintable(match.captured(1)));
+            ++count;
+        }
+        QVERIFY(count > 100);
         QVERIFY(QFile::exists(QStringLiteral(QUILLORA_PROGRAM_DIR) + table[61]));
     }
 
