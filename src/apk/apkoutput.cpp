@@ -47,10 +47,19 @@ QString checkTarget(const QString &target, const QStringList &inputs)
                 return Msg(MessageId::ApkTargetIsInput, { shown });
         }
     }
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
+    // A folder that does not exist yet is made when the package is placed,
+    // not now, so that a build that fails leaves nothing behind; until then
+    // the nearest folder that exists must take new entries.
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (!QFileInfo(folder).isDir())
         return Msg(MessageId::ApkTargetFolderNotWritable,
-            { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)) });
+            { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(ENOTDIR)) });
     // Permissions alone do not tell (read-only mounts, ACLs): try it.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillora-XXXXXX.tmp")));
     if (!probe.open())
@@ -85,6 +94,10 @@ QString placeBuiltPackage(const QString &builtApk, const QString &target)
     QFile source(builtApk);
     if (!source.open(QIODevice::ReadOnly))
         return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder))
+        return Msg(MessageId::ApkTargetFolderNotWritable,
+            { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)) });
     QSaveFile copy(target);
     // Writing through a link would replace the link with a file; the link's
     // target is what the user named.

@@ -487,9 +487,13 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
                 Msg(MessageId::AddingPhotoToBuild, { jobs[announced].source, jobs[announced].position, count }));
     };
     const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
+    // Threads of their own: Qt's painter fills large areas on the global
+    // pool, so photos converted there would hold up the window's repaints.
+    QThreadPool converters;
+    converters.setMaxThreadCount(qMax(1, threads - 1));
     QList<QFuture<void>> running;
     for (int t = 1; t < threads; ++t)
-        running << QtConcurrent::run([&] { convertJobs({}); });
+        running << QtConcurrent::run(&converters, [&] { convertJobs({}); });
     convertJobs(announce);
     announce();
     for (QFuture<void> &future : running)

@@ -74,6 +74,10 @@ private Q_SLOTS:
         QTest::newRow("a dangling link") << QStringLiteral("dangling.apk") << int(MessageId::ApkTargetNotRegular);
         QTest::newRow("a folder nobody can write")
             << QStringLiteral("/proc/wallpaper.apk") << int(MessageId::ApkTargetFolderNotWritable);
+        QTest::newRow("a folder to be made where nobody can write")
+            << QStringLiteral("/proc/new/wallpaper.apk") << int(MessageId::ApkTargetFolderNotWritable);
+        QTest::newRow("a folder to be made where a file is")
+            << QStringLiteral("trip.xml/new.apk") << int(MessageId::ApkTargetFolderNotWritable);
     }
     void refusedTargets()
     {
@@ -103,13 +107,16 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("old.apk")), "an older build");
         const QStringList inputs{ dir.filePath(QStringLiteral("trip.xml")) };
         QCOMPARE(ApkOutput::checkTarget(dir.filePath(QStringLiteral("old.apk")), inputs), QString());
-        // A folder that does not exist yet is made.
-        QCOMPARE(ApkOutput::checkTarget(dir.filePath(QStringLiteral("out/new.apk")), inputs), QString());
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out"))).isDir());
-        // The probe leaves nothing behind.
-        QCOMPARE(
-            QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            QStringList());
+        // Folders that do not exist yet are accepted, and made only when the
+        // package is placed: a build that fails leaves nothing behind, and
+        // the write probe neither.
+        const QString nested = dir.filePath(QStringLiteral("out/2026/new.apk"));
+        QCOMPARE(ApkOutput::checkTarget(nested, inputs), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{ QStringLiteral("old.apk") });
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested), QString());
+        QCOMPARE(readFile(nested), QByteArray("the new build"));
     }
 
     void builtPackageChecks_data()
