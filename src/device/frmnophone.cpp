@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -143,16 +144,26 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge) : QDialog(parent), m
     // Where a failing device bridge is reported: in the window, replaced on
     // every tick, so a lasting fault shows once and never as a stream of
     // message boxes.
-    lblAdbError = new QLabel(this);
+    // Beside the third picture, above the buttons; advice for several
+    // phones scrolls rather than run under the buttons.
+    scrAdbError = new QScrollArea(this);
+    scrAdbError->setObjectName(QStringLiteral("scrAdbError"));
+    scrAdbError->setGeometry(230, 364, 452, 84);
+    scrAdbError->setFrameShape(QFrame::NoFrame);
+    scrAdbError->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrAdbError->setWidgetResizable(true);
+    scrAdbError->viewport()->setAutoFillBackground(false);
+    lblAdbError = new QLabel;
     lblAdbError->setObjectName(QStringLiteral("lblAdbError"));
-    lblAdbError->setGeometry(230, 428, 352, 56);
     lblAdbError->setTextFormat(Qt::PlainText);
     lblAdbError->setWordWrap(true);
     lblAdbError->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblAdbError->setAutoFillBackground(false);
     QPalette red = lblAdbError->palette();
     red.setColor(QPalette::WindowText, QColor(0xc6, 0x28, 0x28));
     lblAdbError->setPalette(red);
-    lblAdbError->hide();
+    scrAdbError->setWidget(lblAdbError);
+    scrAdbError->hide();
 
     // The full-size pictures come last so they lie over everything else.
     imgUSBComputer2 =
@@ -249,9 +260,9 @@ void TfrmNoPhone::tmrADBTimer()
         }
         if (!asked || !isVisible() || !pnlConnectToDevice->isHidden())
             return;
-        // Only a phone ready to install on ends the waiting; one that has
-        // not allowed debugging yet gets its advice here.
-        QString advice;
+        // Only a phone ready to install on ends the waiting; each one that
+        // cannot install yet gets its advice here.
+        QStringList advice;
         for (const TDevice &device : asked->devices()) {
             if (device.isReady()) {
                 showBridgeError(QString());
@@ -260,17 +271,18 @@ void TfrmNoPhone::tmrADBTimer()
                 pnlConnectToDevice->raise();
                 return;
             }
-            if (advice.isEmpty())
-                advice = DeviceAdvice(device);
+            const QString words = DeviceAdvice(device);
+            if (!words.isEmpty() && !advice.contains(words))
+                advice << words;
         }
-        showBridgeError(advice);
+        showBridgeError(advice.join(QLatin1Char('\n')));
     });
 }
 
 void TfrmNoPhone::showBridgeError(const QString &message)
 {
     if (message.isEmpty()) {
-        lblAdbError->hide();
+        scrAdbError->hide();
         lblAdbError->clear();
         return;
     }
@@ -278,7 +290,7 @@ void TfrmNoPhone::showBridgeError(const QString &message)
         lblAdbError->setText(message);
         lblAdbError->setToolTip(message);
     }
-    lblAdbError->show();
+    scrAdbError->show();
 }
 
 void TfrmNoPhone::relayout()

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class TAdbTool;
 class TPictureBox;
@@ -68,6 +69,7 @@ private:
     QPushButton *btnOK;
     QPushButton *btnSaveToFile;
     QLabel *pnlConnectToDevice;
+    QScrollArea *scrAdbError;
     QLabel *lblAdbError;
     QTimer *tmrADB;
 };

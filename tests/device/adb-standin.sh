@@ -11,6 +11,8 @@
 #                    and one that has not allowed debugging) | locked (only
 #                    the one that has not) | offline | nopermission | states
 #                    (one ready phone and one of each other state) |
+#                    stuck (one that has not allowed debugging and one
+#                    without permission) |
 #                    ampersand (a phone whose name holds "&", and another)
 #                    | broken
 #   LINE_END         lf | crlf
@@ -68,6 +70,10 @@ serials() {
     unauthorized) printf '0123456789ABCDEF\tdevice\nUNAUTH01\tunauthorized\n' ;;
     locked) printf 'UNAUTH01\tunauthorized\n' ;;
     offline) printf 'OFFLINE1\toffline\n' ;;
+    stuck)
+        printf 'UNAUTH01\tunauthorized\n'
+        printf 'NOPERM01\tno permissions (missing udev rules? user is in the plugdev group); see [http://developer.android.com/tools/device.html]\n'
+        ;;
     nopermission) printf 'NOPERM01\tno permissions (missing udev rules? user is in the plugdev group); see [http://developer.android.com/tools/device.html]\n' ;;
     states)
         printf '0123456789ABCDEF\tdevice\nUNAUTH01\tunauthorized\nOFFLINE1\toffline\n'

@@ -329,23 +329,30 @@ private Q_SLOTS:
     void phoneThatCannotInstallGetsAdviceInTheWindow_data()
     {
         QTest::addColumn<QString>("devices");
-        QTest::addColumn<QString>("words");
-        QTest::newRow("not allowed yet") << "locked"
-                                         << "Allow USB debugging";
-        QTest::newRow("no permission") << "nopermission"
-                                       << "udev";
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("not allowed yet") << "locked" << QStringList{ "Allow USB debugging" };
+        QTest::newRow("no permission") << "nopermission" << QStringList{ "udev" };
+        QTest::newRow("two phones, each its own") << "stuck" << QStringList{ "Allow USB debugging", "udev" };
     }
     void phoneThatCannotInstallGetsAdviceInTheWindow()
     {
         QFETCH(QString, devices);
-        QFETCH(QString, words);
+        QFETCH(QStringList, words);
         AdbStandin standin(QStringLiteral("DEVICES=") + devices);
         TAdbTool bridge;
         TfrmNoPhone dialog(nullptr, &bridge);
         dialog.show();
         auto *advice = dialog.findChild<QLabel *>(QStringLiteral("lblAdbError"));
         QTRY_VERIFY_WITH_TIMEOUT(advice->isVisible(), 5000);
-        QVERIFY2(advice->text().contains(words), qPrintable(advice->text()));
+        for (const QString &word : std::as_const(words))
+            QVERIFY2(advice->text().contains(word), qPrintable(advice->text()));
+        // All of it is readable: none of it is cut off (what does not fit
+        // scrolls), and no button covers it.
+        QVERIFY2(advice->heightForWidth(advice->width()) <= advice->height(),
+            qPrintable(QString::number(advice->heightForWidth(advice->width()))));
+        const QRect place(advice->parentWidget()->mapTo(&dialog, QPoint(0, 0)), advice->parentWidget()->size());
+        for (const char *button : { "btnOK", "btnSaveToFile" })
+            QVERIFY(!place.intersects(child(&dialog, button)->geometry()));
         QTest::qWait(1200);
         QVERIFY(!child(&dialog, "pnlConnectToDevice")->isVisible());
         QVERIFY(!dialog.doPublish());
