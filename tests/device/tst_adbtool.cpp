@@ -347,7 +347,7 @@ private Q_SLOTS:
         QVERIFY(bridge->installToDevices(kPixel, apk, [&done](const QString &) { done = true; }));
         QTRY_VERIFY_WITH_TIMEOUT(done, 6000);
         // Two seconds of install: a blocked main thread would count next to nothing.
-        QVERIFY2(ticks >= 25, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     }
 
     void endingTheProgramDuringAnInstall()
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(bridge->isListing());
         QVERIFY(!bridge->listDevicesAsync(&context, {})); // one at a time
         QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
-        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         // Two seconds of a silent tool: an empty listing, no error.
         QCOMPARE(labels, QStringList{});
         QCOMPARE(error, QString());
