@@ -38,7 +38,7 @@ QString checkTarget(const QString &target, const QStringList &inputs)
         return Msg(MessageId::ApkTargetIsFolder, { shown });
     if (info.exists() || info.isSymLink()) {
         // A link is followed to judge what would be replaced; a dangling
-        // link or a special file is not something to write an APK over.
+        // link, a pipe or a device is not something to write an APK over.
         if (!info.exists() || !info.isFile())
             return Msg(MessageId::ApkTargetNotRegular, { shown });
         const QString replaced = resolved(target);

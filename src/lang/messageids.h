@@ -73,7 +73,7 @@ enum : int {
     PhotoDamaged = 168, // build progress: photo path
     PhotosLeftOut = 169, // notice: the photos left out, one a line
     PhotoLeftOutLine = 170, // command-line build: photo path
-    NotAPhotoFile = 171, // reason: photo path (a folder, device or other special file)
+    NotAPhotoFile = 171, // reason: photo path (a folder, device, pipe or socket)
     SettingsKeptAside = 172, // notice: settings file, the copy it was kept as
     DevicesUnavailable = 173, // error: the device bridge was not set up
     DevicesNotListed = 174, // error: the reason follows on the next lines

@@ -47,7 +47,7 @@ TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *
 
 /**
  * The lines that name photos a project left out, one a photo: its path, or
- * for a path that names a folder, device or other special file, a sentence
+ * for a path that names a folder, device, pipe or socket, a sentence
  * saying it is no photo file.
  */
 QStringList LeftOutPhotoLines(const QStringList &leftOut);

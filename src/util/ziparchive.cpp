@@ -422,7 +422,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
         if (info.isSymLink)
             refuse(entryText(info.name) + QStringLiteral("is a symbolic link"));
         if (type != 0 && type != kUnixRegular && type != kUnixFolder)
-            refuse(entryText(info.name) + QStringLiteral("is a special file"));
+            refuse(entryText(info.name) + QStringLiteral("is not a regular file"));
         const bool folder = info.isFolder || info.name.endsWith(QLatin1Char('\\'));
         if (parts.isEmpty()) {
             if (folder)

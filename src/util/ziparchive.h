@@ -128,7 +128,7 @@ public:
      * anything, archives with more entries or more declared bytes than the
      * limits allow (also an entry larger than its own limit) and entries whose names are absolute, start with a drive,
      * hold a colon or a ".." component ("\" counts as a separator), or that
-     * are links or other special files. While writing it counts the real
+     * are links or anything else but regular files. While writing it counts the real
      * bytes against the limit and checks them against the declared size, and
      * it never replaces a file that exists already. On any refusal or
      * failure the files and folders made by this call are removed again and
