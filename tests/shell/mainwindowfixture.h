@@ -13,21 +13,35 @@
  * question about unsaved changes.
  */
 
-/** Makes settings in dir and opens the window into window; fails the test when it does not show. */
-inline void openMainWindow(const QTemporaryDir &dir, TfrmMain *&window)
+/**
+ * Mixed into a test class: a folder of the test's own, the window opened
+ * by init() and closed by cleanup(), and lookups of its actions and list.
+ */
+class MainWindowFixture
 {
-    UserConfig = new TUser(dir.filePath(QStringLiteral("settings/UserConfig")));
-    window = new TfrmMain;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-}
+protected:
+    QTemporaryDir m_dir;
+    TfrmMain *m_window = nullptr;
 
-inline void closeMainWindow(TfrmMain *&window)
-{
-    if (auto *save = window->findChild<QAction *>(QStringLiteral("actSaveProject")))
-        save->setEnabled(false); // nothing to ask on close
-    delete window;
-    window = nullptr;
-    delete UserConfig;
-    UserConfig = nullptr;
-}
+    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    TThumbnailList *list() const { return m_window->thumbnails(); }
+
+    /** Makes settings in the test's folder and opens the window; fails the test when it does not show. */
+    void openMainWindow()
+    {
+        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        m_window = new TfrmMain;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void closeMainWindow()
+    {
+        if (auto *save = m_window->findChild<QAction *>(QStringLiteral("actSaveProject")))
+            save->setEnabled(false); // nothing to ask on close
+        delete m_window;
+        m_window = nullptr;
+        delete UserConfig;
+        UserConfig = nullptr;
+    }
+};

@@ -51,15 +51,10 @@ void answerInput(const QString &text)
 
 } // namespace
 
-class TestFrmMain : public QObject
+class TestFrmMain : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    TfrmMain *m_window = nullptr;
-
-    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
-    TThumbnailList *list() const { return m_window->thumbnails(); }
     /** The caption without the unsaved-changes placeholder. */
     QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
 
@@ -100,9 +95,9 @@ private Q_SLOTS:
         LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     }
 
-    void init() { openMainWindow(m_dir, m_window); }
+    void init() { openMainWindow(); }
 
-    void cleanup() { closeMainWindow(m_window); }
+    void cleanup() { closeMainWindow(); }
 
     void startsWithNoWallpaperOpen()
     {

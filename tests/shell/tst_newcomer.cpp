@@ -72,15 +72,10 @@ void dropOn(QWidget *target, const QStringList &paths)
  * dropped on the window, the list's undo and redo, the caption and photo
  * count, and a preview that never shows a photo that is not selected.
  */
-class TestNewcomer : public QObject
+class TestNewcomer : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    TfrmMain *m_window = nullptr;
-
-    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
-    TThumbnailList *list() const { return m_window->thumbnails(); }
     QString photo(const QString &name, QColor color = Qt::darkCyan) const
     {
         return makePhoto(m_dir.filePath(name), color);
@@ -119,9 +114,9 @@ private Q_SLOTS:
         LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     }
 
-    void init() { openMainWindow(m_dir, m_window); }
+    void init() { openMainWindow(); }
 
-    void cleanup() { closeMainWindow(m_window); }
+    void cleanup() { closeMainWindow(); }
 
     void welcomePanelOffersTheWaysIn()
     {

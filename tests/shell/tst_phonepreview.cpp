@@ -24,12 +24,9 @@
 
 // The main window's phone view: it shows the photo that the preview shows,
 // with the wallpaper's own numbers, and marks thumbnails that will look soft.
-class TestPhonePreview : public QObject
+class TestPhonePreview : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    TfrmMain *m_window = nullptr;
 
     QString makePhoto(const QString &name, QSize size)
     {
@@ -39,7 +36,6 @@ class TestPhonePreview : public QObject
         image.save(path);
         return path;
     }
-    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     TPhonePreview *phone() const { return m_window->findChild<TPhonePreview *>(QStringLiteral("phonePreview")); }
 
 private Q_SLOTS:
@@ -52,7 +48,7 @@ private Q_SLOTS:
     void init()
     {
         SetPreferredPhoneScreen(QSize(1080, 2400));
-        openMainWindow(m_dir, m_window);
+        openMainWindow();
         whenDialogOpens([](QWidget *dialog) {
             if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
                 edit->setText(QStringLiteral("Phones"));
@@ -62,7 +58,7 @@ private Q_SLOTS:
         action("actNewWallpaper")->trigger();
     }
 
-    void cleanup() { closeMainWindow(m_window); }
+    void cleanup() { closeMainWindow(); }
 
     void toggleShowsTheSelectedPhotoWithTheWallpapersNumbers()
     {
