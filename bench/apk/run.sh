@@ -11,10 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
-photos=${PHOTO_DIR:-/tmp/quillora-bench-photos-build}
+# The photos are copies made in a private folder of this run, removed with it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rm -rf "$photos"
+photos=$work/photos
 bench/common/photos.sh "$photos" 20 8
 cmake --build "$BUILD_DIR" --target quillora-build quillora_data glimset_template >/dev/null
 
