@@ -113,6 +113,20 @@ inline QByteArray readZipEntry(const QString &path, const char *name)
  * hundreds of megabytes; interlaced gives the Adam7 layout. False when it
  * cannot.
  */
+/** JPEG data with a minimal EXIF block put in front saying "rotate 90 degrees clockwise to show" (orientation 6). */
+inline QByteArray withExifOrientation6(const QByteArray &jpeg)
+{
+    const QByteArray tiff = QByteArray("MM\0\x2a\0\0\0\x08", 8) // big-endian header, first IFD at 8
+        + QByteArray("\0\x01", 2) // one entry
+        + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) // Orientation, SHORT, 1, value 6
+        + QByteArray("\0\0\0\0", 4); // no next IFD
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = payload.size() + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 inline bool writePngBomb(const QString &path, int width, int height, bool interlaced = false, bool grey = false)
 {
     const int channels = grey ? 1 : 3;

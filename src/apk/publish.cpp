@@ -14,6 +14,7 @@
 #include "util/process.h"
 #include "util/regularfile.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -286,21 +287,6 @@ int jpegReduction(const QSize &stored, const QSize &wanted)
     return denominator;
 }
 
-/** The photo turned as its orientation tag says (the decoder itself leaves it as stored). */
-QImage oriented(const QImage &image, QImageIOHandler::Transformations transformation)
-{
-    if (transformation == QImageIOHandler::TransformationNone)
-        return image;
-    QImage result = image;
-    if (transformation & QImageIOHandler::TransformationMirror)
-        result = result.mirrored(true, false);
-    if (transformation & QImageIOHandler::TransformationFlip)
-        result = result.mirrored(false, true);
-    if (transformation & QImageIOHandler::TransformationRotate90)
-        result = result.transformed(QTransform().rotate(90));
-    return result;
-}
-
 } // namespace
 
 void TPhotoPublish::convertImage(const QString &source, const QString &target, TMemoryBudget *budget, QString *warning)
@@ -385,7 +371,7 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
                 progressive = header.progressive;
                 image = JpegCodec::decode(
                     data, jpegReduction(header.size, WallpaperPhotoSize(header.size)), nullptr, &maybeDamaged);
-                image = oriented(image, reader.transformation());
+                image = OrientedImage(image, reader.transformation());
             }
         }
     }
@@ -405,6 +391,7 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     if (image.hasAlphaChannel()) {
         // JPEG has no transparency: transparent parts become white, not black.
         QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.setColorSpace(image.colorSpace());
         opaque.fill(Qt::white);
         QPainter painter(&opaque);
         painter.drawImage(0, 0, image);

@@ -1,5 +1,7 @@
 #include "apk/resample.h"
 
+#include <QColorSpace>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -245,5 +247,7 @@ QImage HermiteResample(const QImage &image, const QSize &size)
         source = resampleRows(source, size.height());
     if (size.width() != source.width())
         source = grey ? resampleColumns<1>(source, size.width()) : resampleColumns<4>(source, size.width());
+    // New pixels, the same colours: the photo's colour profile goes with them.
+    source.setColorSpace(image.colorSpace());
     return source;
 }

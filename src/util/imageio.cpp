@@ -118,18 +118,24 @@ QImage TPhotoFile::read(qint64 budget)
         m_reason = m_reader.errorString();
         return image;
     }
-    if (turn != QImageIOHandler::TransformationNone) {
-        const QColorSpace profile = image.colorSpace();
-        image =
-            image.mirrored(turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
-        if (turn & QImageIOHandler::TransformationRotate90)
-            image = image.transformed(QTransform().rotate(90));
-        if (image.isNull())
-            m_reason = QStringLiteral("not enough memory");
-        else
-            image.setColorSpace(profile);
-    }
+    image = OrientedImage(image, turn);
+    if (image.isNull())
+        m_reason = QStringLiteral("not enough memory");
     return image;
+}
+
+QImage OrientedImage(const QImage &image, QImageIOHandler::Transformations turn)
+{
+    if (turn == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    QImage result =
+        image.mirrored(turn & QImageIOHandler::TransformationMirror, turn & QImageIOHandler::TransformationFlip);
+    if (turn & QImageIOHandler::TransformationRotate90)
+        result = result.transformed(QTransform().rotate(90));
+    // Qt's quarter turn drops the colour profile.
+    if (!result.isNull())
+        result.setColorSpace(image.colorSpace());
+    return result;
 }
 
 QString TPhotoFile::errorString() const

@@ -66,6 +66,12 @@ private:
     QString m_reason;
 };
 
+/**
+ * The picture turned as a photo's orientation tag says, keeping its colour
+ * profile; null when there is no memory for the turned copy.
+ */
+QImage OrientedImage(const QImage &image, QImageIOHandler::Transformations turn);
+
 /** Bytes of memory a picture of size takes in format (4 bytes a pixel when the format is not known). */
 qint64 ImageBytes(const QSize &size, QImage::Format format = QImage::Format_Invalid);
 

@@ -101,7 +101,8 @@ bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, QIm
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
         image->setColorSpace(
-            QColorSpace::fromIccProfile(QByteArray::fromRawData(reinterpret_cast<const char *>(icc), int(iccLength))));
+            // A copy: the colour space keeps the profile's bytes, and libjpeg's are freed below.
+            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(icc), int(iccLength))));
         std::free(icc);
     }
     if (info.density_unit == 1 && info.X_density > 0 && info.Y_density > 0) {

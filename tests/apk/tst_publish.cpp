@@ -14,6 +14,8 @@
 #include "util/process.h"
 #include "util/scratch.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
@@ -344,6 +346,38 @@ private Q_SLOTS:
         const QImage result(target);
         QCOMPARE(result.size(), written);
         QVERIFY(qAbs(qRed(result.pixel(written.width() / 2, written.height() / 2)) - 200) <= 3);
+    }
+
+    void colourProfileIsKept_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("turned");
+        QTest::addColumn<QSize>("written");
+        QTest::newRow("as it is") << QSize(400, 300) << false << QSize(400, 300);
+        QTest::newRow("turned by its orientation tag") << QSize(400, 300) << true << QSize(300, 400);
+        QTest::newRow("made smaller") << QSize(4000, 2001) << false << QSize(3998, 2000);
+    }
+    void colourProfileIsKept()
+    {
+        // A photo's colours are only right with its profile: a wide-gamut
+        // photo read without it looks washed out.
+        QFETCH(QSize, size);
+        QFETCH(bool, turned);
+        QFETCH(QSize, written);
+        QTemporaryDir dir;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(200, 120, 40));
+        image.setColorSpace(QColorSpace::DisplayP3);
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&jpeg, "jpeg", 90));
+        const QString source = dir.filePath(QStringLiteral("wide.jpg"));
+        writeFile(source, turned ? withExifOrientation6(jpeg.data()) : jpeg.data());
+        const QString target = dir.filePath(QStringLiteral("out.jpg"));
+        TPhotoPublish::convertImage(source, target);
+        const QImage result(target);
+        QCOMPARE(result.size(), written);
+        QCOMPARE(result.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
     void conversionFailures()

@@ -1,6 +1,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "smallvolume.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "widgets/imageview.h"
 #include "widgets/zoommath.h"
@@ -35,20 +36,6 @@ QImage gradientImage(int width, int height)
             line[x] = qRgb(x & 255, y & 255, 128);
     }
     return image;
-}
-
-// A minimal EXIF block saying "rotate 90 degrees clockwise to show" (orientation 6).
-QByteArray withExifOrientation6(const QByteArray &jpeg)
-{
-    const QByteArray tiff = QByteArray("MM\0\x2a\0\0\0\x08", 8) // big-endian header, first IFD at 8
-        + QByteArray("\0\x01", 2) // one entry
-        + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) // Orientation, SHORT, 1, value 6
-        + QByteArray("\0\0\0\0", 4); // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = payload.size() + 2;
-    QByteArray segment("\xff\xe1", 2);
-    segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
-    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 void sendWheel(QWidget *target, const QPoint &pos, int angleY, Qt::KeyboardModifiers modifiers)
