@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -125,6 +128,33 @@ inline QByteArray withExifOrientation6(const QByteArray &jpeg)
     QByteArray segment("\xff\xe1", 2);
     segment.append(char(length >> 8)).append(char(length & 0xff)).append(payload);
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+/**
+ * A small progressive JPEG whose frame header claims width x height pixels:
+ * its decoder would keep every coefficient of that picture.
+ */
+inline bool writeProgressiveJpegBomb(const QString &path, int width, int height)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        return false;
+    QByteArray data = buffer.data();
+    const qsizetype frame = data.indexOf("\xff\xc2");
+    if (frame < 0)
+        return false;
+    // After the marker: length (2 bytes), precision (1), height (2), width (2).
+    data[frame + 5] = char(height >> 8);
+    data[frame + 6] = char(height & 0xff);
+    data[frame + 7] = char(width >> 8);
+    data[frame + 8] = char(width & 0xff);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 inline bool writePngBomb(const QString &path, int width, int height, bool interlaced = false, bool grey = false)

@@ -1,5 +1,6 @@
 #include "lang/messagetable.h"
 #include "testregistry.h"
+#include "util/jpegcodec.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QImageReader::setAllocationLimit(1024);
+    JpegCodec::LimitScanBuffers(qint64(1024) << 20);
     // The program's texts, loaded as the program loads them when it starts:
     // errors that the core raises read them.
     LoadMessageTable(

@@ -239,30 +239,6 @@ void TPhotoPublish::InitAppSource(int appType)
 
 namespace {
 
-// True for a JPEG whose frame is progressive (SOF2), read from its markers.
-bool isProgressiveJpeg(const QString &path)
-{
-    QFile file;
-    if (!OpenRegularFile(file, path))
-        return false;
-    const QByteArray head = file.read(256 * 1024);
-    if (!head.startsWith("\xFF\xD8"))
-        return false;
-    int i = 2;
-    while (i + 4 <= head.size()) {
-        if (uchar(head[i]) != 0xFF)
-            return false;
-        const uchar marker = uchar(head[i + 1]);
-        if (marker == 0xC2)
-            return true;
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return false; // another frame type
-        const int length = (uchar(head[i + 2]) << 8) | uchar(head[i + 3]);
-        i += 2 + length;
-    }
-    return false;
-}
-
 bool namesNoSpace(const QString &reason)
 {
     return reason == Msg(MessageId::DiskFull);
@@ -337,7 +313,9 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     const QImage::Format format = reader.imageFormat();
     const bool thirtyTwoBits = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
         || (jpeg && format == QImage::Format_Grayscale8);
-    const qint64 memory = qMax<qint64>(0, photo.decodeBytes()) + (thirtyTwoBits ? 0 : ImageBytes(decoded))
+    // A JPEG's file is read whole into memory for its decoder.
+    const qint64 fileBytes = jpeg ? QFileInfo(source).size() : 0;
+    const qint64 memory = qMax<qint64>(0, photo.decodeBytes()) + fileBytes + (thirtyTwoBits ? 0 : ImageBytes(decoded))
         + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : ImageBytes(decoded))
         + ImageBytes(QSize(decoded.width(), written.height())) + ImageBytes(written);
     TMemoryBudget ownBudget(ConversionMemoryBudget);
@@ -357,29 +335,27 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     // JPEG photos, nearly all of a wallpaper, go straight through
     // libjpeg-turbo at the reduced size found above, in the image's own pixel
     // layout. Anything it does not take (CMYK, say) goes the general way.
-    bool progressive = false;
+    const bool progressive = photo.isProgressiveJpeg();
     // Whether a cut-off file is possible: only the decoder's own warning
     // makes the file worth reading to its end.
     bool maybeDamaged = true;
     QImage image;
     if (jpeg && stored.isValid()) {
+        // The file's bytes are counted in the share taken above. One that
+        // cannot be read whole goes the general way, which says why.
         QFile file;
         JpegCodec::Header header;
-        if (OpenRegularFile(file, source)) {
-            const QByteArray data = file.readAll();
+        const QByteArray data = OpenRegularFile(file, source) ? file.readAll() : QByteArray();
+        if (file.error() == QFileDevice::NoError && data.size() == file.size()) {
             if (JpegCodec::readHeader(data, &header)) {
-                progressive = header.progressive;
-                image = JpegCodec::decode(
-                    data, jpegReduction(header.size, WallpaperPhotoSize(header.size)), nullptr, &maybeDamaged);
+                image = JpegCodec::decode(data, jpegReduction(stored, WallpaperPhotoSize(stored)), nullptr,
+                    &maybeDamaged, photo.decodeBytes() >= 0 ? memory : 0);
                 image = OrientedImage(image, reader.transformation());
             }
         }
     }
-    if (image.isNull()) {
-        if (jpeg)
-            progressive = isProgressiveJpeg(source);
+    if (image.isNull())
         image = photo.read(shared.total());
-    }
     if (image.isNull())
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO,
             Msg(MessageId::PhotoUndecodable, { photo.reason() }));

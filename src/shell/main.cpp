@@ -3,6 +3,7 @@
 #include "shell/application.h"
 #include "shell/frmmain.h"
 #include "shell/startup.h"
+#include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "widgets/messagebox.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     KeepLargeBuffersForReuse();
     // Photos of up to about 250 megapixels load; Qt's default stops at 128 MB.
     QImageReader::setAllocationLimit(1024);
+    JpegCodec::LimitScanBuffers(qint64(1024) << 20);
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
 

@@ -1,5 +1,6 @@
 #include "util/imageio.h"
 
+#include "util/jpegcodec.h"
 #include "util/regularfile.h"
 
 #include <QColorSpace>
@@ -9,6 +10,9 @@
 #include <QTransform>
 
 namespace {
+
+// How far into a JPEG file its frame header is looked for.
+constexpr qint64 kJpegHeaderBytes = qint64(1) << 20;
 
 QString native(const QString &path)
 {
@@ -47,6 +51,25 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
     m_reader.setDecideFormatFromContent(true);
     m_reader.setAutoTransform(true);
     m_stored = m_reader.size();
+    if (m_reader.format() == "jpeg" && m_stored.isValid()) {
+        // A progressive file holds every coefficient of the whole picture
+        // while it decodes, however small the picture it decodes to. The
+        // headers lie in the first part of the file; where they do not, the
+        // most a colour file can need is counted.
+        // Read from the start and put back where the reader left the file.
+        const qint64 at = m_file.pos();
+        QByteArray start;
+        if (m_file.seek(0))
+            start = m_file.read(kJpegHeaderBytes);
+        m_file.seek(at);
+        JpegCodec::Header header;
+        const bool read = JpegCodec::readHeader(start, &header);
+        m_progressive = header.progressive;
+        if (read || header.size.isValid())
+            m_scanBuffer = header.scanBufferBytes;
+        else
+            m_scanBuffer = qint64(m_stored.width() + 15) * (m_stored.height() + 15) / 64 * 3 * 128;
+    }
 }
 
 bool TPhotoFile::decodesScaled() const
@@ -92,7 +115,7 @@ qint64 TPhotoFile::decodeBytes() const
     }
     if (m_reader.transformation() != QImageIOHandler::TransformationNone)
         bytes += ImageBytes(scaled, format);
-    return bytes;
+    return bytes + m_scanBuffer;
 }
 
 QImage TPhotoFile::read(qint64 budget)

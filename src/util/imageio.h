@@ -40,10 +40,13 @@ public:
      * the whole picture and scale it afterwards.
      */
     bool decodesScaled() const;
+    /** True for a JPEG stored progressive (one scan after the other). */
+    bool isProgressiveJpeg() const { return m_progressive; }
     /**
      * The bytes that reading takes at its peak with the reader's scaled size
      * (the stored size when none is set): the picture the decoder works on,
-     * the scaled copy and the turned copy the orientation needs. -1 when the
+     * the scaled copy, the turned copy the orientation needs, and the
+     * coefficients a progressive JPEG keeps of the whole picture. -1 when the
      * file does not tell its size.
      */
     qint64 decodeBytes() const;
@@ -63,6 +66,8 @@ private:
     QImageReader m_reader;
     QSize m_stored;
     bool m_interlacedPng = false;
+    qint64 m_scanBuffer = 0;
+    bool m_progressive = false;
     QString m_reason;
 };
 

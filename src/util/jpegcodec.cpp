@@ -6,7 +6,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace JpegCodec {
@@ -65,13 +67,36 @@ struct DecodeState
     ErrorManager errors;
 };
 
+// The whole-picture coefficient buffer a file of several scans needs, after
+// its header is read: one block of 64 coefficients per 8 x 8 pixels of each
+// component, rounded up to whole units of its sampling.
+qint64 scanBufferBytes(const jpeg_decompress_struct &info)
+{
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        return 0;
+    qint64 bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info &component = info.comp_info[i];
+        const qint64 across = (qint64(component.width_in_blocks) + component.h_samp_factor - 1)
+            / component.h_samp_factor * component.h_samp_factor;
+        const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) / component.v_samp_factor
+            * component.v_samp_factor;
+        bytes += across * down * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
 // The part of the work that runs under the jump point: plain data only.
-bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, QImage *image)
+bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, long memoryLimit, QImage *image)
 {
     jpeg_decompress_struct &info = state.info;
     if (setjmp(state.errors.jump))
         return false;
     jpeg_create_decompress(&info);
+    // With a limit, libjpeg refuses a scan buffer beyond it ("backing store")
+    // before making it.
+    if (memoryLimit > 0)
+        info.mem->max_memory_to_use = memoryLimit;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF); // the colour profile
     jpeg_read_header(&info, TRUE);
@@ -173,20 +198,26 @@ bool readHeader(const QByteArray &data, Header *header)
         header->size = QSize(int(state.info.image_width), int(state.info.image_height));
         header->progressive = state.info.progressive_mode;
         header->components = state.info.num_components;
+        header->scanBufferBytes = scanBufferBytes(state.info);
         ok = header->components == 1 || header->components == 3;
     }
     jpeg_destroy_decompress(&state.info);
     return ok;
 }
 
-QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged)
+QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged, qint64 memoryLimit)
 {
     if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
         scaleDenominator = 1;
     DecodeState state{};
     installErrorManager(state.errors, reinterpret_cast<jpeg_common_struct *>(&state.info));
     QImage image;
-    const bool ok = decodeInto(state, data, scaleDenominator, &image);
+    const long limit = long(qBound<qint64>(0, memoryLimit, qint64(std::numeric_limits<long>::max())));
+    const bool ok = decodeInto(state, data, scaleDenominator, limit, &image);
+    if (!ok && state.errors.base.msg_code == JERR_NO_BACKING_STORE) {
+        std::snprintf(state.errors.message, sizeof state.errors.message,
+            "decoding it would take more than the %lld MB a photo may take", (long long)(memoryLimit >> 20));
+    }
     jpeg_destroy_decompress(&state.info);
     if (damaged)
         *damaged = state.errors.warned;
@@ -196,6 +227,13 @@ QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool
         return QImage();
     }
     return image;
+}
+
+void LimitScanBuffers(qint64 bytes)
+{
+    // libjpeg reads its limit from the environment each time a decoder is made.
+    if (qEnvironmentVariableIsEmpty("JPEGMEM"))
+        qputenv("JPEGMEM", QByteArray::number(qMax<qint64>(1, bytes / 1000)));
 }
 
 bool encode(const QImage &source, QIODevice *device, int quality, bool progressive, QString *error)

@@ -20,6 +20,12 @@ struct Header
     bool progressive = false;
     /** 1 (grey) or 3 (colour); 4-component (CMYK) files are left to other decoders. */
     int components = 0;
+    /**
+     * What the decoder holds besides the picture for a file of several scans
+     * (progressive): every coefficient of the whole stored picture, whatever
+     * the scale it decodes at. 0 for a file of one scan.
+     */
+    qint64 scanBufferBytes = 0;
 };
 
 /** Reads the frame header of the JPEG data; false when it is no JPEG this codec decodes. */
@@ -30,9 +36,15 @@ bool readHeader(const QByteArray &data, Header *header);
  * up) into Format_RGB32, or Format_Grayscale8 for a grey photo. A null image
  * and the decoder's reason in error when it cannot. damaged is set when the
  * decoder had to make up data (a truncated or corrupt file): the picture is
- * then complete in size but partly grey.
+ * then complete in size but partly grey. With memoryLimit above 0, a file
+ * whose scan buffer would take more than that many bytes is refused before
+ * the buffer is made.
  */
-QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged = nullptr);
+QImage decode(
+    const QByteArray &data, int scaleDenominator, QString *error, bool *damaged = nullptr, qint64 memoryLimit = 0);
+
+/** What Qt's own JPEG decoder may hold for a file's scans at most; call once at program start. */
+void LimitScanBuffers(qint64 bytes);
 
 /**
  * Encodes image (Format_RGB32, or Format_Grayscale8 as a grey JPEG) at

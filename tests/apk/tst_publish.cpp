@@ -410,6 +410,10 @@ private Q_SLOTS:
         QTest::newRow("interlaced PNG claiming 16000 x 16000, refused")
             << "interlaced" << QSize() << "16000 x 16000 pixels";
         QTest::newRow("grey PNG claiming 16000 x 16000, refused") << "grey" << QSize() << "16000 x 16000 pixels";
+        // Decoded at 1/8 it would be small, but its decoder keeps every
+        // coefficient of the whole picture: about 2.6 GB.
+        QTest::newRow("progressive JPEG claiming 30000 x 30000, refused")
+            << "progressive" << QSize() << "30000 x 30000 pixels";
         // The reason names the FIFO as no photo file; it is made in the test.
         QTest::newRow("FIFO named as a photo") << "fifo" << QSize() << QString();
         QTest::newRow("photo larger than the budget left") << "budget" << QSize() << "more than the 1 MB";
@@ -426,6 +430,8 @@ private Q_SLOTS:
             reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
         } else if (kind == QLatin1String("budget"))
             makePhoto(source, QSize(1000, 1000));
+        else if (kind == QLatin1String("progressive"))
+            QVERIFY(writeProgressiveJpegBomb(source, 30000, 30000));
         else
             QVERIFY(
                 writePngBomb(source, 16000, 16000, kind == QLatin1String("interlaced"), kind == QLatin1String("grey")));

@@ -10,6 +10,7 @@
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "util/error.h"
+#include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     KeepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
     QImageReader::setAllocationLimit(1024);
+    JpegCodec::LimitScanBuffers(qint64(1024) << 20);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Builds a Quillora wallpaper project into an Android APK."));
