@@ -134,6 +134,9 @@ TStartedTool::~TStartedTool()
 
 bool TStartedTool::isWaiting() const
 {
+    // Off the thread that started it, nothing else tells the process that
+    // its tool has ended: look now.
+    m_process->waitForFinished(0);
     return m_process->state() == QProcess::Running;
 }
 

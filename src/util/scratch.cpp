@@ -2,6 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
 
 #include <QDir>
@@ -172,7 +173,12 @@ ScratchArea::ScratchArea(const QString &kind)
         if (!lock->tryLock(0)) {
             if (lock->error() == QLockFile::LockFailedError)
                 continue;
-            m_error = Msg(MessageId::ScratchFolderNotMade, { native(scratch), systemReason(EACCES) });
+            // Not allowed, or the lock file could not be written (a full
+            // disk, a read-only folder): the system's own words.
+            const QString problem =
+                lock->error() == QLockFile::PermissionError ? QString() : FolderWriteProblem(scratch);
+            m_error = Msg(MessageId::ScratchFolderNotMade,
+                { native(scratch), problem.isEmpty() ? systemReason(EACCES) : problem });
             return;
         }
         if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0) {
