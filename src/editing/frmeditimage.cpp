@@ -667,6 +667,12 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        if (answer == QMessageBox::Yes) {
+            // Saved: saveAndClose() has accepted the dialog already.
+            tmrBW->stop();
+            event->accept();
+            return;
+        }
     }
     tmrBW->stop();
     // Not QDialog::closeEvent: it would call reject(), which closes again.
@@ -676,7 +682,7 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
 
 void TfrmEditImage::reject()
 {
-    // Esc and the window manager's close come here: the same question as Cancel.
+    // Explicit rejects (none of the window's own keys or buttons) ask the same question as Cancel.
     close();
 }
 
@@ -684,16 +690,16 @@ void TfrmEditImage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        if (m_busy)
+        // A held key repeats: only its first press counts.
+        if (m_busy || event->isAutoRepeat())
             return;
         // Esc ends the open operation first (also from the threshold field),
         // and closes the window (asking about edits) when none is open.
+        m_escapeClosesPending = FOpeState == osNone;
         if (FOpeState == osBlackWhite)
             btnCancelBWClick();
         else if (FOpeState != osNone)
             btnCancelOpeClick();
-        else
-            m_escapeClosesPending = true;
         return;
     }
     QDialog::keyPressEvent(event);

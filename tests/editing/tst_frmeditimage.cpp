@@ -564,6 +564,17 @@ private Q_SLOTS:
         QCOMPARE(int(editor.OpeState()), int(osNone));
         QVERIFY(editor.isVisible());
 
+        // Esc held down to end a crop repeats its press: it ends the crop, not the window.
+        action("actCrop")->trigger();
+        for (bool repeat : { false, true, true }) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(editor.imageView(), &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor.imageView(), &release);
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QVERIFY(editor.isVisible());
+
         // Without edits there is nothing to ask about.
         QTest::keyClick(editor.imageView(), Qt::Key_Escape);
         QVERIFY(!editor.isVisible());
@@ -608,6 +619,9 @@ private Q_SLOTS:
         QVERIFY2(question.contains(QStringLiteral("\"photo\"")), qPrintable(question));
         QCOMPARE(editor.isVisible(), staysOpen);
         QCOMPARE(readFile(path) != before, written);
+        // Saved on the way out counts as saved for whoever opened the editor.
+        if (!staysOpen)
+            QCOMPARE(editor.result(), int(written ? QDialog::Accepted : QDialog::Rejected));
     }
 
     void fitWholeShowsTheWholePhoto()
