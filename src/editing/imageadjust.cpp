@@ -47,6 +47,13 @@ QByteArray writerFormat(const QString &path)
     return suffix;
 }
 
+// True when images of path's type can be written; GIF, for one, cannot.
+bool canWriteTypeOf(const QString &path)
+{
+    const QByteArray format = writerFormat(path);
+    return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
+}
+
 /**
  * Writes image to path in the format of its extension. A step file enters a
  * history only once it is written whole, so a failed write just removes
@@ -58,16 +65,16 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
     const auto fail = [&](const QString &reason) {
         throw QuilloraError(Msg(MessageId::ImageNotWritten, { native(path), reason }));
     };
-    const QByteArray format = writerFormat(path);
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+    if (!canWriteTypeOf(path))
         fail(QStringLiteral("images of the type \"%1\" cannot be written").arg(QFileInfo(path).suffix()));
+    const QByteArray format = writerFormat(path);
     // A step file is always made new in the history's private folder: what
     // lies under its name (a step no history holds any more, a link) is
     // removed first, and a link is never followed.
     QFile::remove(path);
     QFile file(path);
     if (!OpenNewFile(file))
-        fail(file.errorString());
+        fail(WriteFailureReason(file));
     bool written = false;
     QString writerReason;
     if (format == "jpeg") {
@@ -86,13 +93,6 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
         file.remove();
         fail(reason);
     }
-}
-
-// True when images of path's type can be written; GIF, for one, cannot.
-bool canWriteTypeOf(const QString &path)
-{
-    const QByteArray format = writerFormat(path);
-    return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
 }
 
 // The resolution and the colour profile are the photo's, not the

@@ -1,5 +1,7 @@
 #include "widgets/imageview.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/fileerror.h"
 #include "util/imageio.h"
 #include "widgets/zoommath.h"
@@ -132,7 +134,7 @@ bool TImageView::loadFromFile(const QString &path)
 {
     QImage loaded;
     if (!QFileInfo::exists(path)) {
-        m_errorString = QStringLiteral("Cannot read the image \"%1\": the file does not exist.").arg(native(path));
+        m_errorString = Msg(MessageId::ImageNotRead, { native(path), QStringLiteral("the file does not exist") });
         return false;
     }
     // Only a regular file, decided by its content (a photo renamed by hand
@@ -140,7 +142,7 @@ bool TImageView::loadFromFile(const QString &path)
     TPhotoFile photo(path);
     loaded = photo.read(kEditDecodeBudget);
     if (loaded.isNull()) {
-        m_errorString = QStringLiteral("Cannot read the image \"%1\": %2.").arg(native(path), photo.reason());
+        m_errorString = Msg(MessageId::ImageNotRead, { native(path), photo.reason() });
         return false;
     }
     m_errorString.clear();
@@ -152,7 +154,7 @@ bool TImageView::loadFromFile(const QString &path)
 bool TImageView::saveToFile(const QString &path, int jpegQuality)
 {
     const auto fail = [&](const QString &reason) {
-        m_errorString = QStringLiteral("Cannot write the image \"%1\": %2.").arg(native(path), reason);
+        m_errorString = Msg(MessageId::ImageNotWritten, { native(path), reason });
         return false;
     };
     if (m_image.isNull())
