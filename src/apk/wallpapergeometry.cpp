@@ -1,9 +1,9 @@
 #include "apk/wallpapergeometry.h"
 
 #include "apk/resample.h"
+#include "util/imageio.h"
 
 #include <QImageIOHandler>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -88,12 +88,13 @@ QRectF WallpaperGeometry::visibleRect(double offset) const
 
 QSize WallpaperSourceSize(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
+    // Only a regular file is opened, without waiting: a pipe named like a
+    // photo would hold the window.
+    TPhotoFile photo(path);
+    QSize size = photo.storedSize();
     if (!size.isValid())
         return {};
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+    if (photo.reader().transformation() & QImageIOHandler::TransformationRotate90)
         size.transpose();
     return size;
 }
