@@ -12,10 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -58,12 +59,19 @@ bool TDefaultPublish::makeUserKeyStore()
     if (!QDir().mkpath(folder))
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     const QString password = QString::fromLatin1(DefaultKeyStore::password);
-    // keytool makes a store only where no file is, under a name of this run.
-    const QString partial = folder
-        + QStringLiteral(".%1-%2.new")
-              .arg(QString::fromLatin1(DefaultKeyStore::fileName))
-              .arg(QRandomGenerator::global()->generate64(), 0, 36);
+    // keytool makes the store in a folder of this run that only the user
+    // may enter, so the private key is nobody else's to read even before
+    // its own permissions are set; the folder goes whatever happens.
+    QByteArray partialFolder = QFile::encodeName(folder + QStringLiteral(".keystore-XXXXXX"));
+    if (!::mkdtemp(partialFolder.data()))
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QString partial =
+        QFile::decodeName(partialFolder) + QLatin1Char('/') + QString::fromLatin1(DefaultKeyStore::fileName);
     const QByteArray partialName = QFile::encodeName(partial);
+    const auto cleanUp = qScopeGuard([&] {
+        ::unlink(partialName.constData());
+        ::rmdir(partialFolder.constData());
+    });
     ProcessResult result;
     try {
         result = RunAndCapture(GetProgramFolder() + QStringLiteral("jre/bin/keytool"),
@@ -78,16 +86,13 @@ bool TDefaultPublish::makeUserKeyStore()
     } catch (const QuilloraError &error) {
         fail(error.message());
     }
-    if (result.exitCode != 0 || ::lstat(partialName.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::unlink(partialName.constData());
+    if (result.exitCode != 0 || ::lstat(partialName.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         fail(result.output.trimmed());
-    }
     // The private key is the user's alone.
     ::chmod(partialName.constData(), 0600);
     // A link, unlike a rename, never replaces a store made meanwhile.
     const int linked = ::link(partialName.constData(), storeName.constData());
     const int linkError = errno;
-    ::unlink(partialName.constData());
     if (linked != 0) {
         if (linkError == EEXIST)
             return false;

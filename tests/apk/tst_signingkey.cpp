@@ -152,12 +152,12 @@ private Q_SLOTS:
     {
         QTemporaryDir program;
         makeProgramFolder(program.filePath(QStringLiteral("p")));
-        // A keytool that writes half a store and fails.
+        // A keytool that writes half a store, tells who may enter its folder, and fails.
         const QString jre = program.filePath(QStringLiteral("p/jre"));
         QFile::remove(jre);
         writeFile(jre + QStringLiteral("/bin/keytool"),
-            "#!/bin/sh\nwhile [ \"$1\" != -keystore ]; do shift; done\nprintf half > \"$2\"\necho keytool broke\nexit "
-            "1\n");
+            "#!/bin/sh\nwhile [ \"$1\" != -keystore ]; do shift; done\nprintf half > \"$2\"\n"
+            "echo keytool broke in a folder of mode $(stat -c %a \"$(dirname \"$2\")\")\nexit 1\n");
         QFile::setPermissions(jre + QStringLiteral("/bin/keytool"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QVERIFY(QFile::link(kProgramDir + QStringLiteral("jre/bin/java"), jre + QStringLiteral("/bin/java")));
         OverrideProgramFolder(program.filePath(QStringLiteral("p")));
@@ -168,9 +168,12 @@ private Q_SLOTS:
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(store), qPrintable(error.message()));
             QVERIFY2(error.message().contains(QStringLiteral("keytool broke")), qPrintable(error.message()));
+            // The half-made private key lay where only the user may look.
+            QVERIFY2(error.message().contains(QStringLiteral("folder of mode 700")), qPrintable(error.message()));
         }
         QVERIFY(!QFileInfo::exists(store));
-        QCOMPARE(QDir(ExtractFilePath(store)).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(ExtractFilePath(store)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
 
         writeFile(store, "the user's key store");
         QVERIFY(!TDefaultPublish::makeUserKeyStore());
