@@ -111,15 +111,26 @@ QString TPublish::versionNameProblem(const QString &versionName)
     return QString();
 }
 
-QString TPublish::prepareManifest(const QString &templateFolder)
+QString TPublish::prepareManifest(const QString &templateFolder, QString *reason)
 {
+    const auto failed = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
     QFile source(AddTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
     if (!source.open(QIODevice::ReadOnly))
-        return QString();
+        return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
     QByteArray manifest = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
     const int position = FappResource->VersionCodePosition();
-    if (source.error() != QFileDevice::NoError || position < 0 || position + 4 > manifest.size())
-        return QString();
+    if (position < 0 || position + 4 > manifest.size()) {
+        return failed(QStringLiteral("%1: the version code's place %2 lies outside its %3 bytes")
+                          .arg(QDir::toNativeSeparators(source.fileName()))
+                          .arg(position)
+                          .arg(manifest.size()));
+    }
     const auto code = quint32(fPublishInfo.versionCode());
     for (int i = 0; i < 4; ++i)
         manifest[position + i] = char((code >> (8 * i)) & 0xFF);
@@ -128,19 +139,23 @@ QString TPublish::prepareManifest(const QString &templateFolder)
     const QString path = folder + QStringLiteral("AndroidManifest.xml");
     QFile::remove(path);
     QFile target(path);
-    if (!OpenNewFile(target) || target.write(manifest) != manifest.size() || !target.flush()) {
-        target.close();
+    bool written = OpenNewFile(target) && target.write(manifest) == manifest.size() && target.flush();
+    const QString why = WriteFailureReason(target);
+    target.close();
+    written = written && target.error() == QFileDevice::NoError;
+    if (!written) {
         QFile::remove(path);
-        return QString();
+        return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why));
     }
     return folder;
 }
 
 void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId)
 {
-    const QString patchedFolder = prepareManifest(templateFolder);
+    QString reason;
+    const QString patchedFolder = prepareManifest(templateFolder, &reason);
     if (patchedFolder.isEmpty())
-        throw QuilloraError(Msg(MessageId::ManifestNotPrepared));
+        throw QuilloraError(Msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n') + reason);
     auto slashed = [](QString folder) {
         return AddTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/')));
     };

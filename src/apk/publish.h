@@ -78,9 +78,10 @@ protected:
     virtual void copyResources(const QString &appTempPath, const QString &publishId);
     /**
      * Copies the template's manifest into the work area, as a new file, and
-     * patches the version code; returns the work area, empty on failure.
+     * patches the version code; returns the work area, empty on failure with
+     * the file and why in reason.
      */
-    QString prepareManifest(const QString &templateFolder);
+    QString prepareManifest(const QString &templateFolder, QString *reason = nullptr);
 
     std::unique_ptr<TAppResource> FappResource;
 

@@ -225,6 +225,18 @@ private Q_SLOTS:
         QCOMPARE(patched.mid(at + 4), original.mid(at + 4));
     }
 
+    void manifestFailureSaysWhich()
+    {
+        OverrideProgramFolder(kProgramDir);
+        OpenPhotoPublish publish({}, {});
+        publish.useTemplate();
+        QTemporaryDir empty;
+        QString reason;
+        QCOMPARE(publish.prepareManifest(empty.path(), &reason), QString());
+        QVERIFY2(reason.contains(QDir::toNativeSeparators(empty.filePath(QStringLiteral("AndroidManifest.xml")))),
+            qPrintable(reason));
+    }
+
     void toolOutputChecks_data()
     {
         QTest::addColumn<QString>("output");
