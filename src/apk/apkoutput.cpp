@@ -99,10 +99,11 @@ QString placeBuiltPackage(const QString &builtApk, const QString &target)
         return Msg(MessageId::ApkTargetFolderNotWritable,
             { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)) });
     QSaveFile copy(target);
-    // Writing through a link would replace the link with a file; the link's
-    // target is what the user named.
+    // Writing through a link would replace the link with a file; the file
+    // at the end of its links, the one checked before the build, is what the
+    // user named.
     if (QFileInfo(target).isSymLink())
-        copy.setFileName(QFileInfo(target).symLinkTarget());
+        copy.setFileName(resolved(target));
     if (!copy.open(QIODevice::WriteOnly))
         return Msg(MessageId::ApkNotWritten, { shown, WriteFailureReason(copy) });
     QByteArray buffer(1 << 20, Qt::Uninitialized);

@@ -1204,9 +1204,12 @@ void TfrmMain::actBuildToFileExecute()
 {
     if (m_building || iemFiles->count() == 0)
         return;
-    const QString folder = fProjectPath.trimmed().isEmpty() ? GetUserDataFolder() + QStringLiteral("Projects/")
-                                                            : ExtractFilePath(fProjectPath);
-    QDir().mkpath(folder);
+    // Nothing is made before the APK is placed: a folder not there yet
+    // leaves the choice to start at home.
+    QString folder = fProjectPath.trimmed().isEmpty() ? GetUserDataFolder() + QStringLiteral("Projects/")
+                                                      : ExtractFilePath(fProjectPath);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     QString name = UserConfig->ApplicationName().trimmed();
     // A wallpaper's name may hold what a file name cannot.
     static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));

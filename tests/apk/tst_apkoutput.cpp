@@ -176,6 +176,16 @@ private Q_SLOTS:
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("new"));
+
+        // Through a link to a link: every link stays, the file at the end is written.
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("link.apk")), dir.filePath(QStringLiteral("outer.apk"))));
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "newer");
+        QCOMPARE(ApkOutput::placeBuiltPackage(
+                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("outer.apk"))),
+            QString());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("outer.apk"))).isSymLink());
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("newer"));
     }
 
     // The command-line front end: bad outputs are refused before anything
