@@ -182,7 +182,12 @@ QString InstallAdvice(const QString &output)
         { "Broken pipe", MessageId::InstallAdviceConnection },
         { "closed", MessageId::InstallAdviceConnection },
     };
+    // A failure the phone named ("Failure [INSTALL_FAILED_...]") is about the
+    // package, whatever words its text holds: the connection held.
+    const bool phoneAnswered = output.contains(QLatin1String("Failure ["));
     for (const Case &entry : cases) {
+        if (phoneAnswered && entry.message == MessageId::InstallAdviceConnection)
+            continue;
         if (output.contains(QLatin1String(entry.words), Qt::CaseInsensitive))
             return Msg(entry.message);
     }
@@ -202,12 +207,15 @@ TInstallThread::TInstallThread(const QString &deviceName, const QString &apkFile
     , FtoolsFolder(TAdbTool::toolsFolder())
     , Farea(std::make_unique<ScratchArea>(QStringLiteral("install")))
 {
-    // The package is linked into the install's own folder before the build
-    // that made it ends and removes its folder.
+    // The package is linked, or else copied, into the install's own folder
+    // here, before the build that made it ends and removes its folder.
     if (Farea->isValid()) {
-        Flinked = ::link(QFile::encodeName(FapkFile).constData(),
-                      QFile::encodeName(Farea->path() + QStringLiteral("install.apk")).constData())
-            == 0;
+        const QString copy = Farea->path() + QStringLiteral("install.apk");
+        if (::link(QFile::encodeName(FapkFile).constData(), QFile::encodeName(copy).constData()) != 0) {
+            QFile source(FapkFile);
+            if (!source.copy(copy))
+                FcopyError = Msg(MessageId::InstallCopyFailed, { FapkFile, copy, source.errorString() });
+        }
     }
     start();
 }
@@ -238,10 +246,8 @@ void TInstallThread::installApk()
         const QString copy = Farea->path() + QStringLiteral("install.apk");
         // A failed copy stops here: the folder is the install's own, so no
         // old copy can ever be installed in place of the package just built.
-        QFile source(FapkFile);
-        if (!Flinked && !source.copy(copy)) {
-            throw QuilloraError(Msg(MessageId::InstallCopyFailed, { FapkFile, copy, source.errorString() }));
-        }
+        if (!FcopyError.isEmpty())
+            throw QuilloraError(FcopyError);
         messages = RunAndCapture(FadbProgram,
             { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy }, FtoolsFolder,
             {}, ToolTime::kInstallMs, &Fcancel)

@@ -100,8 +100,9 @@ private:
     const QString FadbProgram;
     const QString FtoolsFolder;
     const std::unique_ptr<ScratchArea> Farea;
-    // True when the copy was made as a link before the thread started.
-    bool Flinked = false;
+    // Why the package could not be put in the install's folder before the
+    // thread started; empty when it is there.
+    QString FcopyError;
 };
 
 /**

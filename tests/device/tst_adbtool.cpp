@@ -451,6 +451,16 @@ private Q_SLOTS:
         }
     }
 
+    void adviceFollowsTheFailureThePhoneNamed()
+    {
+        // Words of the connection inside a failure the phone named are the package's, not the cable's.
+        QCOMPARE(InstallAdvice(QStringLiteral("Performing Streamed Install\nadb: failed to install x.apk: Failure "
+                                              "[INSTALL_FAILED_MISSING_SHARED_LIBRARY: library not found]")),
+            QString());
+        QCOMPARE(InstallAdvice(QStringLiteral("adb: device 'R58M12ABCDE' not found")),
+            Msg(MessageId::InstallAdviceConnection));
+    }
+
     void listingDoesNotBlockTheMainThread()
     {
         AdbStandin standin(QStringLiteral("DEVICES=one"));
