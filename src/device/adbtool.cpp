@@ -279,7 +279,7 @@ TAdbTool::~TAdbTool()
     delete Ftimer;
     Ftimer = nullptr;
     FOnInstallFinished = nullptr;
-    FstopListing.store(true);
+    Fflags->stop.store(true);
     if (Fthread)
         Fthread->cancel();
     // The server start is a client asking for the device list; ending it
@@ -343,11 +343,11 @@ void TAdbTool::startAdb()
     m_serverStart->setStandardInputFile(QProcess::nullDevice());
     m_serverStart->setStandardOutputFile(QProcess::nullDevice());
     m_serverStart->setStandardErrorFile(QProcess::nullDevice());
-    connect(m_serverStart, &QProcess::finished, this, [this] { FserverStartEnded.store(true); });
+    connect(m_serverStart, &QProcess::finished, this, [this] { Fflags->serverStartEnded.store(true); });
     m_serverStart->start(adbProgram(), { QStringLiteral("devices") });
     FinitFlag = m_serverStart->waitForStarted(-1);
     if (!FinitFlag)
-        FserverStartEnded.store(true);
+        Fflags->serverStartEnded.store(true);
 }
 
 void TAdbTool::waitForServerStart()
@@ -358,7 +358,7 @@ void TAdbTool::waitForServerStart()
     // for anyway.
     if (m_serverStart && m_serverStart->state() != QProcess::NotRunning)
         m_serverStart->waitForFinished(kServerStartWaitMs);
-    FserverStartEnded.store(true);
+    Fflags->serverStartEnded.store(true);
 }
 
 QStringList TAdbTool::takeListing(QList<TDevice> devices)
@@ -392,18 +392,18 @@ bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
-    FstopListing.store(false);
+    Fflags->stop.store(false);
     const QString adb = adbProgram();
     const QString folder = toolsFolder();
-    FlistThread = QThread::create([this, outcome, adb, folder] {
+    FlistThread = QThread::create([flags = Fflags, outcome, adb, folder] {
         // The server start runs on the main thread; its end is seen here
         // through a flag, never by touching its process.
         QElapsedTimer clock;
         clock.start();
-        while (!FserverStartEnded.load() && !FstopListing.load() && !clock.hasExpired(kServerStartWaitMs))
+        while (!flags->serverStartEnded.load() && !flags->stop.load() && !clock.hasExpired(kServerStartWaitMs))
             QThread::msleep(20);
         try {
-            outcome->devices = readDevices(adb, folder, &FstopListing);
+            outcome->devices = readDevices(adb, folder, &flags->stop);
         } catch (const QuilloraError &error) {
             outcome->error = error.message();
         } catch (const std::exception &error) {

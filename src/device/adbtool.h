@@ -186,7 +186,6 @@ private:
     void startAdb();
     void waitForServerStart();
     void checkInstall();
-    void startListingThread(QObject *context, TListingDone done);
     /** Keeps a listing's devices with their labels; returns the labels. */
     QStringList takeListing(QList<TDevice> devices);
 
@@ -198,8 +197,14 @@ private:
     QList<TDevice> Fdevices;
     QProcess *m_serverStart = nullptr;
     QThread *FlistThread = nullptr;
-    std::atomic<bool> FstopListing{ false };
-    std::atomic<bool> FserverStartEnded{ false };
+    // Shared with the listing thread, which a hung bridge may keep running
+    // after this object has gone.
+    struct ListingFlags
+    {
+        std::atomic<bool> stop{ false };
+        std::atomic<bool> serverStartEnded{ false };
+    };
+    const std::shared_ptr<ListingFlags> Fflags = std::make_shared<ListingFlags>();
 };
 
 /** The program's one device bridge; the start-up code creates and frees it. */
