@@ -1132,15 +1132,28 @@ void TfrmMain::actBuildExecute()
             actBuildToFileExecute();
             return;
         }
-        if (dialog.doPublish())
-            listDevices([this](const QStringList &found) { chooseDevice(found); });
+        // The phone the dialog saw may have gone again by now: then the
+        // dialog comes back rather than nothing happening.
+        if (dialog.doPublish()) {
+            listDevices([this](const QStringList &found) {
+                if (found.isEmpty())
+                    actBuildExecute();
+                else
+                    chooseDevice(found);
+            });
+        }
     });
 }
 
 void TfrmMain::listDevices(const std::function<void(const QStringList &)> &then)
 {
-    if (!AdbTool || AdbTool->isListing())
+    if (!AdbTool)
         return;
+    // A question still out (the no-phone dialog's own) is answered first.
+    if (AdbTool->isListing()) {
+        QTimer::singleShot(100, this, [this, then] { listDevices(then); });
+        return;
+    }
     m_listingDevices = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     updateActions();

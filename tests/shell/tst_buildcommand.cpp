@@ -199,6 +199,32 @@ private Q_SLOTS:
         QVERIFY2(log()->toPlainText().contains(QStringLiteral("Success")), qPrintable(log()->toPlainText()));
     }
 
+    // A phone seen by the waiting dialog that is gone again when the build
+    // asks brings the dialog back rather than nothing.
+    void phoneGoneAgainBringsTheDialogBack()
+    {
+        m_adb->play(QStringLiteral("DEVICES=none"));
+        int dialogs = 0;
+        whenDialogOpens([this, &dialogs](QWidget *dialog) {
+            ++dialogs;
+            m_adb->play(QStringLiteral("DEVICES=one")); // plugged in ...
+            connect(qobject_cast<QDialog *>(dialog), &QDialog::finished, this, [this, &dialogs] {
+                m_adb->play(QStringLiteral("DEVICES=none")); // ... and out again
+                whenDialogOpens(
+                    [&dialogs](QWidget *again) {
+                        if (qobject_cast<TfrmNoPhone *>(again))
+                            ++dialogs;
+                        again->close();
+                    },
+                    20000);
+            });
+        });
+        action("actBuild")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 2, 30000);
+        waitForIdle();
+        QVERIFY(!logPanel()->isVisible());
+    }
+
     // With no phone on the cable the user can still get the wallpaper: the
     // device dialog offers to save it as a file, and the file is a signed,
     // aligned APK that the phone's own tools accept.
