@@ -108,6 +108,7 @@ enum : int {
     IdentityStatus = 202, // status bar: package name, version name, version code
     HelpNotFound = 203, // error: help document path
     LabelTooLong = 204, // details: the label is longer than the most: number of characters
+    UndoPhotoSavedAsNew = 205, // undo step: an edited photo saved into a new file took the old one's place
 
     // The phone view and the editor's closing question.
     SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name

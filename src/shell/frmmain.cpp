@@ -1369,7 +1369,9 @@ void TfrmMain::actEditImageExecute()
     // cannot be written (GIF) is saved into a new file, which takes its place.
     const QString path = EditImage(this, original, {});
     if (path != original) {
-        iemFiles->replacePath(original, path);
+        // One step of the list's history, so undo and redo keep the new file.
+        recordListChange(
+            Msg(MessageId::UndoPhotoSavedAsNew), [this, &original, &path] { iemFiles->replacePath(original, path); });
         markChanged();
     }
     QString error;

@@ -229,13 +229,17 @@ TThumbnailListState TThumbnailList::state() const
 
 void TThumbnailList::restore(const TThumbnailListState &state)
 {
+    // A photo edited since the state was kept shows as it is now.
+    QHash<QString, QVariant> pictures;
+    for (int i = 0; i < count(); ++i)
+        pictures.insert(item(i)->data(kPathRole).toString(), item(i)->data(Qt::DecorationRole));
     m_programSelecting = true;
     m_selectionOrder.clear();
     clear();
     for (const TThumbnailEntry &entry : state.entries) {
         auto *thumbnail = new QListWidgetItem(entry.caption);
         thumbnail->setData(kPathRole, entry.path);
-        thumbnail->setData(Qt::DecorationRole, entry.picture);
+        thumbnail->setData(Qt::DecorationRole, pictures.value(entry.path, entry.picture));
         thumbnail->setToolTip(entry.path);
         addItem(thumbnail);
     }

@@ -20,10 +20,6 @@ struct TThumbnailListState
 {
     QList<TThumbnailEntry> entries;
     QList<int> selection;
-    bool operator==(const TThumbnailListState &other) const
-    {
-        return entries == other.entries && selection == other.selection;
-    }
 };
 
 /**
