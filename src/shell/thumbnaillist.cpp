@@ -229,17 +229,14 @@ TThumbnailListState TThumbnailList::state() const
 
 void TThumbnailList::restore(const TThumbnailListState &state)
 {
-    // A photo edited since the state was kept shows as it is now.
-    QHash<QString, QVariant> pictures;
-    for (int i = 0; i < count(); ++i)
-        pictures.insert(item(i)->data(kPathRole).toString(), item(i)->data(Qt::DecorationRole));
     m_programSelecting = true;
     m_selectionOrder.clear();
     clear();
     for (const TThumbnailEntry &entry : state.entries) {
         auto *thumbnail = new QListWidgetItem(entry.caption);
         thumbnail->setData(kPathRole, entry.path);
-        thumbnail->setData(Qt::DecorationRole, pictures.value(entry.path, entry.picture));
+        // A photo edited since the state was kept shows as it is now.
+        thumbnail->setData(Qt::DecorationRole, m_editedPictures.value(entry.path, entry.picture));
         thumbnail->setToolTip(entry.path);
         addItem(thumbnail);
     }
@@ -273,6 +270,7 @@ void TThumbnailList::appendThumbnail(const QString &path, const QString &caption
 
 void TThumbnailList::updatePicture(const QString &path, const QImage &picture)
 {
+    m_editedPictures.insert(path, picture);
     for (int i = 0; i < count(); ++i) {
         if (item(i)->data(kPathRole).toString() == path)
             item(i)->setData(Qt::DecorationRole, picture);

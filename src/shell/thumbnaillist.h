@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QListWidget>
 
@@ -41,7 +42,10 @@ public:
 
     /** Appends a thumbnail; it becomes the only selected one, without a userSelected signal. */
     void appendThumbnail(const QString &path, const QString &caption, const QImage &picture);
-    /** Replaces the picture of every thumbnail of that photo (after an edit). */
+    /**
+     * Replaces the picture of every thumbnail of that photo (after an edit),
+     * also in every state restore() brings back later.
+     */
     void updatePicture(const QString &path, const QImage &picture);
     /** Every thumbnail of the photo at oldPath now stands for the file at newPath, captioned after it. */
     void replacePath(const QString &oldPath, const QString &newPath);
@@ -98,4 +102,6 @@ private:
 
     QList<QListWidgetItem *> m_selectionOrder;
     bool m_programSelecting = false;
+    // The newest picture of each photo edited in this session.
+    QHash<QString, QImage> m_editedPictures;
 };

@@ -450,9 +450,9 @@ private Q_SLOTS:
         const QImage thumbnail = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
         QCOMPARE(QColor(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), QColor(Qt::black));
 
-        // Undoing a later step does not bring back the picture from before the edit.
-        m_window->appendImages({ makePhoto(m_dir.path(), QStringLiteral("later.png"), Qt::white) });
+        // Undoing and redoing an earlier step does not bring back the picture from before the edit.
         action("actUndo")->trigger();
+        action("actRedo")->trigger();
         QCOMPARE(list()->paths(), paths);
         const QImage kept = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
         QCOMPARE(QColor(kept.pixel(kept.width() / 2, kept.height() / 2)), QColor(Qt::black));
