@@ -100,6 +100,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     createToolBar();
     createMenus();
     m_phonePreview = new TPhonePreview(this);
+    connect(m_phonePreview->toggleAction(), &QAction::toggled, this, &TfrmMain::updateActions);
     FormCreate();
     resize(1208, 758);
 }

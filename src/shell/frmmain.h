@@ -3,6 +3,7 @@
 #include "project/imageinfo.h"
 
 #include <QMainWindow>
+#include <QPair>
 
 #include <functional>
 
@@ -183,6 +184,8 @@ private:
     bool m_listingDevices = false;
     bool m_identityChanged = false;
     TThumbnailUndo *m_listUndo = nullptr;
+    // The file version (path, time, size) of a photo the preview could not read, and why.
+    QPair<QString, QString> m_unreadablePreview;
 
     QAction *actAddImages = nullptr;
     QAction *actAddImageFolder = nullptr;

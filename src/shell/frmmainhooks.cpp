@@ -9,6 +9,7 @@
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmwallpaperdetails.h"
+#include "shell/phonepreview.h"
 #include "shell/photodrop.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailundo.h"
@@ -174,16 +175,31 @@ void TfrmMain::showSelectionInPreview()
     bool photo = false;
     if (index >= 0) {
         const QString path = iemFiles->pathAt(index);
-        if (QFileInfo(path).isFile()) {
+        const QFileInfo file(path);
+        QString unreadable;
+        if (file.isFile()) {
+            // A photo that could not be read is not read again on every
+            // update of the window, only once its file has changed.
+            const QString version = path + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
+                + QLatin1Char('|') + QString::number(file.size());
             photo = path == ievPreview->fileName() && !ievPreview->image().isNull();
-            if (!photo && loadPreview(path)) {
+            if (!photo && version == m_unreadablePreview.first) {
+                unreadable = m_unreadablePreview.second;
+            } else if (!photo && loadPreview(path)) {
                 setZoom(fOldZoom);
                 photo = true;
+            } else if (!photo) {
+                unreadable = ievPreview->errorString();
+                m_unreadablePreview = { version, unreadable };
             }
         }
         if (!photo) {
             ievPreview->clear();
-            pnlWelcome->showMode(TWelcomePanel::PhotoMissing, FileNameWithoutExt(path), QDir::toNativeSeparators(path));
+            if (unreadable.isEmpty())
+                pnlWelcome->showMode(
+                    TWelcomePanel::PhotoMissing, FileNameWithoutExt(path), QDir::toNativeSeparators(path));
+            else
+                pnlWelcome->showMode(TWelcomePanel::PhotoUnreadable, FileNameWithoutExt(path), unreadable);
         }
     } else {
         ievPreview->clear();
@@ -196,14 +212,11 @@ void TfrmMain::showSelectionInPreview()
     }
     // With a photo, the preview or the phone view shows it, as the phone
     // view's toggle says; without one, the welcome panel stands in for both.
-    auto *phoneToggle = findChild<QAction *>(QStringLiteral("actPhoneView"));
-    if (phoneToggle)
-        connect(phoneToggle, &QAction::toggled, this, &TfrmMain::updateActions, Qt::UniqueConnection);
-    const bool phoneMode = phoneToggle && phoneToggle->isChecked();
+    const bool phoneMode = m_phonePreview && m_phonePreview->toggleAction()->isChecked();
     pnlWelcome->setVisible(!photo);
     ievPreview->setVisible(photo && !phoneMode);
-    if (auto *phoneView = findChild<TPhoneView *>())
-        phoneView->setVisible(photo && phoneMode);
+    if (m_phonePreview)
+        m_phonePreview->phoneView()->setVisible(photo && phoneMode);
     if (pnlPageSetting)
         pnlPageSetting->setVisible(photo);
 }

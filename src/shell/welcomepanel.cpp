@@ -142,8 +142,14 @@ void TWelcomePanel::showMode(Mode mode, const QString &name, const QString &deta
         lblWelcomeText->setText(Msg(MessageId::PhotoFileMissing, { detail }));
         setButtons(m_missingActions);
         break;
+    case PhotoUnreadable:
+        // detail: the reader's own words, naming the file.
+        lblWelcomeTitle->setText(name);
+        lblWelcomeText->setText(detail);
+        setButtons(m_missingActions);
+        break;
     }
     lblWelcomeText->setMinimumHeight(lblWelcomeText->heightForWidth(lblWelcomeText->width()));
     lblDropHint->setText(m_dropHint);
-    lblDropHint->setVisible(mode != PhotoMissing);
+    lblDropHint->setVisible(mode != PhotoMissing && mode != PhotoUnreadable);
 }

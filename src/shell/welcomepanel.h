@@ -23,7 +23,7 @@ class TWelcomePanel : public QWidget
     Q_PROPERTY(QString textNothingSelected MEMBER m_textNothingSelected)
     Q_PROPERTY(QString dropHint MEMBER m_dropHint)
 public:
-    enum Mode { NoWallpaper, EmptyWallpaper, NothingSelected, PhotoMissing };
+    enum Mode { NoWallpaper, EmptyWallpaper, NothingSelected, PhotoMissing, PhotoUnreadable };
 
     explicit TWelcomePanel(QWidget *parent = nullptr);
 

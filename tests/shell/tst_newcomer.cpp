@@ -401,6 +401,19 @@ private Q_SLOTS:
                     ->text()
                     .contains(QDir::toNativeSeparators(paths.at(0))));
 
+        // One that is there but cannot be read says what the reader said, not that it is gone.
+        QFile damaged(paths.at(0));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("no picture in here");
+        damaged.close();
+        userSelects({});
+        userSelects({ 0 });
+        QVERIFY(!m_window->isShowingPhoto());
+        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoUnreadable);
+        const QString said = m_window->welcomePanel()->findChild<QLabel *>(QStringLiteral("lblWelcomeText"))->text();
+        QVERIFY2(said.contains(QDir::toNativeSeparators(paths.at(0))), qPrintable(said));
+        QVERIFY2(said != Msg(MessageId::PhotoFileMissing, { QDir::toNativeSeparators(paths.at(0)) }), qPrintable(said));
+
         // Nothing selected: no photo either.
         m_window->appendImages({ photo(QStringLiteral("back.png")) });
         QVERIFY(m_window->isShowingPhoto());
