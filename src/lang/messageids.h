@@ -161,5 +161,8 @@ enum : int {
     FileNotRead = 253, // error: file path, the system's reason
     FileTooLarge = 254, // error: file path, the most megabytes
     FileNotOurs = 255, // error: file path, what is wrong with it
+
+    // The message added last: a language file that holds it is as new as the program.
+    NewestMessage = UndoPhotoSavedAsNew,
 };
 } // namespace MessageId

@@ -1,8 +1,10 @@
 #include "lang/messagetable.h"
 
 #include "lang/languagefile.h"
+#include "lang/messageids.h"
 #include "util/paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 TMessageTable MessageTable;
@@ -22,6 +24,15 @@ bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fil
             table[size_t(i)] = text.replace(QLatin1String("||"), QLatin1String("\n"));
     }
     return true;
+}
+
+QString MissingLanguageFileText(const TMessageTable &table)
+{
+    if (!table[size_t(MessageId::NewestMessage)].isEmpty())
+        return QString();
+    return QStringLiteral("The language file \"%1\" is missing or older than this program, so its messages cannot "
+                          "be shown. Please reinstall Quillora.")
+        .arg(QDir::toNativeSeparators(GetProgramFolder() + QStringLiteral("Language/English.lng")));
 }
 
 QString FormatText(const QString &format, std::initializer_list<QVariant> args)

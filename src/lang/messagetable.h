@@ -18,6 +18,13 @@ extern TMessageTable MessageTable;
  */
 bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fileName, const QString &section);
 
+/**
+ * The text a program shows when its language file is missing or older than
+ * the program: every numbered message would be blank. Empty when the table
+ * holds the newest message.
+ */
+QString MissingLanguageFileText(const TMessageTable &table);
+
 /** Fills the %s and %d places of format with args, in order; "%%" is a percent sign. */
 QString FormatText(const QString &format, std::initializer_list<QVariant> args);
 

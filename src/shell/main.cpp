@@ -22,6 +22,11 @@ int main(int argc, char **argv)
     JpegCodec::LimitScanBuffers(qint64(1024) << 20);
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    // Without its texts every message box would be blank.
+    if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
+        MessageBox::error(nullptr, missing);
+        return 1;
+    }
 
     // One copy only: a second one ends at once, without a window.
     const std::unique_ptr<QLockFile> instanceLock(AcquireSingleInstanceLock());

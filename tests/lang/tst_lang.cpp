@@ -135,6 +135,9 @@ private Q_SLOTS:
             ++count;
         }
         QVERIFY(count > 100);
+        // The newest message is there, so the programs start; without the file they say why instead.
+        QCOMPARE(MissingLanguageFileText(table), QString());
+        QVERIFY(MissingLanguageFileText(TMessageTable{}).contains(QStringLiteral("English.lng")));
         QVERIFY(QFile::exists(QStringLiteral(QUILLORA_PROGRAM_DIR) + table[61]));
     }
 

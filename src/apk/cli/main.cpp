@@ -60,6 +60,10 @@ int main(int argc, char **argv)
     const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
     LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
+        printLine(stderr, missing);
+        return 1;
+    }
     JavaCommandPrefix = JavaCommandPrefixFor(GetProgramFolder() + QStringLiteral("jre/bin/java"));
 
     // What builds that were killed left in the scratch folder goes; what a
