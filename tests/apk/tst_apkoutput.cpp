@@ -25,12 +25,6 @@ namespace {
 
 const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
 
-void loadMessages()
-{
-    LoadMessageTable(
-        MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-}
-
 /** An archive holding the named entries, each with a few bytes. */
 QString makeArchive(const QString &path, const QStringList &entries)
 {
@@ -55,7 +49,6 @@ class TestApkOutput : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { loadMessages(); }
 
     void refusedTargets_data()
     {

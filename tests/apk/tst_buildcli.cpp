@@ -21,11 +21,6 @@ class TestBuildCli : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LoadMessageTable(
-            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
 
     // The command-line build names every photo it leaves out and every
     // damaged one it adds, one line each, and still writes the APK.

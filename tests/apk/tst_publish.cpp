@@ -79,11 +79,6 @@ class TestPublish : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LoadMessageTable(
-            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
 
     void cleanup() { OverrideProgramFolder(QString()); }
 

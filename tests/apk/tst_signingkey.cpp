@@ -85,8 +85,6 @@ class TestSigningKey : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        LoadMessageTable(
-            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
         JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         m_savedData = qgetenv("XDG_DATA_HOME");
     }

@@ -61,9 +61,6 @@ public:
         m_root = std::make_unique<QTemporaryDir>();
         QDir().mkpath(m_root->filePath(QStringLiteral("cache")));
         qputenv("XDG_CACHE_HOME", m_root->filePath(QStringLiteral("cache")).toUtf8());
-        // Failures name their folder in the program's own words.
-        LoadMessageTable(
-            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
     }
     ~Sandbox()
     {

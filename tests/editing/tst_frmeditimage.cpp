@@ -111,7 +111,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
         m_sandbox = std::make_unique<Sandbox>();
         QVERIFY(m_sandbox->isValid());
     }

@@ -248,8 +248,6 @@ private Q_SLOTS:
 
     void fullDiskIsSaidToBeFullAndKeepsTheOldFile()
     {
-        LoadMessageTable(
-            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
         SmallVolume volume(SmallVolume::Empty);
         QUILLORA_NEED_VOLUME(volume);
         const QString path = volume.path(QStringLiteral("beach.xml"));

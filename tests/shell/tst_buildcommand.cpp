@@ -107,11 +107,6 @@ class TestBuildCommand : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LoadMessageTable(
-            MessageTable, 255, kProgramDir + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
 
     void init()
     {

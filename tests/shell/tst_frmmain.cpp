@@ -89,11 +89,7 @@ class TestFrmMain : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
+    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init() { openMainWindow(); }
 

@@ -43,7 +43,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
         QFile file(helpPath());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(helpPath()));
         m_html = QString::fromUtf8(file.readAll());

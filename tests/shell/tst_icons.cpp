@@ -63,7 +63,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
         QIcon::setThemeName(QStringLiteral("no-such-theme"));
     }
 

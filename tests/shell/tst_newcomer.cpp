@@ -108,11 +108,7 @@ class TestNewcomer : public QObject, protected MainWindowFixture
     QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
+    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init() { openMainWindow(); }
 

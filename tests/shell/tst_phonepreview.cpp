@@ -39,11 +39,7 @@ class TestPhonePreview : public QObject, protected MainWindowFixture
     TPhonePreview *phone() const { return m_window->findChild<TPhonePreview *>(QStringLiteral("phonePreview")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
+    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init()
     {

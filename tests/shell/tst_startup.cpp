@@ -175,8 +175,6 @@ private Q_SLOTS:
 
     void damagedSettingsAreToldWhichFile()
     {
-        LoadMessageTable(
-            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
         const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
         if (QFileInfo::exists(settings))
             QSKIP("the settings file of a real user is there: run the test in its sandbox");

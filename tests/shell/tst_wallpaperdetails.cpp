@@ -45,11 +45,7 @@ class TestWallpaperDetails : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
+    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void showsWhatTheBuildUses()
     {

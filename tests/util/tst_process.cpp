@@ -61,11 +61,6 @@ class TestProcess : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LoadMessageTable(
-            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
-    }
 
     void hangingToolIsStoppedAtItsTimeLimit()
     {

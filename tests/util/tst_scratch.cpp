@@ -42,11 +42,6 @@ class TestScratch : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        LoadMessageTable(MessageTable, 255,
-            QStringLiteral(QUILLORA_PROGRAM_DIR) + QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
-    }
 
     // Each test has a cache folder of its own, so the scratch folder starts missing.
     void init()

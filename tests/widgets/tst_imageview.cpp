@@ -680,8 +680,6 @@ private Q_SLOTS:
     void fullDiskIsSaidToBeFull()
     {
         QFETCH(QString, name);
-        LoadMessageTable(
-            MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
         SmallVolume volume(SmallVolume::Empty);
         QUILLORA_NEED_VOLUME(volume);
         const QString path = volume.path(name);
