@@ -74,7 +74,19 @@ TXmlHelper::TXmlHelper(const QString &filePath, TXmlOpenMode mode) : fFilePath(f
     if (!OpenRegularFile(file, filePath, &reason)) {
         throw QuilloraError(Msg(MessageId::FileNotOpened, { QDir::toNativeSeparators(filePath), reason }));
     }
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    // Too large is known from the size; a file that grows meanwhile is cut
+    // at one byte over the most, which the check below refuses.
+    if (file.size() > MaxFileBytes) {
+        throw QuilloraError(
+            Msg(MessageId::FileTooLarge, { QDir::toNativeSeparators(filePath), int(MaxFileBytes >> 20) }));
+    }
+    QByteArray bytes;
+    for (char buffer[65536]; bytes.size() <= MaxFileBytes;) {
+        const qint64 got = file.read(buffer, qMin<qint64>(sizeof buffer, MaxFileBytes + 1 - bytes.size()));
+        if (got <= 0)
+            break;
+        bytes.append(buffer, qsizetype(got));
+    }
     if (file.error() != QFileDevice::NoError) {
         throw QuilloraError(Msg(MessageId::FileNotRead, { QDir::toNativeSeparators(filePath), file.errorString() }));
     }
