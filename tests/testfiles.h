@@ -280,8 +280,26 @@ private:
 };
 
 /** The most memory this process has held so far, in megabytes. */
+/**
+ * Starts a new peak for peakMemoryMB(): the process's peak otherwise spans
+ * every test run before, in one executable. False where the system cannot.
+ */
+inline bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+/** The most memory the process has held since it started, or since resetPeakMemory(). */
 inline qint64 peakMemoryMB()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+        }
+    }
 #ifdef Q_OS_UNIX
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

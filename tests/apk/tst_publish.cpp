@@ -445,6 +445,7 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
         TMemoryBudget small(1 << 20);
         const FifoWatchdog watchdog(source);
+        resetPeakMemory();
         try {
             TPhotoPublish::convertImage(source, target, kind == QLatin1String("budget") ? &small : nullptr);
             QVERIFY2(written.isValid(), "the photo was not refused");

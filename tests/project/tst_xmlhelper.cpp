@@ -137,6 +137,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(makeFifo(path));
         }
+        resetPeakMemory();
         const qint64 memoryBefore = peakMemoryMB();
         const FifoWatchdog watchdog(path);
         try {
