@@ -81,9 +81,23 @@ int main(int argc, char **argv)
         args.remove(i, 2);
     }
     QTemporaryDir scratch;
+    // One XML document holds every class: each class's own document goes
+    // under one root, without its declaration.
+    const auto xmlRoot = [](const OutputOption &output) -> QByteArray {
+        if (output.format == QLatin1String("junitxml"))
+            return "testsuites";
+        if (output.format == QLatin1String("xml") || output.format == QLatin1String("lightxml"))
+            return "TestRun";
+        return {};
+    };
     for (const OutputOption &output : outputs) {
-        if (output.file != QLatin1String("-"))
-            QFile::remove(output.file);
+        if (output.file == QLatin1String("-"))
+            continue;
+        QFile::remove(output.file);
+        const QByteArray root = xmlRoot(output);
+        QFile target(output.file);
+        if (!root.isEmpty() && target.open(QIODevice::WriteOnly))
+            target.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n");
     }
 
     int failures = 0;
@@ -112,13 +126,21 @@ int main(int argc, char **argv)
                 continue;
             QFile part(parts[k]);
             QFile target(outputs[k].file);
-            if (!part.open(QIODevice::ReadOnly) || !target.open(QIODevice::Append)
-                || target.write(part.readAll()) < 0) {
+            QByteArray results = part.open(QIODevice::ReadOnly) ? part.readAll() : QByteArray();
+            if (!xmlRoot(outputs[k]).isEmpty() && results.startsWith("<?xml"))
+                results.remove(0, results.indexOf("?>") + 2);
+            if (!part.isOpen() || !target.open(QIODevice::Append) || target.write(results) < 0) {
                 std::fprintf(stderr, "The results of %s could not be written to %s\n", qPrintable(className),
                     qPrintable(outputs[k].file));
                 ++failures;
             }
         }
+    }
+    for (const OutputOption &output : outputs) {
+        const QByteArray root = xmlRoot(output);
+        QFile target(output.file);
+        if (!root.isEmpty() && output.file != QLatin1String("-") && target.open(QIODevice::Append))
+            target.write("</" + root + ">\n");
     }
     return failures == 0 ? 0 : 1;
 }
