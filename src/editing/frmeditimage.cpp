@@ -1,8 +1,6 @@
 #include "editing/frmeditimage.h"
 
 #include "apk/wallpapergeometry.h"
-
-#include "apk/wallpapergeometry.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
@@ -19,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -1222,16 +1219,19 @@ void TfrmEditImage::tmrBWTimer()
     if (FThreadChange == 0 || m_clock.elapsed() + 1 - FThreadChange < kPreviewDelayMs)
         return;
     FThreadChange = 0;
-    const QString text = edtThreadhold->text();
-    bool ok = false;
-    int threshold = text.toInt(&ok);
-    if (!ok)
-        threshold = 0;
-    if (runEdit(QStringLiteral("translate to Black/White as threadhold ") + text,
+    const int threshold = fieldThreshold();
+    if (runEdit(QStringLiteral("translate to Black/White as threadhold ") + edtThreadhold->text(),
             [this, threshold] { FimageAdjust->ConvertBlackWhite(*m_edited, threshold); })) {
         m_previewedThreshold = threshold;
         Q_EMIT blackWhitePreviewed(threshold);
     }
+}
+
+int TfrmEditImage::fieldThreshold() const
+{
+    bool ok = false;
+    const int threshold = edtThreadhold->text().toInt(&ok);
+    return ok ? threshold : 0;
 }
 
 void TfrmEditImage::btnSubmitBWClick()
@@ -1241,10 +1241,7 @@ void TfrmEditImage::btnSubmitBWClick()
     tmrBW->stop();
     // What is applied is the number in the field, also when it was typed
     // after the last preview (or before the first).
-    bool ok = false;
-    int threshold = edtThreadhold->text().toInt(&ok);
-    if (!ok)
-        threshold = 0;
+    const int threshold = fieldThreshold();
     const auto submit = [this, threshold] {
         if (threshold != m_previewedThreshold)
             FimageAdjust->ConvertBlackWhite(*m_edited, threshold);

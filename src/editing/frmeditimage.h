@@ -126,6 +126,8 @@ private:
     void createToolBars();
     void createPositionBar();
     void createThresholdBar();
+    /** The number in the threshold field; 0 when it holds none. */
+    int fieldThreshold() const;
     void createLayout();
     QLabel *createHintPanel(const QString &name, const QString &caption);
     void FormShow();
