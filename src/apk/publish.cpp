@@ -61,16 +61,13 @@ QString TPublish::packageNameProblem(const QString &packageName)
 {
     const QStringList parts = packageName.split(QLatin1Char('.'));
     if (parts.size() < 2)
-        return QStringLiteral("The package name \"%1\" needs at least two parts separated by a dot.").arg(packageName);
+        return Msg(MessageId::PackageNameOnePart, { packageName });
     static const QRegularExpression validPart(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     for (const QString &part : parts) {
         if (part.isEmpty())
-            return QStringLiteral("The package name \"%1\" has an empty part.").arg(packageName);
-        if (!validPart.match(part).hasMatch()) {
-            return QStringLiteral("The package name \"%1\" cannot be used on Android: the part \"%2\" must start with "
-                                  "a letter and hold only letters, digits and \"_\".")
-                .arg(packageName, part);
-        }
+            return Msg(MessageId::PackageNameEmptyPart, { packageName });
+        if (!validPart.match(part).hasMatch())
+            return Msg(MessageId::PackageNamePartInvalid, { packageName, part });
     }
     return QString();
 }

@@ -109,6 +109,9 @@ enum : int {
     HelpNotFound = 203, // error: help document path
     LabelTooLong = 204, // details: the label is longer than the most: number of characters
     UndoPhotoSavedAsNew = 205, // undo step: an edited photo saved into a new file took the old one's place
+    PackageNameOnePart = 206, // details and build: package name
+    PackageNameEmptyPart = 207, // details and build: package name
+    PackageNamePartInvalid = 208, // details and build: package name, the part
 
     // The phone view and the editor's closing question.
     SaveEditedPhoto = 210, // editor question before closing with edits: the photo's name
@@ -163,6 +166,6 @@ enum : int {
     FileNotOurs = 255, // error: file path, what is wrong with it
 
     // The message added last: a language file that holds it is as new as the program.
-    NewestMessage = UndoPhotoSavedAsNew,
+    NewestMessage = PackageNamePartInvalid,
 };
 } // namespace MessageId
