@@ -160,9 +160,7 @@ void TfrmMain::updateIdentityViews()
     lblPhotoCount->setVisible(open);
     if (open && UserConfig) {
         btnIdentity->setText(Msg(MessageId::IdentityStatus,
-            { QString(QString(UserConfig->PackagePrefix()).remove(QLatin1Char(' ')) + QLatin1Char('.')
-                  + UserConfig->packageName()),
-                UserConfig->VersionName(), UserConfig->VersionCode() }));
+            { FullPackageName(*UserConfig), UserConfig->VersionName(), UserConfig->VersionCode() }));
     }
     btnIdentity->setVisible(open);
     showSelectionInPreview();

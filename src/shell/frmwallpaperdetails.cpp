@@ -32,8 +32,9 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &text)
     return edit;
 }
 
-// The package as the build names it: the prefix without blanks, a dot, the name.
-QString fullPackageName(const TUser &settings)
+} // namespace
+
+QString FullPackageName(const TUser &settings)
 {
     TPublishInfo info;
     info.setPackagePrefix(settings.PackagePrefix());
@@ -41,15 +42,13 @@ QString fullPackageName(const TUser &settings)
     return info.fullPackageName();
 }
 
-} // namespace
-
 TfrmWallpaperDetails::TfrmWallpaperDetails(const TUser &settings, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmWallpaperDetails"));
     setProperty("languageFile", QStringLiteral("uWallpaperDetails.lng"));
 
     edtLabel = field(this, "edtLabel", settings.ApplicationName());
-    edtPackageName = field(this, "edtPackageName", fullPackageName(settings));
+    edtPackageName = field(this, "edtPackageName", FullPackageName(settings));
     edtVersionCode = field(this, "edtVersionCode", QString::number(settings.VersionCode()));
     edtVersionName = field(this, "edtVersionName", settings.VersionName());
     lblLabelProblem = problemLabel(this, "lblLabelProblem");
@@ -135,10 +134,10 @@ bool TfrmWallpaperDetails::apply(TUser &settings) const
     const QString prefix = package.left(dot);
     const QString name = package.mid(dot + 1);
     const int code = edtVersionCode->text().trimmed().toInt();
-    const bool changed = settings.ApplicationName() != edtLabel->text() || fullPackageName(settings) != package
+    const bool changed = settings.ApplicationName() != edtLabel->text() || FullPackageName(settings) != package
         || settings.VersionCode() != code || settings.VersionName() != edtVersionName->text();
     settings.setApplicationName(edtLabel->text());
-    if (fullPackageName(settings) != package) {
+    if (FullPackageName(settings) != package) {
         settings.setPackagePrefix(prefix);
         settings.setPackageName(name);
     }

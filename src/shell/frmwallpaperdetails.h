@@ -13,6 +13,9 @@ class TUser;
  * Each field is checked as it is typed against the build's own rules, and
  * OK is only offered when all of them pass.
  */
+/** The package as the build names it: the prefix without blanks, a dot, the name. */
+QString FullPackageName(const TUser &settings);
+
 class TfrmWallpaperDetails : public QDialog
 {
     Q_OBJECT

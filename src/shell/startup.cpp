@@ -37,8 +37,7 @@ QString CreateUserConfig()
         return QString();
     qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
     return Msg(MessageId::SettingsKeptAside,
-        { QDir::toNativeSeparators(GetUserDataFolder() + QStringLiteral("UserConfig.xml")),
-            QDir::toNativeSeparators(aside) });
+        { QDir::toNativeSeparators(UserConfig->FUserConfigFilePath()), QDir::toNativeSeparators(aside) });
 }
 
 void FreeUserConfig()
