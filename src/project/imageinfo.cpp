@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kImageInfoNode = QStringLiteral("imageInfo");
-
 bool isExistingFile(const QString &path)
 {
     return QFileInfo(path).isFile();
@@ -104,18 +102,44 @@ bool TImageInfoList::replaceFile(QString &origFile, const QString &projectRoot)
     if (QDir::isAbsolutePath(origFile) && isExistingFile(origFile))
         return true;
 
-    const QString saved = origFile;
-    const QString root = AddTrailingBackslash(projectRoot);
-    if (root.isEmpty())
-        return false;
-    origFile = root + ExtractFileName(saved);
-    if (isExistingFile(origFile))
-        return true;
+    const QStringList places = PlacesBesideProject(origFile, projectRoot);
+    for (const QString &place : places) {
+        origFile = place;
+        if (isExistingFile(origFile))
+            return true;
+    }
+    return false;
+}
 
-    // Only a real folder name: "." or ".." would lead out of the project's folder.
-    const QString parent = ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(saved)));
-    if (parent.isEmpty() || parent == QLatin1String(".") || parent == QLatin1String(".."))
-        return false;
-    origFile = root + ParentAndFileName(saved);
-    return isExistingFile(origFile);
+QStringList PlacesBesideProject(const QString &path, const QString &root)
+{
+    // Only real names: "." or ".." would lead out of the project's folder.
+    const auto real = [](const QString &name) {
+        return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+    };
+    const QString name = ExtractFileName(path);
+    if (root.isEmpty() || !real(name))
+        return {};
+    const QString folder = AddTrailingBackslash(root);
+    QStringList places{ folder + name };
+    if (real(ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(path)))))
+        places << folder + ParentAndFileName(path);
+    return places;
+}
+
+void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath)
+{
+    QDomElement next;
+    for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull(); node = next) {
+        next = node.nextSiblingElement(kImageInfoNode);
+        const QString stored = TXmlHelper::getValue(node);
+        const std::optional<QString> path = newPath(stored);
+        if (!path) {
+            wallpapers.removeChild(node);
+        } else if (*path != stored) {
+            while (node.hasChildNodes())
+                node.removeChild(node.firstChild());
+            AppendPathValue(node, *path);
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class TXmlHelper;
@@ -97,8 +99,27 @@ private:
     std::vector<TImageInfo> FimageInfos;
 };
 
+/** The project file's element that holds the photo entries, and each entry's. */
+inline const QString kWallpapersNode = QStringLiteral("wallpapers");
+inline const QString kImageInfoNode = QStringLiteral("imageInfo");
+
 /**
  * Appends path to node as the value of an "imageInfo" element: a CDATA
  * section, or escaped text when a CDATA section cannot carry it unchanged.
  */
 void AppendPathValue(QDomElement node, const QString &path);
+
+/**
+ * The places beside a project in folder root where a photo stored as path
+ * may lie, in the order they are tried: its file name in root, then its
+ * folder's name and file name in root ("summer/a.jpg"). A name "." or ".."
+ * is never taken, so no place leads out of root. None when root is empty.
+ */
+QStringList PlacesBesideProject(const QString &path, const QString &root);
+
+/**
+ * Rewrites every photo entry under wallpapers (the project's "wallpapers"
+ * element): newPath gets the stored path and gives the path to store, the
+ * same path to leave the entry as it is, or nothing to remove the entry.
+ */
+void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath);

@@ -13,7 +13,6 @@ namespace {
 
 const QString kProjectNode = QStringLiteral("project");
 const QString kConfigNode = QStringLiteral("config");
-const QString kWallpapersNode = QStringLiteral("wallpapers");
 
 // The values of a "config" element, in file order.
 struct ProjectValues

@@ -2,6 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/imageinfo.h"
 #include "project/xmlhelper.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -17,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-const QString kImageInfoNode = QStringLiteral("imageInfo");
 
 QString native(const QString &path)
 {
@@ -60,17 +59,9 @@ QString writePackageProjectCopy(
 {
     TXmlHelper helper(projectFilePath, xhm_read_file);
     CurrentXmlHelperScope current(&helper);
-    const QDomElement wallpapers = helper.getChildOfRoot(QStringLiteral("wallpapers"), 0);
-    for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull();
-         node = node.nextSiblingElement(kImageInfoNode)) {
-        const auto entry = renamed.constFind(TXmlHelper::getValue(node));
-        if (entry == renamed.constEnd())
-            continue;
-        while (node.hasChildNodes())
-            node.removeChild(node.firstChild());
-        // A bare name: the unpacked project finds it beside itself, never at an old place.
-        AppendPathValue(node, entry.value());
-    }
+    // A bare name: the unpacked project finds it beside itself, never at an old place.
+    RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0),
+        [&renamed](const QString &stored) { return std::optional<QString>(renamed.value(stored, stored)); });
     const QString copy = QDir(folder).filePath(QStringLiteral("project.xml"));
     helper.SaveToFile(copy);
     return copy;
@@ -82,14 +73,7 @@ QString writePackageProjectCopy(
 // never counts.
 QString unpackedImage(const QString &named, const QString &root, const QString &canonicalRoot)
 {
-    const QString name = ExtractFileName(named);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    QStringList candidates{ root + name };
-    const QString parent = ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(named)));
-    if (!parent.isEmpty() && parent != QLatin1String(".") && parent != QLatin1String(".."))
-        candidates << root + parent + QLatin1Char('/') + name;
-    for (const QString &candidate : candidates) {
+    for (const QString &candidate : PlacesBesideProject(named, root)) {
         const QFileInfo info(candidate);
         if (info.isFile() && !info.isSymLink() && info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/')))
             return QDir::cleanPath(candidate);
@@ -106,23 +90,15 @@ QStringList confineProjectImages(const QString &projectPath, const QString &fold
     const QString canonicalRoot = QFileInfo(folder).canonicalFilePath();
     TXmlHelper helper(projectPath, xhm_read_file);
     CurrentXmlHelperScope current(&helper);
-    QDomElement wallpapers = helper.getChildOfRoot(QStringLiteral("wallpapers"), 0);
     QStringList leftOut;
-    QDomElement next;
-    for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull(); node = next) {
-        next = node.nextSiblingElement(kImageInfoNode);
-        const QString named = TXmlHelper::getValue(node);
+    RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0), [&](const QString &named) -> std::optional<QString> {
         const QString inside = canonicalRoot.isEmpty() ? QString() : unpackedImage(named, root, canonicalRoot);
-        if (inside.isEmpty()) {
-            if (!named.isEmpty())
-                leftOut << named;
-            wallpapers.removeChild(node);
-            continue;
-        }
-        while (node.hasChildNodes())
-            node.removeChild(node.firstChild());
-        AppendPathValue(node, inside);
-    }
+        if (!inside.isEmpty())
+            return inside;
+        if (!named.isEmpty())
+            leftOut << named;
+        return std::nullopt;
+    });
     helper.SaveToFile(projectPath);
     return leftOut;
 }
