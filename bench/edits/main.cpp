@@ -49,11 +49,13 @@ void writeStep(const QImage &image, const QString &path)
     }
 }
 
-// The floor: cjpeg -quality 100 on the same pixels, given as a PPM file
-// written beforehand (grey steps as PGM, as cjpeg then writes a grey JPEG).
+// The floor: cjpeg -quality 100 on the same pixels in the same channels,
+// given as a PPM file written beforehand. A step in colour pixels is a
+// colour JPEG even when every pixel is grey; only a grey image (8 bits a
+// pixel) is a grey JPEG, from a PGM file.
 double cjpegMs(const QImage &image, const QString &folder)
 {
-    const bool grey = image.format() == QImage::Format_Grayscale8 || image.allGray();
+    const bool grey = image.format() == QImage::Format_Grayscale8;
     const QString input = folder + (grey ? QStringLiteral("/floor.pgm") : QStringLiteral("/floor.ppm"));
     image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888).save(input, grey ? "PGM" : "PPM");
     QElapsedTimer timer;
