@@ -129,9 +129,12 @@ QStringList LeftOutPhotoLines(const QStringList &leftOut)
 {
     QStringList lines;
     for (const QString &path : leftOut) {
+        // A relative path names nothing in particular: it was looked for
+        // beside the project, never in the working folder.
         const QFileInfo info(path);
         const QString shown = QDir::toNativeSeparators(path);
-        lines << ((info.exists() && !info.isFile()) ? Msg(MessageId::NotAPhotoFile, { shown }) : shown);
+        const bool notAFile = QDir::isAbsolutePath(path) && info.exists() && !info.isFile();
+        lines << (notAFile ? Msg(MessageId::NotAPhotoFile, { shown }) : shown);
     }
     return lines;
 }
