@@ -223,17 +223,6 @@ template <int Channels> QImage resampleColumns(const QImage &source, int targetW
 
 } // namespace
 
-QSize WallpaperPhotoSize(const QSize &size)
-{
-    const double pixels = double(size.width()) * double(size.height());
-    if (pixels <= 8000000.0)
-        return size;
-    const double factor = 8000000.0 / pixels;
-    // nearbyint rounds halves to the even neighbour in the default mode.
-    return { qMax(1, int(std::nearbyint(size.width() * factor))),
-        qMax(1, int(std::nearbyint(size.height() * factor))) };
-}
-
 QImage HermiteResample(const QImage &image, const QSize &size)
 {
     QImage source = image;

@@ -1,6 +1,6 @@
 #include "editing/frmeditimage.h"
 
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"

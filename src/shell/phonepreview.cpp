@@ -1,6 +1,6 @@
 #include "shell/phonepreview.h"
 
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "shell/frmmain.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 
 #include <QImage>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include "apk/jarsigner.h"
 #include "apk/publish.h"
 #include "apk/resample.h"
+#include "project/wallpapergeometry.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"

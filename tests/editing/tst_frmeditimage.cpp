@@ -1,4 +1,4 @@
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 #include "editing/frmeditimage.h"
 #include "editing/imageops.h"
 #include "editingfixture.h"

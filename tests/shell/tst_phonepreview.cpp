@@ -1,4 +1,4 @@
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 #include "lang/messagetable.h"
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"

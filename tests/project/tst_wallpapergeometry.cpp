@@ -1,4 +1,4 @@
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 #include "testregistry.h"
 
 #include <QFile>

@@ -7,11 +7,19 @@
 #include <QString>
 
 /**
+ * The size a photo is written at in a wallpaper: unchanged up to 8,000,000
+ * pixels; above, each side is multiplied by 8,000,000 / (width × height) and
+ * rounded to the nearest integer, halves to the even neighbour (so the pixel
+ * count falls by the square of that factor: 4000 × 3000 becomes 2667 × 2000).
+ */
+QSize WallpaperPhotoSize(const QSize &size);
+
+/**
  * How a photo of the wallpaper appears on a phone, step by step, with the
  * arithmetic of the wallpaper's own code (the template's photo engine):
  *
- * 1. The build writes the photo at WallpaperPhotoSize(photo) (see
- *    resample.h): the converted size C.
+ * 1. The build writes the photo at WallpaperPhotoSize(photo) (above): the
+ *    converted size C.
  * 2. The phone decodes C with a power-of-two sample size n:
  *        n = 1; w, h = C
  *        while (w / 2 >= screen width && h / 2 >= screen height) { n *= 2; w /= 2; h /= 2; }

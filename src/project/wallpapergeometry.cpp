@@ -1,6 +1,5 @@
-#include "apk/wallpapergeometry.h"
+#include "project/wallpapergeometry.h"
 
-#include "apk/resample.h"
 #include "util/imageio.h"
 
 #include <QImageIOHandler>
@@ -13,6 +12,17 @@ namespace {
 // The phone's decoder keeps no more pixels than this in one photo.
 constexpr qint64 kDecodedPixelCap = 8000000;
 } // namespace
+
+QSize WallpaperPhotoSize(const QSize &size)
+{
+    const double pixels = double(size.width()) * double(size.height());
+    if (pixels <= 8000000.0)
+        return size;
+    const double factor = 8000000.0 / pixels;
+    // nearbyint rounds halves to the even neighbour in the default mode.
+    return { qMax(1, int(std::nearbyint(size.width() * factor))),
+        qMax(1, int(std::nearbyint(size.height() * factor))) };
+}
 
 WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen)
 {
