@@ -251,6 +251,11 @@ public:
 #ifdef Q_OS_UNIX
                 if (std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
                     continue;
+                // Only a FIFO can hold a reader up; a photo that is slow to
+                // decode on a busy machine is no reader waiting.
+                struct stat info;
+                if (::lstat(m_path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+                    continue;
                 // Opening the writing end succeeds only while someone waits to read.
                 const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {

@@ -49,8 +49,8 @@ int main(int argc, char **argv)
     JpegCodec::LimitScanBuffers(qint64(1024) << 20);
     // The program's texts, loaded as the program loads them when it starts:
     // errors that the core raises read them.
-    LoadMessageTable(
-        MessageTable, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings"));
+    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+        QStringLiteral("Strings"));
     QStringList args = app.arguments();
     QStringList only;
     for (int i = args.indexOf(QStringLiteral("-class")); i >= 0; i = args.indexOf(QStringLiteral("-class"))) {

@@ -7,6 +7,7 @@
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
 #include "util/paths.h"
@@ -76,8 +77,7 @@ int main(int argc, char **argv)
     UserConfig = new TUser(home.filePath(QStringLiteral("UserConfig")));
     TfrmMain window;
     window.show();
-    UserConfig->setApplicationName(QStringLiteral("Bench"));
-    window.updateActions();
+    window.wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Bench")), {}, QString());
     app.processEvents();
 
     const double alone = decodeAloneSeconds(photos, TThumbnailList::pictureSize());
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     for (const QString &path : many)
         list.addImage(path);
     const QString project = home.filePath(QStringLiteral("many.xml"));
-    WriteProjectFile(project, *UserConfig, list);
+    WriteProjectFile(project, window.wallpaper()->identity(), list);
 
     qint64 longestGapMs = 0;
     QElapsedTimer sinceTick;

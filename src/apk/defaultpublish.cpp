@@ -2,7 +2,6 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "project/userconfig.h"
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -22,9 +21,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TDefaultPublish::TDefaultPublish(
-    std::unique_ptr<TPublish> publisher, TPublishFinshedEvent onFinish, TPublishErrorEvent onError)
-    : Fpublisher(std::move(publisher)), FOnPublishFinish(std::move(onFinish)), FOnPublishError(std::move(onError))
+TDefaultPublish::TDefaultPublish(std::unique_ptr<TPublish> publisher, const TWallpaperIdentity &identity,
+    TPublishFinshedEvent onFinish, TPublishErrorEvent onError)
+    : Fpublisher(std::move(publisher))
+    , Fidentity(identity)
+    , FOnPublishFinish(std::move(onFinish))
+    , FOnPublishError(std::move(onError))
 { }
 
 QString TDefaultPublish::defaultKeyStore()
@@ -113,11 +115,13 @@ void TDefaultPublish::initPublishInfo()
     info.setStorePassword(QString::fromLatin1(DefaultKeyStore::password));
     info.setKeyName(QString::fromLatin1(DefaultKeyStore::alias));
     info.setKeyPassword(QString::fromLatin1(DefaultKeyStore::password));
-    info.setAppName(UserConfig->ApplicationName());
-    info.setPackagePrefix(UserConfig->PackagePrefix());
-    info.setPackageName(UserConfig->packageName());
-    info.setVersionCode(UserConfig->VersionCode());
-    info.setVersionName(UserConfig->VersionName());
+    // The wallpaper's identity enters the APK here: its label and package
+    // through the manifest, its version through the version-code patch.
+    info.setAppName(Fidentity.label);
+    info.setPackagePrefix(Fidentity.packagePrefix);
+    info.setPackageName(Fidentity.packageName);
+    info.setVersionCode(Fidentity.versionCode);
+    info.setVersionName(Fidentity.versionName);
     info.setDestPath(apk);
 }
 

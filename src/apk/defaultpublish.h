@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apk/publish.h"
+#include "project/wallpaper.h"
 
 #include <functional>
 #include <memory>
@@ -11,14 +12,15 @@ using TPublishFinshedEvent = std::function<void(const QString &packageFile, cons
 using TPublishErrorEvent = std::function<void(const QString &text)>;
 
 /**
- * Runs one build with the default key store and the wallpaper's identity
- * from UserConfig: fills the parameters, builds, and reports either the
- * finished APK or one error (message 103 around the failing step's text).
+ * Runs one build of a wallpaper with the default key store: fills the
+ * parameters from the wallpaper's identity, builds, and reports either the
+ * finished APK or one error (BuildFailed around the failing step's text).
  */
 class TDefaultPublish
 {
 public:
-    TDefaultPublish(std::unique_ptr<TPublish> publisher, TPublishFinshedEvent onFinish, TPublishErrorEvent onError);
+    TDefaultPublish(std::unique_ptr<TPublish> publisher, const TWallpaperIdentity &identity,
+        TPublishFinshedEvent onFinish, TPublishErrorEvent onError);
 
     /** Builds for deviceName; true when the APK was made (the finished callback has run then). */
     bool publishApplication(const QString &deviceName);
@@ -46,6 +48,7 @@ private:
     void initPublishInfo();
 
     std::unique_ptr<TPublish> Fpublisher;
+    TWallpaperIdentity Fidentity;
     TPublishFinshedEvent FOnPublishFinish;
     TPublishErrorEvent FOnPublishError;
     QString FdeviceName;

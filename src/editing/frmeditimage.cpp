@@ -1,9 +1,9 @@
 #include "editing/frmeditimage.h"
 
-#include "project/wallpapergeometry.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/wallpapergeometry.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"

@@ -3,7 +3,9 @@
 /**
  * The numbered messages by name. The number is the key of the entry in the
  * language files ("104=..."), so a number never changes once it is used;
- * the name says what the message is for.
+ * the name says what the message is for. A new message takes the number
+ * after the last one and is declared last: the table's size and the newest
+ * message both follow from it.
  */
 namespace MessageId {
 enum : int {
@@ -165,7 +167,13 @@ enum : int {
     FileTooLarge = 254, // error: file path, the most megabytes
     FileNotOurs = 255, // error: file path, what is wrong with it
 
+    // From here on in the order they were added (256 and above).
+    ProjectNotSaved = 256, // error: project file path, the reason
+
+    // Declared after the last message: keep it last.
+    AfterLastMessage,
     // The message added last: a language file that holds it is as new as the program.
-    NewestMessage = PackageNamePartInvalid,
+    NewestMessage = AfterLastMessage - 1,
+    MessageCount = AfterLastMessage,
 };
 } // namespace MessageId

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lang/messageids.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -7,8 +9,11 @@
 #include <initializer_list>
 
 /** The program's numbered messages, read once at start-up from the language file. */
-using TMessageTable = std::array<QString, 256>;
+using TMessageTable = std::array<QString, MessageId::MessageCount>;
 extern TMessageTable MessageTable;
+
+/** The highest message number the program uses. */
+constexpr int kHighestMessage = MessageId::MessageCount - 1;
 
 /**
  * Fills entries 0 to highestIndex of table from section of the INI-form file

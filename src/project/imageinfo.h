@@ -47,6 +47,13 @@ public:
     void addImage(const TImageInfo &imageInfo) { FimageInfos.push_back(imageInfo); }
     void addImage(const QString &imagePath) { FimageInfos.emplace_back(imagePath); }
     int imageCount() const { return static_cast<int>(FimageInfos.size()); }
+    /** Inserts the entry before index (imageCount() appends). */
+    void insertImage(int index, const TImageInfo &imageInfo)
+    {
+        FimageInfos.insert(FimageInfos.begin() + index, imageInfo);
+    }
+    /** Removes the entry at index, which must be below imageCount(). */
+    void removeImage(int index) { FimageInfos.erase(FimageInfos.begin() + index); }
     /** index must be below imageCount(). */
     const TImageInfo &getImage(int index) const { return FimageInfos.at(static_cast<size_t>(index)); }
     TImageInfo &getImage(int index) { return FimageInfos.at(static_cast<size_t>(index)); }

@@ -2,7 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "project/xmlhelper.h"
 #include "util/error.h"
 
@@ -14,20 +14,29 @@ namespace {
 const QString kProjectNode = QStringLiteral("project");
 const QString kConfigNode = QStringLiteral("config");
 
-// The values of a "config" element, in file order.
-struct ProjectValues
+// The "config" element's values, in file order: each is declared here once,
+// and reading and writing both walk this table. A number that is absent or
+// not a decimal integer reads as its fallback.
+struct ProjectField
 {
-    QString ApplicationName;
-    int VersionCode = 1;
-    QString VersionName;
-    QString packageName;
-    QString PackagePrefix;
-    QString applicationIcon;
-    int applicationType = 0;
-    QString keyStorePath;
-    QString newKeyStorePath;
-    QString apkPath;
-    QString admobPublishId;
+    const char *node;
+    QString TWallpaperIdentity::*text;
+    int TWallpaperIdentity::*number;
+    int fallback;
+};
+
+const ProjectField kProjectFields[] = {
+    { "ApplicationName", &TWallpaperIdentity::label, nullptr, 0 },
+    { "VersionCode", nullptr, &TWallpaperIdentity::versionCode, 1 },
+    { "VersionName", &TWallpaperIdentity::versionName, nullptr, 0 },
+    { "packageName", &TWallpaperIdentity::packageName, nullptr, 0 },
+    { "PackagePrefix", &TWallpaperIdentity::packagePrefix, nullptr, 0 },
+    { "ApplicationIcon", &TWallpaperIdentity::icon, nullptr, 0 },
+    { "applicationType", nullptr, &TWallpaperIdentity::type, 0 },
+    { "keyStorePath", &TWallpaperIdentity::keyStorePath, nullptr, 0 },
+    { "newKeyStorePath", &TWallpaperIdentity::newKeyStorePath, nullptr, 0 },
+    { "apkPath", &TWallpaperIdentity::apkPath, nullptr, 0 },
+    { "admobPublishId", &TWallpaperIdentity::admobPublishId, nullptr, 0 },
 };
 
 int integerOr(const QString &text, int fallback)
@@ -37,6 +46,19 @@ int integerOr(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
+QString fieldText(const ProjectField &field, const TWallpaperIdentity &identity)
+{
+    return field.text ? identity.*field.text : QString::number(identity.*field.number);
+}
+
+void readField(const ProjectField &field, const QString &text, TWallpaperIdentity &identity)
+{
+    if (field.text)
+        identity.*field.text = text;
+    else
+        identity.*field.number = integerOr(text, field.fallback);
+}
+
 QString fileText(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -44,25 +66,13 @@ QString fileText(const QString &path)
 
 } // namespace
 
-void WriteProjectFile(const QString &path, const TUser &config, const TImageInfoList &images)
+void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images)
 {
-    const QList<std::pair<QString, QString>> values{
-        { QStringLiteral("ApplicationName"), config.ApplicationName() },
-        { QStringLiteral("VersionCode"), QString::number(config.VersionCode()) },
-        { QStringLiteral("VersionName"), config.VersionName() },
-        { QStringLiteral("packageName"), config.packageName() },
-        { QStringLiteral("PackagePrefix"), config.PackagePrefix() },
-        { QStringLiteral("ApplicationIcon"), config.applicationIcon() },
-        { QStringLiteral("applicationType"), QString::number(config.applicationType()) },
-        { QStringLiteral("keyStorePath"), config.keyStorePath() },
-        { QStringLiteral("newKeyStorePath"), config.newKeyStorePath() },
-        { QStringLiteral("apkPath"), config.apkPath() },
-        { QStringLiteral("admobPublishId"), config.admobPublishId() },
-    };
     // A value the XML file cannot hold would make the whole file unreadable.
-    for (const auto &[name, value] : values) {
-        if (!IsXmlStorableText(value)) {
-            throw QuilloraError(Msg(MessageId::ProjectValueNotStorable, { fileText(path), name }));
+    for (const ProjectField &field : kProjectFields) {
+        if (!IsXmlStorableText(fieldText(field, identity))) {
+            throw QuilloraError(
+                Msg(MessageId::ProjectValueNotStorable, { fileText(path), QString::fromLatin1(field.node) }));
         }
     }
 
@@ -70,18 +80,17 @@ void WriteProjectFile(const QString &path, const TUser &config, const TImageInfo
     CurrentXmlHelperScope current(&helper);
     helper.CreateRoot(kProjectNode);
     const QDomElement configNode = helper.AddEmptyNodeToRoot(kConfigNode);
-    for (const auto &[name, value] : values)
-        helper.AddNodeWithValue(configNode, name, value);
+    for (const ProjectField &field : kProjectFields)
+        helper.AddNodeWithValue(configNode, QString::fromLatin1(field.node), fieldText(field, identity));
     try {
         images.saveToNode(&helper, helper.AddEmptyNodeToRoot(kWallpapersNode));
     } catch (const QuilloraError &error) {
-        throw QuilloraError(
-            QStringLiteral("The wallpaper could not be saved to \"%1\": %2").arg(fileText(path), error.message()));
+        throw QuilloraError(Msg(MessageId::ProjectNotSaved, { fileText(path), error.message() }));
     }
     helper.Release();
 }
 
-TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *leftOut)
+TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut)
 {
     TXmlHelper helper(path, xhm_read_file);
     CurrentXmlHelperScope current(&helper);
@@ -90,38 +99,16 @@ TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *
     if (configNode.isNull()) {
         throw QuilloraError(Msg(MessageId::NotAProject, { fileText(path) }));
     }
-    const auto text = [&configNode](const char *name) {
-        return TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(name));
-    };
-    ProjectValues values;
-    values.ApplicationName = text("ApplicationName");
-    values.VersionCode = integerOr(text("VersionCode"), 1);
-    values.VersionName = text("VersionName");
-    values.packageName = text("packageName");
-    values.PackagePrefix = text("PackagePrefix");
-    values.applicationIcon = text("ApplicationIcon");
-    values.applicationType = integerOr(text("applicationType"), 0);
-    values.keyStorePath = text("keyStorePath");
-    values.newKeyStorePath = text("newKeyStorePath");
-    values.apkPath = text("apkPath");
-    values.admobPublishId = text("admobPublishId");
+    TWallpaperIdentity read;
+    for (const ProjectField &field : kProjectFields)
+        readField(field, TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(field.node)), read);
 
     TImageInfoList images;
     images.loadFromNode(&helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath(), leftOut);
     helper.Release();
 
     // Everything is read: only now does the wallpaper change.
-    config.setApplicationName(values.ApplicationName);
-    config.setVersionCode(values.VersionCode);
-    config.setVersionName(values.VersionName);
-    config.setPackageName(values.packageName);
-    config.setPackagePrefix(values.PackagePrefix);
-    config.setApplicationIcon(values.applicationIcon);
-    config.setApplicationType(values.applicationType);
-    config.setKeyStorePath(values.keyStorePath);
-    config.setNewKeyStorePath(values.newKeyStorePath);
-    config.setApkPath(values.apkPath);
-    config.setAdmobPublishId(values.admobPublishId);
+    identity = read;
     return images;
 }
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TUser;
+struct TWallpaperIdentity;
 
 /*
  * Wallpaper project files: one wallpaper's identity and build fields and its
@@ -24,26 +24,26 @@ class TUser;
  */
 
 /**
- * Writes the wallpaper's settings values and images to path. The file is
+ * Writes the wallpaper's identity and images to path. The file is
  * replaced only when the whole document was written, so a failed write
  * leaves the old file as it was. Raises QuilloraError naming the file and
  * the reason, also for a value or path that no XML file can hold.
  */
-void WriteProjectFile(const QString &path, const TUser &config, const TImageInfoList &images);
+void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images);
 
 /**
- * Reads a project file: puts its eleven values into config and returns its
+ * Reads a project file: puts its eleven values into identity and returns its
  * images, each looked up with TImageInfoList::replaceFile relative to the
  * file's folder (images found nowhere are left out). The document
  * element's name is not checked. An absent value gives the empty text, an
  * absent or non-numeric "VersionCode" 1 and "applicationType" 0; a missing
  * "wallpapers" element gives an empty list.
  *
- * Raises QuilloraError, leaving config untouched, when the file cannot be
+ * Raises QuilloraError, leaving identity untouched, when the file cannot be
  * read, is not well-formed XML or has no "config" element: everything is
  * read before anything is assigned.
  */
-TImageInfoList ReadProjectFile(const QString &path, TUser &config, QStringList *leftOut = nullptr);
+TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut = nullptr);
 
 /**
  * The lines that name photos a project left out, one a photo: its path, or

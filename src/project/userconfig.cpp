@@ -13,3 +13,14 @@ void TUser::resetPackageIdentity(const QString &packageName)
     setVersionCode(defaults.VersionCode());
     setVersionName(defaults.VersionName());
 }
+
+TWallpaperIdentity TUser::newWallpaperIdentity(const QString &label) const
+{
+    TWallpaperIdentity identity;
+    identity.label = label;
+    identity.packagePrefix = PackagePrefix();
+    identity.packageName = packageName();
+    identity.versionCode = VersionCode();
+    identity.versionName = VersionName();
+    return identity;
+}

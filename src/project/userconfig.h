@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/configutil.h"
+#include "project/wallpaper.h"
 
 // Each setting is declared once, with its default: a fresh TUser holds every
 // default, and resetting a setting copies it from one.
@@ -35,9 +36,13 @@ private:                                                                        
     int f_##name = initial;
 
 /**
- * The user's settings: the identity of the wallpaper being edited, the
- * further fields of the project file and the last files of the file
- * dialogs. Stored in UserConfig.xml in this order.
+ * The user's preferences: the last files of the file dialogs and the
+ * package identity new wallpapers start with (prefix, a fresh package name,
+ * version code and name). Stored in UserConfig.xml in this order. The open
+ * wallpaper is not kept here but in its own TWallpaper; the file's further
+ * elements (label, icon, type, key store and the other project fields) are
+ * kept as the file has always held them, read and written unchanged, and
+ * used by nothing.
  */
 class TUser : public TConfigUtil
 {
@@ -70,6 +75,9 @@ public:
      * fresh unique name).
      */
     void resetPackageIdentity(const QString &packageName);
+
+    /** The identity of a new wallpaper named label: the package defaults held here. */
+    TWallpaperIdentity newWallpaperIdentity(const QString &label) const;
 };
 
 #undef QUILLORA_TEXT_SETTING

@@ -8,27 +8,31 @@
 #include <functional>
 
 class QAction;
-class QFrame;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
 class QSplitter;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class TBuildController;
 class TImageView;
+class TListCommands;
+class TListHistory;
+class TPackageCommands;
 class TPhonePreview;
 class TThumbnailList;
-class TThumbnailUndo;
+class TWallpaper;
 class TWelcomePanel;
 class TZoomBar;
 
 /**
- * The main window: the wallpaper composer. Its thumbnail list is the open
- * wallpaper's ordered photo list; the wallpaper's name and package identity
- * live in UserConfig. Unsaved changes are the enabled state of
- * actSaveProject.
+ * The main window: the wallpaper composer. It owns the open wallpaper (a
+ * TWallpaper model) and shows it: the thumbnail list, the preview or the
+ * phone view of the selected photo, the welcome panel, the caption and the
+ * status bar. Its commands are declared in one table (handler and enabling
+ * rule in each row) and carried out by three controllers that get the
+ * model: the list commands, the package commands (new, load, save, export,
+ * import) and the build controller (phones, build, install log).
  */
 class TfrmMain : public QMainWindow
 {
@@ -37,28 +41,26 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    /** The project file the wallpaper was loaded from; empty for a new one. */
-    const QString &projectPath() const { return fProjectPath; }
+    /** The open wallpaper. */
+    TWallpaper *wallpaper() const { return m_wallpaper; }
+    /** The project file the wallpaper was loaded from or saved to; empty for a new one. */
+    QString projectPath() const;
     /** The preview zoom the user chose, in percent of the photo's physical size. */
     double oldZoom() const { return fOldZoom; }
 
     /** Adds photos at the end of the list; photos that cannot be read are reported once and left out. */
     void appendImages(const QStringList &paths);
-    /** Replaces the thumbnails by the entries of images. */
-    void showImageList(const TImageInfoList &images);
     /** The wallpaper's photos, in order, as a new list. */
     TImageInfoList collectImageList() const;
-    /** Applies the enabling rules of the commands. */
+    /** Applies the enabling rules of the commands and brings the views up to date. */
     void updateActions();
     /** Shows the selected photo in the preview at the remembered zoom. */
     void previewSelected();
 
     /** Writes the wallpaper to path; false (after telling the user why) when it cannot. */
     bool writeProject(const QString &path);
-    /** Reads a project file into the settings and the thumbnails; false after telling the user why. */
+    /** Reads a project file into the wallpaper; false after telling the user why. */
     bool readProject(const QString &path);
-    /** Asks for a file name and writes the wallpaper there. */
-    bool saveProjectAs();
     /** Writes a wallpaper package (".pwp"); false when declined or failed (the user is told why). */
     bool exportPackage(const QString &packagePath);
     /** Unpacks a wallpaper package and loads its project file; false when it did not. */
@@ -70,8 +72,8 @@ public:
     TWelcomePanel *welcomePanel() const { return pnlWelcome; }
     /** True while the preview area shows a photo, false while it shows the welcome panel. */
     bool isShowingPhoto() const;
-    /** The history of the thumbnail list (add, remove, clear, move). */
-    TThumbnailUndo *listHistory() const { return m_listUndo; }
+    /** The history of the photo list (add, remove, clear, move). */
+    TListHistory *listHistory() const;
     /**
      * Adds dropped photos and the photos of dropped folders; with no
      * wallpaper open it asks for the new wallpaper's name first.
@@ -83,7 +85,7 @@ public:
     /** Appends a line to the install log and lets the window repaint. */
     void addLogLine(const QString &text);
     /** True while a build or its install runs. */
-    bool isBuilding() const { return m_building; }
+    bool isBuilding() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,99 +93,52 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    /** True when the window may close: nothing unsaved, or the user chose. */
-    bool FormCloseQuery();
-    /**
-     * Asks whether to save unsaved changes (message index 72 or 74).
-     * False when the command must stop: Cancel, or a save that was
-     * cancelled or failed, so unsaved work is never thrown away.
-     */
-    bool askToSaveChanges(int messageIndex);
-
+    /** One row of the command table: the action, its texts and keys, what it does and when it may. */
+    struct Command
+    {
+        QAction *TfrmMain::*member;
+        const char *name;
+        const char *caption;
+        const char *hint;
+        QList<QKeySequence> shortcuts;
+        const char *icon;
+        std::function<void()> handler;
+        std::function<bool()> enabled;
+    };
+    QList<Command> commandTable();
     void createActions();
-    void createMenus();
-    void createToolBar();
     void createLayout();
-    void applyPackageDefaults();
+    /** The menus, the tool bar, the zoom bar's buttons and the context menus, in one place. */
+    void layOutCommands();
+    void FormShow();
     void setBusy(bool busy);
     void setStatusText(const QString &text);
-    /** The wallpaper's name or identity changed. */
-    void markChanged();
-    /** The wallpaper is as saved: nothing unsaved. With forgetHistory, the list's history starts anew (new, load). */
-    void markSaved(bool forgetHistory);
-
-    // The newcomer's views: welcome panel, history, identity, photo count, help.
-    void createNewcomerCommands();
-    QWidget *createPreviewViews(QWidget *parent);
-    void createStatusIndicators();
-    /** Caption, unsaved mark, photo count, identity and the history commands follow the wallpaper. */
+    /** Caption, unsaved mark, photo count and identity follow the wallpaper. */
     void updateIdentityViews();
     /** The preview shows the selected photo, or the welcome panel in the fitting mode. */
     void showSelectionInPreview();
-    /** Runs a change of the list as one step of its history. */
-    void recordListChange(const QString &text, const std::function<void()> &change);
-    void actSaveProjectAsExecute();
-    void actWallpaperDetailsExecute();
+    void editImage();
     void showHelpAt(const QString &anchor);
-
-    // Commands.
-    void actAddImagesExecute();
-    void actAddImageFolderExecute();
-    void actNewWallpaperExecute();
-    void actRenameWallpaperExecute();
-    void actRemoveExecute();
-    void actClearExecute();
-    void actMoveupExecute();
-    void actMovedownExecute();
-    void actMovefirstExecute();
-    void actMovelastExecute();
-    void actSelectAllExecute();
-    void actSaveProjectExecute();
-    void actLoadProjectExecute();
-    void actExportProjectExecute();
-    void actImportProjectExecute();
-    void actBuildExecute();
-    /** Builds the wallpaper into an APK file the user chooses, for phones without a cable. */
-    void actBuildToFileExecute();
-    /** One build: installed on deviceLabel, or saved as target when target is given. */
-    void runBuild(const QString &deviceLabel, const QString &target);
-    void saveBuiltPackage(const QString &packageFile, const QString &target);
-    void actEditImageExecute();
-    /** Asks the bridge for the phones without blocking the window, then calls then with their labels. */
-    void listDevices(const std::function<void(const QStringList &)> &then);
-    /** Builds for the one phone, or offers a menu of several. */
-    void chooseDevice(const QStringList &devices);
-    void deviceChosen(const QString &label);
-    void buildFinished(const QString &packageFile, const QString &deviceName);
-    void installFinished(const QString &text);
-    void endBuild();
-    void btnClearMessagesClick();
-    void btnSaveMessagesClick();
-    void btnCloseInstallClick();
-    void layoutInstallPanel();
-    void actHelpExecute();
-    void actAboutExecute();
-    void actContactExecute();
+    void showAbout();
 
     // Preview and zoom.
     void setZoom(double physicalZoom);
     void showZoom();
     void setHandMode();
     void setCropZoomMode();
-    void iemFilesImageSelect();
+    /** A zoom command: the photo itself, in hand mode. */
+    void zoomCommand(const std::function<void()> &zoom);
     bool loadPreview(const QString &path);
 
-    QString fProjectPath;
+    TWallpaper *m_wallpaper = nullptr;
+    TListCommands *m_list = nullptr;
+    TPackageCommands *m_package = nullptr;
+    TBuildController *m_build = nullptr;
+    TPhonePreview *m_phonePreview = nullptr;
+    QList<Command> m_commands;
     double fOldZoom = 100;
     bool m_shownOnce = false;
     bool m_busy = false;
-    bool m_building = false;
-    bool m_installStarted = false;
-    bool m_listingDevices = false;
-    bool m_identityChanged = false;
-    TThumbnailUndo *m_listUndo = nullptr;
     // The file version (path, time, size) of a photo the preview could not read, and why.
     QPair<QString, QString> m_unreadablePreview;
 
@@ -223,9 +178,6 @@ private:
 
     QToolBar *clbrMain = nullptr;
     QToolButton *btnAddImages = nullptr;
-    QMenu *pmAddImages = nullptr;
-    QMenu *pmImageList = nullptr;
-    QMenu *pmZoom = nullptr;
     QSplitter *pnlMain = nullptr;
     TThumbnailList *iemFiles = nullptr;
     TZoomBar *pnlPageSetting = nullptr;
@@ -237,16 +189,4 @@ private:
     QToolButton *btnIdentity = nullptr;
     QTimer *tmrGetZoom = nullptr;
     QLabel *stbPanel = nullptr;
-
-    QFrame *pnlInstallApk = nullptr;
-    QPushButton *btnClearMessages = nullptr;
-    QPushButton *btnSaveMessages = nullptr;
-    QPushButton *btnCloseInstall = nullptr;
-    QPushButton *btnCancelInstall = nullptr;
-    QPlainTextEdit *mmoInstallMessage = nullptr;
-    QMenu *pmDevices = nullptr;
-    QMenu *pmBuild = nullptr;
-    QMenu *miRunInDevice = nullptr;
-    /** The phone view and the thumbnails' soft-photo badges. */
-    TPhonePreview *m_phonePreview = nullptr;
 };

@@ -1,9 +1,8 @@
 #include "shell/frmwallpaperdetails.h"
 
 #include "apk/publish.h"
-#include "apk/publishinfo.h"
 #include "lang/formtranslator.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -34,23 +33,15 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-QString FullPackageName(const TUser &settings)
-{
-    TPublishInfo info;
-    info.setPackagePrefix(settings.PackagePrefix());
-    info.setPackageName(settings.packageName());
-    return info.fullPackageName();
-}
-
-TfrmWallpaperDetails::TfrmWallpaperDetails(const TUser &settings, QWidget *parent) : QDialog(parent)
+TfrmWallpaperDetails::TfrmWallpaperDetails(const TWallpaperIdentity &identity, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmWallpaperDetails"));
     setProperty("languageFile", QStringLiteral("uWallpaperDetails.lng"));
 
-    edtLabel = field(this, "edtLabel", settings.ApplicationName());
-    edtPackageName = field(this, "edtPackageName", FullPackageName(settings));
-    edtVersionCode = field(this, "edtVersionCode", QString::number(settings.VersionCode()));
-    edtVersionName = field(this, "edtVersionName", settings.VersionName());
+    edtLabel = field(this, "edtLabel", identity.label);
+    edtPackageName = field(this, "edtPackageName", identity.fullPackageName());
+    edtVersionCode = field(this, "edtVersionCode", QString::number(identity.versionCode));
+    edtVersionName = field(this, "edtVersionName", identity.versionName);
     lblLabelProblem = problemLabel(this, "lblLabelProblem");
     lblPackageProblem = problemLabel(this, "lblPackageProblem");
     lblVersionCodeProblem = problemLabel(this, "lblVersionCodeProblem");
@@ -127,21 +118,21 @@ void TfrmWallpaperDetails::check()
     resize(width(), layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height());
 }
 
-bool TfrmWallpaperDetails::apply(TUser &settings) const
+bool TfrmWallpaperDetails::apply(TWallpaperIdentity &identity) const
 {
     const QString package = edtPackageName->text().trimmed();
     const int dot = int(package.lastIndexOf(QLatin1Char('.')));
     const QString prefix = package.left(dot);
     const QString name = package.mid(dot + 1);
     const int code = edtVersionCode->text().trimmed().toInt();
-    const bool changed = settings.ApplicationName() != edtLabel->text() || FullPackageName(settings) != package
-        || settings.VersionCode() != code || settings.VersionName() != edtVersionName->text();
-    settings.setApplicationName(edtLabel->text());
-    if (FullPackageName(settings) != package) {
-        settings.setPackagePrefix(prefix);
-        settings.setPackageName(name);
+    const bool changed = identity.label != edtLabel->text() || identity.fullPackageName() != package
+        || identity.versionCode != code || identity.versionName != edtVersionName->text();
+    identity.label = edtLabel->text();
+    if (identity.fullPackageName() != package) {
+        identity.packagePrefix = prefix;
+        identity.packageName = name;
     }
-    settings.setVersionCode(code);
-    settings.setVersionName(edtVersionName->text());
+    identity.versionCode = code;
+    identity.versionName = edtVersionName->text();
     return changed;
 }

@@ -5,7 +5,7 @@
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class TUser;
+struct TWallpaperIdentity;
 
 /**
  * The wallpaper's identity as the build will use it: the label the phone
@@ -13,22 +13,19 @@ class TUser;
  * Each field is checked as it is typed against the build's own rules, and
  * OK is only offered when all of them pass.
  */
-/** The package as the build names it: the prefix without blanks, a dot, the name. */
-QString FullPackageName(const TUser &settings);
-
 class TfrmWallpaperDetails : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmWallpaperDetails(const TUser &settings, QWidget *parent = nullptr);
+    explicit TfrmWallpaperDetails(const TWallpaperIdentity &identity, QWidget *parent = nullptr);
 
     /** The problems of the fields as typed, empty texts for fields that are fine: label, package, code, name. */
     QStringList problems() const;
     /**
-     * Writes the fields into settings; true when any value changed. The
+     * Writes the fields into identity; true when any value changed. The
      * package name is split at its last dot into the prefix and the name.
      */
-    bool apply(TUser &settings) const;
+    bool apply(TWallpaperIdentity &identity) const;
 
 private:
     void check();

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(1024);
     JpegCodec::LimitScanBuffers(qint64(1024) << 20);
 
-    LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     // Without its texts every message box would be blank.
     if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
         MessageBox::error(nullptr, missing);

@@ -1,14 +1,12 @@
 #include "shell/phonepreview.h"
 
-#include "project/wallpapergeometry.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "shell/frmmain.h"
+#include "project/wallpapergeometry.h"
 #include "shell/thumbnaillist.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/phoneview.h"
-#include "widgets/zoombar.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -87,10 +85,10 @@ private:
 
 } // namespace
 
-TPhonePreview::TPhonePreview(TfrmMain *window) : QObject(window), m_window(window)
+TPhonePreview::TPhonePreview(QWidget *window, TImageView *preview, TThumbnailList *list)
+    : QObject(window), m_preview(preview), m_list(list)
 {
     setObjectName(QStringLiteral("phonePreview"));
-    TImageView *preview = window->preview();
 
     actPhoneView = new QAction(tr("Phone view"), window);
     actPhoneView->setObjectName(QStringLiteral("actPhoneView"));
@@ -102,30 +100,14 @@ TPhonePreview::TPhonePreview(TfrmMain *window) : QObject(window), m_window(windo
     window->addAction(actPhoneView);
     connect(actPhoneView, &QAction::toggled, this, &TPhonePreview::setPhoneMode);
 
-    if (auto *bar = window->findChild<TZoomBar *>(QStringLiteral("pnlPageSetting"))) {
-        bar->addSeparator();
-        bar->addButton(actPhoneView)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
-    if (auto *viewMenu = window->findChild<QMenu *>(QStringLiteral("mniView"))) {
-        viewMenu->addSeparator();
-        viewMenu->addAction(actPhoneView);
-    }
-
     // The phone view takes the preview's place in the preview area.
     m_view = new TPhoneView(preview->parentWidget());
     if (QLayout *area = preview->parentWidget()->layout())
         area->addWidget(m_view);
     m_view->hide();
     connect(preview, &TImageView::imageChanged, this, &TPhonePreview::followPreview);
-    connect(m_view, &TPhoneView::screenChanged, this, [this] { m_window->thumbnails()->viewport()->update(); });
+    connect(m_view, &TPhoneView::screenChanged, this, [this] { m_list->viewport()->update(); });
 
-    // A zoom command is about the photo itself: it brings the photo back.
-    for (const char *name : { "actFitWidth", "actFitHeight", "actReduction", "actZoomin", "actZoomout" }) {
-        if (auto *zoom = window->findChild<QAction *>(QLatin1String(name)))
-            connect(zoom, &QAction::triggered, this, [this] { actPhoneView->setChecked(false); });
-    }
-
-    TThumbnailList *list = window->thumbnails();
     list->setItemDelegate(new SoftBadgeDelegate(list->itemDelegate(), list, this));
 }
 
@@ -150,8 +132,7 @@ bool TPhonePreview::looksSoft(const QString &path) const
 
 void TPhonePreview::setPhoneMode(bool on)
 {
-    TImageView *preview = m_window->preview();
-    preview->setVisible(!on);
+    m_preview->setVisible(!on);
     m_view->setVisible(on);
     if (on)
         followPreview();
@@ -161,7 +142,7 @@ void TPhonePreview::followPreview()
 {
     if (!m_view->isVisible())
         return;
-    TImageView *preview = m_window->preview();
+    TImageView *preview = m_preview;
     if (!preview->hasImage()) {
         m_view->clearPhoto();
         return;

@@ -3,21 +3,22 @@
 #include <QObject>
 
 class QAction;
-class TfrmMain;
+class TImageView;
+class TThumbnailList;
 class TPhoneView;
 
 /**
- * The main window's phone view: the toggle actPhoneView in the preview's
- * zoom bar and the View menu, the TPhoneView that then takes the preview's
- * place and follows the photo the preview shows, and a warning badge on
- * every thumbnail whose photo will look soft on the chosen phone screen.
- * Installed once the window's controls exist; it belongs to the window.
+ * The main window's phone view: the toggle actPhoneView (the window places
+ * it in its zoom bar and View menu), the TPhoneView that then takes the
+ * preview's place in the preview's layout and follows the photo the preview
+ * shows, and a warning badge on every thumbnail of list whose photo will
+ * look soft on the chosen phone screen. It belongs to window.
  */
 class TPhonePreview : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPhonePreview(TfrmMain *window);
+    TPhonePreview(QWidget *window, TImageView *preview, TThumbnailList *list);
 
     QAction *toggleAction() const { return actPhoneView; }
     TPhoneView *phoneView() const { return m_view; }
@@ -28,7 +29,8 @@ private:
     void setPhoneMode(bool on);
     void followPreview();
 
-    TfrmMain *m_window;
+    TImageView *m_preview;
+    TThumbnailList *m_list;
     QAction *actPhoneView = nullptr;
     TPhoneView *m_view = nullptr;
 };

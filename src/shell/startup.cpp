@@ -33,6 +33,8 @@ QString CreateUserConfig()
 {
     UserConfig = new TUser(GetUserDataFolder() + QStringLiteral("UserConfig"));
     const QString aside = UserConfig->LoadConfigsKeepingDamaged();
+    // The file records no open wallpaper: the program starts with none.
+    UserConfig->setApplicationName(QString());
     if (aside.isEmpty())
         return QString();
     qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
@@ -46,13 +48,13 @@ void FreeUserConfig()
     UserConfig = nullptr;
 }
 
-void ApplyPackageDefaults()
+void ApplyPackageDefaults(TUser &settings)
 {
-    UserConfig->resetPackageIdentity(MakeUniqueName());
-    const QStringList notStored = UserConfig->SaveConfigs();
+    settings.resetPackageIdentity(MakeUniqueName());
+    const QStringList notStored = settings.SaveConfigs();
     if (!notStored.isEmpty()) {
         throw QuilloraError(Msg(MessageId::SettingNotStored,
-            { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(UserConfig->FUserConfigFilePath()) }));
+            { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(settings.FUserConfigFilePath()) }));
     }
 }
 

@@ -20,13 +20,15 @@ QString CreateUserConfig();
 /** Frees the settings object without saving it. */
 void FreeUserConfig();
 
+class TUser;
+
 /**
- * The package identity every new wallpaper starts with: prefix
- * com.lumra.wallpaper, a fresh unique package name, version 1 and "1.0";
- * the settings file is written. Raises QuilloraError when it cannot be, or
+ * The package identity every new wallpaper starts with, kept in settings:
+ * prefix com.lumra.wallpaper, a fresh unique package name, version 1 and
+ * "1.0"; the settings file is written. Raises QuilloraError when it cannot be, or
  * (with the file written) when a value could not be stored in it.
  */
-void ApplyPackageDefaults();
+void ApplyPackageDefaults(TUser &settings);
 
 /** Sets the Java tools' runtime to jre/bin/java in the program folder; returns its path. */
 QString findJre();

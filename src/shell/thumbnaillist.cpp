@@ -1,5 +1,6 @@
 #include "shell/thumbnaillist.h"
 
+#include "project/wallpaper.h"
 #include "shell/photodrop.h"
 #include "util/paths.h"
 
@@ -169,39 +170,6 @@ int TThumbnailList::dropRow(const QPoint &pos) const
     return pos.y() > rect.center().y() ? index.row() + 1 : index.row();
 }
 
-void TThumbnailList::moveSelectionTo(int target)
-{
-    target = qBound(0, target, count());
-    QList<QListWidgetItem *> before, moving, after;
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem *entry = item(i);
-        if (entry->isSelected())
-            moving << entry;
-        else if (i < target)
-            before << entry;
-        else
-            after << entry;
-    }
-    if (moving.isEmpty())
-        return;
-    const QList<QListWidgetItem *> order = before + moving + after;
-    const QList<QListWidgetItem *> selectionOrder = m_selectionOrder;
-    QListWidgetItem *current = currentItem();
-    m_programSelecting = true;
-    for (int i = 0; i < order.size(); ++i) {
-        const int at = row(order.at(i));
-        if (at != i)
-            insertItem(i, takeItem(at));
-    }
-    clearSelection();
-    for (QListWidgetItem *entry : selectionOrder)
-        entry->setSelected(true);
-    if (current)
-        setCurrentItem(current, QItemSelectionModel::NoUpdate);
-    m_selectionOrder = selectionOrder;
-    m_programSelecting = false;
-}
-
 void TThumbnailList::selectOnly(int index)
 {
     m_programSelecting = true;
@@ -215,33 +183,52 @@ void TThumbnailList::selectOnly(int index)
     m_programSelecting = false;
 }
 
-TThumbnailListState TThumbnailList::state() const
+void TThumbnailList::setWallpaper(TWallpaper *wallpaper)
 {
-    TThumbnailListState state;
-    for (int i = 0; i < count(); ++i) {
-        const QListWidgetItem *entry = item(i);
-        state.entries << TThumbnailEntry{ entry->data(kPathRole).toString(), entry->text(),
-            entry->data(Qt::DecorationRole).value<QImage>() };
-    }
-    state.selection = selectedIndicesInOrder();
-    return state;
+    if (m_wallpaper)
+        disconnect(m_wallpaper, nullptr, this, nullptr);
+    m_wallpaper = wallpaper;
+    if (m_wallpaper)
+        connect(m_wallpaper, &TWallpaper::photosChanged, this, &TThumbnailList::showPhotos);
+    showPhotos();
 }
 
-void TThumbnailList::restore(const TThumbnailListState &state)
+void TThumbnailList::showPhotos()
 {
     m_programSelecting = true;
     m_selectionOrder.clear();
     clear();
-    for (const TThumbnailEntry &entry : state.entries) {
-        auto *thumbnail = new QListWidgetItem(entry.caption);
-        thumbnail->setData(kPathRole, entry.path);
-        // A photo edited since the state was kept shows as it is now.
-        thumbnail->setData(Qt::DecorationRole, m_editedPictures.value(entry.path, entry.picture));
-        thumbnail->setToolTip(entry.path);
-        addItem(thumbnail);
+    if (m_wallpaper) {
+        const TImageInfoList &photos = m_wallpaper->photos();
+        for (int i = 0; i < photos.imageCount(); ++i) {
+            const QString &path = photos.getImage(i).resourceImage();
+            auto *thumbnail = new QListWidgetItem(FileNameWithoutExt(path));
+            thumbnail->setData(kPathRole, path);
+            thumbnail->setData(Qt::DecorationRole, m_pictures.value(path));
+            thumbnail->setToolTip(path);
+            addItem(thumbnail);
+        }
     }
-    for (int index : state.selection) {
-        if (QListWidgetItem *entry = item(index)) {
+    m_programSelecting = false;
+}
+
+void TThumbnailList::setPicture(const QString &path, const QImage &picture)
+{
+    m_pictures.insert(path, picture);
+    for (int i = 0; i < count(); ++i) {
+        if (item(i)->data(kPathRole).toString() == path)
+            item(i)->setData(Qt::DecorationRole, picture);
+    }
+}
+
+void TThumbnailList::selectInOrder(const QList<int> &rows)
+{
+    m_programSelecting = true;
+    clearSelection();
+    m_selectionOrder.clear();
+    for (int row : rows) {
+        QListWidgetItem *entry = item(row);
+        if (entry && !m_selectionOrder.contains(entry)) {
             entry->setSelected(true);
             m_selectionOrder << entry;
         }
@@ -251,40 +238,6 @@ void TThumbnailList::restore(const TThumbnailListState &state)
         scrollToItem(m_selectionOrder.last());
     }
     m_programSelecting = false;
-}
-
-void TThumbnailList::appendThumbnail(const QString &path, const QString &caption, const QImage &picture)
-{
-    auto *item = new QListWidgetItem(caption);
-    item->setData(kPathRole, path);
-    item->setData(Qt::DecorationRole, picture);
-    item->setToolTip(path);
-    addItem(item);
-    m_programSelecting = true;
-    clearSelection();
-    setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
-    m_selectionOrder = { item };
-    m_programSelecting = false;
-    scrollToItem(item);
-}
-
-void TThumbnailList::updatePicture(const QString &path, const QImage &picture)
-{
-    m_editedPictures.insert(path, picture);
-    for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(kPathRole).toString() == path)
-            item(i)->setData(Qt::DecorationRole, picture);
-    }
-}
-
-void TThumbnailList::replacePath(const QString &oldPath, const QString &newPath)
-{
-    for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(kPathRole).toString() == oldPath) {
-            item(i)->setData(kPathRole, newPath);
-            item(i)->setText(FileNameWithoutExt(newPath));
-        }
-    }
 }
 
 QString TThumbnailList::pathAt(int index) const
@@ -312,46 +265,6 @@ QList<int> TThumbnailList::selectedIndicesInOrder() const
 int TThumbnailList::currentSelectedIndex() const
 {
     return m_selectionOrder.isEmpty() ? -1 : row(m_selectionOrder.last());
-}
-
-void TThumbnailList::moveThumbnail(int from, int to)
-{
-    if (from < 0 || from >= count() || to < 0)
-        return;
-    to = qMin(to, count() - 1);
-    if (from == to)
-        return;
-    const QList<QListWidgetItem *> order = m_selectionOrder;
-    QListWidgetItem *current = currentItem();
-    m_programSelecting = true;
-    QListWidgetItem *moving = takeItem(from);
-    insertItem(to, moving);
-    // takeItem drops the selection of the moved item: put it back, in order.
-    clearSelection();
-    for (QListWidgetItem *entry : order)
-        entry->setSelected(true);
-    if (current)
-        setCurrentItem(current, QItemSelectionModel::NoUpdate);
-    m_selectionOrder = order;
-    m_programSelecting = false;
-}
-
-void TThumbnailList::removeSelected()
-{
-    const QList<QListWidgetItem *> doomed = selectedItems();
-    m_programSelecting = true;
-    m_selectionOrder.clear();
-    for (QListWidgetItem *entry : doomed)
-        delete entry;
-    m_programSelecting = false;
-}
-
-void TThumbnailList::clearThumbnails()
-{
-    m_programSelecting = true;
-    m_selectionOrder.clear();
-    clear();
-    m_programSelecting = false;
 }
 
 void TThumbnailList::selectAllInOrder()

@@ -3,31 +3,18 @@
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
+#include <QPointer>
 
-/** One thumbnail as data: the photo's path, its caption and picture. */
-struct TThumbnailEntry
-{
-    QString path;
-    QString caption;
-    QImage picture;
-    bool operator==(const TThumbnailEntry &other) const
-    {
-        return path == other.path && caption == other.caption && picture.cacheKey() == other.picture.cacheKey();
-    }
-};
-
-/** The whole list as data: its thumbnails in order and the selection in the order it was made. */
-struct TThumbnailListState
-{
-    QList<TThumbnailEntry> entries;
-    QList<int> selection;
-};
+class TWallpaper;
 
 /**
- * The wallpaper's photos as thumbnails in one column, captions under the
- * pictures. Each thumbnail carries the full path of its photo. Several can
- * be selected; the selection is kept in the order the user made it, and
- * moving thumbnails keeps it on the same photos.
+ * A view of the wallpaper's photos: thumbnails in one column, captions under
+ * the pictures, in the wallpaper's order. It follows the wallpaper model it
+ * shows and never changes it: commands change the model and then say what
+ * to select. Each thumbnail carries the full path of its photo; pictures
+ * are kept by path, so a photo shows its newest picture wherever it stands.
+ * Several can be selected; the selection is kept in the order the user made
+ * it.
  */
 class TThumbnailList : public QListWidget
 {
@@ -40,15 +27,14 @@ public:
 
     explicit TThumbnailList(QWidget *parent = nullptr);
 
-    /** Appends a thumbnail; it becomes the only selected one, without a userSelected signal. */
-    void appendThumbnail(const QString &path, const QString &caption, const QImage &picture);
-    /**
-     * Replaces the picture of every thumbnail of that photo (after an edit),
-     * also in every state restore() brings back later.
-     */
-    void updatePicture(const QString &path, const QImage &picture);
-    /** Every thumbnail of the photo at oldPath now stands for the file at newPath, captioned after it. */
-    void replacePath(const QString &oldPath, const QString &newPath);
+    /** Shows this wallpaper's photos from now on. */
+    void setWallpaper(TWallpaper *wallpaper);
+    /** The picture shown for the photo at path (a thumbnail, possibly null). */
+    QImage picture(const QString &path) const { return m_pictures.value(path); }
+    /** Shows picture for every thumbnail of the photo at path, now and after any later change. */
+    void setPicture(const QString &path, const QImage &picture);
+    /** True when a picture is kept for the photo at path. */
+    bool hasPicture(const QString &path) const { return m_pictures.contains(path); }
 
     QString pathAt(int index) const;
     QStringList paths() const;
@@ -56,27 +42,13 @@ public:
     QList<int> selectedIndicesInOrder() const;
     /** The thumbnail the user selected last, or -1. */
     int currentSelectedIndex() const;
-    /** Moves one thumbnail; a target below 0 is ignored, one past the end appends. */
-    void moveThumbnail(int from, int to);
-    /** Removes the selected thumbnails. */
-    void removeSelected();
-    /** Removes every thumbnail. */
-    void clearThumbnails();
     /** Clears the selection and selects every thumbnail in list order. */
     void selectAllInOrder();
     /** Makes index the only selected thumbnail (no userSelected signal); -1 selects nothing. */
     void selectOnly(int index);
 
-    /** The thumbnails and the selection as data. */
-    TThumbnailListState state() const;
-    /** Puts back a state taken with state(); no userSelected signal. */
-    void restore(const TThumbnailListState &state);
-    /**
-     * Moves the selected thumbnails, in their list order, so that they stand
-     * together before the thumbnail now at target (count() puts them at the
-     * end). The selection stays on them.
-     */
-    void moveSelectionTo(int target);
+    /** Selects the rows given, in this order (the last one is current); no userSelected signal. */
+    void selectInOrder(const QList<int> &rows);
 
 Q_SIGNALS:
     /** The user (not the program) changed the selection. */
@@ -99,9 +71,11 @@ protected:
 private:
     /** The row a drop at pos puts thumbnails before. */
     int dropRow(const QPoint &pos) const;
+    /** Makes the thumbnails those of the model's photos; nothing is selected then. */
+    void showPhotos();
 
+    QPointer<TWallpaper> m_wallpaper;
     QList<QListWidgetItem *> m_selectionOrder;
     bool m_programSelecting = false;
-    // The newest picture of each photo edited in this session.
-    QHash<QString, QImage> m_editedPictures;
+    QHash<QString, QImage> m_pictures;
 };

@@ -1,5 +1,6 @@
 #include "widgets/icons.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHash>
 
@@ -19,4 +20,10 @@ QIcon QuilloraIcon(const char *name)
 QIcon ProgramIcon()
 {
     return QuilloraIcon("quillora");
+}
+
+QIcon ThemedIcon(const char *name, QStyle::StandardPixmap fallback)
+{
+    const QIcon icon = QuilloraIcon(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QStyle>
 
 /**
  * The program's own icons: one set of 24 × 24 line drawings in SVG, built
@@ -9,6 +10,9 @@
  * An unknown name gives an empty icon.
  */
 QIcon QuilloraIcon(const char *name);
+
+/** The program's own icon of that name, or the style's fallback where there is none. */
+QIcon ThemedIcon(const char *name, QStyle::StandardPixmap fallback);
 
 /** The program's own icon: windows, the About box and the desktop entry. */
 QIcon ProgramIcon();

@@ -2,7 +2,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/process.h"
@@ -242,8 +242,8 @@ private Q_SLOTS:
         QFile::remove(dir.filePath(QStringLiteral("two.png")));
         writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
         // A project whose only photo cannot be converted fails the build.
-        TUser settings(dir.filePath(QStringLiteral("settings")));
-        settings.setPackageName(QStringLiteral("CLITEST"));
+        TWallpaperIdentity settings;
+        settings.packageName = QStringLiteral("CLITEST");
         TImageInfoList images;
         images.addImage(dir.filePath(QStringLiteral("bad.jpg")));
         WriteProjectFile(project, settings, images);
@@ -263,10 +263,10 @@ private:
         photo.save(dir.filePath(QStringLiteral("one.jpg")), nullptr, 90);
         photo.fill(Qt::blue);
         photo.save(dir.filePath(QStringLiteral("two.png")));
-        TUser settings(dir.filePath(QStringLiteral("settings")));
-        settings.setApplicationName(QStringLiteral("Trip"));
-        settings.setPackageName(QStringLiteral("CLITEST"));
-        settings.setVersionCode(7);
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Trip");
+        settings.packageName = QStringLiteral("CLITEST");
+        settings.versionCode = 7;
         TImageInfoList images;
         images.addImage(dir.filePath(QStringLiteral("one.jpg")));
         images.addImage(dir.filePath(QStringLiteral("two.png")));

@@ -1,5 +1,5 @@
 #include "project/projectfile.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/paths.h"
@@ -37,12 +37,12 @@ QString writeProject(const QString &folder, const QString &name, int versionCode
         photo.save(path, "jpeg", 95);
         images.addImage(path);
     }
-    TUser settings(QDir(folder).filePath(QStringLiteral("UserConfig")));
-    settings.setApplicationName(name);
-    settings.setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
-    settings.setPackageName(name);
-    settings.setVersionCode(versionCode);
-    settings.setVersionName(QStringLiteral("1.%1").arg(versionCode));
+    TWallpaperIdentity settings;
+    settings.label = name;
+    settings.packagePrefix = QStringLiteral("com.lumra.wallpaper");
+    settings.packageName = name;
+    settings.versionCode = versionCode;
+    settings.versionName = QStringLiteral("1.%1").arg(versionCode);
     const QString project = QDir(folder).filePath(name + QStringLiteral(".xml"));
     WriteProjectFile(project, settings, images);
     return project;
@@ -125,8 +125,8 @@ private Q_SLOTS:
         QCOMPARE(buildFolders().size(), before);
     }
 
-    // A build that is killed leaves its work folder and its settings copy;
-    // the next start (of the program or of quillora-build) removes them.
+    // A build that is killed leaves its work folder; the next start (of the
+    // program or of quillora-build) removes it.
     void killedBuildLeavesNothingForever()
     {
         QTemporaryDir dir;
@@ -137,9 +137,6 @@ private Q_SLOTS:
         QVERIFY(waitForBuildFolder(*build, 1));
         build->kill();
         QVERIFY(build->waitForFinished(10000));
-        const QStringList left =
-            QDir(GetScratchFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        QVERIFY2(left.filter(QStringLiteral("settings-")).size() >= 1, qPrintable(left.join(QLatin1Char(' '))));
         QCOMPARE(buildFolders().size(), 1);
 
         // quillora-build's own start cleans too, even when its build then fails.

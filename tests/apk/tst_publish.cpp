@@ -3,10 +3,10 @@
 #include "apk/jarsigner.h"
 #include "apk/publish.h"
 #include "apk/resample.h"
-#include "project/wallpapergeometry.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
+#include "project/wallpapergeometry.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
@@ -582,16 +582,14 @@ private Q_SLOTS:
             qputenv("XDG_CACHE_HOME", oldCache);
         });
         QTemporaryDir dir;
-        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
-        settings.setApplicationName(QStringLiteral("Beach"));
-        settings.setPackageName(QStringLiteral("BEACH"));
-        UserConfig = &settings;
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Beach");
+        settings.packageName = QStringLiteral("BEACH");
         QStringList errors;
         TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), [](const QString &, const QString &) {},
-            [&errors](const QString &text) { errors << text; });
+            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), settings,
+            [](const QString &, const QString &) {}, [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
-        UserConfig = nullptr;
         QCOMPARE(errors.size(), 1);
         QVERIFY2(!errors.first().contains(Msg(MessageId::TemplateCopyFailed)), qPrintable(errors.first()));
         QVERIFY2(errors.first().contains(QDir::toNativeSeparators(volume.path())), qPrintable(errors.first()));
@@ -605,13 +603,12 @@ private Q_SLOTS:
         OverrideProgramFolder(kProgramDir);
         JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
-        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
-        settings.setApplicationName(QStringLiteral("Été à Paris \"2\""));
-        settings.setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
-        settings.setPackageName(QStringLiteral("TESTBUILD"));
-        settings.setVersionCode(42);
-        settings.setVersionName(QStringLiteral("4.2"));
-        UserConfig = &settings;
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Été à Paris \"2\"");
+        settings.packagePrefix = QStringLiteral("com.lumra.wallpaper");
+        settings.packageName = QStringLiteral("TESTBUILD");
+        settings.versionCode = 42;
+        settings.versionName = QStringLiteral("4.2");
         TImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("one.jpg")), QSize(64, 48)));
         images.addImage(makePhoto(dir.filePath(QStringLiteral("two.png")), QSize(48, 64), Qt::blue));
@@ -621,14 +618,13 @@ private Q_SLOTS:
         QString device;
         QStringList errors;
         TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(images, [&lines](const QString &line) { lines << line; }),
+            std::make_unique<TPhotoPublish>(images, [&lines](const QString &line) { lines << line; }), settings,
             [&](const QString &apk, const QString &label) {
                 built = apk;
                 device = label;
             },
             [&errors](const QString &text) { errors << text; });
         QVERIFY(driver.publishApplication(QStringLiteral("Pixel 7 (Android 14)")));
-        UserConfig = nullptr;
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(built, driver.publisher().tempApkFile());
         QCOMPARE(device, QStringLiteral("Pixel 7 (Android 14)"));
@@ -664,18 +660,16 @@ private Q_SLOTS:
     {
         OverrideProgramFolder(kProgramDir);
         QTemporaryDir dir;
-        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
-        settings.setApplicationName(QStringLiteral("Bad"));
-        settings.setPackageName(QStringLiteral("9LIVES")); // Android refuses a part starting with a digit
-        UserConfig = &settings;
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Bad");
+        settings.packageName = QStringLiteral("9LIVES"); // Android refuses a part starting with a digit
         QStringList errors;
         bool finished = false;
         TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()),
+            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), settings,
             [&finished](const QString &, const QString &) { finished = true; },
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
-        UserConfig = nullptr;
         QVERIFY(!finished);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("9LIVES")), qPrintable(errors.first()));
@@ -692,15 +686,13 @@ private Q_SLOTS:
         OverrideProgramFolder(program.path());
         JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
-        TUser settings(dir.filePath(QStringLiteral("UserConfig")));
-        settings.setApplicationName(QStringLiteral("W"));
-        settings.setPackageName(QStringLiteral("NOJAR"));
-        UserConfig = &settings;
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("W");
+        settings.packageName = QStringLiteral("NOJAR");
         QStringList errors;
-        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), {},
+        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), settings, {},
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
-        UserConfig = nullptr;
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("Manifest.jar")), qPrintable(errors.first()));
     }

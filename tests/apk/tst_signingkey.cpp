@@ -2,7 +2,7 @@
 #include "apk/publish.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
@@ -42,11 +42,10 @@ QString buildAndCertificate(const QString &programFolder, QStringList *lines = n
 {
     OverrideProgramFolder(programFolder);
     QTemporaryDir dir;
-    TUser settings(dir.filePath(QStringLiteral("UserConfig")));
-    settings.setApplicationName(QStringLiteral("Key"));
-    settings.setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
-    settings.setPackageName(QStringLiteral("KEYTEST"));
-    UserConfig = &settings;
+    TWallpaperIdentity settings;
+    settings.label = QStringLiteral("Key");
+    settings.packagePrefix = QStringLiteral("com.lumra.wallpaper");
+    settings.packageName = QStringLiteral("KEYTEST");
     QImage photo(32, 24, QImage::Format_RGB32);
     photo.fill(Qt::red);
     photo.save(dir.filePath(QStringLiteral("p.jpg")));
@@ -60,6 +59,7 @@ QString buildAndCertificate(const QString &programFolder, QStringList *lines = n
                 if (lines)
                     *lines << line;
             }),
+        settings,
         [&digest](const QString &apk, const QString &) {
             const QString out = RunAndCapture(QStringLiteral("apksigner"),
                 { QStringLiteral("verify"), QStringLiteral("--print-certs"), apk }, QDir::tempPath())
@@ -70,7 +70,6 @@ QString buildAndCertificate(const QString &programFolder, QStringList *lines = n
         },
         [&errors](const QString &text) { errors << text; });
     driver.publishApplication(QString());
-    UserConfig = nullptr;
     OverrideProgramFolder(QString());
     if (!errors.isEmpty())
         qWarning().noquote() << errors.join(QLatin1Char('\n'));

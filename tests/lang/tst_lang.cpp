@@ -95,7 +95,7 @@ private Q_SLOTS:
         TMessageTable table;
         table[4] = QStringLiteral("kept");
         table[5] = QStringLiteral("kept too");
-        QVERIFY(LoadMessageTable(table, 255, path, QStringLiteral("strings")));
+        QVERIFY(LoadMessageTable(table, kHighestMessage, path, QStringLiteral("strings")));
         QCOMPARE(table[0], QStringLiteral("Line one\nLine two"));
         QCOMPARE(table[1], QString());
         QCOMPARE(table[2], QStringLiteral("padded"));
@@ -110,8 +110,9 @@ private Q_SLOTS:
     void messageTableMissingFile()
     {
         TMessageTable table;
-        QVERIFY(!LoadMessageTable(table, 255, QString(), QStringLiteral("Strings")));
-        QVERIFY(LoadMessageTable(table, 255, QStringLiteral("/nonexistent/English.lng"), QStringLiteral("Strings")));
+        QVERIFY(!LoadMessageTable(table, kHighestMessage, QString(), QStringLiteral("Strings")));
+        QVERIFY(LoadMessageTable(
+            table, kHighestMessage, QStringLiteral("/nonexistent/English.lng"), QStringLiteral("Strings")));
         QVERIFY(table[5].isEmpty());
     }
 
@@ -119,8 +120,8 @@ private Q_SLOTS:
     {
         // Every message the program uses has a text in the shipped file.
         TMessageTable table;
-        QVERIFY(LoadMessageTable(
-            table, 255, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"), QStringLiteral("Strings")));
+        QVERIFY(LoadMessageTable(table, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+            QStringLiteral("Strings")));
         // The numbers in use are those that the message names stand for.
         QFile names(QStringLiteral(QUILLORA_TESTS_SOURCE "../src/lang/messageids.h"));
         QVERIFY(names.open(QIODevice::ReadOnly | QIODevice::Text));

@@ -1,7 +1,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "project/xmlhelper.h"
 #include "smallvolume.h"
 #include "testfiles.h"
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QMetaProperty>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,29 +27,19 @@ void touch(const QString &path)
     file.write("image");
 }
 
-// Every stored setting by name, to see that nothing changed.
-QVariantMap snapshot(const TUser &user)
+void fillAll(TWallpaperIdentity &identity, const QString &marker)
 {
-    QVariantMap values;
-    const QMetaObject *meta = user.metaObject();
-    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
-        values.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(&user));
-    return values;
-}
-
-void fillAll(TUser &user, const QString &marker)
-{
-    user.setApplicationName(QStringLiteral("Été ") + marker);
-    user.setVersionCode(42);
-    user.setVersionName(QStringLiteral("4.2-β"));
-    user.setPackageName(QStringLiteral("pkg") + marker);
-    user.setPackagePrefix(QStringLiteral("org.example.") + marker);
-    user.setApplicationIcon(QStringLiteral("/icons/иконка.png"));
-    user.setApplicationType(-7);
-    user.setKeyStorePath(QStringLiteral("/keys/鍵.key"));
-    user.setNewKeyStorePath(QStringLiteral("/keys/new ") + marker);
-    user.setApkPath(QStringLiteral("/out/app.apk"));
-    user.setAdmobPublishId(QStringLiteral("pub-") + marker);
+    identity.label = QStringLiteral("Été ") + marker;
+    identity.versionCode = 42;
+    identity.versionName = QStringLiteral("4.2-β");
+    identity.packageName = QStringLiteral("pkg") + marker;
+    identity.packagePrefix = QStringLiteral("org.example.") + marker;
+    identity.icon = QStringLiteral("/icons/иконка.png");
+    identity.type = -7;
+    identity.keyStorePath = QStringLiteral("/keys/鍵.key");
+    identity.newKeyStorePath = QStringLiteral("/keys/new ") + marker;
+    identity.apkPath = QStringLiteral("/out/app.apk");
+    identity.admobPublishId = QStringLiteral("pub-") + marker;
 }
 
 } // namespace
@@ -71,7 +60,7 @@ private Q_SLOTS:
         for (const QString &image : images)
             list.addImage(image);
 
-        TUser written(dir.filePath(QStringLiteral("w/UserConfig")));
+        TWallpaperIdentity written;
         fillAll(written, QStringLiteral("Ω"));
         const QString path = dir.filePath(QStringLiteral("Sommer ü.xml"));
         WriteProjectFile(path, written, list);
@@ -94,16 +83,12 @@ private Q_SLOTS:
         QCOMPARE(
             TXmlHelper::getValueOfChild(root.firstChildElement(), QStringLiteral("VersionCode")), QStringLiteral("42"));
 
-        TUser read(dir.filePath(QStringLiteral("r/UserConfig")));
+        TWallpaperIdentity read;
         fillAll(read, QStringLiteral("old"));
-        read.setLoadProjectFile(QStringLiteral("kept"));
         const TImageInfoList loaded = ReadProjectFile(path, read);
         QVERIFY(!CurrentXmlHelper);
         QCOMPARE(loaded.imagePaths(), images);
-        // Only the eleven project values are taken; the dialogs' files stay.
-        QVariantMap expected = snapshot(written);
-        expected.insert(QStringLiteral("loadProjectFile"), QStringLiteral("kept"));
-        QCOMPARE(snapshot(read), expected);
+        QVERIFY(read == written);
     }
 
     void readRules_data()
@@ -149,16 +134,16 @@ private Q_SLOTS:
         touch(dir.filePath(QStringLiteral("a.jpg")));
         const QString path = dir.filePath(QStringLiteral("p.xml"));
         writeFile(path, content);
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        TWallpaperIdentity user;
         fillAll(user, QStringLiteral("before"));
         const TImageInfoList list = ReadProjectFile(path, user);
-        QCOMPARE(user.ApplicationName(), applicationName);
-        QCOMPARE(user.VersionCode(), versionCode);
-        QCOMPARE(user.applicationType(), applicationType);
-        QCOMPARE(user.VersionName(), versionName);
-        // Every value is assigned: absent texts empty their settings.
-        QVERIFY(user.PackagePrefix().isEmpty());
-        QVERIFY(user.admobPublishId().isEmpty());
+        QCOMPARE(user.label, applicationName);
+        QCOMPARE(user.versionCode, versionCode);
+        QCOMPARE(user.type, applicationType);
+        QCOMPARE(user.versionName, versionName);
+        // Every value is assigned: absent texts empty their fields.
+        QVERIFY(user.packagePrefix.isEmpty());
+        QVERIFY(user.admobPublishId.isEmpty());
         QCOMPARE(list.imageCount(), images);
     }
 
@@ -182,9 +167,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("broken.xml"));
         if (!content.isNull())
             writeFile(path, content);
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        TWallpaperIdentity user;
         fillAll(user, QStringLiteral("before"));
-        const QVariantMap before = snapshot(user);
+        const TWallpaperIdentity before = user;
         try {
             ReadProjectFile(path, user);
             QFAIL("no error");
@@ -192,7 +177,7 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("broken.xml")), qPrintable(error.message()));
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         }
-        QCOMPARE(snapshot(user), before);
+        QVERIFY(user == before);
         QVERIFY(!CurrentXmlHelper);
     }
 
@@ -204,15 +189,15 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(QUILLORA_TEST_DATA "project/windows-project.xml"), path));
         for (const char *name : { "a.jpg", "Strand/Möwe.png", "b.jpg", "summer/a.jpg" })
             touch(dir.filePath(QString::fromUtf8(name)));
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        TWallpaperIdentity user;
         const TImageInfoList list = ReadProjectFile(path, user);
         // gone.jpg is found nowhere and left out; the others keep their order.
         QCOMPARE(list.imagePaths(),
             QStringList({ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QString::fromUtf8("Strand/Möwe.png")),
                 dir.filePath(QStringLiteral("b.jpg")) }));
-        QCOMPARE(user.ApplicationName(), QStringLiteral("Sommer am Meer"));
-        QCOMPARE(user.VersionCode(), 3);
-        QCOMPARE(user.keyStorePath(), QString::fromUtf8("C:\\Users\\Jörg\\keys\\release.key"));
+        QCOMPARE(user.label, QStringLiteral("Sommer am Meer"));
+        QCOMPARE(user.versionCode, 3);
+        QCOMPARE(user.keyStorePath, QString::fromUtf8("C:\\Users\\Jörg\\keys\\release.key"));
     }
 
     void failedWriteKeepsOldFile_data()
@@ -229,8 +214,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keep.xml"));
         writeFile(path, "old project");
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
-        user.setApplicationName(value);
+        TWallpaperIdentity user;
+        user.label = value;
         TImageInfoList list;
         list.addImage(image);
         try {
@@ -241,9 +226,8 @@ private Q_SLOTS:
         }
         QCOMPARE(readFile(path), QByteArray("old project"));
         QVERIFY(!CurrentXmlHelper);
-        QVERIFY_THROWS_EXCEPTION(QuilloraError,
-            WriteProjectFile(
-                dir.filePath(QStringLiteral("no/folder/p.xml")), TUser(dir.filePath(QStringLiteral("u"))), {}));
+        QVERIFY_THROWS_EXCEPTION(
+            QuilloraError, WriteProjectFile(dir.filePath(QStringLiteral("no/folder/p.xml")), TWallpaperIdentity(), {}));
     }
 
     void fullDiskIsSaidToBeFullAndKeepsTheOldFile()
@@ -253,9 +237,8 @@ private Q_SLOTS:
         const QString path = volume.path(QStringLiteral("beach.xml"));
         writeFile(path, "old project");
         volume.fill();
-        QTemporaryDir dir;
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
-        user.setApplicationName(QString(3000, QLatin1Char('n'))); // more than the few bytes left
+        TWallpaperIdentity user;
+        user.label = QString(3000, QLatin1Char('n')); // more than the few bytes left
         TImageInfoList list;
         for (int i = 0; i < 50; ++i)
             list.addImage(QStringLiteral("/photos/beach %1.jpg").arg(i));

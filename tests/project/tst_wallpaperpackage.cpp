@@ -1,5 +1,5 @@
 #include "project/projectfile.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "project/wallpaperpackage.h"
 #include "project/xmlhelper.h"
 #include "testfiles.h"
@@ -57,11 +57,11 @@ Wallpaper makeWallpaper(const QTemporaryDir &dir, const QStringList &relativePat
 }
 
 // Exports through a freshly written project file, as the main window does.
-QString exportWallpaper(const QTemporaryDir &dir, const TUser &config, const TImageInfoList &images)
+QString exportWallpaper(const QTemporaryDir &dir, const TWallpaperIdentity &config, const TImageInfoList &images)
 {
     const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
-    const QString project = PackageProjectFilePath(package, QString(), config.ApplicationName());
+    const QString project = PackageProjectFilePath(package, QString(), config.label);
     WriteProjectFile(project, config, images);
     ExportWallpaperPackage(package, project, images);
     return package;
@@ -103,7 +103,7 @@ private Q_SLOTS:
         const Wallpaper wallpaper = makeWallpaper(dir, { "z/b.png", "a/c.gif", "Été/a.jpg" });
         const QString package = dir.filePath(QStringLiteral("Beach.pwp"));
         const QString project = dir.filePath(QStringLiteral("Beach.xml"));
-        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        TWallpaperIdentity config;
         WriteProjectFile(project, config, wallpaper.images);
         const QByteArray projectBytes = readFile(project);
 
@@ -151,8 +151,8 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QTemporaryDir dir;
         const Wallpaper wallpaper = makeWallpaper(dir, images);
-        TUser config(dir.filePath(QStringLiteral("UserConfig")));
-        config.setApplicationName(QStringLiteral("Beach"));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Beach");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         QCOMPARE(entryNames(package), entries);
 
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
         const QString project = ImportWallpaperPackage(package, DefaultImportFolder(package));
         QCOMPARE(project, dir.filePath(QStringLiteral("out/Beach/Beach.xml")));
-        TUser loadedConfig(dir.filePath(QStringLiteral("UserConfig2")));
+        TWallpaperIdentity loadedConfig;
         const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
         QCOMPARE(loaded.imageCount(), wallpaper.images.imageCount());
         for (int i = 0; i < loaded.imageCount(); ++i) {
@@ -174,10 +174,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const Wallpaper wallpaper = makeWallpaper(dir, { "Фото/1.jpg", "2.png", "Фото/3.gif" });
-        TUser config(dir.filePath(QStringLiteral("UserConfig")));
-        config.setApplicationName(QStringLiteral("Strand am Meer"));
-        config.setVersionCode(7);
-        config.setPackageName(QStringLiteral("QWERTY"));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Strand am Meer");
+        config.versionCode = 7;
+        config.packageName = QStringLiteral("QWERTY");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
 
@@ -188,14 +188,14 @@ private Q_SLOTS:
         const QString project = ImportWallpaperPackage(package, target);
         QCOMPARE(filesBelow(target), QStringList({ "1.jpg", "2.png", "3.gif", "Strand am Meer.xml" }));
 
-        TUser loadedConfig(dir.filePath(QStringLiteral("UserConfig2")));
+        TWallpaperIdentity loadedConfig;
         const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
         QCOMPARE(loaded.imagePaths(),
             QStringList({ target + QStringLiteral("/1.jpg"), target + QStringLiteral("/2.png"),
                 target + QStringLiteral("/3.gif") }));
-        QCOMPARE(loadedConfig.ApplicationName(), QStringLiteral("Strand am Meer"));
-        QCOMPARE(loadedConfig.VersionCode(), 7);
-        QCOMPARE(loadedConfig.packageName(), QStringLiteral("QWERTY"));
+        QCOMPARE(loadedConfig.label, QStringLiteral("Strand am Meer"));
+        QCOMPARE(loadedConfig.versionCode, 7);
+        QCOMPARE(loadedConfig.packageName, QStringLiteral("QWERTY"));
     }
 
     // A package uses only what it holds: photos still on this machine are
@@ -208,8 +208,8 @@ private Q_SLOTS:
         const Wallpaper wallpaper = makeWallpaper(dir, { "a/beach.jpg", "b/sea.png" });
         const QString secret = dir.filePath(QStringLiteral("private/secret.jpg"));
         writeFile(secret, "the user's private photo");
-        TUser config(dir.filePath(QStringLiteral("UserConfig")));
-        config.setApplicationName(QStringLiteral("Crafted"));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Crafted");
         // The project names one photo more than the package holds.
         TImageInfoList named = wallpaper.images;
         named.addImage(secret);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QStringList leftOut;
         const QString project = ImportWallpaperPackage(package, target, &leftOut);
         QCOMPARE(leftOut, QStringList{ secret });
-        TUser loadedConfig(dir.filePath(QStringLiteral("UserConfig2")));
+        TWallpaperIdentity loadedConfig;
         const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
         QCOMPARE(loaded.imagePaths(),
             QStringList({ target + QStringLiteral("/beach.jpg"), target + QStringLiteral("/sea.png") }));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
         const QString project = dir.filePath(QStringLiteral("out/Beach.xml"));
         writeFile(package, "old package");
-        WriteProjectFile(project, TUser(dir.filePath(QStringLiteral("UserConfig"))), wallpaper.images);
+        WriteProjectFile(project, TWallpaperIdentity(), wallpaper.images);
         QVERIFY(QFile::remove(dir.filePath(missing)));
         try {
             ExportWallpaperPackage(package, project, wallpaper.images);
@@ -343,7 +343,8 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QTemporaryDir dir;
         const Wallpaper wallpaper = makeWallpaper(dir, { "a.jpg" });
-        TUser config(dir.filePath(QStringLiteral("UserConfig")));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("New wallpaper");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         const QString target = dir.filePath(QStringLiteral("target"));
         if (occupant == QLatin1String("folder"))

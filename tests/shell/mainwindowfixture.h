@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "shell/frmmain.h"
 
 #include <QAction>
@@ -37,8 +38,7 @@ protected:
 
     void closeMainWindow()
     {
-        if (auto *save = m_window->findChild<QAction *>(QStringLiteral("actSaveProject")))
-            save->setEnabled(false); // nothing to ask on close
+        m_window->wallpaper()->setModified(false); // nothing to ask on close
         delete m_window;
         m_window = nullptr;
         delete UserConfig;

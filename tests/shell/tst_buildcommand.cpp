@@ -5,6 +5,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
 #include "testregistry.h"
@@ -55,9 +56,16 @@ class TestBuildCommand : public QObject
     QPlainTextEdit *log() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("mmoInstallMessage")); }
     QFrame *logPanel() const { return m_window->findChild<QFrame *>(QStringLiteral("pnlInstallApk")); }
 
+    void setPackageName(const QString &name)
+    {
+        TWallpaperIdentity identity = m_window->wallpaper()->identity();
+        identity.packageName = name;
+        m_window->wallpaper()->setIdentity(identity);
+    }
+
     void openWallpaperWithPhotos()
     {
-        UserConfig->setApplicationName(QStringLiteral("Beach"));
+        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
         QStringList paths;
         for (int i = 0; i < 2; ++i) {
             QImage image(32, 24, QImage::Format_RGB32);
@@ -122,7 +130,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        action("actSaveProject")->setEnabled(false);
+        m_window->wallpaper()->setModified(false); // as if saved
         delete m_window;
         delete AdbTool;
         AdbTool = nullptr;
@@ -267,7 +275,7 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("last week's wallpaper");
         old.close();
-        UserConfig->setPackageName(QStringLiteral("1BAD"));
+        setPackageName(QStringLiteral("1BAD"));
         QString error;
         saveApkAs(apk, true, &error);
         action("actBuildToFile")->trigger();
@@ -297,7 +305,7 @@ private Q_SLOTS:
 
     void failedBuildEndsBusyState()
     {
-        UserConfig->setPackageName(QStringLiteral("1BAD"));
+        setPackageName(QStringLiteral("1BAD"));
         QString error;
         answerMessageBox(QMessageBox::Ok, &error);
         action("actBuild")->trigger();

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "project/wallpaperpackage.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
     void startsWithNoWallpaperOpen()
     {
         QCOMPARE(caption(), QStringLiteral("Quillora"));
-        QVERIFY(UserConfig->ApplicationName().isEmpty());
+        QVERIFY(!m_window->wallpaper()->isOpen());
         // Nothing to export either.
         for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
                  "actSaveProject", "actRemove", "actEditImage", "actExportProject" })
@@ -110,23 +111,29 @@ private Q_SLOTS:
 
     void newWallpaperOpensIt()
     {
-        const QString packageBefore = UserConfig->packageName();
         newWallpaper(QStringLiteral("Beach days"));
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Beach days"));
+        const QString packageBefore = m_window->wallpaper()->identity().packageName;
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Beach days"));
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
         QVERIFY(action("actExportProject")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
         QVERIFY(!action("actSaveProject")->isEnabled());
-        QVERIFY(UserConfig->packageName() != packageBefore || packageBefore.isEmpty());
+        // Each new wallpaper gets a package name of its own.
+        QVERIFY(!packageBefore.isEmpty());
+        m_window->wallpaper()->setModified(false); // as if saved
+        newWallpaper(QStringLiteral("Mountains"));
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Mountains"));
+        QVERIFY(!m_window->wallpaper()->identity().packageName.isEmpty());
+        QVERIFY(m_window->wallpaper()->identity().packageName != packageBefore);
     }
 
     void cancelledNameChangesNothing()
     {
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); });
         action("actNewWallpaper")->trigger();
-        QVERIFY(UserConfig->ApplicationName().isEmpty());
+        QVERIFY(!m_window->wallpaper()->isOpen());
         QCOMPARE(caption(), QStringLiteral("Quillora"));
     }
 
@@ -214,7 +221,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, selectedAfter);
         newWallpaper(QStringLiteral("W"));
         m_window->appendImages(photos(7));
-        action("actSaveProject")->setEnabled(false);
+        m_window->wallpaper()->setModified(false); // as if saved
         userSelects(selected);
         action(command.toLatin1().constData())->trigger();
         QCOMPARE(names(), order);
@@ -251,12 +258,12 @@ private Q_SLOTS:
     void renameSetsCaptionAndMarksChanged()
     {
         newWallpaper(QStringLiteral("Beach"));
-        const QString package = UserConfig->packageName();
+        const QString package = m_window->wallpaper()->identity().packageName;
         answerInput(QStringLiteral("Beach")); // unchanged name, confirmed
         action("actRenameWallpaper")->trigger();
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") }));
         QVERIFY(action("actSaveProject")->isEnabled());
-        QCOMPARE(UserConfig->packageName(), package);
+        QCOMPARE(m_window->wallpaper()->identity().packageName, package);
     }
 
     void unsavedWorkSurvivesACancelledSave()
@@ -272,7 +279,7 @@ private Q_SLOTS:
         action("actNewWallpaper")->trigger();
         QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
         QCOMPARE(list()->count(), 2);
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Keep me"));
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Keep me"));
 
         // The same for closing the window.
         answerMessageBox(QMessageBox::Yes);
@@ -301,12 +308,12 @@ private Q_SLOTS:
         QDir().mkpath(ExtractFilePath(project));
         QVERIFY(m_window->writeProject(project));
 
-        action("actSaveProject")->setEnabled(false);
+        m_window->wallpaper()->setModified(false); // as if saved
         newWallpaper(QStringLiteral("Other"));
         QCOMPARE(list()->count(), 0);
         QVERIFY(m_window->readProject(project));
         QCOMPARE(list()->paths(), paths);
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Été à Paris"));
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Été à Paris"));
         QCOMPARE(m_window->projectPath(), project);
 
         // A damaged file: one error box, nothing changes.
@@ -321,7 +328,7 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("damaged.xml")), qPrintable(error));
         QCOMPARE(list()->paths(), paths);
         QCOMPARE(m_window->projectPath(), project);
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Été à Paris"));
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Été à Paris"));
     }
 
     void photosLeftOutOnLoadingAreNamedOnce()
@@ -332,7 +339,7 @@ private Q_SLOTS:
         const QString project = m_dir.filePath(QStringLiteral("projects/beach.xml"));
         QDir().mkpath(ExtractFilePath(project));
         QVERIFY(m_window->writeProject(project));
-        action("actSaveProject")->setEnabled(false);
+        m_window->wallpaper()->setModified(false); // as if saved
         // One photo has gone, another is now a folder.
         QVERIFY(QFile::remove(paths.at(0)));
         QVERIFY(QFile::remove(paths.at(2)));
@@ -397,21 +404,22 @@ private Q_SLOTS:
 
         // The imported wallpaper uses the unpacked copies, also while the
         // photos it was made from are still on this machine.
-        action("actSaveProject")->setEnabled(false);
+        m_window->wallpaper()->setModified(false); // as if saved
         QVERIFY(m_window->importPackage(package));
         QCOMPARE(names(), (QStringList{ "p0", "p1" }));
         for (const QString &path : list()->paths())
             QVERIFY2(path.startsWith(m_dir.filePath(QStringLiteral("out/trip/"))), qPrintable(path));
         QVERIFY(!action("actSaveProject")->isEnabled());
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Trip: day 1?"));
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Trip: day 1?"));
     }
 
     // What a package names but does not hold is left out and named in one notice.
     void importNamesWhatThePackageLacks()
     {
         const QStringList paths = photos(2);
-        TUser config(m_dir.filePath(QStringLiteral("crafted/UserConfig")));
-        config.setApplicationName(QStringLiteral("Crafted"));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Crafted");
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("crafted"))));
         TImageInfoList held;
         held.addImage(paths.at(0));
         TImageInfoList named = held;

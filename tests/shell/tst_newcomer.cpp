@@ -128,7 +128,7 @@ private Q_SLOTS:
         // The panel's New wallpaper is the window's command.
         answerInput(QStringLiteral("Garden"));
         panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeNewWallpaper"))->click();
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Garden"));
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Garden"));
         QCOMPARE(panel->mode(), TWelcomePanel::EmptyWallpaper);
         QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeAddImages"))->isEnabled());
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
             answerInput(answer);
         dropOn(m_window, paths);
         QTRY_COMPARE(list()->count(), added);
-        QCOMPARE(UserConfig->ApplicationName(), answer);
+        QCOMPARE(m_window->wallpaper()->identity().label, answer);
         if (added) {
             QCOMPARE(names(), (QStringList{ "p0", "p1", "third" }));
             QVERIFY(m_window->isShowingPhoto());
@@ -359,7 +359,7 @@ private Q_SLOTS:
         const QString project = m_dir.filePath(QStringLiteral("caption/dunes.xml"));
         QDir().mkpath(ExtractFilePath(project));
         QVERIFY(m_window->writeProject(project));
-        action("actSaveProject")->setEnabled(false);
+        m_window->wallpaper()->setModified(false); // as if saved
         newWallpaper(QStringLiteral("Other"));
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Other") }));
         QVERIFY(m_window->readProject(project));

@@ -1,7 +1,7 @@
-#include "project/wallpapergeometry.h"
 #include "lang/messagetable.h"
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
+#include "project/wallpapergeometry.h"
 #include "shell/frmmain.h"
 #include "shell/phonepreview.h"
 #include "shell/thumbnaillist.h"

@@ -2,6 +2,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/frmwallpaperdetails.h"
 #include "testregistry.h"
@@ -28,14 +29,14 @@ class TestWallpaperDetails : public QObject
 
     QTemporaryDir m_dir;
 
-    static TUser *makeSettings(const QString &folder)
+    static std::unique_ptr<TWallpaperIdentity> makeSettings(const QString &)
     {
-        auto *settings = new TUser(folder + QStringLiteral("/UserConfig"));
-        settings->setApplicationName(QStringLiteral("Beach"));
-        settings->setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
-        settings->setPackageName(QStringLiteral("A1b2C3"));
-        settings->setVersionCode(3);
-        settings->setVersionName(QStringLiteral("1.2"));
+        auto settings = std::make_unique<TWallpaperIdentity>();
+        settings->label = QStringLiteral("Beach");
+        settings->packagePrefix = QStringLiteral("com.lumra.wallpaper");
+        settings->packageName = QStringLiteral("A1b2C3");
+        settings->versionCode = 3;
+        settings->versionName = QStringLiteral("1.2");
         return settings;
     }
 
@@ -49,8 +50,8 @@ private Q_SLOTS:
 
     void showsWhatTheBuildUses()
     {
-        std::unique_ptr<TUser> settings(makeSettings(m_dir.path()));
-        settings->setPackagePrefix(QStringLiteral("com.lumra. wallpaper")); // the build drops the blank
+        std::unique_ptr<TWallpaperIdentity> settings(makeSettings(m_dir.path()));
+        settings->packagePrefix = QStringLiteral("com.lumra. wallpaper"); // the build drops the blank
         TfrmWallpaperDetails dialog(*settings);
         QCOMPARE(edit(&dialog, "edtLabel")->text(), QStringLiteral("Beach"));
         QCOMPARE(edit(&dialog, "edtPackageName")->text(), QStringLiteral("com.lumra.wallpaper.A1b2C3"));
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Wallpaper details"));
         // Unchanged, nothing is written.
         QVERIFY(!dialog.apply(*settings));
-        QCOMPARE(settings->PackagePrefix(), QStringLiteral("com.lumra. wallpaper"));
+        QCOMPARE(settings->packagePrefix, QStringLiteral("com.lumra. wallpaper"));
     }
 
     void fieldsAreCheckedAsTyped_data()
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(int, problem);
-        std::unique_ptr<TUser> settings(makeSettings(m_dir.path()));
+        std::unique_ptr<TWallpaperIdentity> settings(makeSettings(m_dir.path()));
         TfrmWallpaperDetails dialog(*settings);
         dialog.show();
         edit(&dialog, field.toLatin1().constData())->setText(text);
@@ -189,11 +190,11 @@ private Q_SLOTS:
             qobject_cast<QDialog *>(dialog)->accept();
         });
         details->trigger();
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Sea"));
-        QCOMPARE(UserConfig->PackagePrefix(), QStringLiteral("org.sea"));
-        QCOMPARE(UserConfig->packageName(), QStringLiteral("waves"));
-        QCOMPARE(UserConfig->VersionCode(), 12);
-        QCOMPARE(UserConfig->VersionName(), QStringLiteral("1.2"));
+        QCOMPARE(window->wallpaper()->identity().label, QStringLiteral("Sea"));
+        QCOMPARE(window->wallpaper()->identity().packagePrefix, QStringLiteral("org.sea"));
+        QCOMPARE(window->wallpaper()->identity().packageName, QStringLiteral("waves"));
+        QCOMPARE(window->wallpaper()->identity().versionCode, 12);
+        QCOMPARE(window->wallpaper()->identity().versionName, QStringLiteral("1.2"));
         QCOMPARE(window->windowTitle().remove(QStringLiteral("[*]")),
             Msg(MessageId::MainWindowCaption, { QStringLiteral("Sea") }));
         QVERIFY(window->findChild<QAction *>(QStringLiteral("actSaveProject"))->isEnabled());
@@ -206,9 +207,9 @@ private Q_SLOTS:
             qobject_cast<QDialog *>(dialog)->reject();
         });
         details->trigger();
-        QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Sea"));
+        QCOMPARE(window->wallpaper()->identity().label, QStringLiteral("Sea"));
 
-        window->findChild<QAction *>(QStringLiteral("actSaveProject"))->setEnabled(false);
+        window->wallpaper()->setModified(false);
         delete window;
         delete UserConfig;
         UserConfig = nullptr;

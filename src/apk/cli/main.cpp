@@ -8,7 +8,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
-#include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "util/error.h"
 #include "util/jpegcodec.h"
 #include "util/memory.h"
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     const QString requested = parser.value(output);
     const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
-    LoadMessageTable(MessageTable, 255, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
         printLine(stderr, missing);
         return 1;
@@ -69,20 +69,15 @@ int main(int argc, char **argv)
     // What builds that were killed left in the scratch folder goes; what a
     // running copy (of this tool or of the program) holds stays.
     CleanScratchFolder();
-    // The project's settings live in a settings object of this run only,
-    // in a folder of this run: the desktop program's settings file is not
-    // touched.
-    ScratchArea settingsFolder(QStringLiteral("settings"));
-    if (!settingsFolder.isValid()) {
-        printLine(stderr, settingsFolder.errorString());
-        return 1;
-    }
-    TUser settings(settingsFolder.path() + QStringLiteral("UserConfig"));
-    UserConfig = &settings;
     int status = 0;
     try {
+        // The wallpaper is read into a model of this run; no settings of the
+        // desktop program are read or written.
+        TWallpaperIdentity identity;
         QStringList leftOut;
-        const TImageInfoList images = ReadProjectFile(project, settings, &leftOut);
+        const TImageInfoList images = ReadProjectFile(project, identity, &leftOut);
+        TWallpaper wallpaper;
+        wallpaper.reset(identity, images, project);
         for (const QString &line : LeftOutPhotoLines(leftOut))
             printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
         if (images.imageCount() == 0)
@@ -93,11 +88,11 @@ int main(int argc, char **argv)
             ApkOutput::checkTarget(requested.isEmpty() ? QString() : apk, QStringList{ project } + images.imagePaths());
         if (!refusal.isEmpty()) {
             printLine(stderr, refusal);
-            UserConfig = nullptr;
             return 1;
         }
         TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(images, [](const QString &line) { printLine(stdout, line); }),
+            std::make_unique<TPhotoPublish>(wallpaper.photos(), [](const QString &line) { printLine(stdout, line); }),
+            wallpaper.identity(),
             [&apk, &status](const QString &packageFile, const QString &) {
                 QString problem = ApkOutput::checkBuiltPackage(packageFile);
                 if (problem.isEmpty())
@@ -117,7 +112,6 @@ int main(int argc, char **argv)
         printLine(stderr, error.message());
         status = 1;
     }
-    UserConfig = nullptr;
     if (status == 0)
         printLine(stdout, QStringLiteral("Written: %1").arg(QDir::toNativeSeparators(apk)));
     return status;

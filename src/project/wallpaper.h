@@ -1,0 +1,84 @@
+#pragma once
+
+#include "project/imageinfo.h"
+
+#include <QObject>
+#include <QString>
+
+/**
+ * What a wallpaper is called and how the build names its app: the label the
+ * phone shows, the Android package (prefix and name), the version, and the
+ * further fields its project file carries. An empty label means no
+ * wallpaper is open.
+ */
+struct TWallpaperIdentity
+{
+    QString label;
+    QString packagePrefix = QStringLiteral("com.lumra.wallpaper");
+    QString packageName;
+    int versionCode = 1;
+    QString versionName = QStringLiteral("1.0");
+    QString icon;
+    int type = 0;
+    // Stored in the project file and carried through it unchanged.
+    QString keyStorePath;
+    QString newKeyStorePath;
+    QString apkPath;
+    QString admobPublishId;
+
+    /** The Android package as the build names it: the prefix without blanks, a dot, the name. */
+    QString fullPackageName() const;
+
+    bool operator==(const TWallpaperIdentity &other) const;
+    bool operator!=(const TWallpaperIdentity &other) const { return !(*this == other); }
+};
+
+/**
+ * The open wallpaper: its identity, its photos in wallpaper order, the
+ * project file it came from and whether it has changes that are not saved.
+ * The main window owns one and hands it to whatever reads or changes the
+ * wallpaper (the photo list, saving and loading, packages, the build, the
+ * phone view); each change is announced by a signal.
+ */
+class TWallpaper : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TWallpaper(QObject *parent = nullptr);
+
+    bool isOpen() const { return !m_identity.label.isEmpty(); }
+    const TWallpaperIdentity &identity() const { return m_identity; }
+    const TImageInfoList &photos() const { return m_photos; }
+    int photoCount() const { return m_photos.imageCount(); }
+    /** The project file the wallpaper was loaded from or last saved to; empty for a new one. */
+    const QString &filePath() const { return m_filePath; }
+    bool isModified() const { return m_modified; }
+
+    /** Sets the identity; a change marks the wallpaper modified. */
+    void setIdentity(const TWallpaperIdentity &identity);
+    void setLabel(const QString &label);
+    /** Sets the photos; a change marks the wallpaper modified. */
+    void setPhotos(const TImageInfoList &photos);
+    void setFilePath(const QString &path);
+    void setModified(bool modified);
+
+    /**
+     * Makes this the wallpaper given, as saved: a new one (empty file path)
+     * or one just read from filePath.
+     */
+    void reset(const TWallpaperIdentity &identity, const TImageInfoList &photos, const QString &filePath);
+    /** No wallpaper open. */
+    void close() { reset({}, {}, {}); }
+
+Q_SIGNALS:
+    void identityChanged();
+    void photosChanged();
+    void filePathChanged();
+    void modifiedChanged(bool modified);
+
+private:
+    TWallpaperIdentity m_identity;
+    TImageInfoList m_photos;
+    QString m_filePath;
+    bool m_modified = false;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QStringList>
+
+#include <functional>
+
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+class TUser;
+class TWallpaper;
+
+/**
+ * Building the wallpaper and putting it on a phone: asks the device bridge
+ * for the phones (without blocking the window), offers the no-phone dialog
+ * or a choice of phones, runs the build with the wallpaper model's identity
+ * and photos, hands the APK to the bridge to install or saves it as a file,
+ * and keeps the install log, a panel that floats over the bottom of the
+ * window's main area. One build (and its install) at a time.
+ */
+class TBuildController : public QObject
+{
+    Q_OBJECT
+public:
+    /**
+     * The log panel and the phones' menu are made as children of window;
+     * area is the part of the window the panel lies over; menuPosition says
+     * where the phones' menu opens.
+     */
+    TBuildController(
+        QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings, std::function<QPoint()> menuPosition);
+
+    bool isBuilding() const { return m_building; }
+    bool isListingDevices() const { return m_listingDevices; }
+
+    /** Lists the phones, then builds for the one there is or the one chosen. */
+    void build();
+    /** Builds into an APK file the user chooses, for phones without a cable. */
+    void buildToFile();
+    /** Builds the wallpaper and installs it on the device with this label. */
+    void buildForDevice(const QString &deviceLabel);
+    /** Appends a line to the install log and lets the window repaint. */
+    void addLogLine(const QString &text);
+    /** Keeps the log panel on the bottom edge of the area, as wide as it. */
+    void layoutInstallPanel();
+
+Q_SIGNALS:
+    /** A build or listing started or ended: the window's commands follow. */
+    void changed();
+    /** The window is busy (true) while a build runs. */
+    void busyChanged(bool busy);
+
+private:
+    void createInstallPanel();
+    void listDevices(const std::function<void(const QStringList &)> &then);
+    void chooseDevice(const QStringList &devices);
+    void deviceChosen(const QString &label);
+    /** One build: installed on deviceLabel, or saved as target when target is given. */
+    void runBuild(const QString &deviceLabel, const QString &target);
+    void saveBuiltPackage(const QString &packageFile, const QString &target);
+    void buildFinished(const QString &packageFile, const QString &deviceName);
+    void installFinished(const QString &text);
+    void endBuild();
+    void saveLog();
+
+    QWidget *m_window;
+    QWidget *m_area;
+    TWallpaper *m_wallpaper;
+    TUser *m_settings;
+    std::function<QPoint()> m_menuPosition;
+    bool m_building = false;
+    bool m_installStarted = false;
+    bool m_listingDevices = false;
+
+    QFrame *pnlInstallApk = nullptr;
+    QPushButton *btnClearMessages = nullptr;
+    QPushButton *btnSaveMessages = nullptr;
+    QPushButton *btnCloseInstall = nullptr;
+    QPushButton *btnCancelInstall = nullptr;
+    QPlainTextEdit *mmoInstallMessage = nullptr;
+    QMenu *pmDevices = nullptr;
+    QMenu *miRunInDevice = nullptr;
+};

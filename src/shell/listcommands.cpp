@@ -1,0 +1,291 @@
+#include "shell/listcommands.h"
+
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/wallpaper.h"
+#include "shell/imagesources.h"
+#include "shell/listhistory.h"
+#include "shell/thumbnaillist.h"
+#include "util/imageio.h"
+#include "widgets/messagebox.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QMessageBox>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace {
+
+struct Thumbnail
+{
+    QImage picture;
+    QString error;
+};
+
+// The rows of the selection in list order.
+QList<int> sortedRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+TListCommands::TListCommands(QWidget *window, TWallpaper *wallpaper, TThumbnailList *list)
+    : QObject(window)
+    , m_window(window)
+    , m_wallpaper(wallpaper)
+    , m_list(list)
+    , m_history(new TListHistory(wallpaper, list, this))
+{
+    connect(m_history, &TListHistory::restored, this, &TListCommands::changed);
+    connect(m_list, &TThumbnailList::userSelected, this, &TListCommands::changed);
+    connect(m_list, &TThumbnailList::moveRequested, this, &TListCommands::moveSelectionTo);
+}
+
+void TListCommands::record(const QString &text, const std::function<void()> &change)
+{
+    m_history->record(text, change);
+    Q_EMIT changed();
+}
+
+void TListCommands::appendImages(const QStringList &paths)
+{
+    if (paths.isEmpty() || m_adding)
+        return;
+    m_adding = true;
+    Q_EMIT addingChanged(true);
+
+    // Thumbnails are decoded at thumbnail scale on all cores; the window
+    // keeps painting and shows how far it is.
+    const QSize box = TThumbnailList::pictureSize();
+    const int total = int(paths.size());
+    QFutureWatcher<Thumbnail> watcher;
+    connect(&watcher, &QFutureWatcher<Thumbnail>::progressValueChanged, this, [this, total](int done) {
+        Q_EMIT statusText(Msg(MessageId::AddingPhotoStatus, { qMin(done + 1, total), total }));
+    });
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<Thumbnail>::finished, &loop, &QEventLoop::quit);
+    Q_EMIT statusText(Msg(MessageId::AddingPhotoStatus, { 1, total }));
+    // A pool of their own: Qt's painter fills large areas on the global pool,
+    // so thumbnails decoded there would hold up every repaint of the window
+    // until the last photo is read.
+    static QThreadPool *const thumbnailPool = [] {
+        auto *pool = new QThreadPool(qApp);
+        pool->setMaxThreadCount(QThread::idealThreadCount());
+        return pool;
+    }();
+    watcher.setFuture(QtConcurrent::mapped(thumbnailPool, paths, [box](const QString &path) {
+        Thumbnail thumbnail;
+        thumbnail.picture = ReadThumbnail(path, box, &thumbnail.error);
+        return thumbnail;
+    }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    watcher.disconnect(this); // late progress signals must not refill the status bar
+    QStringList skipped;
+    TImageInfoList photos = m_wallpaper->photos();
+    for (int i = 0; i < total; ++i) {
+        const Thumbnail thumbnail = watcher.resultAt(i);
+        if (thumbnail.picture.isNull()) {
+            skipped << thumbnail.error;
+            continue;
+        }
+        m_list->setPicture(paths.at(i), thumbnail.picture);
+        photos.addImage(paths.at(i));
+    }
+    const int added = photos.imageCount() - m_wallpaper->photoCount();
+    record(Msg(MessageId::UndoAddPhotos, { added }), [this, &photos] {
+        m_wallpaper->setPhotos(photos);
+        // The last photo added is the one selected and shown.
+        m_list->selectOnly(m_list->count() - 1);
+    });
+    Q_EMIT statusText(QString());
+    m_adding = false;
+    Q_EMIT addingChanged(false);
+
+    if (added > 0)
+        Q_EMIT photosAdded();
+    Q_EMIT changed();
+    if (!skipped.isEmpty()) {
+        QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
+            Msg(MessageId::PhotosNotAdded, { int(skipped.size()) }), QMessageBox::Ok, m_window);
+        report.setInformativeText(Msg(MessageId::PhotoFormatsRead));
+        report.setDetailedText(skipped.join(QLatin1Char('\n')));
+        report.exec();
+    }
+}
+
+void TListCommands::addFiles()
+{
+    TImageFromFile source;
+    appendImages(source.LoadImages(m_window));
+}
+
+void TListCommands::addFolder()
+{
+    TImageFromFolder source;
+    appendImages(source.LoadImages(m_window));
+}
+
+void TListCommands::removeSelected()
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    if (selected.isEmpty())
+        return;
+    if (!MessageBox::question(m_window, Msg(MessageId::RemoveSelectedPhotos)))
+        return;
+    // The photo that takes the place of the first removed one is selected
+    // and shown, so the preview never keeps a photo that left the list.
+    const QList<int> rows = sortedRows(selected);
+    record(Msg(MessageId::UndoRemovePhotos, { int(rows.size()) }), [this, &rows] {
+        TImageInfoList photos = m_wallpaper->photos();
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+            photos.removeImage(*row);
+        m_wallpaper->setPhotos(photos);
+        m_list->selectOnly(qMin(rows.first(), m_list->count() - 1));
+    });
+}
+
+void TListCommands::clear()
+{
+    if (m_wallpaper->photoCount() == 0)
+        return;
+    if (!MessageBox::question(m_window, Msg(MessageId::RemoveAllPhotos)))
+        return;
+    record(Msg(MessageId::UndoClearPhotos), [this] { m_wallpaper->setPhotos({}); });
+}
+
+void TListCommands::reorder(const QList<int> &order)
+{
+    const TImageInfoList &before = m_wallpaper->photos();
+    TImageInfoList photos;
+    QList<int> newRow(order.size());
+    for (int i = 0; i < order.size(); ++i) {
+        photos.addImage(before.getImage(order.at(i)));
+        newRow[order.at(i)] = i;
+    }
+    QList<int> selection;
+    for (int row : m_list->selectedIndicesInOrder())
+        selection << newRow.value(row);
+    record(Msg(MessageId::UndoMovePhotos), [this, &photos, &selection] {
+        m_wallpaper->setPhotos(photos);
+        m_list->selectInOrder(selection);
+    });
+}
+
+void TListCommands::moveUp()
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    QList<int> order;
+    for (int i = 0; i < m_list->count(); ++i)
+        order << i;
+    // Top down: a photo moves past the one above unless that one is selected
+    // and could not move itself.
+    int blocked = -1;
+    for (int row : sortedRows(selected)) {
+        if (row - 1 > blocked)
+            order.swapItemsAt(row, row - 1);
+        else
+            blocked = row;
+    }
+    reorder(order);
+}
+
+void TListCommands::moveDown()
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    QList<int> order;
+    for (int i = 0; i < m_list->count(); ++i)
+        order << i;
+    int blocked = m_list->count();
+    const QList<int> rows = sortedRows(selected);
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (*row + 1 < blocked)
+            order.swapItemsAt(*row, *row + 1);
+        else
+            blocked = *row;
+    }
+    reorder(order);
+}
+
+void TListCommands::moveFirst()
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    QList<int> order = selected;
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (!selected.contains(i))
+            order << i;
+    }
+    reorder(order);
+}
+
+void TListCommands::moveLast()
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    QList<int> order;
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (!selected.contains(i))
+            order << i;
+    }
+    reorder(order + selected);
+}
+
+void TListCommands::moveSelectionTo(int row)
+{
+    const QList<int> selected = sortedRows(m_list->selectedIndicesInOrder());
+    if (selected.isEmpty())
+        return;
+    row = qBound(0, row, m_list->count());
+    QList<int> before, after;
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (selected.contains(i))
+            continue;
+        (i < row ? before : after) << i;
+    }
+    reorder(before + selected + after);
+}
+
+void TListCommands::selectAll()
+{
+    m_list->selectAllInOrder();
+    Q_EMIT changed();
+}
+
+void TListCommands::replacePhoto(const QString &oldPath, const QString &newPath)
+{
+    // One step of the list's history, so undo and redo keep the new file.
+    record(Msg(MessageId::UndoPhotoSavedAsNew), [this, &oldPath, &newPath] {
+        const QList<int> selection = m_list->selectedIndicesInOrder();
+        TImageInfoList photos = m_wallpaper->photos();
+        for (int i = 0; i < photos.imageCount(); ++i) {
+            if (photos.getImage(i).resourceImage() == oldPath)
+                photos.getImage(i).setResourceImage(newPath);
+        }
+        m_wallpaper->setPhotos(photos);
+        m_list->selectInOrder(selection);
+    });
+}
+
+bool TListCommands::hasSelection() const
+{
+    return !m_list->selectedIndicesInOrder().isEmpty();
+}
+
+bool TListCommands::canMoveUp() const
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    return !selected.isEmpty() && *std::min_element(selected.begin(), selected.end()) != 0;
+}
+
+bool TListCommands::canMoveDown() const
+{
+    const QList<int> selected = m_list->selectedIndicesInOrder();
+    return !selected.isEmpty() && *std::max_element(selected.begin(), selected.end()) != m_list->count() - 1;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class TListHistory;
+class TThumbnailList;
+class TWallpaper;
+
+/**
+ * The commands on the wallpaper's photo list: adding photos (files, a
+ * folder, drops), removing, clearing, moving and selecting them, and
+ * putting a photo the editor saved into a new file in its old one's place.
+ * Each change goes to the wallpaper model as one step of the list's
+ * history; the thumbnail list shows it and the selection follows the
+ * photos. Questions and notices are owned by window.
+ */
+class TListCommands : public QObject
+{
+    Q_OBJECT
+public:
+    TListCommands(QWidget *window, TWallpaper *wallpaper, TThumbnailList *list);
+
+    TListHistory *history() const { return m_history; }
+    /** True while photos are being read for the list. */
+    bool isAdding() const { return m_adding; }
+
+    /** Adds photos at the end; photos that cannot be read are reported once and left out. */
+    void appendImages(const QStringList &paths);
+    void addFiles();
+    void addFolder();
+    /** After asking, removes the selected photos; the photo that takes the first one's place is selected. */
+    void removeSelected();
+    /** After asking, removes every photo. */
+    void clear();
+    /** Each selected photo one place up (down), as far as the photos above (below) let it. */
+    void moveUp();
+    void moveDown();
+    /** The selected photos together at the top (bottom), in the order they were selected. */
+    void moveFirst();
+    void moveLast();
+    /** The selected photos, in list order, together before the photo now at row. */
+    void moveSelectionTo(int row);
+    void selectAll();
+    /** Every entry of the photo at oldPath now names newPath: one step of the history. */
+    void replacePhoto(const QString &oldPath, const QString &newPath);
+
+    bool hasSelection() const;
+    bool canMoveUp() const;
+    bool canMoveDown() const;
+
+Q_SIGNALS:
+    /** The photos or the selection changed: commands and views follow. */
+    void changed();
+    /** Photos are read (true) or no more (false): the window is busy meanwhile. */
+    void addingChanged(bool adding);
+    void statusText(const QString &text);
+    /** Photos were added and the first of them selected: the preview shows it. */
+    void photosAdded();
+
+private:
+    /** Reorders the photos as order (old rows) says and selects the same photos as before. */
+    void reorder(const QList<int> &order);
+    void record(const QString &text, const std::function<void()> &change);
+
+    QWidget *m_window;
+    TWallpaper *m_wallpaper;
+    TThumbnailList *m_list;
+    TListHistory *m_history;
+    bool m_adding = false;
+};

@@ -1,0 +1,322 @@
+#include "shell/packagecommands.h"
+
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/projectfile.h"
+#include "project/userconfig.h"
+#include "project/wallpaper.h"
+#include "project/wallpaperpackage.h"
+#include "shell/frmwallpaperdetails.h"
+#include "shell/listcommands.h"
+#include "shell/listhistory.h"
+#include "shell/startup.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/scratch.h"
+#include "widgets/inputdialogs.h"
+#include "widgets/messagebox.h"
+#include "widgets/progressform.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUndoStack>
+
+namespace {
+
+QString dialogFolder(const QString &lastFile, const QString &fallback)
+{
+    return lastFile.isEmpty() ? fallback : ExtractFilePath(lastFile);
+}
+
+QString projectsFolder()
+{
+    return GetUserDataFolder() + QStringLiteral("Projects/");
+}
+
+} // namespace
+
+TPackageCommands::TPackageCommands(QWidget *window, TWallpaper *wallpaper, TListCommands *list, TUser *settings,
+    std::function<QString(const char *command)> caption)
+    : QObject(window)
+    , m_window(window)
+    , m_wallpaper(wallpaper)
+    , m_list(list)
+    , m_settings(settings)
+    , m_caption(std::move(caption))
+{
+    // Undoing back to what was saved leaves nothing unsaved.
+    connect(m_list->history()->stack(), &QUndoStack::cleanChanged, this, &TPackageCommands::updateModified);
+}
+
+void TPackageCommands::updateModified()
+{
+    m_wallpaper->setModified(m_identityChanged || !m_list->history()->isClean());
+    Q_EMIT changed();
+}
+
+void TPackageCommands::markSaved(bool forgetHistory)
+{
+    m_identityChanged = false;
+    if (forgetHistory)
+        m_list->history()->clear();
+    else
+        m_list->history()->setClean();
+    updateModified();
+}
+
+void TPackageCommands::applyPackageDefaults()
+{
+    try {
+        ApplyPackageDefaults(*m_settings);
+    } catch (const QuilloraError &error) {
+        MessageBox::error(m_window, error.message());
+    }
+}
+
+bool TPackageCommands::askToSaveChanges(int messageIndex)
+{
+    if (!m_wallpaper->isModified())
+        return true;
+    const QString path = m_wallpaper->filePath();
+    const QString name = path.trimmed().isEmpty() ? QStringLiteral("New wallpaper") : ExtractFileName(path);
+    switch (MessageBox::questionWithCancel(m_window, Msg(messageIndex, { name }))) {
+    case QMessageBox::Yes:
+        // A save that was cancelled or failed leaves the changes unsaved:
+        // then the command stops rather than lose the work.
+        saveProject();
+        return !m_wallpaper->isModified();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TPackageCommands::newWallpaper()
+{
+    if (!askToSaveChanges(MessageId::SaveChanges))
+        return;
+    const QString name =
+        InputString(m_window, Msg(MessageId::WallpaperNameTerm), m_wallpaper->identity().label, stString, false);
+    if (name.isEmpty())
+        return;
+    applyPackageDefaults();
+    Q_EMIT statusText(QString());
+    m_wallpaper->reset(m_settings->newWallpaperIdentity(name), {}, QString());
+    markSaved(true);
+}
+
+void TPackageCommands::renameWallpaper()
+{
+    const QString name =
+        InputString(m_window, Msg(MessageId::WallpaperNameTerm), m_wallpaper->identity().label, stString, false);
+    if (name.isEmpty())
+        return;
+    m_wallpaper->setLabel(name);
+    m_identityChanged = true;
+    updateModified();
+}
+
+void TPackageCommands::editDetails()
+{
+    if (!m_wallpaper->isOpen())
+        return;
+    TfrmWallpaperDetails dialog(m_wallpaper->identity(), m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TWallpaperIdentity identity = m_wallpaper->identity();
+    if (!dialog.apply(identity))
+        return;
+    m_wallpaper->setIdentity(identity);
+    m_identityChanged = true;
+    updateModified();
+}
+
+bool TPackageCommands::writeProject(const QString &path)
+{
+    try {
+        WriteProjectFile(path, m_wallpaper->identity(), m_wallpaper->photos());
+        return true;
+    } catch (const QuilloraError &error) {
+        MessageBox::error(m_window, error.message());
+        return false;
+    }
+}
+
+bool TPackageCommands::readProject(const QString &path)
+{
+    TWallpaperIdentity identity;
+    QStringList leftOut;
+    TImageInfoList photos;
+    try {
+        photos = ReadProjectFile(path, identity, &leftOut);
+    } catch (const QuilloraError &error) {
+        MessageBox::error(m_window, error.message());
+        return false;
+    }
+    // The list shows the new wallpaper's photos as they are read.
+    m_wallpaper->reset(identity, {}, path);
+    m_list->appendImages(photos.imagePaths());
+    markSaved(true); // the loaded list is where its history starts
+    // One notice names every photo that was left out, before a save
+    // removes them from the file for good.
+    if (!leftOut.isEmpty()) {
+        MessageBox::information(
+            m_window, Msg(MessageId::PhotosLeftOut, { LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+    }
+    return true;
+}
+
+bool TPackageCommands::askAndSave()
+{
+    QFileDialog dialog(m_window, m_caption("actSaveProject"),
+        dialogFolder(m_settings->saveProjectFile(), projectsFolder()), Msg(MessageId::XmlFileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(FileNameWithoutExt(m_wallpaper->identity().label));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().first();
+    m_settings->setSaveProjectFile(path);
+    if (QFileInfo::exists(path) && !MessageBox::question(m_window, Msg(MessageId::ReplaceProjectFile, { path })))
+        return false;
+    if (!writeProject(path))
+        return false;
+    // From now on Save writes to this file without asking.
+    m_wallpaper->setFilePath(path);
+    return true;
+}
+
+void TPackageCommands::saveProject()
+{
+    const QString path = m_wallpaper->filePath();
+    if (path.isEmpty() ? askAndSave() : writeProject(path))
+        markSaved(false);
+}
+
+void TPackageCommands::saveProjectAs()
+{
+    if (askAndSave())
+        markSaved(false);
+}
+
+void TPackageCommands::loadProject()
+{
+    if (!askToSaveChanges(MessageId::SaveBeforeLoading))
+        return;
+    const QString path = QFileDialog::getOpenFileName(m_window, m_caption("actLoadProject"),
+        dialogFolder(m_settings->loadProjectFile(), projectsFolder()), Msg(MessageId::XmlFileFilter));
+    // A cancelled dialog leaves the wallpaper as it was, unsaved changes
+    // included; an unreadable file is reported and changes nothing.
+    if (path.isEmpty())
+        return;
+    m_settings->setLoadProjectFile(path);
+    readProject(path);
+}
+
+void TPackageCommands::exportProject()
+{
+    // Nothing to export while no wallpaper is open.
+    if (!m_wallpaper->isOpen())
+        return;
+    const QString proposedFrom =
+        m_wallpaper->filePath().isEmpty() ? m_wallpaper->identity().label : m_wallpaper->filePath();
+    QFileDialog dialog(m_window, m_caption("actExportProject"), dialogFolder(m_settings->savePackageFile(), QString()),
+        Msg(MessageId::PackageFileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pwp"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(FileNameWithoutExt(proposedFrom));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    m_settings->setSavePackageFile(path);
+    exportPackage(path);
+}
+
+bool TPackageCommands::exportPackage(const QString &packagePath)
+{
+    if (!m_wallpaper->isOpen())
+        return false;
+    const QString projectName =
+        PackageProjectFilePath(packagePath, m_wallpaper->filePath(), m_wallpaper->identity().label);
+    if (QFileInfo::exists(packagePath)
+        && !MessageBox::question(m_window, Msg(MessageId::ReplacePackage, { projectName })))
+        return false;
+    // The package's project file is written in a folder of the export's own
+    // and goes with it: no file beside the package is ever written or
+    // replaced, and an existing package is replaced only once the new one
+    // is complete.
+    ScratchArea area(QStringLiteral("export"));
+    if (!area.isValid()) {
+        MessageBox::error(m_window, area.errorString());
+        return false;
+    }
+    const QString projectFile = area.path() + ExtractFileName(projectName);
+    if (!writeProject(projectFile))
+        return false;
+    TProgress::OpenProgress(m_window);
+    const QString caption = m_caption("actExportProject");
+    TProgress::ShowProgress(caption, ExtractFileName(packagePath), 0, 0);
+    try {
+        ExportWallpaperPackage(
+            packagePath, projectFile, m_wallpaper->photos(), [packagePath, caption](qint64 done, qint64 total) {
+                if (total > 0)
+                    TProgress::ShowProgress(caption, ExtractFileName(packagePath), int(done * 100 / total), 100);
+            });
+    } catch (const QuilloraError &error) {
+        TProgress::CloseProgress();
+        MessageBox::error(m_window, error.message());
+        return false;
+    }
+    TProgress::CloseProgress();
+    MessageBox::information(m_window, Msg(MessageId::PackageExported, { packagePath }));
+    return true;
+}
+
+void TPackageCommands::importProject()
+{
+    if (!askToSaveChanges(MessageId::SaveBeforeLoading))
+        return;
+    const QString path = QFileDialog::getOpenFileName(m_window, m_caption("actImportProject"),
+        dialogFolder(m_settings->loadPackageFile(), QString()), Msg(MessageId::PackageFileFilter));
+    if (path.isEmpty())
+        return;
+    m_settings->setLoadPackageFile(path);
+    importPackage(path);
+}
+
+bool TPackageCommands::importPackage(const QString &packagePath)
+{
+    // A folder named after the package beside it; where that cannot be
+    // written, the user picks one.
+    QString target = DefaultImportFolder(packagePath);
+    if (!QFileInfo(ExtractFilePath(packagePath)).isWritable()) {
+        QString chosen;
+        if (!BrowseForFolder(m_window, Msg(MessageId::UnpackInto), QString(), chosen))
+            return false;
+        target = AddTrailingBackslash(chosen) + FileNameWithoutExt(packagePath);
+    }
+    QString project;
+    QStringList leftOut;
+    try {
+        project = ImportWallpaperPackage(packagePath, target, &leftOut);
+    } catch (const QuilloraError &error) {
+        MessageBox::error(m_window, error.message());
+        return false;
+    }
+    m_settings->setLoadProjectFile(project);
+    if (!readProject(project))
+        return false;
+    if (!leftOut.isEmpty()) {
+        QStringList names;
+        for (const QString &named : leftOut)
+            names << QDir::toNativeSeparators(named);
+        MessageBox::information(m_window, Msg(MessageId::PackagePhotosLeftOut, { names.join(QLatin1Char('\n')) }));
+    }
+    Q_EMIT statusText(Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) }));
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TListCommands;
+class TUser;
+class TWallpaper;
+
+/**
+ * The commands that make, name, keep and exchange the wallpaper as a whole:
+ * new, rename, details; load, save, save as; export and import packages.
+ * They read and replace the wallpaper model and the saved state (whether
+ * the model has changes no file holds); the user's settings give the
+ * dialogs' starting folders and the package defaults of new wallpapers.
+ * Questions and errors are owned by window.
+ */
+class TPackageCommands : public QObject
+{
+    Q_OBJECT
+public:
+    /** caption gives the window's caption of the command named (file dialogs carry it as their title). */
+    TPackageCommands(QWidget *window, TWallpaper *wallpaper, TListCommands *list, TUser *settings,
+        std::function<QString(const char *command)> caption);
+
+    void newWallpaper();
+    void renameWallpaper();
+    void editDetails();
+    void loadProject();
+    void saveProject();
+    void saveProjectAs();
+    void exportProject();
+    void importProject();
+
+    /** Writes the wallpaper to path; false (after telling the user why) when it cannot. */
+    bool writeProject(const QString &path);
+    /** Reads a project file into the wallpaper; false after telling the user why (the wallpaper stays). */
+    bool readProject(const QString &path);
+    /** Asks for a file name and writes the wallpaper there. */
+    bool askAndSave();
+    /** Writes a wallpaper package (".pwp"); false when declined or failed (the user is told why). */
+    bool exportPackage(const QString &packagePath);
+    /** Unpacks a wallpaper package and loads its project file; false when it did not. */
+    bool importPackage(const QString &packagePath);
+
+    /**
+     * Asks whether to save unsaved changes (SaveChanges or
+     * SaveBeforeLoading). False when the command must stop: Cancel, or a
+     * save that was cancelled or failed, so unsaved work is never thrown away.
+     */
+    bool askToSaveChanges(int messageIndex);
+    /**
+     * The package identity of new wallpapers is made afresh (a new unique
+     * name) and the settings file written; a failure is reported.
+     */
+    void applyPackageDefaults();
+
+    /** The wallpaper is as its file: nothing unsaved. With forgetHistory the list's history starts anew. */
+    void markSaved(bool forgetHistory);
+
+Q_SIGNALS:
+    /** The wallpaper was replaced (new, loaded, imported) or its file or saved state changed. */
+    void changed();
+    void statusText(const QString &text);
+
+private:
+    /** The wallpaper's changes: its identity since the last save, its list since the history's clean state. */
+    void updateModified();
+
+    QWidget *m_window;
+    TWallpaper *m_wallpaper;
+    TListCommands *m_list;
+    TUser *m_settings;
+    std::function<QString(const char *)> m_caption;
+    bool m_identityChanged = false;
+};
