@@ -1,9 +1,9 @@
 #include "editing/frmeditimage.h"
 
-#include "project/wallpapergeometry.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/wallpapergeometry.h"
 #include "util/error.h"
 #include "util/imageio.h"
 #include "util/paths.h"
@@ -44,6 +44,11 @@
 #include <new>
 
 namespace {
+
+const TParamEdit &blackWhite()
+{
+    return *FindParamEdit(QStringLiteral("Blackwhite"));
+}
 
 // One command of the window: its name is its objectName, so window
 // translation reaches it.
@@ -273,21 +278,8 @@ void TfrmEditImage::createActions()
 {
     using M = TfrmEditImage;
     const CommandEntry commands[] = {
-        { &M::actAutoSharp, "actAutoSharp", "Auto sharp", "Auto sharp", "sharpenimage" },
-        { &M::actContrastUp, "actContrastUp", "Contrast up", "Contrast up", "contrast-up" },
-        { &M::actContrastDown, "actContrastDown", "Contrast down", "Contrast down", "contrast-down" },
-        { &M::actBrightUp, "actBrightUp", "Bright up", "Bright up", "bright-up" },
-        { &M::actBrightDown, "actBrightDown", "Bright down", "Bright down", "bright-down" },
-        { &M::actGrayScale, "actGrayScale", "Gray scale", "Gray scale", "grayscale" },
-        { &M::actEdgeDetection, "actEdgeDetection", "Edge detection", "Edge detection", "edge-detect" },
-        { &M::actRotate90_1, "actRotate90_1", "Rotate clockwise", "90 degrees clockwise", "object-rotate-right" },
-        { &M::actRotate90_2, "actRotate90_2", "Rotate counterclockwise", "90 degrees counterclockwise",
-            "object-rotate-left" },
-        { &M::actFlipH, "actFlipH", "Flip horizontal", "Flip horizontal", "object-flip-horizontal" },
-        { &M::actFlipV, "actFlipV", "Flip vertical", "Flip vertical", "object-flip-vertical" },
         { &M::actRotate, "actRotate", "Rotate", "Rotate image", "transform-rotate" },
         { &M::actCrop, "actCrop", "Crop", "Crop image", "transform-crop" },
-        { &M::actBlackwhite, "actBlackwhite", "Black/White", "Black/White", "black-white" },
         { &M::actClearColor, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
         { &M::actUndo, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
         { &M::actReload, "actReload", "Reload", "Reload", "document-revert", QKeySequence(Qt::Key_F5) },
@@ -315,24 +307,22 @@ void TfrmEditImage::createActions()
     actReload->setEnabled(false);
     actSave->setEnabled(false);
 
-    using Edit = void (TImageAdjust::*)(TEditedImage &);
-    const std::pair<QAction *, Edit> oneClickEdits[] = {
-        { actAutoSharp, &TImageAdjust::sharpImage },
-        { actContrastUp, &TImageAdjust::ContrastUp },
-        { actContrastDown, &TImageAdjust::ContrastDown },
-        { actBrightUp, &TImageAdjust::BrightUp },
-        { actBrightDown, &TImageAdjust::BrightDown },
-        { actGrayScale, &TImageAdjust::ConvertGray },
-        { actEdgeDetection, &TImageAdjust::ConvertEdgeDetect },
-        { actRotate90_1, &TImageAdjust::Rotate90W },
-        { actRotate90_2, &TImageAdjust::Rotate90C },
-        { actFlipH, &TImageAdjust::flipHImage },
-        { actFlipV, &TImageAdjust::flipVImage },
-    };
-    for (const auto &[action, edit] : oneClickEdits) {
-        connect(
-            action, &QAction::triggered, this, [this, action = action, edit = edit] { runOneClickEdit(action, edit); });
+    // The one-click edits, one command each, from the catalogue.
+    for (const TOneClickEdit &edit : OneClickEdits()) {
+        auto *action = new QAction(QString::fromUtf8(edit.caption), this);
+        action->setObjectName(QStringLiteral("act") + QLatin1String(edit.id));
+        action->setToolTip(QString::fromUtf8(edit.hint));
+        action->setStatusTip(QString::fromUtf8(edit.hint));
+        action->setIcon(QuilloraIcon(edit.icon));
+        m_oneClickActions.push_back({ &edit, action });
+        connect(action, &QAction::triggered, this, [this, action, &edit] { runOneClickEdit(action, edit); });
     }
+    const TParamEdit &preview = blackWhite();
+    actBlackwhite = new QAction(QString::fromUtf8(preview.caption), this);
+    actBlackwhite->setObjectName(QStringLiteral("act") + QLatin1String(preview.id));
+    actBlackwhite->setToolTip(QString::fromUtf8(preview.hint));
+    actBlackwhite->setStatusTip(QString::fromUtf8(preview.hint));
+    actBlackwhite->setIcon(QuilloraIcon(preview.icon));
     connect(actRotate, &QAction::triggered, this, &TfrmEditImage::actRotateExecute);
     connect(actCrop, &QAction::triggered, this, &TfrmEditImage::actCropExecute);
     connect(actBlackwhite, &QAction::triggered, this, &TfrmEditImage::actBlackwhiteExecute);
@@ -369,6 +359,34 @@ void TfrmEditImage::createActions()
     });
 }
 
+QList<QAction *> TfrmEditImage::oneClickActions(TEditGroup group) const
+{
+    QList<QAction *> actions;
+    for (const auto &[edit, action] : m_oneClickActions) {
+        if (edit->group == group)
+            actions << action;
+    }
+    return actions;
+}
+
+QList<QAction *> TfrmEditImage::toolBarOneClickActions() const
+{
+    auto onBar = m_oneClickActions;
+    onBar.erase(
+        std::remove_if(onBar.begin(), onBar.end(), [](const auto &entry) { return entry.first->toolBarOrder <= 0; }),
+        onBar.end());
+    std::stable_sort(onBar.begin(), onBar.end(),
+        [](const auto &a, const auto &b) { return a.first->toolBarOrder < b.first->toolBarOrder; });
+    // The turns and flips are a group of their own.
+    QList<QAction *> actions;
+    for (size_t i = 0; i < onBar.size(); ++i) {
+        if (i > 0 && (onBar[i].first->group == TEditGroup::Turn) != (onBar[i - 1].first->group == TEditGroup::Turn))
+            actions << nullptr;
+        actions << onBar[i].second;
+    }
+    return actions;
+}
+
 void TfrmEditImage::createMenus()
 {
     mmEdit = new QMenuBar(this);
@@ -390,10 +408,10 @@ void TfrmEditImage::createMenus()
     addMenu(QStringLiteral("mniView"), tr("View"),
         { actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
     addMenu(QStringLiteral("mniEdit"), tr("Edit"),
-        { actCrop, nullptr, actContrastUp, actContrastDown, actBrightUp, actBrightDown, nullptr, actAutoSharp,
-            actGrayScale, actEdgeDetection });
+        QList<QAction *>{ actCrop, nullptr } + oneClickActions(TEditGroup::Tone) + QList<QAction *>{ nullptr }
+            + oneClickActions(TEditGroup::Filter));
     addMenu(QStringLiteral("mniRotate"), tr("Rotate"),
-        { actRotate, nullptr, actRotate90_1, actRotate90_2, actFlipH, actFlipV });
+        QList<QAction *>{ actRotate, nullptr } + oneClickActions(TEditGroup::Turn));
     layout()->setMenuBar(mmEdit);
 
     pmZoom = new QMenu(this);
@@ -411,9 +429,9 @@ void TfrmEditImage::createToolBars()
     tlbEdit->setFixedHeight(50);
     tlbEdit->setIconSize(QSize(32, 32));
     tlbEdit->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const QList<QAction *> editBar = { actAutoSharp, actContrastUp, actContrastDown, actBrightUp, actBrightDown,
-        actGrayScale, nullptr, actRotate90_2, actRotate90_1, actFlipH, actFlipV, nullptr, actRotate, actCrop,
-        actBlackwhite, actClearColor, nullptr, actUndo, actReload, nullptr, actSave, actCancel };
+    const QList<QAction *> editBar = toolBarOneClickActions()
+        + QList<QAction *>{ nullptr, actRotate, actCrop, actBlackwhite, actClearColor, nullptr, actUndo, actReload,
+              nullptr, actSave, actCancel };
     for (QAction *action : editBar) {
         if (!action) {
             tlbEdit->addSeparator();
@@ -772,11 +790,14 @@ void TfrmEditImage::setOpeState(TOperateState state)
 
 void TfrmEditImage::setEditCommandsEnabled(bool enabled)
 {
-    for (QAction *action :
-        { actRotate90_1, actRotate90_2, actFlipH, actFlipV, actContrastUp, actContrastDown, actBrightUp, actBrightDown,
-            actAutoSharp, actBlackwhite, actClearColor, actRotate, actCrop, actGrayScale, actEdgeDetection }) {
+    TEditorState state;
+    state.operationOpen = FOpeState != osNone;
+    state.busy = m_busy;
+    state.imageSize = ievImage->image().size();
+    for (const auto &[edit, action] : m_oneClickActions)
+        action->setEnabled(enabled && edit->enabled(state));
+    for (QAction *action : { actBlackwhite, actClearColor, actRotate, actCrop })
         action->setEnabled(enabled);
-    }
     const bool canUndo = enabled && FimageAdjust->CanUndo(*m_edited);
     actUndo->setEnabled(canUndo);
     actReload->setEnabled(canUndo);
@@ -875,11 +896,11 @@ bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &ca
     return true;
 }
 
-void TfrmEditImage::runOneClickEdit(QAction *action, void (TImageAdjust::*edit)(TEditedImage &))
+void TfrmEditImage::runOneClickEdit(QAction *action, const TOneClickEdit &edit)
 {
     if (FOpeState != osNone)
         return;
-    runEdit(action->toolTip(), [this, edit] { (FimageAdjust.get()->*edit)(*m_edited); });
+    runEdit(action->toolTip(), [this, &edit] { FimageAdjust->ApplyEdit(*m_edited, edit); });
 }
 
 // ---- Zoom ----
@@ -1221,7 +1242,7 @@ void TfrmEditImage::tmrBWTimer()
     FThreadChange = 0;
     const int threshold = fieldThreshold();
     if (runEdit(QStringLiteral("translate to Black/White as threadhold ") + edtThreadhold->text(),
-            [this, threshold] { FimageAdjust->ConvertBlackWhite(*m_edited, threshold); })) {
+            [this, threshold] { FimageAdjust->PreviewEdit(*m_edited, blackWhite(), threshold); })) {
         m_previewedThreshold = threshold;
         Q_EMIT blackWhitePreviewed(threshold);
     }
@@ -1244,7 +1265,7 @@ void TfrmEditImage::btnSubmitBWClick()
     const int threshold = fieldThreshold();
     const auto submit = [this, threshold] {
         if (threshold != m_previewedThreshold)
-            FimageAdjust->ConvertBlackWhite(*m_edited, threshold);
+            FimageAdjust->PreviewEdit(*m_edited, blackWhite(), threshold);
         FimageAdjust->SubmitPorcess(*m_edited);
     };
     if (!runEdit(actBlackwhite->toolTip(), submit)) {

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -142,7 +144,11 @@ private:
      * with its reason. False when it failed.
      */
     bool runEdit(const QString &text, const std::function<void()> &call);
-    void runOneClickEdit(QAction *action, void (TImageAdjust::*edit)(TEditedImage &));
+    void runOneClickEdit(QAction *action, const TOneClickEdit &edit);
+    /** The one-click edits' commands of a menu section, in the catalogue's order. */
+    QList<QAction *> oneClickActions(TEditGroup group) const;
+    /** The one-click edits' commands on the tool bar, in its order, nullptr between its groups. */
+    QList<QAction *> toolBarOneClickActions() const;
     /** Runs work on the worker thread; the window paints but takes no input meanwhile. */
     void runOffThread(const std::function<void()> &work);
     void ImageUpdated(const QString &imageName);
@@ -204,18 +210,8 @@ private:
     QString m_errorString;
     std::unique_ptr<QThreadPool> m_workers;
 
-    // Commands.
-    QAction *actAutoSharp = nullptr;
-    QAction *actContrastUp = nullptr;
-    QAction *actContrastDown = nullptr;
-    QAction *actBrightUp = nullptr;
-    QAction *actBrightDown = nullptr;
-    QAction *actGrayScale = nullptr;
-    QAction *actEdgeDetection = nullptr;
-    QAction *actRotate90_1 = nullptr;
-    QAction *actRotate90_2 = nullptr;
-    QAction *actFlipH = nullptr;
-    QAction *actFlipV = nullptr;
+    // Commands: the one-click edits from the catalogue, the others by name.
+    std::vector<std::pair<const TOneClickEdit *, QAction *>> m_oneClickActions;
     QAction *actRotate = nullptr;
     QAction *actCrop = nullptr;
     QAction *actBlackwhite = nullptr;

@@ -311,59 +311,9 @@ void TImageAdjust::applyEdit(TEditedImage &imgInst, const Operation &op)
 
 // ---- One-click edits ----
 
-void TImageAdjust::ContrastUp(TEditedImage &imgInst)
+void TImageAdjust::ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit)
 {
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::contrast(i, 2.0); }));
-}
-
-void TImageAdjust::ContrastDown(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::contrast(i, -2.0); }));
-}
-
-void TImageAdjust::BrightUp(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::brightness(i, 2); }));
-}
-
-void TImageAdjust::BrightDown(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::brightness(i, -2); }));
-}
-
-void TImageAdjust::sharpImage(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::autoSharpen(i); }));
-}
-
-void TImageAdjust::ConvertGray(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::grayscale(i); }));
-}
-
-void TImageAdjust::ConvertEdgeDetect(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::edgeDetect(i); }));
-}
-
-void TImageAdjust::flipHImage(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::flipHorizontal(i); }));
-}
-
-void TImageAdjust::flipVImage(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::flipVertical(i); }));
-}
-
-void TImageAdjust::Rotate90W(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::rotate90Clockwise(i); }, true));
-}
-
-void TImageAdjust::Rotate90C(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); }, true));
+    applyEdit(imgInst, keepingResolution(edit.apply, edit.swapsAxes));
 }
 
 // ---- Edits on a drawn shape or a selection ----
@@ -418,14 +368,14 @@ void TImageAdjust::BeginProcess(TEditedImage &imgInst)
         remember(name, imgInst.image());
 }
 
-void TImageAdjust::ConvertBlackWhite(TEditedImage &imgInst, int threadhold)
+void TImageAdjust::PreviewEdit(TEditedImage &imgInst, const TParamEdit &edit, int value)
 {
     const QString name = imgInst.fileName();
     if (name.isEmpty())
         return;
     const QImage base = newestImage(GetLastImagePath(name));
     QImage preview;
-    runHeavy([&] { preview = withResolutionOf(ImageOps::threshold(base, threadhold), base, false); });
+    runHeavy([&] { preview = withResolutionOf(edit.apply(base, value), base, false); });
     imgInst.showPreview(preview);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/editcatalogue.h"
 #include "util/scratch.h"
 
 #include <QColor>
@@ -94,20 +95,8 @@ class TImageAdjust
 public:
     TImageAdjust();
 
-    // One-click edits: each writes one step of the shown image.
-    void ContrastUp(TEditedImage &imgInst);
-    void ContrastDown(TEditedImage &imgInst);
-    void BrightUp(TEditedImage &imgInst);
-    void BrightDown(TEditedImage &imgInst);
-    void sharpImage(TEditedImage &imgInst);
-    void ConvertGray(TEditedImage &imgInst);
-    void ConvertEdgeDetect(TEditedImage &imgInst);
-    void flipHImage(TEditedImage &imgInst);
-    void flipVImage(TEditedImage &imgInst);
-    /** A quarter turn clockwise. */
-    void Rotate90W(TEditedImage &imgInst);
-    /** A quarter turn counter-clockwise. */
-    void Rotate90C(TEditedImage &imgInst);
+    /** A one-click edit of the catalogue: writes one step of the shown image. */
+    void ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit);
 
     /**
      * Turns the image so that the line drawn as shape 0 becomes horizontal
@@ -123,10 +112,11 @@ public:
     /** Opens a history for the shown file when it has none. */
     void BeginProcess(TEditedImage &imgInst);
     /**
-     * Previews black and white at threadhold: the newest version, thresholded,
-     * is shown; nothing is written. Moving the threshold never compounds.
+     * Previews edit at value: the newest version, edited, is shown; nothing
+     * is written. Each preview starts again from the newest version, so
+     * moving the value back and forth never compounds.
      */
-    void ConvertBlackWhite(TEditedImage &imgInst, int threadhold);
+    void PreviewEdit(TEditedImage &imgInst, const TParamEdit &edit, int value);
     /** Writes the shown image as a step and ends any selection. */
     void SubmitPorcess(TEditedImage &imgInst);
     /** Shows the newest version again; a history without steps is removed. */

@@ -1,9 +1,10 @@
-#include "project/wallpapergeometry.h"
+#include "editing/editcatalogue.h"
 #include "editing/frmeditimage.h"
 #include "editing/imageops.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
 #include "lang/messagetable.h"
+#include "project/wallpapergeometry.h"
 #include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/imageview.h"
@@ -14,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -26,9 +29,25 @@ using namespace EditingFixture;
 
 namespace {
 
-const char *const kEditCommands[] = { "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV", "actContrastUp",
-    "actContrastDown", "actBrightUp", "actBrightDown", "actAutoSharp", "actBlackwhite", "actClearColor", "actRotate",
-    "actCrop", "actGrayScale", "actEdgeDetection" };
+// The commands that edit: every edit of the catalogue and the drawing tools.
+QStringList editCommands()
+{
+    QStringList names = { "actRotate", "actCrop", "actClearColor" };
+    for (const TOneClickEdit &edit : OneClickEdits())
+        names << QStringLiteral("act") + QLatin1String(edit.id);
+    for (const TParamEdit &edit : ParamEdits())
+        names << QStringLiteral("act") + QLatin1String(edit.id);
+    return names;
+}
+
+// The object names of a menu's or tool bar's actions in order, "-" for a separator.
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *action : actions)
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    return names;
+}
 
 // (QTest reads the point (0, 0) as "the widget's centre".)
 void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
@@ -88,10 +107,11 @@ class TestFrmEditImage : public QObject
     }
 
     QAction *action(const char *name) const { return m_editor->findChild<QAction *>(QLatin1String(name)); }
+    QAction *action(const QString &name) const { return m_editor->findChild<QAction *>(name); }
     template <typename T> T *control(const char *name) const { return m_editor->findChild<T *>(QLatin1String(name)); }
     bool commandsEnabled() const
     {
-        for (const char *name : kEditCommands) {
+        for (const QString &name : editCommands()) {
             if (!action(name)->isEnabled())
                 return false;
         }
@@ -99,7 +119,7 @@ class TestFrmEditImage : public QObject
     }
     bool commandsDisabled() const
     {
-        for (const char *name : kEditCommands) {
+        for (const QString &name : editCommands()) {
             if (action(name)->isEnabled())
                 return false;
         }
@@ -139,6 +159,51 @@ private Q_SLOTS:
         QVERIFY(!action("actUndo")->isEnabled());
         QVERIFY(!action("actReload")->isEnabled());
         QVERIFY(!action("actSave")->isEnabled());
+    }
+
+    // Every one-click edit of the catalogue has its command, which writes one
+    // step of the edit and leaves the window idle.
+    void everyOneClickEditRunsFromItsCommand_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const TOneClickEdit &edit : OneClickEdits())
+            QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
+    }
+
+    void everyOneClickEditRunsFromItsCommand()
+    {
+        QFETCH(QString, id);
+        const TOneClickEdit &edit = *FindOneClickEdit(id);
+        const QImage picture = pattern(60, 40);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QAction *command = action(QStringLiteral("act") + id);
+        QVERIFY(command);
+        QCOMPARE(command->toolTip(), QString::fromUtf8(edit.hint));
+        command->trigger();
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        const QImage want = edit.apply(picture).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), want);
+        QCOMPARE(readImage(editor.editedImage().fileName()), want);
+        QVERIFY(!editor.isBusy());
+        QVERIFY(commandsEnabled());
+        QVERIFY(control<QLabel>("stbPanel0")->text().isEmpty());
+    }
+
+    // The menus and the tool bar as users know them, made from the catalogue.
+    void menusAndToolBarKeepTheirOrder()
+    {
+        open({ writePhoto(QStringLiteral("photo.png"), pattern(30, 20)) });
+        QCOMPARE(actionNames(control<QMenu>("mniEdit")->actions()),
+            QStringList({ "actCrop", "-", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "-",
+                "actAutoSharp", "actGrayScale", "actEdgeDetection" }));
+        QCOMPARE(actionNames(control<QMenu>("mniRotate")->actions()),
+            QStringList({ "actRotate", "-", "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV" }));
+        QCOMPARE(actionNames(control<QToolBar>("tlbEdit")->actions()),
+            QStringList(
+                { "actAutoSharp", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "actGrayScale",
+                    "-", "actRotate90_2", "actRotate90_1", "actFlipH", "actFlipV", "-", "actRotate", "actCrop",
+                    "actBlackwhite", "actClearColor", "-", "actUndo", "actReload", "-", "actSave", "actCancel" }));
+        QVERIFY(control<QToolButton>("btnContrastUp"));
     }
 
     void reloadAsksFirst_data()
