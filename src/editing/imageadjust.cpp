@@ -318,39 +318,29 @@ void TImageAdjust::ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit)
 
 // ---- Edits on a drawn shape or a selection ----
 
-void TImageAdjust::rotateImage(TEditedImage &imgInst)
+void TImageAdjust::rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end)
 {
-    QPoint start, end;
-    if (!imgInst.hasShapes() || !imgInst.shape(0, &start, &end) || imgInst.fileName().isEmpty())
+    if (start == end || imgInst.fileName().isEmpty())
         return;
     const double angle = ImageOps::rotationAngleFromLine(start, end);
     applyEdit(
         imgInst, keepingResolution([angle](const QImage &i) { return ImageOps::rotate(i, angle, kRotationCorners); }));
-    imgInst.removeShapes();
-    imgInst.endSelection();
 }
 
-void TImageAdjust::cropImage(TEditedImage &imgInst)
+void TImageAdjust::cropImage(TEditedImage &imgInst, const QRect &box)
 {
-    QPoint topLeft, bottomRight;
-    if (!imgInst.hasShapes() || !imgInst.shape(0, &topLeft, &bottomRight) || imgInst.fileName().isEmpty())
+    if (box.isEmpty() || imgInst.fileName().isEmpty())
         return;
-    applyEdit(imgInst, keepingResolution([topLeft, bottomRight](const QImage &i) {
-        return ImageOps::crop(i, topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y());
-    }));
-    imgInst.removeShapes();
-    imgInst.endSelection();
+    applyEdit(imgInst, keepingResolution([box](const QImage &i) { return ImageOps::crop(i, box); }));
 }
 
-void TImageAdjust::ClearSelectedArea(TEditedImage &imgInst)
+void TImageAdjust::ClearSelectedArea(TEditedImage &imgInst, const QRect &area)
 {
-    const QRect area = imgInst.selection();
     if (area.isEmpty() || imgInst.fileName().isEmpty())
         return;
     const QColor background = imgInst.backgroundColor();
     applyEdit(imgInst,
         keepingResolution([area, background](const QImage &i) { return ImageOps::clearArea(i, area, background); }));
-    imgInst.endSelection();
 }
 
 // ---- Framed operations ----
@@ -383,7 +373,6 @@ void TImageAdjust::SubmitPorcess(TEditedImage &imgInst)
 {
     if (!imgInst.fileName().isEmpty())
         writeStep(imgInst, imgInst.image(), Operation());
-    imgInst.endSelection();
 }
 
 void TImageAdjust::ReloadLastImage(TEditedImage &imgInst)

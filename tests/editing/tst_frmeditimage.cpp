@@ -1,6 +1,8 @@
 #include "editing/editcatalogue.h"
 #include "editing/frmeditimage.h"
 #include "editing/imageops.h"
+#include "editing/tools/clearareatool.h"
+#include "editing/tools/shapetool.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
 #include "lang/messagetable.h"
@@ -116,6 +118,24 @@ class TestFrmEditImage : public QObject
                 return false;
         }
         return true;
+    }
+    // The two points of the open edit's shape (a line's ends, a box's corners); (-1, -1) twice without one.
+    QPair<QPoint, QPoint> shape() const
+    {
+        QPoint p1(-1, -1), p2(-1, -1);
+        if (TEditTool *tool = m_editor->openTool())
+            tool->corners(&p1, &p2);
+        return { p1, p2 };
+    }
+    TClearAreaTool *clearArea() const { return m_editor->findChild<TClearAreaTool *>(); }
+    // No edit tool holds a shape or an area, and the view has none.
+    bool nothingDrawn() const
+    {
+        for (const TShapeTool *tool : m_editor->findChildren<TShapeTool *>()) {
+            if (tool->hasShape())
+                return false;
+        }
+        return clearArea()->selection().isEmpty() && !m_editor->imageView()->tool();
     }
     bool commandsDisabled() const
     {
@@ -313,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(!control<QWidget>("pnlThreadhold")->isVisibleTo(&editor));
         for (const char *panel : { "pnlRotateHint", "pnlCropHint", "pnlClearHint" })
             QVERIFY(!control<QLabel>(panel)->isVisibleTo(&editor));
-        QVERIFY(editor.imageView()->vectorObjects().empty());
+        QVERIFY(nothingDrawn());
         QVERIFY(editor.imageAdjust().historyFiles().empty());
         QVERIFY(!action("actUndo")->isEnabled());
         QVERIFY(!action("actSave")->isEnabled());
@@ -331,9 +351,8 @@ private Q_SLOTS:
         QVERIFY(!submit->isEnabled());
 
         drag(view->viewport(), onView(view, QPoint(30, 40)), onView(view, QPoint(130, 90)));
-        QCOMPARE(view->vectorObjects().size(), size_t(1));
-        QCOMPARE(view->object(0)->p1, QPoint(30, 40));
-        QCOMPARE(view->object(0)->p2, QPoint(130, 90));
+        QCOMPARE(shape().first, QPoint(30, 40));
+        QCOMPARE(shape().second, QPoint(130, 90));
         QVERIFY(submit->isEnabled());
         QVERIFY(!control<QLabel>("pnlCropHint")->isVisibleTo(&editor));
         auto *left = control<QLineEdit>("edtLeft");
@@ -344,15 +363,15 @@ private Q_SLOTS:
             QStringList({ "30", "40", "100", "50" }));
 
         typeInto(width, QStringLiteral("200"));
-        QCOMPARE(view->object(0)->p2.x(), 229);
+        QCOMPARE(shape().second.x(), 229);
         // A letter never reaches the field; an empty field changes nothing.
         QTest::keyClicks(height, QStringLiteral("x"));
         QCOMPARE(height->text(), QStringLiteral("50"));
         typeInto(height, QString());
-        QCOMPARE(view->object(0)->p2.y(), 90);
+        QCOMPARE(shape().second.y(), 90);
         typeInto(left, QStringLiteral("10"));
-        QCOMPARE(view->object(0)->p1.x(), 10);
-        QCOMPARE(view->object(0)->p2.x(), 209);
+        QCOMPARE(shape().first.x(), 10);
+        QCOMPARE(shape().second.x(), 209);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onView(view, QPoint(100, 60)));
         QCOMPARE(width->text(), QStringLiteral("199"));
 
@@ -361,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(view->image().size(), QSize(200, 51));
         QCOMPARE(readImage(editor.editedImage().fileName()), picture.copy(10, 40, 200, 51));
         QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
-        QVERIFY(view->vectorObjects().empty());
+        QVERIFY(nothingDrawn());
         QVERIFY(commandsEnabled());
     }
 
@@ -382,8 +401,8 @@ private Q_SLOTS:
         TImageView *view = editor.imageView();
         action("actRotate")->trigger();
         drag(view->viewport(), onView(view, from), onView(view, to));
-        QCOMPARE(view->object(0)->p1, from);
-        QCOMPARE(view->object(0)->p2, to);
+        QCOMPARE(shape().first, from);
+        QCOMPARE(shape().second, to);
         control<QToolButton>("btnSubmitOpe")->click();
 
         const QImage want = ImageOps::rotate(picture, 45).convertToFormat(QImage::Format_RGB32);
@@ -403,7 +422,7 @@ private Q_SLOTS:
         auto *submit = control<QToolButton>("btnSubmitOpe");
 
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onView(view, QPoint(50, 50)));
-        QVERIFY(!view->hasSelection());
+        QVERIFY(clearArea()->selection().isEmpty());
         QVERIFY(!submit->isEnabled());
         QVERIFY(control<QLineEdit>("edtLeft")->text().isEmpty());
         QTest::keyRelease(view, Qt::Key_Delete);
@@ -411,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(editor.imageAdjust().historyFiles().empty());
 
         drag(view->viewport(), onView(view, QPoint(20, 30)), onView(view, QPoint(69, 59)));
-        QCOMPARE(view->selection(), QRect(20, 30, 50, 30));
+        QCOMPARE(clearArea()->selection(), QRect(20, 30, 50, 30));
         QVERIFY(submit->isEnabled());
         QCOMPARE(control<QLineEdit>("edtWidth")->text(), QStringLiteral("49"));
         QVERIFY(!control<QLabel>("pnlClearHint")->isVisibleTo(&editor));
@@ -420,8 +439,7 @@ private Q_SLOTS:
         QCOMPARE(int(editor.OpeState()), int(osNone));
         QCOMPARE(
             readImage(editor.editedImage().fileName()), ImageOps::clearArea(picture, QRect(20, 30, 50, 30), Qt::white));
-        QVERIFY(!view->hasSelection());
-        QCOMPARE(view->mouseMode(), TImageView::EditObjects);
+        QVERIFY(nothingDrawn());
     }
 
     // Five changes within half a second give one preview, half a second
@@ -710,11 +728,9 @@ private Q_SLOTS:
         auto *preset = control<QToolButton>("btnPhoneShape");
         QVERIFY(preset->isVisible());
         preset->click();
-        const TVectorObject *box = editor.imageView()->object(0);
-        QVERIFY(box);
         // 300 high: 300 × 1080 / 2400 = 135 wide, centred at (400 - 135) / 2 = 132.
-        QCOMPARE(box->p1, QPoint(132, 0));
-        QCOMPARE(box->p2, QPoint(132 + 134, 299));
+        QCOMPARE(shape().first, QPoint(132, 0));
+        QCOMPARE(shape().second, QPoint(132 + 134, 299));
         QVERIFY(control<QToolButton>("btnSubmitOpe")->isEnabled());
         QCOMPARE(control<QLineEdit>("edtWidth")->text(), QStringLiteral("134"));
         control<QToolButton>("btnSubmitOpe")->click();

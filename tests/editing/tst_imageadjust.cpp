@@ -49,31 +49,7 @@ public:
     }
     void showPreview(const QImage &image) override { m_image = image; }
     int jpegQuality() const override { return 100; }
-    bool hasShapes() const override { return hasShape; }
-    bool shape(int id, QPoint *p1, QPoint *p2) const override
-    {
-        if (!hasShape || id != 0)
-            return false;
-        *p1 = shapeStart;
-        *p2 = shapeEnd;
-        return true;
-    }
-    void removeShapes() override { hasShape = false; }
-    QRect selection() const override { return selected; }
-    void endSelection() override { selected = QRect(); }
     QColor backgroundColor() const override { return Qt::white; }
-
-    void drawShape(QPoint start, QPoint end)
-    {
-        hasShape = true;
-        shapeStart = start;
-        shapeEnd = end;
-    }
-
-    bool hasShape = false;
-    QPoint shapeStart;
-    QPoint shapeEnd;
-    QRect selected;
 
 private:
     QImage m_image;
@@ -565,16 +541,14 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.rotateImage(shown);
-        QVERIFY2(engine.historyFiles().empty(), "no line, no step");
+        engine.rotateImage(shown, start, start);
+        QVERIFY2(engine.historyFiles().empty(), "a line without length has no direction: no step");
 
-        shown.drawShape(start, end);
-        engine.rotateImage(shown);
+        engine.rotateImage(shown, start, end);
         const QImage want = ImageOps::rotate(picture, angle, QColor(255, 255, 255));
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(readImage(shown.fileName()), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(engine.TotalUndoCount(), 1);
-        QVERIFY(!shown.hasShapes());
     }
 
     // Both corners of the box are inside the crop.
@@ -585,14 +559,12 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.cropImage(shown);
+        engine.cropImage(shown, QRect());
         QVERIFY2(engine.historyFiles().empty(), "no box, no step");
 
-        shown.drawShape(QPoint(2, 3), QPoint(11, 7));
-        engine.cropImage(shown);
+        engine.cropImage(shown, QRect(QPoint(2, 3), QPoint(11, 7)));
         QCOMPARE(shown.image().size(), QSize(10, 5));
         QCOMPARE(readImage(shown.fileName()), picture.copy(2, 3, 10, 5));
-        QVERIFY(!shown.hasShapes());
         QCOMPARE(engine.TotalUndoCount(), 1);
     }
 
@@ -603,13 +575,11 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ClearSelectedArea(shown);
+        engine.ClearSelectedArea(shown, QRect());
         QVERIFY2(engine.historyFiles().empty(), "no selection, no step");
 
-        shown.selected = QRect(5, 6, 10, 4);
-        engine.ClearSelectedArea(shown);
+        engine.ClearSelectedArea(shown, QRect(5, 6, 10, 4));
         QCOMPARE(readImage(shown.fileName()), ImageOps::clearArea(picture, QRect(5, 6, 10, 4), Qt::white));
-        QVERIFY(shown.selection().isEmpty());
         QCOMPARE(engine.TotalUndoCount(), 1);
     }
 
