@@ -42,6 +42,19 @@ QStringList editCommands()
     return names;
 }
 
+// names without those that known does not hold, and without separators that no longer separate anything.
+QStringList knownOnly(const QStringList &names, const QStringList &known)
+{
+    QStringList kept;
+    for (const QString &name : names) {
+        if (name == QLatin1String("-") ? !kept.isEmpty() && kept.last() != name : known.contains(name))
+            kept << name;
+    }
+    if (!kept.isEmpty() && kept.last() == QLatin1String("-"))
+        kept.removeLast();
+    return kept;
+}
+
 // The object names of a menu's or tool bar's actions in order, "-" for a separator.
 QStringList actionNames(const QList<QAction *> &actions)
 {
@@ -209,21 +222,38 @@ private Q_SLOTS:
         QVERIFY(control<QLabel>("stbPanel0")->text().isEmpty());
     }
 
-    // The menus and the tool bar as users know them, made from the catalogue.
+    // The menus and the tool bar as users know them, made from the catalogue:
+    // the commands known here keep their order and their groups (edits added
+    // to the catalogue later may join them), and every edit of the catalogue
+    // is in its menu, and on the tool bar when its row puts it there.
     void menusAndToolBarKeepTheirOrder()
     {
         open({ writePhoto(QStringLiteral("photo.png"), pattern(30, 20)) });
-        QCOMPARE(actionNames(control<QMenu>("mniEdit")->actions()),
+        const QStringList editMenu = actionNames(control<QMenu>("mniEdit")->actions());
+        const QStringList rotateMenu = actionNames(control<QMenu>("mniRotate")->actions());
+        const QStringList toolBar = actionNames(control<QToolBar>("tlbEdit")->actions());
+        QCOMPARE(knownOnly(editMenu,
+                     { "actCrop", "-", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "-",
+                         "actAutoSharp", "actGrayScale", "actEdgeDetection" }),
             QStringList({ "actCrop", "-", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "-",
                 "actAutoSharp", "actGrayScale", "actEdgeDetection" }));
-        QCOMPARE(actionNames(control<QMenu>("mniRotate")->actions()),
-            QStringList({ "actRotate", "-", "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV" }));
-        QCOMPARE(actionNames(control<QToolBar>("tlbEdit")->actions()),
-            QStringList(
-                { "actAutoSharp", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "actGrayScale",
-                    "-", "actRotate90_2", "actRotate90_1", "actFlipH", "actFlipV", "-", "actRotate", "actCrop",
-                    "actBlackwhite", "actClearColor", "-", "actUndo", "actReload", "-", "actSave", "actCancel" }));
-        QVERIFY(control<QToolButton>("btnContrastUp"));
+        const QStringList rotateOrder = { "actRotate", "-", "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV" };
+        QCOMPARE(knownOnly(rotateMenu, rotateOrder), rotateOrder);
+        const QStringList toolBarOrder = { "actAutoSharp", "actContrastUp", "actContrastDown", "actBrightUp",
+            "actBrightDown", "actGrayScale", "-", "actRotate90_2", "actRotate90_1", "actFlipH", "actFlipV", "-",
+            "actRotate", "actCrop", "actBlackwhite", "actClearColor", "-", "actUndo", "actReload", "-", "actSave",
+            "actCancel" };
+        QCOMPARE(knownOnly(toolBar, toolBarOrder), toolBarOrder);
+
+        for (const TOneClickEdit &edit : OneClickEdits()) {
+            const QString name = QStringLiteral("act") + QLatin1String(edit.id);
+            QVERIFY2((edit.group == TEditGroup::Turn ? rotateMenu : editMenu).contains(name), edit.id);
+            QCOMPARE(toolBar.contains(name), edit.toolBarOrder > 0);
+            if (edit.toolBarOrder > 0)
+                QVERIFY(control<QToolButton>(qPrintable(QStringLiteral("btn") + QLatin1String(edit.id))));
+        }
+        for (const TParamEdit &edit : ParamEdits())
+            QVERIFY(toolBar.contains(QStringLiteral("act") + QLatin1String(edit.id)));
     }
 
     void reloadAsksFirst_data()
