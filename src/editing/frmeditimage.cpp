@@ -520,23 +520,26 @@ void TfrmEditImage::setOpeState(TOperateState state)
     UpdateControls();
 }
 
-void TfrmEditImage::setEditCommandsEnabled(bool enabled)
+void TfrmEditImage::updateEditCommands()
 {
     TEditorState state;
     state.operationOpen = FOpeState != osNone;
     state.busy = m_busy;
     state.imageSize = ievImage->image().size();
+    // Each edit by its own rule; the drawing tools, undo and the window's
+    // own commands only while nothing runs and nothing is open.
     for (const auto &[edit, action] : m_oneClickActions)
-        action->setEnabled(enabled && edit->enabled(state));
+        action->setEnabled(edit->enabled(state));
     for (const LivePreview &entry : m_livePreviews)
-        entry.action->setEnabled(enabled && entry.edit->enabled(state));
+        entry.action->setEnabled(entry.edit->enabled(state));
+    const bool idle = !state.operationOpen && !state.busy;
     for (const DrawingTool &entry : m_drawingTools)
-        entry.action->setEnabled(enabled && EnabledWhenIdle(state));
-    const bool canUndo = enabled && FimageAdjust->CanUndo(*m_edited);
+        entry.action->setEnabled(idle);
+    const bool canUndo = idle && FimageAdjust->CanUndo(*m_edited);
     actUndo->setEnabled(canUndo);
     actReload->setEnabled(canUndo);
-    actSave->setEnabled(enabled && FimageAdjust->TotalUndoCount() > 0);
-    actCancel->setEnabled(enabled);
+    actSave->setEnabled(idle && FimageAdjust->TotalUndoCount() > 0);
+    actCancel->setEnabled(idle);
 }
 
 void TfrmEditImage::UpdateControls()
@@ -545,7 +548,7 @@ void TfrmEditImage::UpdateControls()
         return;
     const DrawingTool *drawing = openDrawingTool();
     const LivePreview *preview = openLivePreview();
-    setEditCommandsEnabled(FOpeState == osNone);
+    updateEditCommands();
     m_positionBarAction->setVisible(drawing);
     pnlPosition->setEnabled(drawing);
     for (const LivePreview &entry : m_livePreviews) {
@@ -571,7 +574,7 @@ void TfrmEditImage::SetProcessing(bool busy, const QString &text)
     if (busy) {
         m_busy = true;
         stbPanel0->setText(text + QStringLiteral(": "));
-        setEditCommandsEnabled(false);
+        updateEditCommands();
         pnlPosition->setEnabled(false);
         for (const LivePreview &entry : m_livePreviews)
             entry.bar->setEnabled(false);

@@ -136,7 +136,8 @@ private:
 
     void UpdateControls();
     void SetProcessing(bool busy, const QString &text = QString());
-    void setEditCommandsEnabled(bool enabled);
+    /** Enables the commands by the window's state: the edits by their rules, the others while it is idle. */
+    void updateEditCommands();
     /**
      * Runs one engine call between the busy marks; a failure is reported
      * with its reason. False when it failed.
