@@ -316,7 +316,7 @@ void TImageAdjust::ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit)
     applyEdit(imgInst, keepingResolution(edit.apply, edit.swapsAxes));
 }
 
-// ---- Edits on a drawn shape or a selection ----
+// ---- Edits on a drawn line, a box or an area ----
 
 void TImageAdjust::rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end)
 {
