@@ -262,6 +262,24 @@ private Q_SLOTS:
         QVERIFY(!area.canSubmit());
     }
 
+    // The crop box shows the photo as it will be: what stays as it is, what goes in shade.
+    void cropBoxShadesWhatGoes()
+    {
+        TCropBoxTool box;
+        QImage white(200, 150, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        TImageView &v = view(&box);
+        v.setImage(white);
+        box.placeShape(QPoint(50, 40), QPoint(149, 109));
+        const QImage shot = v.viewport()->grab().toImage();
+        const auto grey = [&](const QPoint &pixel) {
+            return qGray(shot.pixel(v.mapFromImage(QPointF(pixel)).toPoint()));
+        };
+        QCOMPARE(grey(QPoint(100, 75)), 255);
+        QVERIFY(grey(QPoint(10, 10)) < 220);
+        QVERIFY(grey(QPoint(180, 130)) < 220);
+    }
+
     // The live preview works for any edit with a parameter: the preview is
     // due once the value rests, shows the edit at that value, and submit
     // writes the value shown last, or the one typed since.
