@@ -1,10 +1,14 @@
 // Times each editor edit on one real photo: (edit + writing the step file as
 // JPEG at quality 100, as the editor writes it) against libjpeg-turbo's own
 // cjpeg -quality 100 encoding the same pixels, both measured in the same
-// run, median of several runs. Prints one ratio per edit.
+// run, median of several runs. Prints one ratio per edit: every edit of the
+// editor's catalogue (the edits with a live preview at their starting
+// value), then the edits of the drawing tools on boxes and lines a user
+// might draw.
 //
 // Usage: bench_edits PHOTO [--runs N] [--megapixels MP] [--only TEXT]
 
+#include "editing/editcatalogue.h"
 #include "editing/imageops.h"
 #include "util/jpegcodec.h"
 
@@ -26,7 +30,7 @@ namespace {
 
 struct Edit
 {
-    const char *name;
+    QString name;
     double goal;
     std::function<QImage(const QImage &)> apply;
 };
@@ -119,37 +123,34 @@ int main(int argc, char **argv)
     }
     const QString stepPath = folder.filePath(QStringLiteral("step.jpg"));
 
+    std::vector<Edit> edits;
+    for (const TOneClickEdit &edit : OneClickEdits())
+        edits.push_back({ QString::fromLatin1(edit.id), 1.5, edit.apply });
+    for (const TParamEdit &edit : ParamEdits()) {
+        edits.push_back({ QStringLiteral("%1 %2").arg(QLatin1String(edit.id)).arg(edit.initial), 1.5,
+            [&edit](const QImage &i) { return edit.apply(i, edit.initial); } });
+    }
+    // Black and white at the level it chooses itself (a typed -2).
+    if (const TParamEdit *blackWhite = FindParamEdit(QStringLiteral("Blackwhite"))) {
+        edits.push_back({ QStringLiteral("Blackwhite auto"), 1.5,
+            [blackWhite](const QImage &i) { return blackWhite->apply(i, ImageOps::AutoThresholdLevel); } });
+    }
     const int w = image.width(), h = image.height();
-    const std::vector<Edit> edits = {
-        { "contrast +2", 1.5, [](const QImage &i) { return ImageOps::contrast(i, 2); } },
-        { "contrast -2", 1.5, [](const QImage &i) { return ImageOps::contrast(i, -2); } },
-        { "brightness +2", 1.5, [](const QImage &i) { return ImageOps::brightness(i, 2); } },
-        { "brightness -2", 1.5, [](const QImage &i) { return ImageOps::brightness(i, -2); } },
-        { "grayscale", 1.5, [](const QImage &i) { return ImageOps::grayscale(i); } },
-        { "edge detect", 1.5, [](const QImage &i) { return ImageOps::edgeDetect(i); } },
-        { "threshold 150", 1.5, [](const QImage &i) { return ImageOps::threshold(i, 150); } },
-        { "threshold auto", 1.5, [](const QImage &i) { return ImageOps::threshold(i, -2); } },
-        { "flip horizontal", 1.5, [](const QImage &i) { return ImageOps::flipHorizontal(i); } },
-        { "flip vertical", 1.5, [](const QImage &i) { return ImageOps::flipVertical(i); } },
-        { "rotate 90 cw", 1.5, [](const QImage &i) { return ImageOps::rotate90Clockwise(i); } },
-        { "rotate 90 ccw", 1.5, [](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); } },
-        { "crop", 1.5, [w, h](const QImage &i) { return ImageOps::crop(i, w / 10, h / 10, w - w / 10, h - h / 10); } },
-        { "clear area", 1.5,
-            [w, h](const QImage &i) {
-                return ImageOps::clearArea(i, QRect(w / 4, h / 4, w / 2, h / 2), QColor(255, 255, 255));
-            } },
-        { "auto sharpen", 1.5, [](const QImage &i) { return ImageOps::autoSharpen(i); } },
-        { "rotate 7.5", 3, [](const QImage &i) { return ImageOps::rotate(i, 7.5); } },
-        { "rotate -33", 3, [](const QImage &i) { return ImageOps::rotate(i, -33); } },
-    };
+    edits.push_back({ QStringLiteral("crop"), 1.5,
+        [w, h](const QImage &i) { return ImageOps::crop(i, w / 10, h / 10, w - w / 10, h - h / 10); } });
+    edits.push_back({ QStringLiteral("clear area"), 1.5, [w, h](const QImage &i) {
+                         return ImageOps::clearArea(i, QRect(w / 4, h / 4, w / 2, h / 2), QColor(255, 255, 255));
+                     } });
+    edits.push_back({ QStringLiteral("rotate 7.5"), 3, [](const QImage &i) { return ImageOps::rotate(i, 7.5); } });
+    edits.push_back({ QStringLiteral("rotate -33"), 3, [](const QImage &i) { return ImageOps::rotate(i, -33); } });
 
     std::printf("photo %s, %d x %d (%.1f MP), %d threads, median of %d runs\n", qPrintable(photo), w, h,
         w * double(h) / 1e6, QThreadPool::globalInstance()->maxThreadCount(), runs);
-    std::printf("%-16s %10s %10s %10s %7s %5s\n", "edit", "edit ms", "cjpeg ms", "edit+write", "ratio", "goal");
+    std::printf("%-18s %10s %10s %10s %7s %5s\n", "edit", "edit ms", "cjpeg ms", "edit+write", "ratio", "goal");
     QStringList over;
     QElapsedTimer timer;
     for (const Edit &edit : edits) {
-        if (!only.isEmpty() && !QString::fromLatin1(edit.name).contains(only))
+        if (!only.isEmpty() && !edit.name.contains(only, Qt::CaseInsensitive))
             continue;
         std::vector<double> editOnly, editAndWrite, writeOnly;
         for (int run = 0; run < runs; ++run) {
@@ -162,11 +163,11 @@ int main(int argc, char **argv)
             writeOnly.push_back(cjpegMs(result, folder.path()));
         }
         const double ratio = median(editAndWrite) / median(writeOnly);
-        std::printf("%-16s %10.1f %10.1f %10.1f %7.2f %5.1f%s\n", edit.name, median(editOnly), median(writeOnly),
-            median(editAndWrite), ratio, edit.goal, ratio < edit.goal ? "" : "  OVER");
+        std::printf("%-18s %10.1f %10.1f %10.1f %7.2f %5.1f%s\n", qPrintable(edit.name), median(editOnly),
+            median(writeOnly), median(editAndWrite), ratio, edit.goal, ratio < edit.goal ? "" : "  OVER");
         std::fflush(stdout);
         if (ratio >= edit.goal)
-            over << QString::fromLatin1(edit.name);
+            over << edit.name;
     }
     if (over.isEmpty()) {
         std::printf("every edit under its goal\n");

@@ -1,5 +1,9 @@
 #include "editing/frmeditimage.h"
 
+#include "editing/tools/cropboxtool.h"
+#include "editing/tools/livepreviewtool.h"
+#include "editing/tools/parameterbar.h"
+#include "editing/tools/positionbar.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
@@ -9,18 +13,14 @@
 #include "util/paths.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
-#include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
 #include "widgets/progressform.h"
 #include "widgets/zoombar.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,10 +29,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -41,6 +39,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -57,176 +56,22 @@ struct CommandEntry
     QKeySequence shortcut = {};
 };
 
+QAction *newCommand(QObject *parent, const QString &name, const char *caption, const char *hint, const char *icon)
+{
+    auto *action = new QAction(QString::fromUtf8(caption), parent);
+    action->setObjectName(name);
+    action->setToolTip(QString::fromUtf8(hint));
+    action->setStatusTip(QString::fromUtf8(hint));
+    action->setIcon(QuilloraIcon(icon));
+    return action;
+}
+
 constexpr int kThumbnailWidth = 130;
 constexpr int kThumbnailHeight = 150;
-// The threshold has to stay put this long before it is previewed.
-constexpr qint64 kPreviewDelayMs = 500;
-constexpr int kPreviewTickMs = 100;
 // Edits quicker than this never show the progress bar.
 constexpr int kProgressDelayMs = 300;
-constexpr int kInitialThreshold = 150;
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(name);
-    return result;
-}
-
-QLineEdit *numberField(const QString &name, int width, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setFixedWidth(width);
-    InstallKeyFilter(field, stInteger);
-    return field;
-}
-
-QToolButton *iconButton(
-    const QString &name, const char *icon, QStyle::StandardPixmap fallback, const QString &hint, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    const QIcon own = QuilloraIcon(icon);
-    button->setIcon(own.isNull() ? QApplication::style()->standardIcon(fallback) : own);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    return button;
-}
 
 } // namespace
-
-/**
- * An up-down control bound to a text field: its arrows step the number in
- * the field within a range. Its position follows the field while the field
- * holds a number.
- */
-class TUpDown : public QWidget
-{
-public:
-    TUpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent)
-        : QWidget(parent), m_buddy(buddy), m_minimum(minimum), m_maximum(maximum)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        for (const int step : { +1, -1 }) {
-            auto *arrow = new QToolButton(this);
-            arrow->setObjectName(step > 0 ? QStringLiteral("btnUp") : QStringLiteral("btnDown"));
-            arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
-            arrow->setAutoRepeat(true);
-            arrow->setFixedSize(16, 11);
-            layout->addWidget(arrow);
-            QObject::connect(arrow, &QToolButton::clicked, this, [this, step] {
-                syncFromBuddy();
-                setPosition(m_position + step);
-            });
-        }
-    }
-
-    int position() const { return m_position; }
-    /** Sets the position (kept in range) and writes it into the field. */
-    void setPosition(int position)
-    {
-        m_position = std::clamp(position, m_minimum, m_maximum);
-        const QString text = QString::number(m_position);
-        if (m_buddy->text() != text)
-            m_buddy->setText(text);
-    }
-    /** Takes the field's number, kept in range, as the position; other text leaves it. */
-    void syncFromBuddy()
-    {
-        bool ok = false;
-        const int number = m_buddy->text().toInt(&ok);
-        if (ok)
-            m_position = std::clamp(number, m_minimum, m_maximum);
-    }
-
-private:
-    QLineEdit *m_buddy;
-    int m_minimum;
-    int m_maximum;
-    int m_position = 0;
-};
-
-// ---- Adapter ----
-
-bool TImageViewAdapter::loadFromFile(const QString &path, QString *error)
-{
-    if (!m_view->loadFromFile(path)) {
-        if (error)
-            *error = m_view->errorString();
-        return false;
-    }
-    m_fileName = path;
-    return true;
-}
-
-QImage TImageViewAdapter::image() const
-{
-    return m_view->image();
-}
-
-void TImageViewAdapter::showFile(const QImage &image, const QString &path)
-{
-    m_view->setImage(image);
-    m_fileName = path;
-}
-
-void TImageViewAdapter::showPreview(const QImage &image)
-{
-    m_view->setImage(image);
-}
-
-int TImageViewAdapter::jpegQuality() const
-{
-    return m_view->jpegQuality();
-}
-
-bool TImageViewAdapter::hasShapes() const
-{
-    return !m_view->vectorObjects().empty();
-}
-
-bool TImageViewAdapter::shape(int id, QPoint *p1, QPoint *p2) const
-{
-    const TVectorObject *object = m_view->object(id);
-    if (!object)
-        return false;
-    *p1 = object->p1;
-    *p2 = object->p2;
-    return true;
-}
-
-void TImageViewAdapter::removeShapes()
-{
-    m_view->removeAllObjects();
-}
-
-QRect TImageViewAdapter::selection() const
-{
-    return m_view->selection();
-}
-
-void TImageViewAdapter::endSelection()
-{
-    m_view->clearSelection();
-    if (m_view->mouseMode() == TImageView::Selection)
-        m_view->setMouseMode(TImageView::NoMouse);
-}
-
-QColor TImageViewAdapter::backgroundColor() const
-{
-    return m_view->backgroundColor();
-}
 
 // ---- Window ----
 
@@ -239,10 +84,10 @@ TfrmEditImage::TfrmEditImage(QWidget *parent)
         | Qt::WindowCloseButtonHint);
     // One edit at a time; the image operations spread over the global pool themselves.
     m_workers->setMaxThreadCount(1);
-    m_clock.start();
 
     createActions();
     createLayout();
+    createTools();
     createToolBars();
     createMenus();
 
@@ -250,10 +95,6 @@ TfrmEditImage::TfrmEditImage(QWidget *parent)
     FimageAdjust->setOnUpdateImage([this](const QString &imageName) { ImageUpdated(imageName); });
     FimageAdjust->setWorkRunner([this](const std::function<void()> &work) { runOffThread(work); });
 
-    tmrBW = new QTimer(this);
-    tmrBW->setObjectName(QStringLiteral("tmrBW"));
-    tmrBW->setInterval(kPreviewTickMs);
-    connect(tmrBW, &QTimer::timeout, this, &TfrmEditImage::tmrBWTimer);
     tmrShowProgress = new QTimer(this);
     tmrShowProgress->setSingleShot(true);
     tmrShowProgress->setInterval(kProgressDelayMs);
@@ -273,21 +114,8 @@ void TfrmEditImage::createActions()
 {
     using M = TfrmEditImage;
     const CommandEntry commands[] = {
-        { &M::actAutoSharp, "actAutoSharp", "Auto sharp", "Auto sharp", "sharpenimage" },
-        { &M::actContrastUp, "actContrastUp", "Contrast up", "Contrast up", "contrast-up" },
-        { &M::actContrastDown, "actContrastDown", "Contrast down", "Contrast down", "contrast-down" },
-        { &M::actBrightUp, "actBrightUp", "Bright up", "Bright up", "bright-up" },
-        { &M::actBrightDown, "actBrightDown", "Bright down", "Bright down", "bright-down" },
-        { &M::actGrayScale, "actGrayScale", "Gray scale", "Gray scale", "grayscale" },
-        { &M::actEdgeDetection, "actEdgeDetection", "Edge detection", "Edge detection", "edge-detect" },
-        { &M::actRotate90_1, "actRotate90_1", "Rotate clockwise", "90 degrees clockwise", "object-rotate-right" },
-        { &M::actRotate90_2, "actRotate90_2", "Rotate counterclockwise", "90 degrees counterclockwise",
-            "object-rotate-left" },
-        { &M::actFlipH, "actFlipH", "Flip horizontal", "Flip horizontal", "object-flip-horizontal" },
-        { &M::actFlipV, "actFlipV", "Flip vertical", "Flip vertical", "object-flip-vertical" },
         { &M::actRotate, "actRotate", "Rotate", "Rotate image", "transform-rotate" },
         { &M::actCrop, "actCrop", "Crop", "Crop image", "transform-crop" },
-        { &M::actBlackwhite, "actBlackwhite", "Black/White", "Black/White", "black-white" },
         { &M::actClearColor, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
         { &M::actUndo, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
         { &M::actReload, "actReload", "Reload", "Reload", "document-revert", QKeySequence(Qt::Key_F5) },
@@ -303,11 +131,7 @@ void TfrmEditImage::createActions()
         { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", "zoom-in", QKeySequence(QKeySequence::ZoomIn) },
     };
     for (const CommandEntry &command : commands) {
-        auto *action = new QAction(QString::fromUtf8(command.caption), this);
-        action->setObjectName(QLatin1String(command.name));
-        action->setToolTip(QString::fromUtf8(command.hint));
-        action->setStatusTip(QString::fromUtf8(command.hint));
-        action->setIcon(QuilloraIcon(command.icon));
+        QAction *action = newCommand(this, QLatin1String(command.name), command.caption, command.hint, command.icon);
         action->setShortcut(command.shortcut);
         this->*(command.member) = action;
     }
@@ -315,28 +139,18 @@ void TfrmEditImage::createActions()
     actReload->setEnabled(false);
     actSave->setEnabled(false);
 
-    using Edit = void (TImageAdjust::*)(TEditedImage &);
-    const std::pair<QAction *, Edit> oneClickEdits[] = {
-        { actAutoSharp, &TImageAdjust::sharpImage },
-        { actContrastUp, &TImageAdjust::ContrastUp },
-        { actContrastDown, &TImageAdjust::ContrastDown },
-        { actBrightUp, &TImageAdjust::BrightUp },
-        { actBrightDown, &TImageAdjust::BrightDown },
-        { actGrayScale, &TImageAdjust::ConvertGray },
-        { actEdgeDetection, &TImageAdjust::ConvertEdgeDetect },
-        { actRotate90_1, &TImageAdjust::Rotate90W },
-        { actRotate90_2, &TImageAdjust::Rotate90C },
-        { actFlipH, &TImageAdjust::flipHImage },
-        { actFlipV, &TImageAdjust::flipVImage },
-    };
-    for (const auto &[action, edit] : oneClickEdits) {
-        connect(
-            action, &QAction::triggered, this, [this, action = action, edit = edit] { runOneClickEdit(action, edit); });
+    // The edits of the catalogue, one command each.
+    for (const TOneClickEdit &edit : OneClickEdits()) {
+        QAction *action =
+            newCommand(this, QStringLiteral("act") + QLatin1String(edit.id), edit.caption, edit.hint, edit.icon);
+        m_oneClickActions.push_back({ &edit, action });
+        connect(action, &QAction::triggered, this, [this, action, &edit] { runOneClickEdit(action, edit); });
     }
-    connect(actRotate, &QAction::triggered, this, &TfrmEditImage::actRotateExecute);
-    connect(actCrop, &QAction::triggered, this, &TfrmEditImage::actCropExecute);
-    connect(actBlackwhite, &QAction::triggered, this, &TfrmEditImage::actBlackwhiteExecute);
-    connect(actClearColor, &QAction::triggered, this, &TfrmEditImage::actClearColorExecute);
+    for (const TParamEdit &edit : ParamEdits()) {
+        QAction *action =
+            newCommand(this, QStringLiteral("act") + QLatin1String(edit.id), edit.caption, edit.hint, edit.icon);
+        m_livePreviews.push_back({ &edit, action, nullptr, nullptr, nullptr });
+    }
     connect(actUndo, &QAction::triggered, this, &TfrmEditImage::actUndoExecute);
     connect(actReload, &QAction::triggered, this, &TfrmEditImage::actReloadExecute);
     connect(actSave, &QAction::triggered, this, &TfrmEditImage::actSaveExecute);
@@ -369,6 +183,34 @@ void TfrmEditImage::createActions()
     });
 }
 
+QList<QAction *> TfrmEditImage::oneClickActions(TEditGroup group) const
+{
+    QList<QAction *> actions;
+    for (const auto &[edit, action] : m_oneClickActions) {
+        if (edit->group == group)
+            actions << action;
+    }
+    return actions;
+}
+
+QList<QAction *> TfrmEditImage::toolBarOneClickActions() const
+{
+    auto onBar = m_oneClickActions;
+    onBar.erase(
+        std::remove_if(onBar.begin(), onBar.end(), [](const auto &entry) { return entry.first->toolBarOrder <= 0; }),
+        onBar.end());
+    std::stable_sort(onBar.begin(), onBar.end(),
+        [](const auto &a, const auto &b) { return a.first->toolBarOrder < b.first->toolBarOrder; });
+    // The turns and flips are a group of their own.
+    QList<QAction *> actions;
+    for (size_t i = 0; i < onBar.size(); ++i) {
+        if (i > 0 && (onBar[i].first->group == TEditGroup::Turn) != (onBar[i - 1].first->group == TEditGroup::Turn))
+            actions << nullptr;
+        actions << onBar[i].second;
+    }
+    return actions;
+}
+
 void TfrmEditImage::createMenus()
 {
     mmEdit = new QMenuBar(this);
@@ -390,10 +232,10 @@ void TfrmEditImage::createMenus()
     addMenu(QStringLiteral("mniView"), tr("View"),
         { actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
     addMenu(QStringLiteral("mniEdit"), tr("Edit"),
-        { actCrop, nullptr, actContrastUp, actContrastDown, actBrightUp, actBrightDown, nullptr, actAutoSharp,
-            actGrayScale, actEdgeDetection });
+        QList<QAction *>{ actCrop, nullptr } + oneClickActions(TEditGroup::Tone) + QList<QAction *>{ nullptr }
+            + oneClickActions(TEditGroup::Filter));
     addMenu(QStringLiteral("mniRotate"), tr("Rotate"),
-        { actRotate, nullptr, actRotate90_1, actRotate90_2, actFlipH, actFlipV });
+        QList<QAction *>{ actRotate, nullptr } + oneClickActions(TEditGroup::Turn));
     layout()->setMenuBar(mmEdit);
 
     pmZoom = new QMenu(this);
@@ -411,9 +253,13 @@ void TfrmEditImage::createToolBars()
     tlbEdit->setFixedHeight(50);
     tlbEdit->setIconSize(QSize(32, 32));
     tlbEdit->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const QList<QAction *> editBar = { actAutoSharp, actContrastUp, actContrastDown, actBrightUp, actBrightDown,
-        actGrayScale, nullptr, actRotate90_2, actRotate90_1, actFlipH, actFlipV, nullptr, actRotate, actCrop,
-        actBlackwhite, actClearColor, nullptr, actUndo, actReload, nullptr, actSave, actCancel };
+    // The interactive edits: the drawing tools, the edits with a live preview before clearing an area.
+    QList<QAction *> interactive = { nullptr, actRotate, actCrop };
+    for (const LivePreview &entry : m_livePreviews)
+        interactive << entry.action;
+    interactive << actClearColor;
+    const QList<QAction *> editBar = toolBarOneClickActions() + interactive
+        + QList<QAction *>{ nullptr, actUndo, actReload, nullptr, actSave, actCancel };
     for (QAction *action : editBar) {
         if (!action) {
             tlbEdit->addSeparator();
@@ -439,92 +285,10 @@ void TfrmEditImage::createToolBars()
         else
             tlbZoom->addSeparator();
     }
-    createPositionBar();
-    createThresholdBar();
     m_positionBarAction = tlbZoom->addWidget(pnlPosition);
-    m_thresholdBarAction = tlbZoom->addWidget(pnlThreadhold);
+    for (LivePreview &entry : m_livePreviews)
+        entry.barAction = tlbZoom->addWidget(entry.bar);
     root->insertWidget(1, tlbZoom);
-}
-
-void TfrmEditImage::createPositionBar()
-{
-    pnlPosition = new QWidget(this);
-    pnlPosition->setObjectName(QStringLiteral("pnlPosition"));
-    pnlPosition->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto *bar = new QHBoxLayout(pnlPosition);
-    bar->setContentsMargins(4, 0, 4, 0);
-    bar->setSpacing(4);
-    bar->addWidget(separator(pnlPosition));
-    bar->addWidget(separator(pnlPosition));
-    edtLeft = numberField(QStringLiteral("edtLeft"), 37, pnlPosition);
-    edtTop = numberField(QStringLiteral("edtTop"), 37, pnlPosition);
-    edtWidth = numberField(QStringLiteral("edtWidth"), 37, pnlPosition);
-    edtHeight = numberField(QStringLiteral("edtHeight"), 37, pnlPosition);
-    bar->addWidget(label(QStringLiteral("lblLeft"), tr("Left:"), pnlPosition));
-    bar->addWidget(edtLeft);
-    bar->addWidget(label(QStringLiteral("lblTop"), tr("Top:"), pnlPosition));
-    bar->addWidget(edtTop);
-    bar->addWidget(label(QStringLiteral("lblWidth"), tr("Width:"), pnlPosition));
-    bar->addWidget(edtWidth);
-    bar->addWidget(label(QStringLiteral("lblHeight"), tr("Height:"), pnlPosition));
-    bar->addWidget(edtHeight);
-    btnSubmitOpe = iconButton(
-        QStringLiteral("btnSubmitOpe"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Submit"), pnlPosition);
-    btnCancelOpe = iconButton(
-        QStringLiteral("btnCancelOpe"), "dialog-cancel", QStyle::SP_DialogCancelButton, tr("Cancel"), pnlPosition);
-    // Crop only: a box of the phone screen's shape, as large as the photo allows.
-    btnPhoneShape = new QToolButton(pnlPosition);
-    btnPhoneShape->setObjectName(QStringLiteral("btnPhoneShape"));
-    btnPhoneShape->setIcon(QuilloraIcon("phone-crop"));
-    btnPhoneShape->setText(tr("Phone shape"));
-    btnPhoneShape->setToolTip(tr("A crop box of the phone screen's shape"));
-    btnPhoneShape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnPhoneShape->setAutoRaise(true);
-    bar->addWidget(btnPhoneShape);
-    connect(btnPhoneShape, &QToolButton::clicked, this, &TfrmEditImage::cropToPhoneShape);
-    bar->addWidget(btnSubmitOpe);
-    bar->addWidget(btnCancelOpe);
-    for (QLineEdit *field : { edtLeft, edtTop, edtWidth, edtHeight })
-        connect(field, &QLineEdit::editingFinished, this, [this, field] { PositionEditExit(field); });
-    connect(btnSubmitOpe, &QToolButton::clicked, this, &TfrmEditImage::btnSubmitOpeClick);
-    connect(btnCancelOpe, &QToolButton::clicked, this, &TfrmEditImage::btnCancelOpeClick);
-}
-
-void TfrmEditImage::createThresholdBar()
-{
-    pnlThreadhold = new QWidget(this);
-    pnlThreadhold->setObjectName(QStringLiteral("pnlThreadhold"));
-    pnlThreadhold->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto *bar = new QHBoxLayout(pnlThreadhold);
-    bar->setContentsMargins(4, 0, 4, 0);
-    bar->setSpacing(4);
-    bar->addWidget(separator(pnlThreadhold));
-    bar->addWidget(separator(pnlThreadhold));
-    bar->addWidget(label(QStringLiteral("lblThreadhold"), tr("Threadhold value(0..255):"), pnlThreadhold));
-    edtThreadhold = numberField(QStringLiteral("edtThreadhold"), 40, pnlThreadhold);
-    edtThreadhold->setText(QString::number(kInitialThreshold));
-    bar->addWidget(edtThreadhold);
-    udThreadhold = new TUpDown(edtThreadhold, 0, 255, pnlThreadhold);
-    udThreadhold->setObjectName(QStringLiteral("udThreadhold"));
-    udThreadhold->setPosition(kInitialThreshold);
-    bar->addWidget(udThreadhold);
-    trckbrThreadhold = new QSlider(Qt::Horizontal, pnlThreadhold);
-    trckbrThreadhold->setObjectName(QStringLiteral("trckbrThreadhold"));
-    trckbrThreadhold->setRange(0, 255);
-    trckbrThreadhold->setSingleStep(1);
-    trckbrThreadhold->setValue(kInitialThreshold);
-    trckbrThreadhold->setFixedWidth(150);
-    bar->addWidget(trckbrThreadhold);
-    btnSubmitBW = iconButton(
-        QStringLiteral("btnSubmitBW"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Submit"), pnlThreadhold);
-    btnCancelBW = iconButton(
-        QStringLiteral("btnCancelBW"), "dialog-cancel", QStyle::SP_DialogCancelButton, tr("Cancel"), pnlThreadhold);
-    bar->addWidget(btnSubmitBW);
-    bar->addWidget(btnCancelBW);
-    connect(edtThreadhold, &QLineEdit::textChanged, this, &TfrmEditImage::edtThreadholdChange);
-    connect(trckbrThreadhold, &QSlider::valueChanged, this, &TfrmEditImage::trckbrThreadholdChange);
-    connect(btnSubmitBW, &QToolButton::clicked, this, &TfrmEditImage::btnSubmitBWClick);
-    connect(btnCancelBW, &QToolButton::clicked, this, &TfrmEditImage::btnCancelBWClick);
 }
 
 QLabel *TfrmEditImage::createHintPanel(const QString &name, const QString &caption)
@@ -564,10 +328,7 @@ void TfrmEditImage::createLayout()
         if (row < 0 || row >= Fimages.size() || m_busy)
             return;
         // Another page: an open operation belongs to the photo it was opened on.
-        if (FOpeState == osBlackWhite)
-            btnCancelBWClick();
-        else if (FOpeState != osNone)
-            cancelShapeOperation();
+        cancelOpenEdit();
         if (!ShowPage(row))
             MessageBox::error(this, m_errorString);
     });
@@ -575,12 +336,7 @@ void TfrmEditImage::createLayout()
     ievImage = new TImageView(splMain);
     ievImage->setObjectName(QStringLiteral("ievImage"));
     ievImage->setBackgroundColor(Qt::white);
-    ievImage->setMouseMode(TImageView::EditObjects);
     splMain->setStretchFactor(1, 1);
-    connect(ievImage, &TImageView::objectDrawn, this, &TfrmEditImage::ievImageNewObject);
-    connect(ievImage, &TImageView::mouseReleased, this, &TfrmEditImage::ievImageMouseUp);
-    connect(ievImage, &TImageView::objectSelectionChanged, this, &TfrmEditImage::ievImageSelectObject);
-    connect(ievImage, &TImageView::keyReleased, this, &TfrmEditImage::ievImageKeyUp);
     connect(ievImage, &TImageView::userZoomed, this, &TfrmEditImage::UpdateZoomLabel);
     root->addWidget(splMain, 1);
 
@@ -640,12 +396,10 @@ void TfrmEditImage::FormShow()
         setWindowTitle(caption);
     ievImage->setJpegQuality(100);
     ievImage->setWheelScrollPercent(10);
-    if (FOpeState == osNone)
-        ievImage->setMouseMode(TImageView::EditObjects);
     if (ievImage->hasImage())
         actOriginalSize->trigger();
-    udThreadhold->setPosition(kInitialThreshold);
-    FThreadChange = 0;
+    for (const LivePreview &entry : m_livePreviews)
+        entry.bar->reset();
     m_shownOnce = true;
 }
 
@@ -666,12 +420,12 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
         }
         if (answer == QMessageBox::Yes) {
             // Saved: saveAndClose() has accepted the dialog already.
-            tmrBW->stop();
+            closeTool();
             event->accept();
             return;
         }
     }
-    tmrBW->stop();
+    closeTool();
     // Not QDialog::closeEvent: it would call reject(), which closes again.
     event->accept();
     done(QDialog::Rejected);
@@ -693,10 +447,7 @@ void TfrmEditImage::keyPressEvent(QKeyEvent *event)
         // Esc ends the open operation first (also from the threshold field),
         // and closes the window (asking about edits) when none is open.
         m_escapeClosesPending = FOpeState == osNone;
-        if (FOpeState == osBlackWhite)
-            btnCancelBWClick();
-        else if (FOpeState != osNone)
-            btnCancelOpeClick();
+        cancelOpenEdit();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -770,51 +521,52 @@ void TfrmEditImage::setOpeState(TOperateState state)
     UpdateControls();
 }
 
-void TfrmEditImage::setEditCommandsEnabled(bool enabled)
+void TfrmEditImage::updateEditCommands()
 {
-    for (QAction *action :
-        { actRotate90_1, actRotate90_2, actFlipH, actFlipV, actContrastUp, actContrastDown, actBrightUp, actBrightDown,
-            actAutoSharp, actBlackwhite, actClearColor, actRotate, actCrop, actGrayScale, actEdgeDetection }) {
-        action->setEnabled(enabled);
-    }
-    const bool canUndo = enabled && FimageAdjust->CanUndo(*m_edited);
+    TEditorState state;
+    state.operationOpen = FOpeState != osNone;
+    state.busy = m_busy;
+    state.imageSize = ievImage->image().size();
+    // Each edit by its own rule; the drawing tools, undo and the window's
+    // own commands only while nothing runs and nothing is open.
+    for (const auto &[edit, action] : m_oneClickActions)
+        action->setEnabled(edit->enabled(state));
+    for (const LivePreview &entry : m_livePreviews)
+        entry.action->setEnabled(entry.edit->enabled(state));
+    const bool idle = !state.operationOpen && !state.busy;
+    for (const DrawingTool &entry : m_drawingTools)
+        entry.action->setEnabled(idle);
+    const bool canUndo = idle && FimageAdjust->CanUndo(*m_edited);
     actUndo->setEnabled(canUndo);
     actReload->setEnabled(canUndo);
-    actSave->setEnabled(enabled && FimageAdjust->TotalUndoCount() > 0);
-    actCancel->setEnabled(enabled);
-}
-
-void TfrmEditImage::setPositionBarEnabled(bool enabled)
-{
-    pnlPosition->setEnabled(enabled);
-}
-
-void TfrmEditImage::setThresholdBarEnabled(bool enabled)
-{
-    pnlThreadhold->setEnabled(enabled);
+    actSave->setEnabled(idle && FimageAdjust->TotalUndoCount() > 0);
+    actCancel->setEnabled(idle);
 }
 
 void TfrmEditImage::UpdateControls()
 {
     if (!m_edited)
         return;
-    const bool shapeOperation = FOpeState == osRotate || FOpeState == osCrop || FOpeState == osClearColor;
-    setEditCommandsEnabled(FOpeState == osNone);
-    m_positionBarAction->setVisible(shapeOperation);
-    setPositionBarEnabled(shapeOperation);
-    m_thresholdBarAction->setVisible(FOpeState == osBlackWhite);
-    setThresholdBarEnabled(FOpeState == osBlackWhite);
+    const DrawingTool *drawing = openDrawingTool();
+    const LivePreview *preview = openLivePreview();
+    updateEditCommands();
+    m_positionBarAction->setVisible(drawing);
+    pnlPosition->setEnabled(drawing);
+    for (const LivePreview &entry : m_livePreviews) {
+        entry.barAction->setVisible(&entry == preview);
+        entry.bar->setEnabled(&entry == preview);
+    }
     // The tool bar shows and hides the widgets of its actions on its next
     // layout; lay it out now, so the focus can go to a field at once.
     tlbZoom->layout()->activate();
-    if (shapeOperation) {
+    if (drawing) {
         // Submit needs something to apply.
-        btnSubmitOpe->setEnabled(FOpeState == osClearColor ? ievImage->hasSelection() : ievImage->object(0) != nullptr);
-        btnCancelOpe->setEnabled(true);
-        btnPhoneShape->setVisible(FOpeState == osCrop);
+        pnlPosition->submitButton()->setEnabled(drawing->tool->canSubmit());
+        pnlPosition->cancelButton()->setEnabled(true);
+        pnlPosition->phoneShapeButton()->setVisible(drawing->tool == m_cropTool);
         ievImage->setFocus();
-    } else if (FOpeState == osBlackWhite) {
-        edtThreadhold->setFocus();
+    } else if (preview) {
+        preview->bar->field()->setFocus();
     }
 }
 
@@ -823,9 +575,10 @@ void TfrmEditImage::SetProcessing(bool busy, const QString &text)
     if (busy) {
         m_busy = true;
         stbPanel0->setText(text + QStringLiteral(": "));
-        setEditCommandsEnabled(false);
-        setPositionBarEnabled(false);
-        setThresholdBarEnabled(false);
+        updateEditCommands();
+        pnlPosition->setEnabled(false);
+        for (const LivePreview &entry : m_livePreviews)
+            entry.bar->setEnabled(false);
         tmrShowProgress->start();
         stbPanel0->repaint();
     } else {
@@ -875,11 +628,11 @@ bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &ca
     return true;
 }
 
-void TfrmEditImage::runOneClickEdit(QAction *action, void (TImageAdjust::*edit)(TEditedImage &))
+void TfrmEditImage::runOneClickEdit(QAction *action, const TOneClickEdit &edit)
 {
     if (FOpeState != osNone)
         return;
-    runEdit(action->toolTip(), [this, edit] { (FimageAdjust.get()->*edit)(*m_edited); });
+    runEdit(action->toolTip(), [this, &edit] { FimageAdjust->ApplyEdit(*m_edited, edit); });
 }
 
 // ---- Zoom ----
@@ -963,308 +716,6 @@ bool TfrmEditImage::SaveAll()
         return false;
     }
     return true;
-}
-
-// ---- Interactive operations ----
-
-void TfrmEditImage::showHint(QLabel *panel)
-{
-    panel->adjustSize();
-    panel->move(0, 0);
-    panel->show();
-    panel->raise();
-}
-
-void TfrmEditImage::hideHints()
-{
-    for (QLabel *panel : { pnlRotateHint, pnlCropHint, pnlClearHint })
-        panel->hide();
-}
-
-void TfrmEditImage::actRotateExecute()
-{
-    if (FOpeState != osNone || m_busy)
-        return;
-    // The line drawn next is shape 0.
-    ievImage->removeAllObjects();
-    QPen pen(Qt::black, 2);
-    pen.setCosmetic(true);
-    ievImage->setNewObjectPen(pen);
-    ievImage->setMouseMode(TImageView::DrawLine);
-    showHint(pnlRotateHint);
-    setOpeState(osRotate);
-}
-
-void TfrmEditImage::actCropExecute()
-{
-    if (FOpeState != osNone || m_busy)
-        return;
-    ievImage->removeAllObjects();
-    QPen pen(Qt::black, 2);
-    pen.setCosmetic(true);
-    ievImage->setNewObjectPen(pen);
-    // Silver, but see-through, so the user sees what the box keeps.
-    ievImage->setNewObjectBrush(QColor(192, 192, 192, 128));
-    ievImage->setMouseMode(TImageView::DrawBox);
-    showHint(pnlCropHint);
-    setOpeState(osCrop);
-}
-
-void TfrmEditImage::actClearColorExecute()
-{
-    if (FOpeState != osNone || m_busy)
-        return;
-    ievImage->clearSelection();
-    ievImage->setMouseMode(TImageView::Selection);
-    showHint(pnlClearHint);
-    setOpeState(osClearColor);
-}
-
-void TfrmEditImage::cropToPhoneShape()
-{
-    if (FOpeState != osCrop || m_busy || !ievImage->hasImage())
-        return;
-    const QSize screen = PreferredPhoneScreen();
-    const QSize photo = ievImage->image().size();
-    // The largest box of the screen's shape, centred: the part the phone shows
-    // at the middle page when the photo is this box.
-    QSize box = screen.scaled(photo, Qt::KeepAspectRatio);
-    box = box.boundedTo(photo).expandedTo(QSize(1, 1));
-    const QPoint p1((photo.width() - box.width()) / 2, (photo.height() - box.height()) / 2);
-    const QPoint p2 = p1 + QPoint(box.width() - 1, box.height() - 1);
-    ievImage->removeAllObjects();
-    const int id = ievImage->addObject(TVectorObject::Box, p1, p2);
-    ievImageNewObject(id);
-    fillPositionFields(p1, p2);
-}
-
-void TfrmEditImage::fillPositionFields(const QPoint &p1, const QPoint &p2)
-{
-    edtLeft->setText(QString::number(p1.x()));
-    edtTop->setText(QString::number(p1.y()));
-    edtWidth->setText(QString::number(p2.x() - p1.x()));
-    edtHeight->setText(QString::number(p2.y() - p1.y()));
-}
-
-void TfrmEditImage::fillPositionFieldsFromObject()
-{
-    const QList<int> selected = ievImage->selectedObjectIds();
-    if (selected.size() != 1)
-        return;
-    if (const TVectorObject *object = ievImage->object(selected.first()))
-        fillPositionFields(object->p1, object->p2);
-}
-
-void TfrmEditImage::ievImageNewObject(int id)
-{
-    if (FOpeState != osRotate && FOpeState != osCrop)
-        return;
-    // One shape per operation: from now on the mouse adjusts it.
-    ievImage->setMouseMode(TImageView::EditObjects);
-    pnlRotateHint->hide();
-    pnlCropHint->hide();
-    if (const TVectorObject *drawn = ievImage->object(id)) {
-        TVectorObject adjustable = *drawn;
-        adjustable.selectable = adjustable.movable = adjustable.sizable = adjustable.visible = true;
-        ievImage->updateObject(adjustable);
-    }
-    ievImage->selectObject(id);
-    btnSubmitOpe->setEnabled(true);
-}
-
-void TfrmEditImage::ievImageMouseUp()
-{
-    switch (FOpeState) {
-    case osRotate:
-    case osCrop:
-        fillPositionFieldsFromObject();
-        break;
-    case osClearColor:
-        if (ievImage->hasSelection()) {
-            const QRect area = ievImage->selection();
-            fillPositionFields(area.topLeft(), area.bottomRight());
-            pnlClearHint->hide();
-            btnSubmitOpe->setEnabled(true);
-        } else {
-            for (QLineEdit *field : { edtLeft, edtTop, edtWidth, edtHeight })
-                field->clear();
-            btnSubmitOpe->setEnabled(false);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmEditImage::ievImageSelectObject()
-{
-    if (FOpeState == osRotate || FOpeState == osCrop || FOpeState == osClearColor)
-        fillPositionFieldsFromObject();
-}
-
-void TfrmEditImage::ievImageKeyUp(int key)
-{
-    if (m_busy)
-        return;
-    if (key == Qt::Key_Escape) {
-        // A press that the view kept to itself (ending a drag) never reached
-        // the window; the release still ends the operation.
-        if (FOpeState == osBlackWhite)
-            btnCancelBWClick();
-        else if (FOpeState != osNone)
-            btnCancelOpeClick();
-    } else if (key == Qt::Key_Delete && FOpeState == osClearColor && btnSubmitOpe->isEnabled()) {
-        btnSubmitOpeClick();
-    }
-}
-
-void TfrmEditImage::PositionEditExit(QLineEdit *field)
-{
-    bool ok = false;
-    const int n = field->text().toInt(&ok);
-    const TVectorObject *object = ievImage->object(0);
-    if (!ok || !object)
-        return;
-    QPoint p1 = object->p1;
-    QPoint p2 = object->p2;
-    if (field == edtLeft) {
-        p2.setX(p2.x() + n - p1.x());
-        p1.setX(n);
-    } else if (field == edtTop) {
-        p2.setY(p2.y() + n - p1.y());
-        p1.setY(n);
-    } else if (field == edtWidth) {
-        p2.setX(p1.x() + n - 1);
-    } else {
-        p2.setY(p1.y() + n - 1);
-    }
-    ievImage->setObjectCorners(0, p1, p2);
-}
-
-void TfrmEditImage::btnSubmitOpeClick()
-{
-    if (m_busy)
-        return;
-    bool done = true;
-    switch (FOpeState) {
-    case osRotate:
-        done = runEdit(actRotate->toolTip(), [this] { FimageAdjust->rotateImage(*m_edited); });
-        break;
-    case osCrop:
-        done = runEdit(actCrop->toolTip(), [this] { FimageAdjust->cropImage(*m_edited); });
-        break;
-    case osClearColor:
-        done = runEdit(actClearColor->toolTip(), [this] { FimageAdjust->ClearSelectedArea(*m_edited); });
-        break;
-    default:
-        return;
-    }
-    // After a failure the shape goes as on Cancel; the photo is as it was.
-    if (!done) {
-        ievImage->removeAllObjects();
-        ievImage->clearSelection();
-    }
-    ievImage->setMouseMode(TImageView::EditObjects);
-    hideHints();
-    setOpeState(osNone);
-}
-
-void TfrmEditImage::cancelShapeOperation()
-{
-    if (FOpeState == osRotate || FOpeState == osCrop)
-        ievImage->removeAllObjects();
-    else if (FOpeState == osClearColor)
-        ievImage->clearSelection();
-    ievImage->setMouseMode(TImageView::EditObjects);
-    hideHints();
-    setOpeState(osNone);
-}
-
-void TfrmEditImage::btnCancelOpeClick()
-{
-    if (m_busy || FOpeState == osNone || FOpeState == osBlackWhite)
-        return;
-    cancelShapeOperation();
-}
-
-void TfrmEditImage::actBlackwhiteExecute()
-{
-    if (FOpeState != osNone || m_busy)
-        return;
-    FimageAdjust->BeginProcess(*m_edited);
-    m_previewedThreshold = -1;
-    setOpeState(osBlackWhite);
-    FThreadChange = m_clock.elapsed() + 1;
-    tmrBW->start();
-}
-
-void TfrmEditImage::edtThreadholdChange()
-{
-    udThreadhold->syncFromBuddy();
-    if (udThreadhold->position() != trckbrThreadhold->value())
-        trckbrThreadhold->setValue(udThreadhold->position());
-    FThreadChange = m_clock.elapsed() + 1;
-}
-
-void TfrmEditImage::trckbrThreadholdChange(int position)
-{
-    if (udThreadhold->position() != position)
-        udThreadhold->setPosition(position);
-}
-
-void TfrmEditImage::tmrBWTimer()
-{
-    if (m_busy || FOpeState != osBlackWhite)
-        return;
-    if (FThreadChange == 0 || m_clock.elapsed() + 1 - FThreadChange < kPreviewDelayMs)
-        return;
-    FThreadChange = 0;
-    const int threshold = fieldThreshold();
-    if (runEdit(QStringLiteral("translate to Black/White as threadhold ") + edtThreadhold->text(),
-            [this, threshold] { FimageAdjust->ConvertBlackWhite(*m_edited, threshold); })) {
-        m_previewedThreshold = threshold;
-        Q_EMIT blackWhitePreviewed(threshold);
-    }
-}
-
-int TfrmEditImage::fieldThreshold() const
-{
-    bool ok = false;
-    const int threshold = edtThreadhold->text().toInt(&ok);
-    return ok ? threshold : 0;
-}
-
-void TfrmEditImage::btnSubmitBWClick()
-{
-    if (m_busy || FOpeState != osBlackWhite)
-        return;
-    tmrBW->stop();
-    // What is applied is the number in the field, also when it was typed
-    // after the last preview (or before the first).
-    const int threshold = fieldThreshold();
-    const auto submit = [this, threshold] {
-        if (threshold != m_previewedThreshold)
-            FimageAdjust->ConvertBlackWhite(*m_edited, threshold);
-        FimageAdjust->SubmitPorcess(*m_edited);
-    };
-    if (!runEdit(actBlackwhite->toolTip(), submit)) {
-        // The newest version comes back; the frame opened for this operation closes.
-        try {
-            FimageAdjust->CancelProcess(*m_edited);
-        } catch (const QuilloraError &) { }
-    }
-    stbPanel0->clear();
-    setOpeState(osNone);
-}
-
-void TfrmEditImage::btnCancelBWClick()
-{
-    if (m_busy || FOpeState != osBlackWhite)
-        return;
-    tmrBW->stop();
-    runEdit(actBlackwhite->toolTip(), [this] { FimageAdjust->CancelProcess(*m_edited); });
-    stbPanel0->clear();
-    setOpeState(osNone);
 }
 
 // ---- Entry point ----

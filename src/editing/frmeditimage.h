@@ -1,14 +1,16 @@
 #pragma once
 
 #include "editing/imageadjust.h"
+#include "editing/imageviewadapter.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -17,56 +19,35 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
-class QSlider;
 class QSplitter;
 class QStatusBar;
 class QThreadPool;
 class QTimer;
 class QToolBar;
-class QToolButton;
+class TClearAreaTool;
+class TCropBoxTool;
+class TEditTool;
 class TImageView;
-class TUpDown;
+class TLivePreviewTool;
+class TParameterBar;
+class TPositionBar;
+class TStraightenLineTool;
 class TZoomBar;
 
-/** The image editor's open interactive operation. */
-enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
-
 /**
- * TImageView as the image being edited by the engine. The engine writes and
- * reads the versions itself and hands the pixels over, so the adapter keeps
- * the shown version's path: after an edit it names the step file while the
- * view's own fileName() still names the file the view last read.
+ * The image editor's open interactive edit. osBlackWhite is any edit with a
+ * live preview (black and white is the one the catalogue has).
  */
-class TImageViewAdapter : public TEditedImage
-{
-public:
-    explicit TImageViewAdapter(TImageView *view) : m_view(view) { }
-
-    /** Reads path into the view; false and the reason in error when it cannot. */
-    bool loadFromFile(const QString &path, QString *error);
-
-    QImage image() const override;
-    QString fileName() const override { return m_fileName; }
-    void showFile(const QImage &image, const QString &path) override;
-    void showPreview(const QImage &image) override;
-    int jpegQuality() const override;
-    bool hasShapes() const override;
-    bool shape(int id, QPoint *p1, QPoint *p2) const override;
-    void removeShapes() override;
-    QRect selection() const override;
-    void endSelection() override;
-    QColor backgroundColor() const override;
-
-private:
-    TImageView *m_view;
-    QString m_fileName;
-};
+enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
 
 /**
  * The photo editor: a modal window that shows one photo (or several, on a
  * pages strip) large and edits it through TImageAdjust. One-click edits,
  * undo, reload and zoom; rotation by a drawn line, crop by a drawn box,
- * clearing a selected area and black and white with a threshold preview.
+ * clearing a selected area, and the edits with a live preview (black and
+ * white by a threshold). Those are tools on the image view (TEditTool): the
+ * window opens one at a time, shows its bar and ends it by its Submit or
+ * Cancel.
  * Save (Ctrl+S) puts the newest version of each edited photo over its file
  * (with a one-time "_bak" backup) and closes; Cancel, Esc and the close box
  * close without writing, after asking when there are edits. Ctrl+Z undoes,
@@ -106,9 +87,11 @@ public:
     TImageViewAdapter &editedImage() { return *m_edited; }
     /** True while an edit runs. */
     bool isBusy() const { return m_busy; }
+    /** The interactive edit that is open (the view's tool), or nullptr. */
+    TEditTool *openTool() const { return m_openTool; }
 
 Q_SIGNALS:
-    /** A black and white preview at this threshold is shown. */
+    /** A live preview (black and white) at this value is shown. */
     void blackWhitePreviewed(int threshold);
     /** The engine put another version of a photo into the view. */
     void imageUpdated(const QString &imageName);
@@ -121,28 +104,46 @@ protected:
     void reject() override;
 
 private:
+    // A drawing tool: its command, the state it opens and its hint panel.
+    struct DrawingTool
+    {
+        TEditTool *tool;
+        QAction *action;
+        TOperateState state;
+        QLabel *hint;
+    };
+    // An edit with a live preview: its command, its bar and its tool.
+    struct LivePreview
+    {
+        const TParamEdit *edit;
+        QAction *action;
+        TParameterBar *bar;
+        QAction *barAction;
+        TLivePreviewTool *tool;
+    };
+
     void createActions();
     void createMenus();
     void createToolBars();
-    void createPositionBar();
-    void createThresholdBar();
-    /** The number in the threshold field; 0 when it holds none. */
-    int fieldThreshold() const;
     void createLayout();
+    void createTools();
     QLabel *createHintPanel(const QString &name, const QString &caption);
     void FormShow();
+    /** The one-click edits' commands of a menu section, in the catalogue's order. */
+    QList<QAction *> oneClickActions(TEditGroup group) const;
+    /** The one-click edits' commands on the tool bar, in its order, nullptr between its groups. */
+    QList<QAction *> toolBarOneClickActions() const;
 
     void UpdateControls();
     void SetProcessing(bool busy, const QString &text = QString());
-    void setEditCommandsEnabled(bool enabled);
-    void setPositionBarEnabled(bool enabled);
-    void setThresholdBarEnabled(bool enabled);
+    /** Enables the commands by the window's state: the edits by their rules, the others while it is idle. */
+    void updateEditCommands();
     /**
      * Runs one engine call between the busy marks; a failure is reported
      * with its reason. False when it failed.
      */
     bool runEdit(const QString &text, const std::function<void()> &call);
-    void runOneClickEdit(QAction *action, void (TImageAdjust::*edit)(TEditedImage &));
+    void runOneClickEdit(QAction *action, const TOneClickEdit &edit);
     /** Runs work on the worker thread; the window paints but takes no input meanwhile. */
     void runOffThread(const std::function<void()> &work);
     void ImageUpdated(const QString &imageName);
@@ -159,66 +160,47 @@ private:
     bool SaveAll();
     /** Saves every edited photo and closes the window; false (the window stays) when saving failed. */
     bool saveAndClose();
-    /** In crop: replaces the box by the largest box of the phone screen's shape, centred. */
-    void cropToPhoneShape();
-    void actRotateExecute();
-    void actCropExecute();
-    void actClearColorExecute();
-    void actBlackwhiteExecute();
 
-    // Interactive operations.
+    // Interactive edits.
     void showHint(QLabel *panel);
     void hideHints();
-    void fillPositionFields(const QPoint &p1, const QPoint &p2);
-    void fillPositionFieldsFromObject();
-    void ievImageNewObject(int id);
-    void ievImageMouseUp();
-    void ievImageSelectObject();
-    void ievImageKeyUp(int key);
-    void PositionEditExit(QLineEdit *field);
+    /** Makes tool the view's tool and the open edit. */
+    void openTool(TEditTool *tool, TOperateState state);
+    /** Ends the open edit without touching the photo: the tool drops its drawing and leaves the view. */
+    void closeTool();
+    /** Cancels whichever edit is open. */
+    void cancelOpenEdit();
+    const DrawingTool *openDrawingTool() const;
+    LivePreview *openLivePreview();
+    void openDrawing(const DrawingTool &entry);
+    /** In crop: replaces the box by the largest box of the phone screen's shape, centred. */
+    void cropToPhoneShape();
+    void PositionEditExit(QLineEdit *field, int n);
     void btnSubmitOpeClick();
     void btnCancelOpeClick();
-    void edtThreadholdChange();
-    void trckbrThreadholdChange(int position);
-    void tmrBWTimer();
-    void btnSubmitBWClick();
-    void btnCancelBWClick();
-    /** Ends the open operation of the position bar without an edit. */
-    void cancelShapeOperation();
+    void openPreview(LivePreview &entry);
+    void runPreview(LivePreview &entry, int value);
+    void submitPreview(LivePreview &entry);
+    void cancelPreview(LivePreview &entry);
 
     std::unique_ptr<TImageAdjust> FimageAdjust;
     QStringList Fimages;
     TOperateState FOpeState = osNone;
+    TEditTool *m_openTool = nullptr;
     double FPreviewZoom = 0;
-    /** When the threshold last changed without a preview since (ms of m_clock), 0 for none. */
-    qint64 FThreadChange = 0;
-    QElapsedTimer m_clock;
     bool m_busy = false;
     bool m_shownOnce = false;
     /** Set once the window closes after saving: no question then. */
     bool m_closing = false;
     /** Esc was pressed with no operation open: its release closes the window. */
     bool m_escapeClosesPending = false;
-    /** The threshold of the black and white version now shown, -1 while none is. */
-    int m_previewedThreshold = -1;
     QString m_errorString;
     std::unique_ptr<QThreadPool> m_workers;
 
-    // Commands.
-    QAction *actAutoSharp = nullptr;
-    QAction *actContrastUp = nullptr;
-    QAction *actContrastDown = nullptr;
-    QAction *actBrightUp = nullptr;
-    QAction *actBrightDown = nullptr;
-    QAction *actGrayScale = nullptr;
-    QAction *actEdgeDetection = nullptr;
-    QAction *actRotate90_1 = nullptr;
-    QAction *actRotate90_2 = nullptr;
-    QAction *actFlipH = nullptr;
-    QAction *actFlipV = nullptr;
+    // Commands: the one-click edits from the catalogue, the others by name.
+    std::vector<std::pair<const TOneClickEdit *, QAction *>> m_oneClickActions;
     QAction *actRotate = nullptr;
     QAction *actCrop = nullptr;
-    QAction *actBlackwhite = nullptr;
     QAction *actClearColor = nullptr;
     QAction *actUndo = nullptr;
     QAction *actReload = nullptr;
@@ -231,27 +213,20 @@ private:
     QAction *actZoomout = nullptr;
     QAction *actZoomin = nullptr;
 
+    // The interactive edits.
+    TStraightenLineTool *m_straightenTool = nullptr;
+    TCropBoxTool *m_cropTool = nullptr;
+    TClearAreaTool *m_clearAreaTool = nullptr;
+    std::vector<DrawingTool> m_drawingTools;
+    std::vector<LivePreview> m_livePreviews;
+
     // Controls.
     QMenuBar *mmEdit = nullptr;
     QMenu *pmZoom = nullptr;
     QToolBar *tlbEdit = nullptr;
     TZoomBar *tlbZoom = nullptr;
+    TPositionBar *pnlPosition = nullptr;
     QAction *m_positionBarAction = nullptr;
-    QAction *m_thresholdBarAction = nullptr;
-    QWidget *pnlPosition = nullptr;
-    QLineEdit *edtLeft = nullptr;
-    QLineEdit *edtTop = nullptr;
-    QLineEdit *edtWidth = nullptr;
-    QLineEdit *edtHeight = nullptr;
-    QToolButton *btnSubmitOpe = nullptr;
-    QToolButton *btnCancelOpe = nullptr;
-    QToolButton *btnPhoneShape = nullptr;
-    QWidget *pnlThreadhold = nullptr;
-    QLineEdit *edtThreadhold = nullptr;
-    TUpDown *udThreadhold = nullptr;
-    QSlider *trckbrThreadhold = nullptr;
-    QToolButton *btnSubmitBW = nullptr;
-    QToolButton *btnCancelBW = nullptr;
     QSplitter *splMain = nullptr;
     QListWidget *iemPages = nullptr;
     TImageView *ievImage = nullptr;
@@ -265,7 +240,6 @@ private:
     QLabel *stbPanel2 = nullptr;
     QProgressBar *pbAdjust = nullptr;
     QTimer *tmrShowProgress = nullptr;
-    QTimer *tmrBW = nullptr;
     // Photos saved into another file than their own, by original path.
     QHash<QString, QString> m_savedAs;
 };

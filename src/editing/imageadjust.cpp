@@ -311,96 +311,36 @@ void TImageAdjust::applyEdit(TEditedImage &imgInst, const Operation &op)
 
 // ---- One-click edits ----
 
-void TImageAdjust::ContrastUp(TEditedImage &imgInst)
+void TImageAdjust::ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit)
 {
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::contrast(i, 2.0); }));
+    applyEdit(imgInst, keepingResolution(edit.apply, edit.swapsAxes));
 }
 
-void TImageAdjust::ContrastDown(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::contrast(i, -2.0); }));
-}
+// ---- Edits on a drawn line, a box or an area ----
 
-void TImageAdjust::BrightUp(TEditedImage &imgInst)
+void TImageAdjust::rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end)
 {
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::brightness(i, 2); }));
-}
-
-void TImageAdjust::BrightDown(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::brightness(i, -2); }));
-}
-
-void TImageAdjust::sharpImage(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::autoSharpen(i); }));
-}
-
-void TImageAdjust::ConvertGray(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::grayscale(i); }));
-}
-
-void TImageAdjust::ConvertEdgeDetect(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::edgeDetect(i); }));
-}
-
-void TImageAdjust::flipHImage(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::flipHorizontal(i); }));
-}
-
-void TImageAdjust::flipVImage(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::flipVertical(i); }));
-}
-
-void TImageAdjust::Rotate90W(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::rotate90Clockwise(i); }, true));
-}
-
-void TImageAdjust::Rotate90C(TEditedImage &imgInst)
-{
-    applyEdit(imgInst, keepingResolution([](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); }, true));
-}
-
-// ---- Edits on a drawn shape or a selection ----
-
-void TImageAdjust::rotateImage(TEditedImage &imgInst)
-{
-    QPoint start, end;
-    if (!imgInst.hasShapes() || !imgInst.shape(0, &start, &end) || imgInst.fileName().isEmpty())
+    if (start == end || imgInst.fileName().isEmpty())
         return;
     const double angle = ImageOps::rotationAngleFromLine(start, end);
     applyEdit(
         imgInst, keepingResolution([angle](const QImage &i) { return ImageOps::rotate(i, angle, kRotationCorners); }));
-    imgInst.removeShapes();
-    imgInst.endSelection();
 }
 
-void TImageAdjust::cropImage(TEditedImage &imgInst)
+void TImageAdjust::cropImage(TEditedImage &imgInst, const QRect &box)
 {
-    QPoint topLeft, bottomRight;
-    if (!imgInst.hasShapes() || !imgInst.shape(0, &topLeft, &bottomRight) || imgInst.fileName().isEmpty())
+    if (box.isEmpty() || imgInst.fileName().isEmpty())
         return;
-    applyEdit(imgInst, keepingResolution([topLeft, bottomRight](const QImage &i) {
-        return ImageOps::crop(i, topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y());
-    }));
-    imgInst.removeShapes();
-    imgInst.endSelection();
+    applyEdit(imgInst, keepingResolution([box](const QImage &i) { return ImageOps::crop(i, box); }));
 }
 
-void TImageAdjust::ClearSelectedArea(TEditedImage &imgInst)
+void TImageAdjust::ClearSelectedArea(TEditedImage &imgInst, const QRect &area)
 {
-    const QRect area = imgInst.selection();
     if (area.isEmpty() || imgInst.fileName().isEmpty())
         return;
     const QColor background = imgInst.backgroundColor();
     applyEdit(imgInst,
         keepingResolution([area, background](const QImage &i) { return ImageOps::clearArea(i, area, background); }));
-    imgInst.endSelection();
 }
 
 // ---- Framed operations ----
@@ -418,14 +358,14 @@ void TImageAdjust::BeginProcess(TEditedImage &imgInst)
         remember(name, imgInst.image());
 }
 
-void TImageAdjust::ConvertBlackWhite(TEditedImage &imgInst, int threadhold)
+void TImageAdjust::PreviewEdit(TEditedImage &imgInst, const TParamEdit &edit, int value)
 {
     const QString name = imgInst.fileName();
     if (name.isEmpty())
         return;
     const QImage base = newestImage(GetLastImagePath(name));
     QImage preview;
-    runHeavy([&] { preview = withResolutionOf(ImageOps::threshold(base, threadhold), base, false); });
+    runHeavy([&] { preview = withResolutionOf(edit.apply(base, value), base, false); });
     imgInst.showPreview(preview);
 }
 
@@ -433,7 +373,6 @@ void TImageAdjust::SubmitPorcess(TEditedImage &imgInst)
 {
     if (!imgInst.fileName().isEmpty())
         writeStep(imgInst, imgInst.image(), Operation());
-    imgInst.endSelection();
 }
 
 void TImageAdjust::ReloadLastImage(TEditedImage &imgInst)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/editcatalogue.h"
 #include "util/scratch.h"
 
 #include <QColor>
@@ -15,10 +16,9 @@
 #include <vector>
 
 /**
- * The image being edited, as the edit engine sees it: the picture shown,
- * the file it belongs to, the shape the user drew on it and the selected
- * area. The editor's image view implements it; the engine keeps no
- * reference to it between calls.
+ * The image being edited, as the edit engine sees it: the picture shown and
+ * the file it belongs to. The editor's image view implements it; the engine
+ * keeps no reference to it between calls.
  */
 class TEditedImage
 {
@@ -41,20 +41,6 @@ public:
     virtual void showPreview(const QImage &image) = 0;
     /** The quality (0..100) at which JPEG versions of the image are written. */
     virtual int jpegQuality() const = 0;
-
-    /** True when any shape is drawn on the image. */
-    virtual bool hasShapes() const = 0;
-    /**
-     * The two points of shape id in image pixels: a line's start and end as
-     * drawn, a box's top-left and bottom-right pixel. False when there is no
-     * such shape.
-     */
-    virtual bool shape(int id, QPoint *p1, QPoint *p2) const = 0;
-    virtual void removeShapes() = 0;
-    /** The selected area in image pixels; empty when nothing is selected. */
-    virtual QRect selection() const = 0;
-    /** Removes the selection and stops selecting with the mouse. */
-    virtual void endSelection() = 0;
     /** The colour a cleared area gets. */
     virtual QColor backgroundColor() const = 0;
 };
@@ -94,40 +80,29 @@ class TImageAdjust
 public:
     TImageAdjust();
 
-    // One-click edits: each writes one step of the shown image.
-    void ContrastUp(TEditedImage &imgInst);
-    void ContrastDown(TEditedImage &imgInst);
-    void BrightUp(TEditedImage &imgInst);
-    void BrightDown(TEditedImage &imgInst);
-    void sharpImage(TEditedImage &imgInst);
-    void ConvertGray(TEditedImage &imgInst);
-    void ConvertEdgeDetect(TEditedImage &imgInst);
-    void flipHImage(TEditedImage &imgInst);
-    void flipVImage(TEditedImage &imgInst);
-    /** A quarter turn clockwise. */
-    void Rotate90W(TEditedImage &imgInst);
-    /** A quarter turn counter-clockwise. */
-    void Rotate90C(TEditedImage &imgInst);
+    /** A one-click edit of the catalogue: writes one step of the shown image. */
+    void ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit);
 
     /**
-     * Turns the image so that the line drawn as shape 0 becomes horizontal
-     * (white corners), removes the shapes and writes one step. Nothing
-     * without a shape.
+     * Turns the image so that the line from start to end (image pixels, as
+     * drawn) becomes horizontal, with white corners: one step. Nothing for a
+     * line without length.
      */
-    void rotateImage(TEditedImage &imgInst);
-    /** Crops to the box drawn as shape 0 (both corners included), removes the shapes, one step. */
-    void cropImage(TEditedImage &imgInst);
-    /** Fills the selection with the background colour, ends the selection, one step. */
-    void ClearSelectedArea(TEditedImage &imgInst);
+    void rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end);
+    /** Crops to box (image pixels, both corners included): one step. Nothing for an empty box. */
+    void cropImage(TEditedImage &imgInst, const QRect &box);
+    /** Fills area (image pixels) with the image's background colour: one step. Nothing for an empty area. */
+    void ClearSelectedArea(TEditedImage &imgInst, const QRect &area);
 
     /** Opens a history for the shown file when it has none. */
     void BeginProcess(TEditedImage &imgInst);
     /**
-     * Previews black and white at threadhold: the newest version, thresholded,
-     * is shown; nothing is written. Moving the threshold never compounds.
+     * Previews edit at value: the newest version, edited, is shown; nothing
+     * is written. Each preview starts again from the newest version, so
+     * moving the value back and forth never compounds.
      */
-    void ConvertBlackWhite(TEditedImage &imgInst, int threadhold);
-    /** Writes the shown image as a step and ends any selection. */
+    void PreviewEdit(TEditedImage &imgInst, const TParamEdit &edit, int value);
+    /** Writes the shown image as a step. */
     void SubmitPorcess(TEditedImage &imgInst);
     /** Shows the newest version again; a history without steps is removed. */
     void CancelProcess(TEditedImage &imgInst);

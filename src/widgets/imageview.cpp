@@ -31,9 +31,6 @@ constexpr double kMaxDisplayExtent = 16777216;
 constexpr double kMinPlausibleDpi = 10;
 constexpr int kScrollStep = 20;
 constexpr double kWheelZoomFactor = 1.25;
-// Half the side of a handle square, and how near the mouse must come to a shape.
-constexpr double kHandleRadius = 4;
-constexpr double kHitTolerance = 4;
 
 int extent(double length)
 {
@@ -87,24 +84,6 @@ QImage displayCopy(const QImage &image)
     return image.format() == wanted ? image : image.convertToFormat(wanted);
 }
 
-double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
-{
-    const QPointF ab = b - a;
-    const double lengthSquared = QPointF::dotProduct(ab, ab);
-    double t = lengthSquared > 0 ? QPointF::dotProduct(p - a, ab) / lengthSquared : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF nearest = a + t * ab;
-    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
-}
-
-// The rectangle with both pixels as corners, in either order. (QRect::normalized
-// treats its corners as edges and would shrink such a rectangle by a pixel.)
-QRect spanning(const QPoint &a, const QPoint &b)
-{
-    return QRect(
-        QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -120,9 +99,6 @@ TImageView::TImageView(QWidget *parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
-    m_newPen = QPen(Qt::black, 2);
-    m_newPen.setCosmetic(true);
-    m_newBrush = QBrush(QColor(192, 192, 192, 128));
     updateCursor();
 }
 
@@ -191,7 +167,6 @@ void TImageView::setImage(const QImage &image)
 void TImageView::clear()
 {
     m_fileName.clear();
-    clearSelection();
     removeAllObjects();
     replaceImage(QImage());
 }
@@ -199,17 +174,18 @@ void TImageView::clear()
 void TImageView::replaceImage(const QImage &image)
 {
     const bool sizeChanged = image.size() != m_image.size();
-    if (sizeChanged && m_drag != Drag::None && m_drag != Drag::Pan)
+    if (sizeChanged && m_drag == Drag::Rubber)
         endDrag(m_lastPos, true);
+    // Pixel positions of another size of photo mean nothing on this one: the
+    // tool's drag ends with what it drew.
+    if (sizeChanged && m_drag == Drag::Tool)
+        m_drag = Drag::None;
     m_image = image;
     m_display = displayCopy(image);
     m_levels.clear();
     m_imageDpi = dpiOf(image);
-    // Pixel positions of another size of photo mean nothing on this one.
-    if (sizeChanged) {
-        clearSelection();
-        removeAllObjects();
-    }
+    if (m_tool)
+        m_tool->imageReplaced(sizeChanged);
     // A very large photo may force a lower ceiling on the zoom.
     m_zoom = clampZoom(m_zoom);
     layoutImage();
@@ -329,7 +305,7 @@ QPointF TImageView::mapFromImage(const QPointF &imagePoint) const
     return origin() + imagePoint * scale();
 }
 
-QPoint TImageView::clampPixel(const QPoint &pixel) const
+QPoint TImageView::clampToImage(const QPoint &pixel) const
 {
     return QPoint(std::clamp(pixel.x(), 0, std::max(0, m_image.width() - 1)),
         std::clamp(pixel.y(), 0, std::max(0, m_image.height() - 1)));
@@ -341,10 +317,10 @@ QPoint TImageView::imagePixelAt(const QPointF &viewportPos) const
     // Clamp in floating point first: far outside the photo the value may not fit an int.
     const double x = std::clamp(std::floor(p.x()), -1.0, double(m_image.width()));
     const double y = std::clamp(std::floor(p.y()), -1.0, double(m_image.height()));
-    return clampPixel(QPoint(int(x), int(y)));
+    return clampToImage(QPoint(int(x), int(y)));
 }
 
-QRectF TImageView::pixelRectOnView(const QRect &pixels) const
+QRectF TImageView::mapRectFromImage(const QRect &pixels) const
 {
     // Both corner pixels belong to the rectangle, so it ends at the far edge of the last one.
     return QRectF(mapFromImage(QPointF(pixels.left(), pixels.top())),
@@ -514,7 +490,17 @@ void TImageView::paintEvent(QPaintEvent *event)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(photoRect.adjusted(-1, -1, 0, 0));
     }
-    drawOverlay(painter);
+    if (m_tool) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_tool->paint(painter);
+        painter.restore();
+    }
+    if (m_drag == Drag::Rubber && !dragIsClick(m_lastPos)) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        TImageViewTool::drawMarquee(painter, QRectF(m_pressPos, m_lastPos).normalized(), Qt::transparent);
+    }
 }
 
 void TImageView::drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const QRect &exposed)
@@ -543,86 +529,6 @@ void TImageView::drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const
     painter.restore();
 }
 
-void TImageView::drawOverlay(QPainter &painter)
-{
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-
-    const auto drawObject = [&](const TVectorObject &object) {
-        QPen pen = object.pen;
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        if (object.kind == TVectorObject::Box) {
-            painter.setBrush(object.brush);
-            painter.drawRect(pixelRectOnView(QRect(object.p1, object.p2)));
-        } else {
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.drawLine(mapFromImage(QPointF(object.p1) + QPointF(0.5, 0.5)),
-                mapFromImage(QPointF(object.p2) + QPointF(0.5, 0.5)));
-            painter.setRenderHint(QPainter::Antialiasing, false);
-        }
-    };
-    // White under a black dash reads on any photo.
-    const auto drawMarquee = [&](const QRectF &rect, const QColor &fill) {
-        painter.setBrush(fill);
-        painter.setPen(QPen(Qt::white, 1));
-        painter.drawRect(rect);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        painter.drawRect(rect);
-    };
-
-    for (const TVectorObject &object : m_objects) {
-        if (object.visible)
-            drawObject(object);
-    }
-    for (const TVectorObject &object : m_objects) {
-        if (!object.visible || !object.selected)
-            continue;
-        QList<QPointF> handles;
-        if (object.kind == TVectorObject::Box) {
-            const QRectF r = pixelRectOnView(QRect(object.p1, object.p2));
-            handles = { r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft() };
-        } else {
-            handles = { mapFromImage(QPointF(object.p1) + QPointF(0.5, 0.5)),
-                mapFromImage(QPointF(object.p2) + QPointF(0.5, 0.5)) };
-        }
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(object.sizable ? Qt::white : Qt::gray);
-        for (const QPointF &c : std::as_const(handles))
-            painter.drawRect(
-                QRectF(c.x() - kHandleRadius, c.y() - kHandleRadius, 2 * kHandleRadius, 2 * kHandleRadius));
-    }
-
-    if (hasSelection())
-        drawMarquee(pixelRectOnView(m_selection), QColor(51, 153, 255, 48));
-
-    if (m_drag == Drag::Rubber && !dragIsClick(m_lastPos)) {
-        switch (m_mouseMode) {
-        case CropZoom:
-            drawMarquee(QRectF(m_pressPos, m_lastPos).normalized(), Qt::transparent);
-            break;
-        case Selection:
-            drawMarquee(pixelRectOnView(spanning(m_pressPixel, m_currentPixel)), QColor(51, 153, 255, 48));
-            break;
-        case DrawLine:
-        case DrawBox: {
-            TVectorObject preview;
-            preview.kind = m_mouseMode == DrawLine ? TVectorObject::Line : TVectorObject::Box;
-            preview.p1 = m_pressPixel;
-            preview.p2 = m_currentPixel;
-            preview.pen = m_newPen;
-            preview.brush = m_newBrush;
-            normalise(preview);
-            drawObject(preview);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-}
-
 // ---- Events ----
 
 void TImageView::resizeEvent(QResizeEvent *event)
@@ -649,55 +555,15 @@ void TImageView::mousePressEvent(QMouseEvent *event)
     }
     const QPointF pos = event->position();
     m_pressPos = m_lastPos = pos;
-    m_pressPixel = m_currentPixel = imagePixelAt(pos);
     m_panStart = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     event->accept();
-
-    switch (m_mouseMode) {
-    case NoMouse:
-        return;
-    case Hand:
+    // What the tool leaves is navigation.
+    if (m_tool && hasImage() && m_tool->mousePress(event))
+        m_drag = Drag::Tool;
+    else if (m_mouseMode == Hand)
         m_drag = Drag::Pan;
-        break;
-    case CropZoom:
-    case DrawLine:
-    case DrawBox:
-        if (hasImage())
-            m_drag = Drag::Rubber;
-        break;
-    case Selection:
-        if (hasImage()) {
-            // A click without a drag leaves no selection behind.
-            clearSelection();
-            m_drag = Drag::Rubber;
-        }
-        break;
-    case EditObjects: {
-        int id = -1;
-        const int handle = hitHandle(pos, &id);
-        if (handle >= 0) {
-            m_drag = Drag::SizeObject;
-            m_dragObject = id;
-            m_dragHandle = handle;
-            m_dragOriginal = *object(id);
-            break;
-        }
-        id = hitObject(pos);
-        if (id >= 0) {
-            selectObject(id, true);
-            if (object(id)->movable) {
-                m_drag = Drag::MoveObject;
-                m_dragObject = id;
-                m_dragOriginal = *object(id);
-            }
-            break;
-        }
-        for (const int selected : selectedObjectIds())
-            selectObject(selected, false);
-        m_drag = Drag::Pan;
-        break;
-    }
-    }
+    else if (m_mouseMode == CropZoom && hasImage())
+        m_drag = Drag::Rubber;
     updateCursor();
 }
 
@@ -706,17 +572,17 @@ void TImageView::mouseMoveEvent(QMouseEvent *event)
     const QPointF pos = event->position();
     switch (m_drag) {
     case Drag::None:
-        if (m_mouseMode == EditObjects) {
-            int id = -1;
-            if (hitHandle(pos, &id) >= 0)
-                viewport()->setCursor(Qt::SizeAllCursor);
-            else if (hitObject(pos) >= 0)
-                viewport()->setCursor(Qt::PointingHandCursor);
-            else
-                viewport()->setCursor(Qt::ArrowCursor);
+        // The tool's hover.
+        if (m_tool) {
+            m_tool->mouseMove(event);
+            updateCursor();
         }
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
+    case Drag::Tool:
+        if (m_tool)
+            m_tool->mouseMove(event);
+        break;
     case Drag::Pan: {
         const QPointF moved = pos - m_pressPos;
         horizontalScrollBar()->setValue(m_panStart.x() - qRound(moved.x()));
@@ -724,41 +590,8 @@ void TImageView::mouseMoveEvent(QMouseEvent *event)
         break;
     }
     case Drag::Rubber:
-        m_currentPixel = imagePixelAt(pos);
         viewport()->update();
         break;
-    case Drag::MoveObject: {
-        // Whole pixels moved since the press, kept so the shape stays on the photo.
-        const QPointF moved = (pos - m_pressPos) / scale();
-        const TVectorObject &o = m_dragOriginal;
-        const int minX = std::min(o.p1.x(), o.p2.x()), maxX = std::max(o.p1.x(), o.p2.x());
-        const int minY = std::min(o.p1.y(), o.p2.y()), maxY = std::max(o.p1.y(), o.p2.y());
-        const double limitX = std::clamp(std::round(moved.x()), double(-minX), double(m_image.width() - 1 - maxX));
-        const double limitY = std::clamp(std::round(moved.y()), double(-minY), double(m_image.height() - 1 - maxY));
-        const QPoint delta{ int(limitX), int(limitY) };
-        setObjectCorners(m_dragObject, o.p1 + delta, o.p2 + delta);
-        break;
-    }
-    case Drag::SizeObject: {
-        const QPoint pixel = imagePixelAt(pos);
-        QPoint p1 = m_dragOriginal.p1;
-        QPoint p2 = m_dragOriginal.p2;
-        if (m_dragOriginal.kind == TVectorObject::Line) {
-            (m_dragHandle == 0 ? p1 : p2) = pixel;
-        } else {
-            // Handles run clockwise from the top-left corner.
-            if (m_dragHandle == 0 || m_dragHandle == 3)
-                p1.setX(pixel.x());
-            else
-                p2.setX(pixel.x());
-            if (m_dragHandle == 0 || m_dragHandle == 1)
-                p1.setY(pixel.y());
-            else
-                p2.setY(pixel.y());
-        }
-        setObjectCorners(m_dragObject, p1, p2);
-        break;
-    }
     }
     m_lastPos = pos;
     event->accept();
@@ -767,10 +600,15 @@ void TImageView::mouseMoveEvent(QMouseEvent *event)
 void TImageView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
-    if (event->button() == Qt::LeftButton && m_drag != Drag::None)
+    if (event->button() == Qt::LeftButton && m_drag == Drag::Tool) {
+        m_drag = Drag::None;
+        if (m_tool)
+            m_tool->mouseRelease(event);
+        updateCursor();
+    } else if (event->button() == Qt::LeftButton && m_drag != Drag::None) {
         endDrag(pos, false);
+    }
     event->accept();
-    Q_EMIT mouseReleased(imagePixelAt(pos), event->button());
 }
 
 void TImageView::endDrag(const QPointF &viewportPos, bool cancelled)
@@ -778,33 +616,9 @@ void TImageView::endDrag(const QPointF &viewportPos, bool cancelled)
     const Drag drag = m_drag;
     m_drag = Drag::None;
     if (drag == Drag::Rubber && !cancelled && !dragIsClick(viewportPos)) {
-        const QPoint pixel = imagePixelAt(viewportPos);
-        switch (m_mouseMode) {
-        case CropZoom:
-            zoomToRect(QRectF(mapToImage(m_pressPos), mapToImage(viewportPos)));
-            Q_EMIT userZoomed();
-            break;
-        case Selection:
-            setSelection(spanning(m_pressPixel, pixel));
-            break;
-        case DrawLine:
-        case DrawBox: {
-            // A line needs two different pixels to have a direction.
-            if (m_mouseMode == DrawLine && pixel == m_pressPixel)
-                break;
-            const int id =
-                addObject(m_mouseMode == DrawLine ? TVectorObject::Line : TVectorObject::Box, m_pressPixel, pixel);
-            Q_EMIT objectDrawn(id);
-            break;
-        }
-        default:
-            break;
-        }
-    } else if (cancelled && (drag == Drag::MoveObject || drag == Drag::SizeObject) && object(m_dragObject)) {
-        setObjectCorners(m_dragObject, m_dragOriginal.p1, m_dragOriginal.p2);
+        zoomToRect(QRectF(mapToImage(m_pressPos), mapToImage(viewportPos)));
+        Q_EMIT userZoomed();
     }
-    m_dragObject = -1;
-    m_dragHandle = -1;
     updateCursor();
     viewport()->update();
 }
@@ -839,9 +653,13 @@ void TImageView::wheelEvent(QWheelEvent *event)
 
 void TImageView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_tool && m_tool->keyPress(event)) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (m_drag != Drag::None) {
+        if (m_drag == Drag::Pan || m_drag == Drag::Rubber) {
             endDrag(m_lastPos, true);
             event->accept();
             return;
@@ -865,9 +683,11 @@ void TImageView::keyPressEvent(QKeyEvent *event)
 
 void TImageView::keyReleaseEvent(QKeyEvent *event)
 {
+    if (m_tool && m_tool->keyRelease(event)) {
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
-        Q_EMIT keyReleased(event->key(), event->modifiers());
 }
 
 void TImageView::contextMenuEvent(QContextMenuEvent *event)
@@ -892,209 +712,59 @@ QMenu *TImageView::contextMenu() const
 
 void TImageView::setMouseMode(MouseMode mode)
 {
-    if (m_drag != Drag::None)
+    if (m_drag == Drag::Pan || m_drag == Drag::Rubber)
         endDrag(m_lastPos, true);
     m_mouseMode = mode;
-    viewport()->setMouseTracking(mode == EditObjects);
     updateCursor();
 }
 
 void TImageView::updateCursor()
 {
-    switch (m_mouseMode) {
-    case Hand:
-        viewport()->setCursor(m_drag == Drag::Pan ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
-        break;
-    case CropZoom:
-    case Selection:
-    case DrawLine:
-    case DrawBox:
-        viewport()->setCursor(Qt::CrossCursor);
-        break;
-    case EditObjects:
-        viewport()->setCursor(m_drag == Drag::Pan ? Qt::ClosedHandCursor : Qt::ArrowCursor);
-        break;
-    case NoMouse:
-        viewport()->setCursor(Qt::ArrowCursor);
-        break;
-    }
-}
-
-// ---- Selection ----
-
-void TImageView::setSelection(const QRect &rect)
-{
-    QRect clamped;
-    if (hasImage() && !rect.isEmpty())
-        clamped = rect & QRect(0, 0, m_image.width(), m_image.height());
-    if (clamped == m_selection)
+    if (m_drag == Drag::Pan) {
+        viewport()->setCursor(Qt::ClosedHandCursor);
         return;
-    m_selection = clamped;
-    viewport()->update();
-    Q_EMIT selectionChanged();
-}
-
-void TImageView::clearSelection()
-{
-    setSelection(QRect());
-}
-
-// ---- Vector layer ----
-
-const TVectorObject *TImageView::object(int id) const
-{
-    for (const TVectorObject &o : m_objects) {
-        if (o.id == id)
-            return &o;
     }
-    return nullptr;
-}
-
-TVectorObject *TImageView::findObject(int id)
-{
-    for (TVectorObject &o : m_objects) {
-        if (o.id == id)
-            return &o;
+    if (m_tool) {
+        if (const std::optional<Qt::CursorShape> shape = m_tool->cursor()) {
+            viewport()->setCursor(*shape);
+            return;
+        }
     }
-    return nullptr;
+    viewport()->setCursor(m_mouseMode == Hand ? Qt::OpenHandCursor : Qt::CrossCursor);
 }
 
-void TImageView::normalise(TVectorObject &object) const
+// ---- Tool ----
+
+void TImageView::setTool(TImageViewTool *tool)
 {
-    object.p1 = clampPixel(object.p1);
-    object.p2 = clampPixel(object.p2);
-    if (object.kind == TVectorObject::Box) {
-        const QRect r = spanning(object.p1, object.p2);
-        object.p1 = r.topLeft();
-        object.p2 = r.bottomRight();
+    if (tool == m_tool)
+        return;
+    if (m_drag == Drag::Tool)
+        m_drag = Drag::None;
+    if (TImageViewTool *previous = m_tool) {
+        m_tool = nullptr;
+        previous->deactivated();
+        previous->m_view = nullptr;
     }
-}
-
-int TImageView::addObject(TVectorObject::Kind kind, const QPoint &p1, const QPoint &p2)
-{
-    TVectorObject o;
-    o.id = m_nextId++;
-    o.kind = kind;
-    o.p1 = p1;
-    o.p2 = p2;
-    o.pen = m_newPen;
-    o.brush = m_newBrush;
-    normalise(o);
-    m_objects.push_back(o);
+    if (tool) {
+        // A tool is active on one view at a time.
+        if (tool->m_view)
+            tool->m_view->setTool(nullptr);
+        m_tool = tool;
+        tool->m_view = this;
+        tool->activated();
+    }
+    // The tool's hover needs moves without a button down.
+    viewport()->setMouseTracking(m_tool != nullptr);
+    updateCursor();
     viewport()->update();
-    return o.id;
-}
-
-bool TImageView::updateObject(const TVectorObject &replacement)
-{
-    TVectorObject *o = findObject(replacement.id);
-    if (!o)
-        return false;
-    const bool selected = o->selected;
-    *o = replacement;
-    o->selected = selected && replacement.visible && replacement.selectable;
-    normalise(*o);
-    viewport()->update();
-    Q_EMIT objectChanged(o->id);
-    if (o->selected != selected)
-        Q_EMIT objectSelectionChanged();
-    return true;
-}
-
-bool TImageView::setObjectCorners(int id, const QPoint &p1, const QPoint &p2)
-{
-    const TVectorObject *o = object(id);
-    if (!o)
-        return false;
-    TVectorObject moved = *o;
-    moved.p1 = p1;
-    moved.p2 = p2;
-    return updateObject(moved);
 }
 
 void TImageView::removeAllObjects()
 {
-    if (m_drag == Drag::MoveObject || m_drag == Drag::SizeObject) {
+    if (m_drag == Drag::Tool)
         m_drag = Drag::None;
-        m_dragObject = -1;
-    }
-    const bool hadSelected = !selectedObjectIds().isEmpty();
-    const bool hadObjects = !m_objects.empty();
-    m_objects.clear();
-    m_nextId = 0;
-    if (hadObjects)
-        viewport()->update();
-    if (hadSelected)
-        Q_EMIT objectSelectionChanged();
-}
-
-void TImageView::selectObject(int id, bool selected)
-{
-    bool changed = false;
-    for (TVectorObject &o : m_objects) {
-        const bool want = o.id == id ? selected && o.visible && o.selectable : (selected ? false : o.selected);
-        if (o.selected != want) {
-            o.selected = want;
-            changed = true;
-        }
-    }
-    if (changed) {
-        viewport()->update();
-        Q_EMIT objectSelectionChanged();
-    }
-}
-
-QList<int> TImageView::selectedObjectIds() const
-{
-    QList<int> ids;
-    for (const TVectorObject &o : m_objects) {
-        if (o.selected)
-            ids << o.id;
-    }
-    return ids;
-}
-
-int TImageView::hitHandle(const QPointF &viewportPos, int *objectId) const
-{
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-        if (!it->visible || !it->selected || !it->sizable)
-            continue;
-        QList<QPointF> handles;
-        if (it->kind == TVectorObject::Box) {
-            const QRectF r = pixelRectOnView(QRect(it->p1, it->p2));
-            handles = { r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft() };
-        } else {
-            handles = { mapFromImage(QPointF(it->p1) + QPointF(0.5, 0.5)),
-                mapFromImage(QPointF(it->p2) + QPointF(0.5, 0.5)) };
-        }
-        for (int i = 0; i < handles.size(); ++i) {
-            const QPointF d = viewportPos - handles.at(i);
-            if (std::abs(d.x()) <= kHandleRadius + 1 && std::abs(d.y()) <= kHandleRadius + 1) {
-                *objectId = it->id;
-                return i;
-            }
-        }
-    }
-    return -1;
-}
-
-int TImageView::hitObject(const QPointF &viewportPos) const
-{
-    // The newest object lies on top.
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
-        if (!it->visible || !it->selectable)
-            continue;
-        if (it->kind == TVectorObject::Box) {
-            const QRectF r = pixelRectOnView(QRect(it->p1, it->p2))
-                                 .adjusted(-kHitTolerance, -kHitTolerance, kHitTolerance, kHitTolerance);
-            if (r.contains(viewportPos))
-                return it->id;
-        } else {
-            const QPointF a = mapFromImage(QPointF(it->p1) + QPointF(0.5, 0.5));
-            const QPointF b = mapFromImage(QPointF(it->p2) + QPointF(0.5, 0.5));
-            if (distanceToSegment(viewportPos, a, b) <= kHitTolerance)
-                return it->id;
-        }
-    }
-    return -1;
+    if (m_tool)
+        m_tool->clearDrawing();
+    viewport()->update();
 }

@@ -1,49 +1,14 @@
 #pragma once
 
+#include "widgets/imageviewtool.h"
+
 #include <QAbstractScrollArea>
-#include <QBrush>
 #include <QImage>
-#include <QList>
-#include <QPen>
 #include <QPointer>
 #include <QRect>
 #include <vector>
 
 class QMenu;
-
-/**
- * A shape of the image view's vector layer, in image pixel coordinates.
- *
- * Its rectangle is (x1, y1, x2, y2) = (p1, p2). For a box these are two
- * opposite corner pixels, both inside the box and always ordered
- * (x1 <= x2, y1 <= y2): the box covers x2 - x1 + 1 by y2 - y1 + 1 pixels.
- * For a line they are its start and end pixel in the order drawn.
- */
-struct TVectorObject
-{
-    enum Kind { Line, Box };
-
-    int id = 0;
-    Kind kind = Line;
-    QPoint p1;
-    QPoint p2;
-    /** Outline; a pen width of 2 means 2 screen pixels at any zoom. */
-    QPen pen;
-    /** Fill of a box; lines ignore it. */
-    QBrush brush;
-    bool visible = true;
-    /** May be picked with the mouse in TImageView::EditObjects mode. */
-    bool selectable = true;
-    bool movable = true;
-    /** Its corners (a line's end points) may be dragged. */
-    bool sizable = true;
-    bool selected = false;
-
-    int left() const { return p1.x(); }
-    int top() const { return p1.y(); }
-    int right() const { return p2.x(); }
-    int bottom() const { return p2.y(); }
-};
 
 /**
  * The view that shows one photo: the main window's preview and the photo
@@ -57,9 +22,13 @@ struct TVectorObject
  * part is drawn, from a halved copy of the photo when z is 50 or less, so
  * large photos stay quick at every zoom.
  *
- * Everything the view reports about the photo (selection, vector objects,
- * mouse positions) is in image pixels, clamped to the photo: (0, 0) is the
- * top-left pixel, (width - 1, height - 1) the bottom-right one.
+ * Image pixels are counted from (0, 0), the top-left pixel, to (width - 1,
+ * height - 1), the bottom-right one.
+ *
+ * The view itself only navigates: a drag pans the photo (Hand) or zooms to
+ * the dragged box (CropZoom). Drawing on the photo (a line, a box, a
+ * selected area) is the work of a tool plugged into it (setTool(), see
+ * TImageViewTool), which gets the mouse and the keys first.
  *
  * Physical zoom (what the user reads in the zoom label) is the owner's
  * arithmetic: see zoommath.h, with imageDpi() and screenPpi() from here.
@@ -73,26 +42,12 @@ class TImageView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    /** What a drag with the left mouse button does. */
+    /** What a drag with the left mouse button does where the tool (if any) leaves it to the view. */
     enum MouseMode {
-        /** Nothing. */
-        NoMouse,
         /** Drags the photo around (scrolls). */
         Hand,
         /** Drags a rectangle; on release the view zooms so it fills the view. */
         CropZoom,
-        /** Drags a rectangle that stays as the view's selection. */
-        Selection,
-        /** Draws a line object. */
-        DrawLine,
-        /** Draws a box object. */
-        DrawBox,
-        /**
-         * Picks vector objects: a click selects one, a drag moves it, a drag
-         * on a corner handle (a line's end) resizes it. A drag elsewhere
-         * scrolls as in Hand mode.
-         */
-        EditObjects,
     };
     Q_ENUM(MouseMode)
 
@@ -107,9 +62,8 @@ public:
      * failure nothing changes and errorString() names the file and the reason.
      *
      * A photo of another size than the one shown is scrolled to its middle,
-     * and the selection and vector objects are removed; one of the same size
-     * (a new version of the photo) keeps the scroll position, selection and
-     * objects.
+     * and the tool drops what it drew; one of the same size (a new version
+     * of the photo) keeps the scroll position and the tool's drawing.
      */
     bool loadFromFile(const QString &path);
     /**
@@ -128,7 +82,7 @@ public:
     void setImage(const QImage &image);
     const QImage &image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
-    /** Removes the photo, the file name, the selection and the objects. */
+    /** Removes the photo, the file name and what the tool drew. */
     void clear();
 
     /** Quality of JPEG files written by saveToFile; 90 unless set. */
@@ -175,6 +129,10 @@ public:
     QPointF mapFromImage(const QPointF &imagePoint) const;
     /** The pixel under a viewport position, clamped to the photo. */
     QPoint imagePixelAt(const QPointF &viewportPos) const;
+    /** A pixel moved onto the photo (the nearest pixel of its edge when outside). */
+    QPoint clampToImage(const QPoint &pixel) const;
+    /** Where a rectangle of pixels (both corners included) covers the viewport. */
+    QRectF mapRectFromImage(const QRect &pixels) const;
 
     /** Scroll step of one wheel notch in percent of the view's height; 0 (the default) scrolls three lines. */
     double wheelScrollPercent() const { return m_wheelPercent; }
@@ -190,39 +148,16 @@ public:
     void setContextMenu(QMenu *menu);
     QMenu *contextMenu() const;
 
-    // ---- Selection (image pixels, both corners included) ----
+    // ---- Tool ----
 
-    bool hasSelection() const { return !m_selection.isEmpty(); }
-    QRect selection() const { return m_selection; }
-    /** Sets the selection, clamped to the photo; an empty rectangle or result removes it. */
-    void setSelection(const QRect &rect);
-    void clearSelection();
-
-    // ---- Vector layer ----
-
-    /** All objects, in drawing order. Ids count from 0 since the last removeAllObjects. */
-    const std::vector<TVectorObject> &vectorObjects() const { return m_objects; }
-    /** The object with that id, or nullptr. */
-    const TVectorObject *object(int id) const;
-    /** Adds an object as if drawn (without objectDrawn); returns its id. */
-    int addObject(TVectorObject::Kind kind, const QPoint &p1, const QPoint &p2);
     /**
-     * Replaces the object with the same id (corners clamped, a box's corners
-     * ordered) and emits objectChanged. False when there is no such object.
+     * Makes tool the active one (nullptr: none); the previous one is told
+     * and keeps what it drew. The view does not own the tool.
      */
-    bool updateObject(const TVectorObject &object);
-    /** Moves the corners of an object; same rules as updateObject. */
-    bool setObjectCorners(int id, const QPoint &p1, const QPoint &p2);
+    void setTool(TImageViewTool *tool);
+    TImageViewTool *tool() const { return m_tool; }
+    /** Drops what the active tool has drawn on the photo. */
     void removeAllObjects();
-    /** Marks one object selected or not (only one at a time: selecting deselects the others). */
-    void selectObject(int id, bool selected = true);
-    QList<int> selectedObjectIds() const;
-
-    /** Pen and fill given to the next objects the user draws. Black, 2 pixels; silver, half transparent. */
-    void setNewObjectPen(const QPen &pen) { m_newPen = pen; }
-    void setNewObjectBrush(const QBrush &brush) { m_newBrush = brush; }
-    QPen newObjectPen() const { return m_newPen; }
-    QBrush newObjectBrush() const { return m_newBrush; }
 
 Q_SIGNALS:
     /** The zoom changed, for any reason. */
@@ -231,17 +166,6 @@ Q_SIGNALS:
     void userZoomed();
     /** Another image is shown (load, setImage, clear). */
     void imageChanged();
-    void selectionChanged();
-    /** The user finished drawing object id. */
-    void objectDrawn(int id);
-    /** Object id was moved or resized (by the mouse or through updateObject). */
-    void objectChanged(int id);
-    /** The set of selected objects changed. */
-    void objectSelectionChanged();
-    /** A mouse button was released over the view; pixel is clamped to the photo. */
-    void mouseReleased(const QPoint &pixel, Qt::MouseButton button);
-    /** A key was released while the view had the focus. */
-    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -256,7 +180,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    enum class Drag { None, Pan, Rubber, MoveObject, SizeObject };
+    friend class TImageViewTool;
+    enum class Drag { None, Pan, Rubber, Tool };
 
     void replaceImage(const QImage &image);
     void layoutImage();
@@ -269,14 +194,7 @@ private:
     void applyZoom(double zoom, const QPointF &imagePoint, const QPointF *viewPoint);
     double clampZoom(double zoom) const;
     const QImage &levelFor(double scale, double *levelScaleX, double *levelScaleY);
-    QRectF pixelRectOnView(const QRect &pixels) const;
-    QPoint clampPixel(const QPoint &pixel) const;
-    TVectorObject *findObject(int id);
-    void normalise(TVectorObject &object) const;
-    int hitHandle(const QPointF &viewportPos, int *objectId) const;
-    int hitObject(const QPointF &viewportPos) const;
     void drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const QRect &exposed);
-    void drawOverlay(QPainter &painter);
     void updateCursor();
     void endDrag(const QPointF &viewportPos, bool cancelled);
     bool dragIsClick(const QPointF &viewportPos) const;
@@ -297,19 +215,10 @@ private:
 
     MouseMode m_mouseMode = Hand;
     QPointer<QMenu> m_contextMenu;
-    QRect m_selection;
-    std::vector<TVectorObject> m_objects;
-    int m_nextId = 0;
-    QPen m_newPen;
-    QBrush m_newBrush;
+    QPointer<TImageViewTool> m_tool;
 
     Drag m_drag = Drag::None;
     QPointF m_pressPos;
     QPointF m_lastPos;
-    QPoint m_pressPixel;
-    QPoint m_currentPixel;
     QPoint m_panStart;
-    int m_dragObject = -1;
-    int m_dragHandle = -1;
-    TVectorObject m_dragOriginal;
 };

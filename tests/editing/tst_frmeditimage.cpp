@@ -1,5 +1,8 @@
+#include "editing/editcatalogue.h"
 #include "editing/frmeditimage.h"
 #include "editing/imageops.h"
+#include "editing/tools/clearareatool.h"
+#include "editing/tools/shapetool.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
 #include "lang/messagetable.h"
@@ -14,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -26,9 +31,38 @@ using namespace EditingFixture;
 
 namespace {
 
-const char *const kEditCommands[] = { "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV", "actContrastUp",
-    "actContrastDown", "actBrightUp", "actBrightDown", "actAutoSharp", "actBlackwhite", "actClearColor", "actRotate",
-    "actCrop", "actGrayScale", "actEdgeDetection" };
+// The commands that edit: every edit of the catalogue and the drawing tools.
+QStringList editCommands()
+{
+    QStringList names = { "actRotate", "actCrop", "actClearColor" };
+    for (const TOneClickEdit &edit : OneClickEdits())
+        names << QStringLiteral("act") + QLatin1String(edit.id);
+    for (const TParamEdit &edit : ParamEdits())
+        names << QStringLiteral("act") + QLatin1String(edit.id);
+    return names;
+}
+
+// names without those that known does not hold, and without separators that no longer separate anything.
+QStringList knownOnly(const QStringList &names, const QStringList &known)
+{
+    QStringList kept;
+    for (const QString &name : names) {
+        if (name == QLatin1String("-") ? !kept.isEmpty() && kept.last() != name : known.contains(name))
+            kept << name;
+    }
+    if (!kept.isEmpty() && kept.last() == QLatin1String("-"))
+        kept.removeLast();
+    return kept;
+}
+
+// The object names of a menu's or tool bar's actions in order, "-" for a separator.
+QStringList actionNames(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *action : actions)
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    return names;
+}
 
 // (QTest reads the point (0, 0) as "the widget's centre".)
 void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
@@ -88,18 +122,37 @@ class TestFrmEditImage : public QObject
     }
 
     QAction *action(const char *name) const { return m_editor->findChild<QAction *>(QLatin1String(name)); }
+    QAction *action(const QString &name) const { return m_editor->findChild<QAction *>(name); }
     template <typename T> T *control(const char *name) const { return m_editor->findChild<T *>(QLatin1String(name)); }
     bool commandsEnabled() const
     {
-        for (const char *name : kEditCommands) {
+        for (const QString &name : editCommands()) {
             if (!action(name)->isEnabled())
                 return false;
         }
         return true;
     }
+    // The two points of the open edit's shape (a line's ends, a box's corners); (-1, -1) twice without one.
+    QPair<QPoint, QPoint> shape() const
+    {
+        QPoint p1(-1, -1), p2(-1, -1);
+        if (TEditTool *tool = m_editor->openTool())
+            tool->corners(&p1, &p2);
+        return { p1, p2 };
+    }
+    TClearAreaTool *clearArea() const { return m_editor->findChild<TClearAreaTool *>(); }
+    // No edit tool holds a shape or an area, and the view has none.
+    bool nothingDrawn() const
+    {
+        for (const TShapeTool *tool : m_editor->findChildren<TShapeTool *>()) {
+            if (tool->hasShape())
+                return false;
+        }
+        return clearArea()->selection().isEmpty() && !m_editor->imageView()->tool();
+    }
     bool commandsDisabled() const
     {
-        for (const char *name : kEditCommands) {
+        for (const QString &name : editCommands()) {
             if (action(name)->isEnabled())
                 return false;
         }
@@ -139,6 +192,68 @@ private Q_SLOTS:
         QVERIFY(!action("actUndo")->isEnabled());
         QVERIFY(!action("actReload")->isEnabled());
         QVERIFY(!action("actSave")->isEnabled());
+    }
+
+    // Every one-click edit of the catalogue has its command, which writes one
+    // step of the edit and leaves the window idle.
+    void everyOneClickEditRunsFromItsCommand_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const TOneClickEdit &edit : OneClickEdits())
+            QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
+    }
+
+    void everyOneClickEditRunsFromItsCommand()
+    {
+        QFETCH(QString, id);
+        const TOneClickEdit &edit = *FindOneClickEdit(id);
+        const QImage picture = pattern(60, 40);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QAction *command = action(QStringLiteral("act") + id);
+        QVERIFY(command);
+        QCOMPARE(command->toolTip(), QString::fromUtf8(edit.hint));
+        command->trigger();
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        const QImage want = edit.apply(picture).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), want);
+        QCOMPARE(readImage(editor.editedImage().fileName()), want);
+        QVERIFY(!editor.isBusy());
+        QVERIFY(commandsEnabled());
+        QVERIFY(control<QLabel>("stbPanel0")->text().isEmpty());
+    }
+
+    // The menus and the tool bar as users know them, made from the catalogue:
+    // the commands known here keep their order and their groups (edits added
+    // to the catalogue later may join them), and every edit of the catalogue
+    // is in its menu, and on the tool bar when its row puts it there.
+    void menusAndToolBarKeepTheirOrder()
+    {
+        open({ writePhoto(QStringLiteral("photo.png"), pattern(30, 20)) });
+        const QStringList editMenu = actionNames(control<QMenu>("mniEdit")->actions());
+        const QStringList rotateMenu = actionNames(control<QMenu>("mniRotate")->actions());
+        const QStringList toolBar = actionNames(control<QToolBar>("tlbEdit")->actions());
+        QCOMPARE(knownOnly(editMenu,
+                     { "actCrop", "-", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "-",
+                         "actAutoSharp", "actGrayScale", "actEdgeDetection" }),
+            QStringList({ "actCrop", "-", "actContrastUp", "actContrastDown", "actBrightUp", "actBrightDown", "-",
+                "actAutoSharp", "actGrayScale", "actEdgeDetection" }));
+        const QStringList rotateOrder = { "actRotate", "-", "actRotate90_1", "actRotate90_2", "actFlipH", "actFlipV" };
+        QCOMPARE(knownOnly(rotateMenu, rotateOrder), rotateOrder);
+        const QStringList toolBarOrder = { "actAutoSharp", "actContrastUp", "actContrastDown", "actBrightUp",
+            "actBrightDown", "actGrayScale", "-", "actRotate90_2", "actRotate90_1", "actFlipH", "actFlipV", "-",
+            "actRotate", "actCrop", "actBlackwhite", "actClearColor", "-", "actUndo", "actReload", "-", "actSave",
+            "actCancel" };
+        QCOMPARE(knownOnly(toolBar, toolBarOrder), toolBarOrder);
+
+        for (const TOneClickEdit &edit : OneClickEdits()) {
+            const QString name = QStringLiteral("act") + QLatin1String(edit.id);
+            QVERIFY2((edit.group == TEditGroup::Turn ? rotateMenu : editMenu).contains(name), edit.id);
+            QCOMPARE(toolBar.contains(name), edit.toolBarOrder > 0);
+            if (edit.toolBarOrder > 0)
+                QVERIFY(control<QToolButton>(qPrintable(QStringLiteral("btn") + QLatin1String(edit.id))));
+        }
+        for (const TParamEdit &edit : ParamEdits())
+            QVERIFY(toolBar.contains(QStringLiteral("act") + QLatin1String(edit.id)));
     }
 
     void reloadAsksFirst_data()
@@ -248,7 +363,7 @@ private Q_SLOTS:
         QVERIFY(!control<QWidget>("pnlThreadhold")->isVisibleTo(&editor));
         for (const char *panel : { "pnlRotateHint", "pnlCropHint", "pnlClearHint" })
             QVERIFY(!control<QLabel>(panel)->isVisibleTo(&editor));
-        QVERIFY(editor.imageView()->vectorObjects().empty());
+        QVERIFY(nothingDrawn());
         QVERIFY(editor.imageAdjust().historyFiles().empty());
         QVERIFY(!action("actUndo")->isEnabled());
         QVERIFY(!action("actSave")->isEnabled());
@@ -266,9 +381,8 @@ private Q_SLOTS:
         QVERIFY(!submit->isEnabled());
 
         drag(view->viewport(), onView(view, QPoint(30, 40)), onView(view, QPoint(130, 90)));
-        QCOMPARE(view->vectorObjects().size(), size_t(1));
-        QCOMPARE(view->object(0)->p1, QPoint(30, 40));
-        QCOMPARE(view->object(0)->p2, QPoint(130, 90));
+        QCOMPARE(shape().first, QPoint(30, 40));
+        QCOMPARE(shape().second, QPoint(130, 90));
         QVERIFY(submit->isEnabled());
         QVERIFY(!control<QLabel>("pnlCropHint")->isVisibleTo(&editor));
         auto *left = control<QLineEdit>("edtLeft");
@@ -279,15 +393,15 @@ private Q_SLOTS:
             QStringList({ "30", "40", "100", "50" }));
 
         typeInto(width, QStringLiteral("200"));
-        QCOMPARE(view->object(0)->p2.x(), 229);
+        QCOMPARE(shape().second.x(), 229);
         // A letter never reaches the field; an empty field changes nothing.
         QTest::keyClicks(height, QStringLiteral("x"));
         QCOMPARE(height->text(), QStringLiteral("50"));
         typeInto(height, QString());
-        QCOMPARE(view->object(0)->p2.y(), 90);
+        QCOMPARE(shape().second.y(), 90);
         typeInto(left, QStringLiteral("10"));
-        QCOMPARE(view->object(0)->p1.x(), 10);
-        QCOMPARE(view->object(0)->p2.x(), 209);
+        QCOMPARE(shape().first.x(), 10);
+        QCOMPARE(shape().second.x(), 209);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onView(view, QPoint(100, 60)));
         QCOMPARE(width->text(), QStringLiteral("199"));
 
@@ -296,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(view->image().size(), QSize(200, 51));
         QCOMPARE(readImage(editor.editedImage().fileName()), picture.copy(10, 40, 200, 51));
         QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
-        QVERIFY(view->vectorObjects().empty());
+        QVERIFY(nothingDrawn());
         QVERIFY(commandsEnabled());
     }
 
@@ -317,8 +431,8 @@ private Q_SLOTS:
         TImageView *view = editor.imageView();
         action("actRotate")->trigger();
         drag(view->viewport(), onView(view, from), onView(view, to));
-        QCOMPARE(view->object(0)->p1, from);
-        QCOMPARE(view->object(0)->p2, to);
+        QCOMPARE(shape().first, from);
+        QCOMPARE(shape().second, to);
         control<QToolButton>("btnSubmitOpe")->click();
 
         const QImage want = ImageOps::rotate(picture, 45).convertToFormat(QImage::Format_RGB32);
@@ -338,7 +452,7 @@ private Q_SLOTS:
         auto *submit = control<QToolButton>("btnSubmitOpe");
 
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, onView(view, QPoint(50, 50)));
-        QVERIFY(!view->hasSelection());
+        QVERIFY(clearArea()->selection().isEmpty());
         QVERIFY(!submit->isEnabled());
         QVERIFY(control<QLineEdit>("edtLeft")->text().isEmpty());
         QTest::keyRelease(view, Qt::Key_Delete);
@@ -346,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(editor.imageAdjust().historyFiles().empty());
 
         drag(view->viewport(), onView(view, QPoint(20, 30)), onView(view, QPoint(69, 59)));
-        QCOMPARE(view->selection(), QRect(20, 30, 50, 30));
+        QCOMPARE(clearArea()->selection(), QRect(20, 30, 50, 30));
         QVERIFY(submit->isEnabled());
         QCOMPARE(control<QLineEdit>("edtWidth")->text(), QStringLiteral("49"));
         QVERIFY(!control<QLabel>("pnlClearHint")->isVisibleTo(&editor));
@@ -355,8 +469,7 @@ private Q_SLOTS:
         QCOMPARE(int(editor.OpeState()), int(osNone));
         QCOMPARE(
             readImage(editor.editedImage().fileName()), ImageOps::clearArea(picture, QRect(20, 30, 50, 30), Qt::white));
-        QVERIFY(!view->hasSelection());
-        QCOMPARE(view->mouseMode(), TImageView::EditObjects);
+        QVERIFY(nothingDrawn());
     }
 
     // Five changes within half a second give one preview, half a second
@@ -645,11 +758,9 @@ private Q_SLOTS:
         auto *preset = control<QToolButton>("btnPhoneShape");
         QVERIFY(preset->isVisible());
         preset->click();
-        const TVectorObject *box = editor.imageView()->object(0);
-        QVERIFY(box);
         // 300 high: 300 × 1080 / 2400 = 135 wide, centred at (400 - 135) / 2 = 132.
-        QCOMPARE(box->p1, QPoint(132, 0));
-        QCOMPARE(box->p2, QPoint(132 + 134, 299));
+        QCOMPARE(shape().first, QPoint(132, 0));
+        QCOMPARE(shape().second, QPoint(132 + 134, 299));
         QVERIFY(control<QToolButton>("btnSubmitOpe")->isEnabled());
         QCOMPARE(control<QLineEdit>("edtWidth")->text(), QStringLiteral("134"));
         control<QToolButton>("btnSubmitOpe")->click();

@@ -1,3 +1,4 @@
+#include "editing/editcatalogue.h"
 #include "editing/imageadjust.h"
 #include "editing/imageops.h"
 #include "editingfixture.h"
@@ -48,31 +49,7 @@ public:
     }
     void showPreview(const QImage &image) override { m_image = image; }
     int jpegQuality() const override { return 100; }
-    bool hasShapes() const override { return hasShape; }
-    bool shape(int id, QPoint *p1, QPoint *p2) const override
-    {
-        if (!hasShape || id != 0)
-            return false;
-        *p1 = shapeStart;
-        *p2 = shapeEnd;
-        return true;
-    }
-    void removeShapes() override { hasShape = false; }
-    QRect selection() const override { return selected; }
-    void endSelection() override { selected = QRect(); }
     QColor backgroundColor() const override { return Qt::white; }
-
-    void drawShape(QPoint start, QPoint end)
-    {
-        hasShape = true;
-        shapeStart = start;
-        shapeEnd = end;
-    }
-
-    bool hasShape = false;
-    QPoint shapeStart;
-    QPoint shapeEnd;
-    QRect selected;
 
 private:
     QImage m_image;
@@ -87,15 +64,26 @@ QStringList fileNames(const QStringList &paths)
     return names;
 }
 
-using EngineEdit = void (TImageAdjust::*)(TEditedImage &);
-using PureEdit = std::function<QImage(const QImage &)>;
+// A one-click edit of the catalogue by its id.
+const TOneClickEdit &edit(const char *id)
+{
+    const TOneClickEdit *found = FindOneClickEdit(QLatin1String(id));
+    if (!found)
+        qFatal("no one-click edit \"%s\"", id);
+    return *found;
+}
+
+const TParamEdit &blackWhite()
+{
+    const TParamEdit *found = FindParamEdit(QStringLiteral("Blackwhite"));
+    if (!found)
+        qFatal("no black and white edit");
+    return *found;
+}
 
 } // namespace
 
 using namespace EditingFixture;
-
-Q_DECLARE_METATYPE(EngineEdit)
-Q_DECLARE_METATYPE(PureEdit)
 
 class TestImageAdjust : public QObject
 {
@@ -158,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(shown.open(original));
         for (const QChar action : actions) {
             if (action == QLatin1Char('e'))
-                engine.BrightUp(shown);
+                engine.ApplyEdit(shown, edit("BrightUp"));
             else
                 engine.Undo(shown);
         }
@@ -191,13 +179,13 @@ private Q_SLOTS:
             QVERIFY(QFile::link(victim, folder + QStringLiteral("beach_1.jpg")));
             FileImage shown;
             QVERIFY(shown.open(original));
-            engine.BrightUp(shown);
+            engine.ApplyEdit(shown, edit("BrightUp"));
             QCOMPARE(readFile(victim), QByteArray("the user's file"));
             QCOMPARE(ExtractFilePath(shown.fileName()), folder);
             QVERIFY(!QFileInfo(shown.fileName()).isSymLink());
             CleanScratchFolder();
             QVERIFY(QFileInfo(shown.fileName()).isFile());
-            engine.BrightUp(shown);
+            engine.ApplyEdit(shown, edit("BrightUp"));
             QVERIFY(QFileInfo(shown.fileName()).isFile());
         }
         QVERIFY(!QFileInfo::exists(folder));
@@ -215,9 +203,9 @@ private Q_SLOTS:
         FileImage a, b;
         QVERIFY(a.open(first));
         QVERIFY(b.open(second));
-        engine.flipHImage(a);
+        engine.ApplyEdit(a, edit("FlipH"));
         const QByteArray firstStep = readFile(a.fileName());
-        engine.flipHImage(b);
+        engine.ApplyEdit(b, edit("FlipH"));
 
         QCOMPARE(engine.historyFiles().size(), size_t(2));
         QVERIFY(a.fileName() != b.fileName());
@@ -230,48 +218,25 @@ private Q_SLOTS:
         QCOMPARE(engine.TotalUndoCount(), 2);
     }
 
-    // Each one-click edit writes the operation's result once and shows it
-    // without reading it back; the photo's resolution is kept.
+    // Every one-click edit of the catalogue writes its operation's result
+    // once per press, the second press working on the first one's result,
+    // and shows it without reading it back. The photo's resolution is kept;
+    // a quarter turn swaps its horizontal and vertical resolution.
     void oneClickEdits_data()
     {
-        QTest::addColumn<EngineEdit>("edit");
-        QTest::addColumn<PureEdit>("expected");
-        QTest::addColumn<int>("presses");
-
-        QTest::newRow("contrast up twice applies 2 twice")
-            << EngineEdit(&TImageAdjust::ContrastUp)
-            << PureEdit([](const QImage &i) { return ImageOps::contrast(ImageOps::contrast(i, 2), 2); }) << 2;
-        QTest::newRow("contrast down") << EngineEdit(&TImageAdjust::ContrastDown)
-                                       << PureEdit([](const QImage &i) { return ImageOps::contrast(i, -2); }) << 1;
-        QTest::newRow("bright up") << EngineEdit(&TImageAdjust::BrightUp)
-                                   << PureEdit([](const QImage &i) { return ImageOps::brightness(i, 2); }) << 1;
-        QTest::newRow("bright down") << EngineEdit(&TImageAdjust::BrightDown)
-                                     << PureEdit([](const QImage &i) { return ImageOps::brightness(i, -2); }) << 1;
-        QTest::newRow("sharpen") << EngineEdit(&TImageAdjust::sharpImage)
-                                 << PureEdit([](const QImage &i) { return ImageOps::autoSharpen(i); }) << 1;
-        QTest::newRow("grey") << EngineEdit(&TImageAdjust::ConvertGray)
-                              << PureEdit([](const QImage &i) { return ImageOps::grayscale(i); }) << 1;
-        QTest::newRow("edges") << EngineEdit(&TImageAdjust::ConvertEdgeDetect)
-                               << PureEdit([](const QImage &i) { return ImageOps::edgeDetect(i); }) << 1;
-        QTest::newRow("flip h") << EngineEdit(&TImageAdjust::flipHImage)
-                                << PureEdit([](const QImage &i) { return ImageOps::flipHorizontal(i); }) << 1;
-        QTest::newRow("flip v") << EngineEdit(&TImageAdjust::flipVImage)
-                                << PureEdit([](const QImage &i) { return ImageOps::flipVertical(i); }) << 1;
-        QTest::newRow("quarter clockwise")
-            << EngineEdit(&TImageAdjust::Rotate90W)
-            << PureEdit([](const QImage &i) { return ImageOps::rotate90Clockwise(i); }) << 1;
-        QTest::newRow("quarter counter-clockwise")
-            << EngineEdit(&TImageAdjust::Rotate90C)
-            << PureEdit([](const QImage &i) { return ImageOps::rotate90CounterClockwise(i); }) << 1;
+        QTest::addColumn<QString>("id");
+        for (const TOneClickEdit &edit : OneClickEdits())
+            QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
     }
 
     void oneClickEdits()
     {
-        QFETCH(EngineEdit, edit);
-        QFETCH(PureEdit, expected);
-        QFETCH(int, presses);
+        QFETCH(QString, id);
+        const TOneClickEdit &oneClick = edit(qPrintable(id));
+        const int presses = 2;
 
-        const QImage picture = pattern(40, 30, 300);
+        QImage picture = pattern(40, 30, 300);
+        picture.setDotsPerMeterY(qRound(150 / 0.0254));
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
         TImageAdjust engine;
         int heavyRuns = 0;
@@ -283,15 +248,20 @@ private Q_SLOTS:
         engine.setOnUpdateImage([&](const QString &name) { updates << name; });
         FileImage shown;
         QVERIFY(shown.open(original));
-        for (int i = 0; i < presses; ++i)
-            (engine.*edit)(shown);
+        for (int i = 1; i <= presses; ++i) {
+            engine.ApplyEdit(shown, oneClick);
+            // A quarter turn swaps the resolutions at each press.
+            const bool swapped = oneClick.swapsAxes && i % 2 == 1;
+            for (const QImage &result : { readImage(shown.fileName()), shown.image() }) {
+                QCOMPARE(qRound(result.dotsPerMeterX() * 0.0254), swapped ? 150 : 300);
+                QCOMPARE(qRound(result.dotsPerMeterY() * 0.0254), swapped ? 300 : 150);
+            }
+        }
 
-        const QImage want = expected(picture);
+        const QImage want = oneClick.apply(oneClick.apply(picture)).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(engine.TotalUndoCount(), presses);
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want);
         QCOMPARE(readImage(shown.fileName()), want);
-        QCOMPARE(qRound(readImage(shown.fileName()).dotsPerMeterX() * 0.0254), 300);
-        QCOMPARE(qRound(shown.image().dotsPerMeterX() * 0.0254), 300);
         // One run of heavy work per press (the edit and its file), no read.
         QCOMPARE(heavyRuns, presses);
         QCOMPARE(updates.size(), presses);
@@ -308,9 +278,9 @@ private Q_SLOTS:
         engine.setOnUpdateImage([&](const QString &name) { updates << name; });
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ContrastUp(shown);
+        engine.ApplyEdit(shown, edit("ContrastUp"));
         const QString firstStep = shown.fileName();
-        engine.flipVImage(shown);
+        engine.ApplyEdit(shown, edit("FlipV"));
         engine.Undo(shown);
         QCOMPARE(shown.fileName(), firstStep);
         QVERIFY(engine.CanUndo(shown));
@@ -337,9 +307,9 @@ private Q_SLOTS:
         engine.setOnUpdateImage([&](const QString &name) { updates << name; });
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ContrastUp(shown);
-        engine.Rotate90W(shown);
-        engine.ConvertGray(shown);
+        engine.ApplyEdit(shown, edit("ContrastUp"));
+        engine.ApplyEdit(shown, edit("Rotate90_1"));
+        engine.ApplyEdit(shown, edit("GrayScale"));
         const QStringList steps = engine.historyFiles().front().mid(1);
 
         engine.reload(shown);
@@ -384,7 +354,7 @@ private Q_SLOTS:
         FileImage shown;
         QVERIFY(shown.open(original));
         for (int i = 0; i < saves; ++i) {
-            engine.flipHImage(shown);
+            engine.ApplyEdit(shown, edit("FlipH"));
             engine.Save(original);
             QCOMPARE(readFile(original), readFile(shown.fileName()));
             QCOMPARE(readFile(backup), backupBefore);
@@ -433,8 +403,8 @@ private Q_SLOTS:
         QVERIFY(shown.open(original));
         QCOMPARE(shown.image().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
         QCOMPARE(shown.image().size(), shownSize);
-        engine.BrightUp(shown);
-        engine.flipHImage(shown);
+        engine.ApplyEdit(shown, edit("BrightUp"));
+        engine.ApplyEdit(shown, edit("FlipH"));
         QCOMPARE(QImageReader(shown.fileName()).read().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
         QCOMPARE(engine.Save(original), original);
 
@@ -472,8 +442,8 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.Rotate90W(shown);
-        engine.flipVImage(shown);
+        engine.ApplyEdit(shown, edit("Rotate90_1"));
+        engine.ApplyEdit(shown, edit("FlipV"));
         QVERIFY(shown.fileName().endsWith(QLatin1String(".png")));
 
         const QString saved = engine.Save(original);
@@ -516,7 +486,7 @@ private Q_SLOTS:
             QCOMPARE(engine.historyFiles().size(), size_t(1));
             engine.Save(original);
         } else {
-            engine.ContrastUp(shown);
+            engine.ApplyEdit(shown, edit("ContrastUp"));
             if (failure == QLatin1String("cannot be read"))
                 QVERIFY(QFile::remove(shown.fileName()));
             try {
@@ -540,7 +510,7 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.ContrastUp(shown));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.ApplyEdit(shown, edit("ContrastUp")));
         QVERIFY(!engine.CanUndo(shown));
         QVERIFY(engine.historyFiles().empty());
         QCOMPARE(shown.fileName(), original);
@@ -571,16 +541,14 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.rotateImage(shown);
-        QVERIFY2(engine.historyFiles().empty(), "no line, no step");
+        engine.rotateImage(shown, start, start);
+        QVERIFY2(engine.historyFiles().empty(), "a line without length has no direction: no step");
 
-        shown.drawShape(start, end);
-        engine.rotateImage(shown);
+        engine.rotateImage(shown, start, end);
         const QImage want = ImageOps::rotate(picture, angle, QColor(255, 255, 255));
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(readImage(shown.fileName()), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(engine.TotalUndoCount(), 1);
-        QVERIFY(!shown.hasShapes());
     }
 
     // Both corners of the box are inside the crop.
@@ -591,14 +559,12 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.cropImage(shown);
+        engine.cropImage(shown, QRect());
         QVERIFY2(engine.historyFiles().empty(), "no box, no step");
 
-        shown.drawShape(QPoint(2, 3), QPoint(11, 7));
-        engine.cropImage(shown);
+        engine.cropImage(shown, QRect(QPoint(2, 3), QPoint(11, 7)));
         QCOMPARE(shown.image().size(), QSize(10, 5));
         QCOMPARE(readImage(shown.fileName()), picture.copy(2, 3, 10, 5));
-        QVERIFY(!shown.hasShapes());
         QCOMPARE(engine.TotalUndoCount(), 1);
     }
 
@@ -609,13 +575,11 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ClearSelectedArea(shown);
+        engine.ClearSelectedArea(shown, QRect());
         QVERIFY2(engine.historyFiles().empty(), "no selection, no step");
 
-        shown.selected = QRect(5, 6, 10, 4);
-        engine.ClearSelectedArea(shown);
+        engine.ClearSelectedArea(shown, QRect(5, 6, 10, 4));
         QCOMPARE(readImage(shown.fileName()), ImageOps::clearArea(picture, QRect(5, 6, 10, 4), Qt::white));
-        QVERIFY(shown.selection().isEmpty());
         QCOMPARE(engine.TotalUndoCount(), 1);
     }
 
@@ -628,19 +592,19 @@ private Q_SLOTS:
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.BrightUp(shown);
+        engine.ApplyEdit(shown, edit("BrightUp"));
         const QString newest = shown.fileName();
         const QImage newestImage = shown.image();
         // Kept on the side: the previews must not need the file.
         QVERIFY(QFile::rename(newest, newest + QStringLiteral(".aside")));
 
         engine.BeginProcess(shown);
-        engine.ConvertBlackWhite(shown, 100);
+        engine.PreviewEdit(shown, blackWhite(), 100);
         const QImage first = shown.image();
         QCOMPARE(first, ImageOps::threshold(newestImage, 100));
-        engine.ConvertBlackWhite(shown, 200);
+        engine.PreviewEdit(shown, blackWhite(), 200);
         QVERIFY(shown.image() != first);
-        engine.ConvertBlackWhite(shown, 100);
+        engine.PreviewEdit(shown, blackWhite(), 100);
         QCOMPARE(shown.image(), first);
         QCOMPARE(shown.fileName(), newest);
         QCOMPARE(engine.TotalUndoCount(), 1);
@@ -652,7 +616,7 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(newest + QStringLiteral(".aside"), newest));
 
         engine.BeginProcess(shown);
-        engine.ConvertBlackWhite(shown, 128);
+        engine.PreviewEdit(shown, blackWhite(), 128);
         engine.SubmitPorcess(shown);
         QCOMPARE(engine.TotalUndoCount(), 2);
         QCOMPARE(readImage(shown.fileName()), ImageOps::threshold(newestImage, 128));
@@ -681,7 +645,7 @@ private Q_SLOTS:
             QCOMPARE(engine.TotalUndoCount(), 1);
             QCOMPARE(readImage(shown.fileName()), picture);
         } else {
-            engine.ConvertBlackWhite(shown, 90);
+            engine.PreviewEdit(shown, blackWhite(), 90);
             engine.CancelProcess(shown);
             QVERIFY(!engine.CanUndo(shown));
             QCOMPARE(shown.fileName(), original);

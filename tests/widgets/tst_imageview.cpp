@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,6 +54,52 @@ void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
     QTest::mouseMove(viewport, to);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 }
+
+// A tool that takes presses inside takes and says what reached it.
+class RecordingTool : public TImageViewTool
+{
+public:
+    QStringList events;
+    QRect takes = QRect(0, 0, 10000, 10000);
+
+    bool mousePress(QMouseEvent *event) override
+    {
+        events << QStringLiteral("press");
+        return takes.contains(event->position().toPoint());
+    }
+    bool mouseMove(QMouseEvent *event) override
+    {
+        events << (event->buttons() ? QStringLiteral("move") : QStringLiteral("hover"));
+        return true;
+    }
+    bool mouseRelease(QMouseEvent *) override
+    {
+        events << QStringLiteral("release");
+        return true;
+    }
+    // Takes Esc only, in both directions.
+    bool keyPress(QKeyEvent *event) override { return key(QStringLiteral("press"), event); }
+    bool keyRelease(QKeyEvent *event) override { return key(QStringLiteral("release"), event); }
+    void paint(QPainter &painter) override { painter.fillRect(QRect(0, 0, 5, 5), Qt::red); }
+    std::optional<Qt::CursorShape> cursor() const override { return Qt::CrossCursor; }
+    void imageReplaced(bool sizeChanged) override
+    {
+        events << (sizeChanged ? QStringLiteral("replaced, other size") : QStringLiteral("replaced, same size"));
+    }
+    void clearDrawing() override { events << QStringLiteral("clear"); }
+
+protected:
+    void activated() override { events << QStringLiteral("activated"); }
+    void deactivated() override { events << QStringLiteral("deactivated"); }
+
+private:
+    bool key(const QString &how, QKeyEvent *event)
+    {
+        const QString name = QKeySequence(event->key()).toString();
+        events << QStringLiteral("key %1 %2").arg(how, name == QLatin1String("Esc") ? QStringLiteral("Escape") : name);
+        return event->key() == Qt::Key_Escape;
+    }
+};
 
 } // namespace
 
@@ -269,160 +316,84 @@ private Q_SLOTS:
         QCOMPARE(hbar->value(), 0);
     }
 
-    // ---- Mouse modes in image pixels ----
+    // ---- The tool ----
 
-    void drawnShapes_data()
-    {
-        QTest::addColumn<TImageView::MouseMode>("mode");
-        QTest::addColumn<double>("zoom");
-        QTest::addColumn<QPoint>("scroll");
-        QTest::addColumn<QPoint>("from");
-        QTest::addColumn<QPoint>("to");
-        QTest::addColumn<QPoint>("p1");
-        QTest::addColumn<QPoint>("p2");
-
-        // At 200% scrolled by (100, 60), viewport (x, y) is pixel ((x + 100) / 2, (y + 60) / 2).
-        const QPoint scroll(100, 60);
-        QTest::newRow("box drawn bottom-right to top-left is ordered")
-            << TImageView::DrawBox << 200.0 << scroll << QPoint(210, 150) << QPoint(50, 40) << QPoint(75, 50)
-            << QPoint(155, 105);
-        QTest::newRow("line keeps its drawing order") << TImageView::DrawLine << 200.0 << scroll << QPoint(210, 150)
-                                                      << QPoint(50, 40) << QPoint(155, 105) << QPoint(75, 50);
-        QTest::newRow("selection is ordered") << TImageView::Selection << 200.0 << scroll << QPoint(210, 40)
-                                              << QPoint(50, 150) << QPoint(75, 50) << QPoint(155, 105);
-        // At 25% the 200 x 150 photo sits centred at (100, 75); outside it the corners clamp.
-        QTest::newRow("box clamped to a centred photo") << TImageView::DrawBox << 25.0 << QPoint() << QPoint(50, 30)
-                                                        << QPoint(250, 290) << QPoint(0, 0) << QPoint(600, 599);
-        QTest::newRow("line clamped to a centred photo") << TImageView::DrawLine << 25.0 << QPoint() << QPoint(350, 5)
-                                                         << QPoint(101, 76) << QPoint(799, 0) << QPoint(4, 4);
-        QTest::newRow("selection clamped") << TImageView::Selection << 25.0 << QPoint() << QPoint(399, 299)
-                                           << QPoint(200, 150) << QPoint(400, 300) << QPoint(799, 599);
-    }
-    void drawnShapes()
-    {
-        QFETCH(TImageView::MouseMode, mode);
-        QFETCH(double, zoom);
-        QFETCH(QPoint, scroll);
-        QFETCH(QPoint, from);
-        QFETCH(QPoint, to);
-        QFETCH(QPoint, p1);
-        QFETCH(QPoint, p2);
-        TImageView &v = view();
-        v.setZoom(zoom);
-        v.horizontalScrollBar()->setValue(scroll.x());
-        v.verticalScrollBar()->setValue(scroll.y());
-        v.setMouseMode(mode);
-        QSignalSpy drawn(&v, &TImageView::objectDrawn);
-        QSignalSpy selected(&v, &TImageView::selectionChanged);
-        QSignalSpy released(&v, &TImageView::mouseReleased);
-
-        drag(v.viewport(), from, to);
-        QCOMPARE(released.size(), 1);
-        if (mode == TImageView::Selection) {
-            QVERIFY(v.hasSelection());
-            QCOMPARE(v.selection(), QRect(p1, p2));
-            QCOMPARE(selected.size(), 1);
-            QVERIFY(v.vectorObjects().empty());
-            return;
-        }
-        QCOMPARE(drawn.size(), 1);
-        QCOMPARE(drawn.at(0).at(0).toInt(), 0);
-        QCOMPARE(v.vectorObjects().size(), size_t(1));
-        const TVectorObject &o = v.vectorObjects().front();
-        QCOMPARE(o.id, 0);
-        QCOMPARE(o.kind, mode == TImageView::DrawBox ? TVectorObject::Box : TVectorObject::Line);
-        QCOMPARE(o.p1, p1);
-        QCOMPARE(o.p2, p2);
-        QVERIFY(!v.hasSelection());
-    }
-
-    void clicksLeaveNothingBehind()
+    // The tool gets the mouse first; a press it leaves is the view's (a drag pans).
+    void toolTakesTheMouseFirst()
     {
         TImageView &v = view();
-        v.setMouseMode(TImageView::Selection);
-        drag(v.viewport(), QPoint(10, 10), QPoint(100, 100));
-        QVERIFY(v.hasSelection());
-        // A click replaces the selection with none.
-        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        QVERIFY(!v.hasSelection());
+        RecordingTool tool;
+        tool.takes = QRect(0, 0, 200, 300);
+        v.setTool(&tool);
+        QCOMPARE(v.tool(), &tool);
+        QCOMPARE(tool.events, QStringList{ "activated" });
+        QCOMPARE(v.viewport()->cursor().shape(), Qt::CrossCursor);
 
-        v.setMouseMode(TImageView::DrawLine);
-        QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        QVERIFY(v.vectorObjects().empty());
-        // Esc during a drag drops the shape.
-        QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-        QTest::mouseMove(v.viewport(), QPoint(80, 90));
-        QTest::keyClick(&v, Qt::Key_Escape);
-        QTest::mouseRelease(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 90));
-        QVERIFY(v.vectorObjects().empty());
-    }
+        tool.events.clear();
+        drag(v.viewport(), QPoint(150, 150), QPoint(50, 100));
+        QCOMPARE(tool.events, QStringList({ "press", "move", "move", "release" }));
+        QCOMPARE(v.horizontalScrollBar()->value(), 0);
+        QCOMPARE(v.verticalScrollBar()->value(), 0);
 
-    void objectIdsAndRemoval()
-    {
-        TImageView &v = view();
-        v.setMouseMode(TImageView::DrawBox);
-        drag(v.viewport(), QPoint(10, 10), QPoint(60, 60));
-        v.setMouseMode(TImageView::DrawLine);
-        drag(v.viewport(), QPoint(100, 10), QPoint(160, 60));
-        QCOMPARE(v.vectorObjects().size(), size_t(2));
-        QCOMPARE(v.vectorObjects().at(0).id, 0);
-        QCOMPARE(v.vectorObjects().at(1).id, 1);
-        QCOMPARE(v.object(1)->kind, TVectorObject::Line);
-        v.removeAllObjects();
-        QVERIFY(v.vectorObjects().empty());
-        QVERIFY(!v.object(0));
-        drag(v.viewport(), QPoint(100, 10), QPoint(160, 60));
-        QCOMPARE(v.vectorObjects().at(0).id, 0);
-    }
-
-    void setObjectCornersOrdersBoxAndClamps()
-    {
-        TImageView &v = view();
-        const int box = v.addObject(TVectorObject::Box, QPoint(10, 10), QPoint(20, 20));
-        const int line = v.addObject(TVectorObject::Line, QPoint(10, 10), QPoint(20, 20));
-        QSignalSpy changed(&v, &TImageView::objectChanged);
-        QVERIFY(v.setObjectCorners(box, QPoint(300, 900), QPoint(-5, 100)));
-        QCOMPARE(v.object(box)->p1, QPoint(0, 100));
-        QCOMPARE(v.object(box)->p2, QPoint(300, 599));
-        QVERIFY(v.setObjectCorners(line, QPoint(900, 5), QPoint(3, 4)));
-        QCOMPARE(v.object(line)->p1, QPoint(799, 5));
-        QCOMPARE(v.object(line)->p2, QPoint(3, 4));
-        QCOMPARE(changed.size(), 2);
-        QVERIFY(!v.setObjectCorners(7, QPoint(), QPoint()));
-    }
-
-    void editObjectsMovesAndResizes()
-    {
-        TImageView &v = view();
-        v.setZoom(200);
-        v.horizontalScrollBar()->setValue(0);
-        v.verticalScrollBar()->setValue(0);
-        // Box of pixels (20, 20)-(49, 39): viewport (40, 40)-(100, 80).
-        const int id = v.addObject(TVectorObject::Box, QPoint(20, 20), QPoint(49, 39));
-        v.setMouseMode(TImageView::EditObjects);
-        QSignalSpy selection(&v, &TImageView::objectSelectionChanged);
-
-        // Drag from inside by (+20, +10) viewport pixels: 10 and 5 image pixels.
-        drag(v.viewport(), QPoint(70, 60), QPoint(90, 70));
-        QCOMPARE(v.selectedObjectIds(), QList<int>{ id });
-        QCOMPARE(selection.size(), 1);
-        QCOMPARE(v.object(id)->p1, QPoint(30, 25));
-        QCOMPARE(v.object(id)->p2, QPoint(59, 44));
-
-        // The bottom-right handle (viewport (120, 90)) dragged past the top-left corner: still ordered.
-        drag(v.viewport(), QPoint(120, 90), QPoint(21, 31));
-        QCOMPARE(v.object(id)->p1, QPoint(10, 15));
-        QCOMPARE(v.object(id)->p2, QPoint(30, 25));
-
-        // A box cannot be pushed off the photo.
-        drag(v.viewport(), QPoint(40, 40), QPoint(2, 2));
-        QCOMPARE(v.object(id)->p1, QPoint(0, 0));
-        QCOMPARE(v.object(id)->p2, QPoint(20, 10));
-
-        // A drag beside the object deselects it and scrolls.
-        drag(v.viewport(), QPoint(300, 200), QPoint(250, 150));
-        QVERIFY(v.selectedObjectIds().isEmpty());
+        tool.events.clear();
+        drag(v.viewport(), QPoint(300, 200), QPoint(250, 170));
+        QCOMPARE(tool.events, QStringList{ "press" });
         QCOMPARE(v.horizontalScrollBar()->value(), 50);
+        QCOMPARE(v.verticalScrollBar()->value(), 30);
+
+        // Moves with no button down are the tool's hover.
+        tool.events.clear();
+        QTest::mouseMove(v.viewport(), QPoint(20, 20));
+        QCOMPARE(tool.events, QStringList{ "hover" });
+    }
+
+    // Keys reach the tool first; what it leaves still scrolls. It paints over the photo.
+    void toolGetsKeysAndPaints()
+    {
+        TImageView &v = view();
+        v.horizontalScrollBar()->setValue(40);
+        RecordingTool tool;
+        v.setTool(&tool);
+        v.setFocus();
+        tool.events.clear();
+        QTest::keyClick(&v, Qt::Key_Escape);
+        QTest::keyClick(&v, Qt::Key_Home);
+        QCOMPARE(tool.events,
+            QStringList({ "key press Escape", "key release Escape", "key press Home", "key release Home" }));
+        QCOMPARE(v.horizontalScrollBar()->value(), 0);
+
+        const QImage shot = v.viewport()->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(2, 2)), QColor(Qt::red));
+    }
+
+    // The tool hears of new images, is told to drop its drawing, and leaves the view cleanly.
+    void toolLifetime()
+    {
+        TImageView &v = view();
+        auto tool = std::make_unique<RecordingTool>();
+        v.setTool(tool.get());
+        tool->events.clear();
+        v.setImage(gradientImage(800, 600).mirrored());
+        v.setImage(gradientImage(600, 800));
+        v.removeAllObjects();
+        QCOMPARE(tool->events, QStringList({ "replaced, same size", "replaced, other size", "clear" }));
+
+        tool->events.clear();
+        RecordingTool other;
+        v.setTool(&other);
+        QCOMPARE(tool->events, QStringList{ "deactivated" });
+        QVERIFY(!tool->view());
+        QCOMPARE(other.view(), &v);
+        // Without a tool a drag is the view's own again.
+        v.setTool(nullptr);
+        v.setMouseMode(TImageView::Hand);
+        QCOMPARE(v.viewport()->cursor().shape(), Qt::OpenHandCursor);
+
+        v.setTool(tool.get());
+        tool.reset();
+        QVERIFY(!v.tool());
+        drag(v.viewport(), QPoint(200, 200), QPoint(150, 170));
+        QVERIFY(v.horizontalScrollBar()->value() > 0);
     }
 
     void handModeScrolls()
@@ -432,8 +403,6 @@ private Q_SLOTS:
         drag(v.viewport(), QPoint(200, 200), QPoint(150, 170));
         QCOMPARE(v.horizontalScrollBar()->value(), 50);
         QCOMPARE(v.verticalScrollBar()->value(), 30);
-        QVERIFY(v.vectorObjects().empty());
-        QVERIFY(!v.hasSelection());
     }
 
     void contextMenuOpens()
@@ -585,14 +554,17 @@ private Q_SLOTS:
         }
         TImageView &v = view(QImage());
         QVERIFY(v.loadFromFile(good));
-        v.setSelection(QRect(1, 1, 5, 5));
+        RecordingTool tool;
+        v.setTool(&tool);
+        tool.events.clear();
         QSignalSpy changed(&v, &TImageView::imageChanged);
 
         QVERIFY(!v.loadFromFile(path));
         QVERIFY2(v.errorString().contains(name), qPrintable(v.errorString()));
         QCOMPARE(v.image().size(), QSize(30, 20));
         QCOMPARE(v.fileName(), good);
-        QVERIFY(v.hasSelection());
+        // The tool keeps what it drew on the photo that stays.
+        QVERIFY(tool.events.isEmpty());
         QCOMPARE(changed.size(), 0);
     }
 
@@ -650,22 +622,19 @@ private Q_SLOTS:
         v.setZoom(200);
         v.horizontalScrollBar()->setValue(30);
         v.verticalScrollBar()->setValue(40);
-        v.setSelection(QRect(10, 10, 20, 20));
-        v.addObject(TVectorObject::Box, QPoint(1, 1), QPoint(5, 5));
+        RecordingTool tool;
+        v.setTool(&tool);
+        tool.events.clear();
         // A new version of the same size (an edit step) keeps everything.
         v.setImage(gradientImage(800, 600).mirrored());
-        QVERIFY(v.hasSelection());
-        QCOMPARE(v.vectorObjects().size(), size_t(1));
+        QCOMPARE(tool.events, QStringList{ "replaced, same size" });
         QCOMPARE(v.horizontalScrollBar()->value(), 30);
         QCOMPARE(v.verticalScrollBar()->value(), 40);
         QCOMPARE(v.zoom(), 200.0);
 
-        // Another photo drops what belonged to the old one and opens at its middle.
-        QSignalSpy selection(&v, &TImageView::selectionChanged);
+        // Another photo: the tool drops what belonged to the old one, which opens at its middle.
         v.setImage(gradientImage(600, 800));
-        QVERIFY(!v.hasSelection());
-        QVERIFY(v.vectorObjects().empty());
-        QCOMPARE(selection.size(), 1);
+        QCOMPARE(tool.events.last(), QStringLiteral("replaced, other size"));
         QCOMPARE(v.zoom(), 200.0);
         const QPointF middle = v.mapToImage(QPointF(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0));
         QVERIFY((middle - QPointF(300, 400)).manhattanLength() <= 1);

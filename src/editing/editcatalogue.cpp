@@ -1,0 +1,64 @@
+#include "editing/editcatalogue.h"
+
+#include "editing/imageops.h"
+
+bool EnabledWhenIdle(const TEditorState &state)
+{
+    return !state.operationOpen && !state.busy;
+}
+
+const std::vector<TOneClickEdit> &OneClickEdits()
+{
+    using G = TEditGroup;
+    // Contrast and brightness move by the same small amount at each press;
+    // the amounts never grow, so five presses are five equal steps.
+    static const std::vector<TOneClickEdit> edits = {
+        { "ContrastUp", "Contrast up", "Contrast up", "contrast-up", G::Tone, 2,
+            [](const QImage &i) { return ImageOps::contrast(i, 2.0); } },
+        { "ContrastDown", "Contrast down", "Contrast down", "contrast-down", G::Tone, 3,
+            [](const QImage &i) { return ImageOps::contrast(i, -2.0); } },
+        { "BrightUp", "Bright up", "Bright up", "bright-up", G::Tone, 4,
+            [](const QImage &i) { return ImageOps::brightness(i, 2); } },
+        { "BrightDown", "Bright down", "Bright down", "bright-down", G::Tone, 5,
+            [](const QImage &i) { return ImageOps::brightness(i, -2); } },
+        { "AutoSharp", "Auto sharp", "Auto sharp", "sharpenimage", G::Filter, 1,
+            [](const QImage &i) { return ImageOps::autoSharpen(i); } },
+        { "GrayScale", "Gray scale", "Gray scale", "grayscale", G::Filter, 6, &ImageOps::grayscale },
+        { "EdgeDetection", "Edge detection", "Edge detection", "edge-detect", G::Filter, 0, &ImageOps::edgeDetect },
+        { "Rotate90_1", "Rotate clockwise", "90 degrees clockwise", "object-rotate-right", G::Turn, 8,
+            &ImageOps::rotate90Clockwise, true },
+        { "Rotate90_2", "Rotate counterclockwise", "90 degrees counterclockwise", "object-rotate-left", G::Turn, 7,
+            &ImageOps::rotate90CounterClockwise, true },
+        { "FlipH", "Flip horizontal", "Flip horizontal", "object-flip-horizontal", G::Turn, 9,
+            &ImageOps::flipHorizontal },
+        { "FlipV", "Flip vertical", "Flip vertical", "object-flip-vertical", G::Turn, 10, &ImageOps::flipVertical },
+    };
+    return edits;
+}
+
+const std::vector<TParamEdit> &ParamEdits()
+{
+    static const std::vector<TParamEdit> edits = {
+        { "Blackwhite", "Black/White", "Black/White", "black-white", "Threadhold", "BW",
+            "Threadhold value(0..255):", "translate to Black/White as threadhold ", 0, 255, 150, &ImageOps::threshold },
+    };
+    return edits;
+}
+
+const TOneClickEdit *FindOneClickEdit(const QString &id)
+{
+    for (const TOneClickEdit &edit : OneClickEdits()) {
+        if (id == QLatin1String(edit.id))
+            return &edit;
+    }
+    return nullptr;
+}
+
+const TParamEdit *FindParamEdit(const QString &id)
+{
+    for (const TParamEdit &edit : ParamEdits()) {
+        if (id == QLatin1String(edit.id))
+            return &edit;
+    }
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editing/tools/edittool.h"
+
+#include <QPointF>
+#include <QRect>
+
+/**
+ * Clearing a selected area: the user drags a rectangle over the photo, and
+ * submit (or Delete on the view) fills it with the background colour. A
+ * click without a drag leaves no area. The area's corners are in image
+ * pixels, both included, on the photo.
+ */
+class TClearAreaTool : public TEditTool
+{
+    Q_OBJECT
+public:
+    explicit TClearAreaTool(QObject *parent = nullptr);
+
+    /** The selected area; empty when there is none. */
+    QRect selection() const { return m_selection; }
+
+    bool canSubmit() const override { return !m_selection.isEmpty(); }
+    void apply(TImageAdjust &engine, TEditedImage &image) override;
+
+    bool mousePress(QMouseEvent *event) override;
+    bool mouseMove(QMouseEvent *event) override;
+    bool mouseRelease(QMouseEvent *event) override;
+    bool keyPress(QKeyEvent *event) override;
+    /** Delete asks to submit while there is an area; Esc to cancel. */
+    bool keyRelease(QKeyEvent *event) override;
+    void paint(QPainter &painter) override;
+    std::optional<Qt::CursorShape> cursor() const override;
+    void imageReplaced(bool sizeChanged) override;
+    void clearDrawing() override;
+
+private:
+    void setSelection(const QRect &area);
+
+    QRect m_selection;
+    bool m_dragging = false;
+    QPointF m_pressPos;
+    QPointF m_lastPos;
+    QPoint m_pressPixel;
+    QPoint m_currentPixel;
+};
