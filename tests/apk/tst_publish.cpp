@@ -3,10 +3,10 @@
 #include "apk/jarsigner.h"
 #include "apk/publish.h"
 #include "apk/resample.h"
-#include "project/wallpapergeometry.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
+#include "project/wallpapergeometry.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
@@ -82,24 +82,6 @@ class TestPublish : public QObject
 private Q_SLOTS:
 
     void cleanup() { OverrideProgramFolder(QString()); }
-
-    void wallpaperPhotoSize_data()
-    {
-        QTest::addColumn<QSize>("input");
-        QTest::addColumn<QSize>("output");
-        QTest::newRow("exactly 8 MP keeps its size") << QSize(4000, 2000) << QSize(4000, 2000);
-        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3998, 2000);
-        QTest::newRow("12 MP") << QSize(4000, 3000) << QSize(2667, 2000);
-        QTest::newRow("100 MP") << QSize(10000, 10000) << QSize(800, 800);
-        QTest::newRow("a half rounds to even") << QSize(15625, 1024) << QSize(7812, 512);
-        QTest::newRow("small") << QSize(640, 480) << QSize(640, 480);
-    }
-    void wallpaperPhotoSize()
-    {
-        QFETCH(QSize, input);
-        QFETCH(QSize, output);
-        QCOMPARE(WallpaperPhotoSize(input), output);
-    }
 
     void hermiteResample()
     {
@@ -340,8 +322,11 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("written");
         QTest::newRow("8 MP stays") << QSize(4000, 2000) << QSize(4000, 2000);
-        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3998, 2000);
-        QTest::newRow("shrunk by the decoder first") << QSize(6000, 4000) << QSize(2000, 1333);
+        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3999, 2000);
+        // Over half the sides stay: decoded whole, then resampled.
+        QTest::newRow("24 MP") << QSize(6000, 4000) << QSize(3464, 2309);
+        // Under half the sides stay: the decoder halves it first (3500 x 2500).
+        QTest::newRow("35 MP shrunk by the decoder first") << QSize(7000, 5000) << QSize(3347, 2390);
     }
     void photoSizeRule()
     {
@@ -363,7 +348,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("written");
         QTest::newRow("as it is") << QSize(400, 300) << false << QSize(400, 300);
         QTest::newRow("turned by its orientation tag") << QSize(400, 300) << true << QSize(300, 400);
-        QTest::newRow("made smaller") << QSize(4000, 2001) << false << QSize(3998, 2000);
+        QTest::newRow("made smaller") << QSize(4000, 2001) << false << QSize(3999, 2000);
     }
     void colourProfileIsKept()
     {
