@@ -664,6 +664,7 @@ private Q_SLOTS:
             qPrintable(badging.output));
         QVERIFY(badging.output.contains(QStringLiteral("provides-component:'wallpaper'")));
         QVERIFY2(badging.output.contains(QStringLiteral("sdkVersion:'21'")), qPrintable(badging.output));
+        QVERIFY2(badging.output.contains(QStringLiteral("targetSdkVersion:'35'")), qPrintable(badging.output));
         checkSignedAndAligned(built);
     }
 
