@@ -147,8 +147,10 @@ public final class Main {
         KeyStore store = loadKeyStore(storePath, options.storePassword);
         PrivateKey key = privateKey(store, options.alias, options.keyPassword);
         ApkSigner.SignerConfig signer = signerConfig(store, options.alias, key);
-        if (options.waitForGo)
+        if (options.waitForGo) {
+            warmUp(signer);
             waitForGo();
+        }
 
         if (!Files.isRegularFile(apk))
             throw new ToolFailure("the APK \"" + apk + "\" does not exist");
@@ -186,6 +188,44 @@ public final class Main {
         }
         if (options.verbose)
             ToolSupport.out.println("signed with the APK signature schemes v1, v2 and v3");
+    }
+
+    /**
+     * Signs a tiny archive in memory, so that the signing library's classes
+     * are loaded and its code has run once before the real APK is there. A
+     * failure here is left to the real signing to meet and report.
+     */
+    private static void warmUp(ApkSigner.SignerConfig signer) {
+        try {
+            java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+            try (java.util.zip.ZipOutputStream zip = new java.util.zip.ZipOutputStream(bytes)) {
+                byte[] content = new byte[4096];
+                java.util.zip.CRC32 crc = new java.util.zip.CRC32();
+                crc.update(content);
+                java.util.zip.ZipEntry stored = new java.util.zip.ZipEntry("assets/warm-up");
+                stored.setMethod(java.util.zip.ZipEntry.STORED);
+                stored.setSize(content.length);
+                stored.setCrc(crc.getValue());
+                zip.putNextEntry(stored);
+                zip.write(content);
+                zip.closeEntry();
+                zip.putNextEntry(new java.util.zip.ZipEntry("warm-up.xml"));
+                zip.write(content);
+                zip.closeEntry();
+            }
+            new ApkSigner.Builder(List.of(signer))
+                    .setInputApk(com.android.apksig.util.DataSources.asDataSource(
+                            java.nio.ByteBuffer.wrap(bytes.toByteArray())))
+                    .setOutputApk(com.android.apksig.util.DataSinks.newInMemoryDataSink())
+                    .setMinSdkVersion(21)
+                    .setV1SigningEnabled(true)
+                    .setV2SigningEnabled(true)
+                    .setV3SigningEnabled(true)
+                    .build()
+                    .sign();
+        } catch (Exception e) {
+            // the real signing says what is wrong
+        }
     }
 
     /** A failure of the signing library, carried out of the writer as an I/O failure. */
