@@ -11,7 +11,7 @@ PACKAGES=(
   libexiv2-dev
   libjpeg62-turbo-dev
   default-jdk-headless
-  aapt android-framework-res libsmali-java apksigner zipalign dexdump adb enjarify
+  aapt android-framework-res libsmali-java libapksig-java apksigner zipalign dexdump adb enjarify
   xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme
   unzip zip
 )

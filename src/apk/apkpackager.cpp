@@ -12,10 +12,12 @@
 namespace {
 
 // Resources are read in place from the APK on the device, so only the
-// top-level files and the assets are compressed.
+// top-level files and the assets are compressed. The resource table is read
+// in place too: a phone refuses to install an app that targets API level 30
+// or later when its resources.arsc is compressed.
 ZipMethod applicationEntryMethod(const QString &entryName)
 {
-    if (DefaultZipMethod(entryName) == ZipMethod::Store)
+    if (DefaultZipMethod(entryName) == ZipMethod::Store || entryName == QLatin1String("resources.arsc"))
         return ZipMethod::Store;
     const int slash = entryName.indexOf(QLatin1Char('/'));
     if (slash < 0 || QStringView(entryName).left(slash) == QLatin1String("assets"))

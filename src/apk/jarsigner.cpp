@@ -6,7 +6,9 @@
 #include "util/paths.h"
 #include "util/process.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,20 +28,27 @@ TJarSigner::TJarSigner() : fToolPath(GetProgramFolder() + QStringLiteral("Tools/
 
 TJarSigner::~TJarSigner() = default;
 
+QString TJarSigner::alignedFile(const QString &apkFile)
+{
+    return apkFile + QStringLiteral(".aligned");
+}
+
 QStringList TJarSigner::signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
-    const QString &keyPassword, const QString &apkFile, bool wait) const
+    const QString &keyPassword, const QString &apkFile, const QString &destApk, bool wait) const
 {
     QStringList arguments = JavaCommandPrefix.mid(1) << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
     if (wait)
         arguments << QStringLiteral("-wait");
     return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass"),
-        storePassword, QStringLiteral("-keypass"), keyPassword, apkFile, keyName };
+        storePassword, QStringLiteral("-keypass"), keyPassword, QStringLiteral("-out"), destApk, alignedFile(apkFile),
+        keyName };
 }
 
 void TJarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
-    const QString &keyPassword, const QString &apkFile)
+    const QString &keyPassword, const QString &apkFile, const QString &destApk)
 {
-    const QStringList arguments = signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, true);
+    const QStringList arguments =
+        signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true);
     try {
         m_started =
             std::make_unique<TStartedTool>(JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment());
@@ -68,32 +77,38 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     if (!QFileInfo::exists(apkFile))
         throw QuilloraError(QStringLiteral("File \"%1\" not exists.").arg(apkFile));
 
-    // A signer started ahead for this very archive and key only needs its
+    // Aligned first (-p also puts shared libraries on page boundaries): the
+    // signatures of schemes v2 and v3 cover the archive's layout, so nothing
+    // may move an entry after signing.
+    const QString aligned = alignedFile(apkFile);
+    const auto removeAligned = qScopeGuard([&aligned] { QFile::remove(aligned); });
+    const ProcessResult alignment = RunAndCapture(zipalignProgram(fToolPath),
+        { QStringLiteral("-f"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, aligned },
+        fToolPath, {}, ToolTime::kBuildStepMs);
+    if (!alignmentSucceeded(alignment.output) || !QFileInfo(aligned).isFile())
+        throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, alignment.output }));
+
+    // A signer started ahead for these very files and key only needs its
     // go; one that ended early (the key store was made after it started,
     // say) is run again from the start.
+    const QStringList arguments =
+        signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, false);
     ProcessResult signing;
     if (m_started && m_started->isWaiting()
         && m_startedArguments
-            == signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, true)
+            == signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true)
                    .join(QLatin1Char('\n'))) {
         std::unique_ptr<TStartedTool> started = std::move(m_started);
         signing = started->finish("sign", ToolTime::kBuildStepMs);
     } else {
         m_started.reset();
-        signing = RunAndCapture(JavaCommandPrefix.value(0),
-            signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, false), fToolPath,
-            JavaToolEnvironment(), ToolTime::kBuildStepMs);
+        signing = RunAndCapture(
+            JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment(), ToolTime::kBuildStepMs);
     }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()
                 ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)
                 : signing.output);
     }
-
-    const ProcessResult alignment = RunAndCapture(zipalignProgram(fToolPath),
-        { QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, destApk }, fToolPath, {},
-        ToolTime::kBuildStepMs);
-    if (!alignmentSucceeded(alignment.output))
-        throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, alignment.output }));
     QFile::remove(apkFile);
 }

@@ -7,9 +7,11 @@
 class TStartedTool;
 
 /**
- * Signs an archive with a key from a key store (JarSigner.jar, v1 signing)
- * and aligns it into the finished APK (zipalign), both from the program's
- * "Tools/" folder.
+ * Aligns an archive (zipalign -p 4) and signs the aligned copy with a key
+ * from a key store into the finished APK (JarSigner.jar: APK signature
+ * schemes v1, v2 and v3), both tools from the program's "Tools/" folder.
+ * Aligning comes first: it moves entries, which a v2 or v3 signature does
+ * not survive.
  */
 class TJarSigner
 {
@@ -18,21 +20,26 @@ public:
     ~TJarSigner();
 
     /**
-     * Starts the signing tool for apkFile before the archive exists: the
-     * runtime starts and the key is read while the build still works on the
-     * photos. signApkFile for the same archive then only lets it go on. A
-     * tool that cannot be started here is left to signApkFile to report.
+     * Starts the signing tool for apkFile and destApk before the archive
+     * exists: the runtime starts and the key is read while the build still
+     * works on the photos. signApkFile for the same files then only lets it
+     * go on. A tool that cannot be started here is left to signApkFile to
+     * report.
      */
     void startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
-        const QString &keyPassword, const QString &apkFile);
+        const QString &keyPassword, const QString &apkFile, const QString &destApk);
 
     /**
-     * Signs apkFile in place, writes the aligned APK to destApk and deletes
-     * apkFile. Raises QuilloraError with the tool's output (or message 102
-     * for the alignment) on failure; apkFile then stays.
+     * Aligns apkFile into alignedFile(apkFile), signs that into destApk and
+     * deletes both. Raises QuilloraError with message 102 and zipalign's
+     * output, or with the signer's output, on failure; apkFile then stays,
+     * and destApk is not touched.
      */
     void signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
         const QString &keyPassword, const QString &apkFile, const QString &destApk);
+
+    /** The aligned, not yet signed copy of apkFile, beside it. */
+    static QString alignedFile(const QString &apkFile);
 
     /** True when zipalign's output says its verification passed (either spelling of "successful"). */
     static bool alignmentSucceeded(const QString &output);
@@ -41,7 +48,7 @@ public:
 
 private:
     QStringList signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
-        const QString &keyPassword, const QString &apkFile, bool wait) const;
+        const QString &keyPassword, const QString &apkFile, const QString &destApk, bool wait) const;
 
     QString fToolPath;
     std::unique_ptr<TStartedTool> m_started;

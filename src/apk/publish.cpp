@@ -223,7 +223,7 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     // converted; it touches the archive only when told to sign it.
     m_signer = std::make_unique<TJarSigner>();
     m_signer->startSigning(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
-        fPublishInfo.keyPassword(), workFolder + ExtractFileName(fPublishInfo.destPath()));
+        fPublishInfo.keyPassword(), workFolder + ExtractFileName(fPublishInfo.destPath()), fPublishInfo.destPath());
     copyResources(workFolder, publishId);
     doPublishMessage(Msg(MessageId::PhotosAdded));
     doPublishMessage(Msg(MessageId::Packing));
@@ -314,9 +314,12 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
             }
         } else if (photo.decodesScaled() && photo.decodeBytes() > ConversionMemoryBudget / 4) {
             // A very large picture (a PNG that claims 16000 x 16000 pixels)
-            // is decoded row by row at twice the target's sides, never its
-            // whole size; the Hermite filter makes the exact size from there.
-            reader.setScaledSize((wanted * 2).boundedTo(stored));
+            // is decoded row by row straight to the target size, never its
+            // whole size: the decoder averages the rows and columns that
+            // fall on each pixel. (Decoding at twice the target's sides for
+            // the Hermite filter would take twice as long at the sizes the
+            // pixel cap now keeps, for no visible gain.)
+            reader.setScaledSize(wanted);
         }
     }
     // What the conversion holds at its peak: the decoding, a 32-bit copy,

@@ -15,13 +15,29 @@ constexpr qint64 kDecodedPixelCap = 8000000;
 
 QSize WallpaperPhotoSize(const QSize &size)
 {
-    const double pixels = double(size.width()) * double(size.height());
-    if (pixels <= 8000000.0)
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= kWallpaperPixelCap)
         return size;
-    const double factor = 8000000.0 / pixels;
+    // Both sides by the square root, so the pixel count lands on the cap;
     // nearbyint rounds halves to the even neighbour in the default mode.
-    return { qMax(1, int(std::nearbyint(size.width() * factor))),
-        qMax(1, int(std::nearbyint(size.height() * factor))) };
+    const double factor = std::sqrt(double(kWallpaperPixelCap) / double(pixels));
+    qint64 w = std::max<qint64>(1, qint64(std::nearbyint(size.width() * factor)));
+    qint64 h = std::max<qint64>(1, qint64(std::nearbyint(size.height() * factor)));
+    if (w * h > kWallpaperPixelCap) {
+        // Rounding went over: one side gives up one pixel, the longer one
+        // when that is enough (it costs fewer pixels), else the shorter one,
+        // which always is (it was rounded up by at most a half).
+        qint64 &longer = w >= h ? w : h;
+        qint64 &shorter = w >= h ? h : w;
+        if ((longer - 1) * shorter <= kWallpaperPixelCap)
+            --longer;
+        else if (shorter > 1)
+            --shorter;
+        // Only a strip a pixel high and millions wide is still over here.
+        if (w * h > kWallpaperPixelCap)
+            longer = kWallpaperPixelCap / shorter;
+    }
+    return QSize(int(w), int(h));
 }
 
 WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen)
@@ -64,7 +80,12 @@ WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &scre
     g.panPixels = std::max(0.0f, dw - cw);
     g.enlargement =
         std::max(double(screen.width()) / g.converted.width(), double(screen.height()) / g.converted.height());
-    g.soft = g.converted.width() < screen.width() || g.converted.height() < screen.height();
+    const auto covers = [&screen](const QSize &size) {
+        return size.width() >= screen.width() && size.height() >= screen.height();
+    };
+    g.soft = !covers(g.converted);
+    if (g.soft)
+        g.softness = covers(photo) ? WallpaperSoftness::PixelCap : WallpaperSoftness::SmallPhoto;
     return g;
 }
 

@@ -6,13 +6,30 @@
 #include <QSizeF>
 #include <QString>
 
+/** The most pixels a photo keeps in a wallpaper. */
+inline constexpr qint64 kWallpaperPixelCap = 8000000;
+
 /**
- * The size a photo is written at in a wallpaper: unchanged up to 8,000,000
- * pixels; above, each side is multiplied by 8,000,000 / (width × height) and
- * rounded to the nearest integer, halves to the even neighbour (so the pixel
- * count falls by the square of that factor: 4000 × 3000 becomes 2667 × 2000).
+ * The size a photo is written at in a wallpaper: unchanged up to
+ * kWallpaperPixelCap pixels; above, each side is multiplied by
+ * sqrt(kWallpaperPixelCap / (width × height)) and rounded to the nearest
+ * integer, halves to the even neighbour, so the photo keeps its shape and
+ * as many pixels as the cap allows: 6000 × 4000 becomes 3464 × 2309,
+ * 4000 × 3000 becomes 3266 × 2449. Where the rounded sides still hold more
+ * than the cap, the longer side gives up one pixel, or the shorter one when
+ * that is not enough.
  */
 QSize WallpaperPhotoSize(const QSize &size);
+
+/** Why a photo does or does not look sharp on a screen. */
+enum class WallpaperSoftness {
+    /** The photo in the wallpaper covers the screen both ways. */
+    Sharp,
+    /** The photo itself is narrower or lower than the screen. */
+    SmallPhoto,
+    /** The photo covers the screen, but not at the size the pixel cap leaves it. */
+    PixelCap,
+};
 
 /**
  * How a photo of the wallpaper appears on a phone, step by step, with the
@@ -58,6 +75,8 @@ struct WallpaperGeometry
     double enlargement = 1;
     /** The converted photo is smaller than the screen in width or height (it will look soft). */
     bool soft = false;
+    /** Whether the photo itself or the pixel cap makes it soft. */
+    WallpaperSoftness softness = WallpaperSoftness::Sharp;
     QSize screen;
 
     bool isValid() const { return !converted.isEmpty() && !screen.isEmpty(); }

@@ -69,9 +69,10 @@ public:
     {
         if (event->type() == QEvent::ToolTip && badgeRect(option.rect).contains(event->pos())
             && m_owner->looksSoft(m_list->pathAt(index.row()))) {
-            const QSize screen = PreferredPhoneScreen();
-            QToolTip::showText(
-                event->globalPos(), Msg(MessageId::PhoneViewSoftBadge, { screen.width(), screen.height() }), view);
+            QToolTip::showText(event->globalPos(),
+                TPhoneView::softBadgeText(
+                    ComputeWallpaperGeometry(WallpaperSourceSize(m_list->pathAt(index.row())), PreferredPhoneScreen())),
+                view);
             return true;
         }
         return m_inner->helpEvent(event, view, option, index);

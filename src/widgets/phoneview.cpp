@@ -15,6 +15,19 @@
 
 namespace {
 const QColor kBackground(38, 42, 48);
+
+// TODO(lead): numbered message. A line of the phone view under the softness
+// line: the photo is soft on the screen because it has too few pixels.
+const char kSoftBySmallPhoto[] = "The photo itself is narrower or lower than the screen.";
+// TODO(lead): numbered message. The same line when the photo covers the
+// screen and only the wallpaper's pixel cap makes it soft.
+const char kSoftByPixelCap[] = "The photo itself covers the screen, but a wallpaper keeps at most 8,000,000 "
+                               "pixels of a photo, and at that size it no longer does.";
+// TODO(lead): numbered message. Tool tip of a thumbnail's softness badge
+// when the pixel cap makes the photo soft: screen width, height (the badge's
+// text for a photo too small itself is message 217).
+const char kSoftBadgeByPixelCap[] = "Larger than a %d × %d phone screen, but a wallpaper keeps at most 8,000,000 "
+                                    "pixels of a photo: at that size it will look soft.";
 const QColor kPanelText(230, 232, 235);
 constexpr int kPages = 5;
 } // namespace
@@ -135,8 +148,11 @@ QString TPhoneView::infoText() const
     lines << Msg(
         MessageId::PhoneViewSizes, { g.photo.width(), g.photo.height(), g.converted.width(), g.converted.height() });
     if (g.soft) {
-        lines << Msg(
-            MessageId::PhoneViewSoft, { g.screen.width(), g.screen.height(), QString::number(g.enlargement, 'f', 1) });
+        // Just over 1 is said as it is, not rounded to "1.0 times".
+        const int decimals = g.enlargement < 1.1 ? 2 : 1;
+        lines << Msg(MessageId::PhoneViewSoft,
+            { g.screen.width(), g.screen.height(), QString::number(g.enlargement, 'f', decimals) });
+        lines << QString::fromUtf8(g.softness == WallpaperSoftness::PixelCap ? kSoftByPixelCap : kSoftBySmallPhoto);
     } else {
         lines << Msg(MessageId::PhoneViewSharp, { g.screen.width(), g.screen.height() });
     }
@@ -145,6 +161,20 @@ QString TPhoneView::infoText() const
     else
         lines << Msg(MessageId::PhoneViewNoPan);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString TPhoneView::softBadgeText(const WallpaperGeometry &geometry)
+{
+    switch (geometry.softness) {
+    case WallpaperSoftness::Sharp:
+        break;
+    case WallpaperSoftness::SmallPhoto:
+        return Msg(MessageId::PhoneViewSoftBadge, { geometry.screen.width(), geometry.screen.height() });
+    case WallpaperSoftness::PixelCap:
+        return FormatText(
+            QString::fromUtf8(kSoftBadgeByPixelCap), { geometry.screen.width(), geometry.screen.height() });
+    }
+    return QString();
 }
 
 QRect TPhoneView::canvasRect() const

@@ -40,8 +40,14 @@ public:
     void setPageOffset(double offset);
 
     const WallpaperGeometry &wallpaperGeometry() const { return m_geometry; }
-    /** The text under the picture (sizes, sharpness, panning). */
+    /** The text under the picture (sizes, sharpness and why, panning). */
     QString infoText() const;
+    /**
+     * The tool tip of a thumbnail's softness badge: whether the photo itself
+     * or the wallpaper's pixel cap makes it soft on the geometry's screen.
+     * Empty for a photo that stays sharp.
+     */
+    static QString softBadgeText(const WallpaperGeometry &geometry);
 
 Q_SIGNALS:
     /** The user chose another screen. */

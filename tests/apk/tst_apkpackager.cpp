@@ -25,7 +25,8 @@ const std::map<QString, int> &fixtureFiles()
     static const std::map<QString, int> files = {
         { "AndroidManifest.xml", ZIP_CM_DEFLATE },
         { "classes.dex", ZIP_CM_DEFLATE },
-        { "resources.arsc", ZIP_CM_DEFLATE },
+        { "resources.arsc", ZIP_CM_STORE }, // read in place: a phone refuses it compressed
+        { "assets/resources.arsc", ZIP_CM_DEFLATE }, // only the top-level one
         { "tool.exe", ZIP_CM_DEFLATE }, // "exe" is not on the store list
         { "notes.MP3", ZIP_CM_STORE }, // the store list ignores letter case
         { "assets/images.xml", ZIP_CM_DEFLATE },
@@ -133,9 +134,10 @@ private Q_SLOTS:
         if (zipalign.isEmpty())
             QSKIP("zipalign is not installed");
         const QString aligned = m_dir.filePath("aligned.apk");
-        const ProcessResult align = RunAndCapture(zipalign, { "-f", "-v", "4", m_archive, aligned }, m_dir.path());
+        const ProcessResult align =
+            RunAndCapture(zipalign, { "-f", "-p", "-v", "4", m_archive, aligned }, m_dir.path());
         QVERIFY2(align.exitCode == 0, qPrintable(align.output));
-        const ProcessResult check = RunAndCapture(zipalign, { "-c", "-v", "4", aligned }, m_dir.path());
+        const ProcessResult check = RunAndCapture(zipalign, { "-c", "-p", "-v", "4", aligned }, m_dir.path());
         QVERIFY2(check.exitCode == 0 && check.output.contains("Verification successful"), qPrintable(check.output));
         // Alignment keeps every entry and its method.
         const auto before = zipEntryStats(m_archive);

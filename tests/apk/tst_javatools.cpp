@@ -54,6 +54,34 @@ ProcessResult runManifestTool(const QStringList &arguments)
     return runJavaTool(QStringLiteral("Manifest.jar"), arguments);
 }
 
+QString runChecked(const QString &program, const QStringList &arguments);
+
+// The SHA-256 digest of an APK's one signing certificate, as the platform's
+// verifier prints it (lowercase hexadecimal); empty when there is none.
+QString certificateDigest(const QString &apk)
+{
+    const QString out = RunAndCapture(QStringLiteral("apksigner"),
+        { QStringLiteral("verify"), QStringLiteral("--print-certs"), apk }, QDir::tempPath())
+                            .output;
+    const QRegularExpressionMatch match = QRegularExpression(
+        QStringLiteral("^Signer #1 certificate SHA-256 digest: ([0-9a-f]+)$"), QRegularExpression::MultilineOption)
+                                              .match(out);
+    return out.contains(QLatin1String("Signer #2")) ? QString() : match.captured(1);
+}
+
+// The same digest of the key store's certificate, as keytool prints it.
+QString keyStoreCertificateDigest(const QString &keyStore)
+{
+    const QString out = RunAndCapture(QStringLiteral("keytool"),
+        { QStringLiteral("-list"), QStringLiteral("-v"), QStringLiteral("-keystore"), keyStore,
+            QStringLiteral("-storepass"), QLatin1String(DefaultKeyStore::password), QStringLiteral("-alias"),
+            QLatin1String(DefaultKeyStore::alias) },
+        QDir::tempPath())
+                            .output;
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("SHA256: ([0-9A-F:]+)")).match(out);
+    return match.captured(1).remove(QLatin1Char(':')).toLower();
+}
+
 QString runChecked(const QString &program, const QStringList &arguments)
 {
     const ProcessResult result = RunAndCapture(program, arguments, QDir::tempPath());
@@ -514,18 +542,33 @@ private Q_SLOTS:
     }
 
     // An unsigned APK of the fixture, written as the program writes its
-    // archives, signed with the program's default key store, then aligned:
-    // the platform's verifier accepts it. One entry's name holds both words
-    // that the build takes for a failed signing.
+    // archives, aligned and then signed with the program's default key
+    // store, in place or into another file: the platform's verifier accepts
+    // it with the schemes v1, v2 and v3 from API level 21 on, and it stays
+    // aligned. One entry's name holds both words that the build takes for a
+    // failed signing.
+    void signsWithDefaultKeyStore_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("into another file") << false;
+        QTest::newRow("in place") << true;
+    }
     void signsWithDefaultKeyStore()
     {
+        QFETCH(bool, inPlace);
         const QString folder = workPath(QStringLiteral("sign/"));
+        QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder));
         const QString apk = folder + QStringLiteral("app.apk");
         ZipEntries entries = m_baseEntries;
         entries.append({ QStringLiteral("assets/"), QByteArray() });
         entries.append({ QStringLiteral("assets/jarsigner-Exception-notes.txt"), QByteArray("notes") });
+        entries.append({ QStringLiteral("assets/photo.jpg"), QByteArray(1001, 'j') }); // stored, odd size
         QVERIFY(writeZip(apk, entries));
+        const QString aligned = folder + QStringLiteral("aligned.apk");
+        const QString align = runChecked(QStringLiteral("zipalign"),
+            { QStringLiteral("-f"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), apk, aligned });
+        QVERIFY2(align.contains(QLatin1String("Verification successful")), qPrintable(align));
 
         const QString keyStore = defaultKeyStore();
         const QString password = QLatin1String(DefaultKeyStore::password);
@@ -534,26 +577,82 @@ private Q_SLOTS:
         QVERIFY2(list.contains(QLatin1String("Keystore type: PKCS12")), qPrintable(list));
         QVERIFY2(list.contains(QLatin1String(DefaultKeyStore::alias) + QLatin1String(", ")), qPrintable(list));
 
-        const ProcessResult result = runJavaTool(QStringLiteral("JarSigner.jar"),
-            { QStringLiteral("-verbose"), QStringLiteral("-keystore"), keyStore, QStringLiteral("-storepass"), password,
-                QStringLiteral("-keypass"), password, apk, QLatin1String(DefaultKeyStore::alias) });
+        const QString signedApk = inPlace ? aligned : folder + QStringLiteral("signed.apk");
+        QStringList arguments{ QStringLiteral("-verbose"), QStringLiteral("-keystore"), keyStore,
+            QStringLiteral("-storepass"), password, QStringLiteral("-keypass"), password };
+        if (!inPlace)
+            arguments << QStringLiteral("-out") << signedApk;
+        const QByteArray alignedBefore = readFile(aligned);
+        const ProcessResult result =
+            runJavaTool(QStringLiteral("JarSigner.jar"), arguments << aligned << QLatin1String(DefaultKeyStore::alias));
         QVERIFY2(!result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
         QVERIFY2(!result.output.contains(QLatin1String("jarsigner")), qPrintable(result.output));
         QCOMPARE(result.exitCode, 0u);
-        QCOMPARE(folderContents(folder), QStringList{ QStringLiteral("app.apk") });
+        QStringList expected{ QStringLiteral("aligned.apk"), QStringLiteral("app.apk") };
+        if (!inPlace) {
+            expected << QStringLiteral("signed.apk");
+            QCOMPARE(readFile(aligned), alignedBefore); // the input stays as it was
+        }
+        QCOMPARE(folderContents(folder), expected);
 
-        const QString aligned = folder + QStringLiteral("aligned.apk");
-        const QString align = runChecked(QStringLiteral("zipalign"),
-            { QStringLiteral("-f"), QStringLiteral("-v"), QStringLiteral("4"), apk, aligned });
-        QVERIFY2(align.contains(QLatin1String("Verification successful")), qPrintable(align));
-        const QString verify =
-            runChecked(QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), aligned });
-        QVERIFY2(verify.contains(QLatin1String("Verifies")), qPrintable(verify));
-        QVERIFY2(verify.contains(QLatin1String("Verified using v1 scheme (JAR signing): true")), qPrintable(verify));
+        const QString verify = runChecked(QStringLiteral("apksigner"),
+            { QStringLiteral("verify"), QStringLiteral("-v"), QStringLiteral("--min-sdk-version"), QStringLiteral("21"),
+                signedApk });
+        QVERIFY2(verify.startsWith(QLatin1String("Verifies")), qPrintable(verify));
+        for (const char *scheme : { "v1 scheme (JAR signing)", "v2 scheme (APK Signature Scheme v2)",
+                 "v3 scheme (APK Signature Scheme v3)" }) {
+            QVERIFY2(verify.contains(QStringLiteral("Verified using %1: true").arg(QLatin1String(scheme))),
+                qPrintable(verify));
+        }
+        const ProcessResult check = RunAndCapture(QStringLiteral("zipalign"),
+            { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), signedApk },
+            QDir::tempPath());
+        QVERIFY2(check.exitCode == 0, qPrintable(check.output));
 
-        const ZipEntries signedEntries = readZipEntries(aligned);
+        const ZipEntries signedEntries = readZipEntries(signedApk);
         for (const auto &[name, data] : entries)
             QCOMPARE(zipEntry(signedEntries, name), data);
+        // Signed with the key store's own certificate.
+        QCOMPARE(certificateDigest(signedApk), keyStoreCertificateDigest(keyStore));
+    }
+
+    // A wallpaper built by the earlier program carries a v1 signature only,
+    // made with the same key store by the JDK's JAR signing. A phone updates
+    // it in place with the new one exactly when both carry the same signing
+    // certificate.
+    void signsWithTheCertificateOfEarlierBuilds()
+    {
+        const QString folder = workPath(QStringLiteral("earlier/"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString keyStore = defaultKeyStore();
+        const QString password = QLatin1String(DefaultKeyStore::password);
+        const QString alias = QLatin1String(DefaultKeyStore::alias);
+
+        const QString earlier = folder + QStringLiteral("earlier.apk");
+        QVERIFY(writeZip(earlier, m_baseEntries));
+        runChecked(QStringLiteral("jarsigner"),
+            { QStringLiteral("-keystore"), keyStore, QStringLiteral("-storepass"), password,
+                QStringLiteral("-digestalg"), QStringLiteral("SHA-256"), QStringLiteral("-sigalg"),
+                QStringLiteral("SHA256withRSA"), earlier, alias });
+        const QString earlierVerify = runChecked(QStringLiteral("apksigner"),
+            { QStringLiteral("verify"), QStringLiteral("-v"), QStringLiteral("--min-sdk-version"), QStringLiteral("21"),
+                earlier });
+        QVERIFY2(earlierVerify.contains(QLatin1String("Verified using v1 scheme (JAR signing): true"))
+                && earlierVerify.contains(QLatin1String("Verified using v2 scheme (APK Signature Scheme v2): false")),
+            qPrintable(earlierVerify));
+
+        const QString unsignedApk = folder + QStringLiteral("new.apk");
+        QVERIFY(writeZip(unsignedApk, m_baseEntries));
+        const QString current = folder + QStringLiteral("current.apk");
+        const ProcessResult result = runJavaTool(QStringLiteral("JarSigner.jar"),
+            { QStringLiteral("-keystore"), keyStore, QStringLiteral("-storepass"), password, QStringLiteral("-out"),
+                current, unsignedApk, alias });
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+
+        const QString digest = certificateDigest(earlier);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(digest).hasMatch(), qPrintable(digest));
+        QCOMPARE(certificateDigest(current), digest);
     }
 
     // Started before its archive exists, the signer prepares and waits: it
@@ -594,21 +693,31 @@ private Q_SLOTS:
 
     void signingFailures_data()
     {
-        QTest::addColumn<QString>("apk"); // "good", "missing" or "not-zip"
+        QTest::addColumn<QString>("apk"); // "good", "missing", "not-zip" or "no-manifest"
         QTest::addColumn<QString>("keyStore"); // "default" or "missing"
         QTest::addColumn<QString>("storePassword"); // "default" or a literal
         QTest::addColumn<QString>("keyPassword");
         QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("out"); // where -out points, relative to the folder; empty: in place
 
         const QString d = QStringLiteral("default");
         const QString alias = QLatin1String(DefaultKeyStore::alias);
+        const QString none;
         QTest::newRow("wrong store password")
-            << QStringLiteral("good") << d << QStringLiteral("000000") << QStringLiteral("000000") << alias;
-        QTest::newRow("wrong key password") << QStringLiteral("good") << d << d << QStringLiteral("000000") << alias;
-        QTest::newRow("missing alias") << QStringLiteral("good") << d << d << d << QStringLiteral("nobody");
-        QTest::newRow("missing APK") << QStringLiteral("missing") << d << d << d << alias;
-        QTest::newRow("missing key store") << QStringLiteral("good") << QStringLiteral("missing") << d << d << alias;
-        QTest::newRow("APK not a ZIP archive") << QStringLiteral("not-zip") << d << d << d << alias;
+            << QStringLiteral("good") << d << QStringLiteral("000000") << QStringLiteral("000000") << alias << none;
+        QTest::newRow("wrong key password")
+            << QStringLiteral("good") << d << d << QStringLiteral("000000") << alias << none;
+        QTest::newRow("missing alias") << QStringLiteral("good") << d << d << d << QStringLiteral("nobody") << none;
+        QTest::newRow("missing APK") << QStringLiteral("missing") << d << d << d << alias << none;
+        QTest::newRow("missing key store")
+            << QStringLiteral("good") << QStringLiteral("missing") << d << d << alias << none;
+        QTest::newRow("APK not a ZIP archive") << QStringLiteral("not-zip") << d << d << d << alias << none;
+        // Without a manifest nothing says which API levels the signature must serve.
+        QTest::newRow("APK without a manifest") << QStringLiteral("no-manifest") << d << d << d << alias << none;
+        QTest::newRow("signed APK into a missing folder")
+            << QStringLiteral("good") << d << d << d << alias << QStringLiteral("none/signed.apk");
+        QTest::newRow("signed APK onto a folder")
+            << QStringLiteral("good") << d << d << d << alias << QStringLiteral("taken");
     }
 
     // A failed signing says "Exception" and leaves the APK and its folder as they were.
@@ -619,6 +728,7 @@ private Q_SLOTS:
         QFETCH(QString, storePassword);
         QFETCH(QString, keyPassword);
         QFETCH(QString, alias);
+        QFETCH(QString, out);
 
         const QString folder = workPath(QStringLiteral("sign-failure/"));
         QDir(folder).removeRecursively();
@@ -628,21 +738,31 @@ private Q_SLOTS:
             QVERIFY(writeZip(apkPath, m_baseEntries));
         else if (apk == QLatin1String("not-zip"))
             writeFile(apkPath, "not an archive");
+        else if (apk == QLatin1String("no-manifest"))
+            QVERIFY(writeZip(apkPath, { { QStringLiteral("assets/a.txt"), QByteArray("a") } }));
         const QByteArray before = readFile(apkPath);
+        QStringList expected;
+        if (apk != QLatin1String("missing"))
+            expected << QStringLiteral("app.apk");
+        if (out == QLatin1String("taken")) {
+            QVERIFY(QDir().mkpath(folder + out));
+            expected << out;
+        }
 
         auto resolve = [](const QString &value) {
             return value == QLatin1String("default") ? QString::fromLatin1(DefaultKeyStore::password) : value;
         };
         const QString storePath =
             keyStore == QLatin1String("missing") ? folder + QStringLiteral("none.key") : defaultKeyStore();
-        const ProcessResult result = runJavaTool(QStringLiteral("JarSigner.jar"),
-            { QStringLiteral("-verbose"), QStringLiteral("-keystore"), storePath, QStringLiteral("-storepass"),
-                resolve(storePassword), QStringLiteral("-keypass"), resolve(keyPassword), apkPath, alias });
+        QStringList arguments{ QStringLiteral("-verbose"), QStringLiteral("-keystore"), storePath,
+            QStringLiteral("-storepass"), resolve(storePassword), QStringLiteral("-keypass"), resolve(keyPassword) };
+        if (!out.isEmpty())
+            arguments << QStringLiteral("-out") << folder + out;
+        const ProcessResult result = runJavaTool(QStringLiteral("JarSigner.jar"), arguments << apkPath << alias);
         QVERIFY2(result.output.contains(QLatin1String("Exception")), qPrintable(result.output));
         QVERIFY(result.exitCode != 0);
         QCOMPARE(readFile(apkPath), before);
-        QCOMPARE(folderContents(folder),
-            apk == QLatin1String("missing") ? QStringList() : QStringList{ QStringLiteral("app.apk") });
+        QCOMPARE(folderContents(folder), expected);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "apk/apkpackager.h"
 #include "apk/appresource.h"
 #include "apk/defaultpublish.h"
 #include "apk/jarsigner.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "defaultkeystore.h"
 #include "glimsettemplate.h"
 #include "smallvolume.h"
 
@@ -74,6 +76,31 @@ ProcessResult runTool(const QString &program, const QStringList &arguments)
     return RunAndCapture(program, arguments, QDir::tempPath());
 }
 
+// What a phone asks of an APK that targets API level 35, as the platform's
+// own tools check it: signatures of the schemes v1, v2 and v3 that verify
+// from API level 21 on, every stored entry aligned (shared libraries on
+// pages), and the resource table stored, not compressed.
+void checkSignedAndAligned(const QString &apk)
+{
+    const ProcessResult verify = runTool(QStringLiteral("apksigner"),
+        { QStringLiteral("verify"), QStringLiteral("-v"), QStringLiteral("--min-sdk-version"), QStringLiteral("21"),
+            apk });
+    QVERIFY2(verify.exitCode == 0 && verify.output.startsWith(QLatin1String("Verifies")), qPrintable(verify.output));
+    for (const char *scheme :
+        { "v1 scheme (JAR signing)", "v2 scheme (APK Signature Scheme v2)", "v3 scheme (APK Signature Scheme v3)" }) {
+        QVERIFY2(verify.output.contains(QStringLiteral("Verified using %1: true").arg(QLatin1String(scheme))),
+            qPrintable(verify.output));
+    }
+    const ProcessResult aligned = runTool(QStringLiteral("zipalign"),
+        { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), apk });
+    QVERIFY2(aligned.exitCode == 0, qPrintable(aligned.output));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^ *\\d+ resources\\.arsc \\(OK\\)$"), QRegularExpression::MultilineOption)
+            .match(aligned.output)
+            .hasMatch(),
+        qPrintable(aligned.output));
+}
+
 } // namespace
 
 class TestPublish : public QObject
@@ -82,24 +109,6 @@ class TestPublish : public QObject
 private Q_SLOTS:
 
     void cleanup() { OverrideProgramFolder(QString()); }
-
-    void wallpaperPhotoSize_data()
-    {
-        QTest::addColumn<QSize>("input");
-        QTest::addColumn<QSize>("output");
-        QTest::newRow("exactly 8 MP keeps its size") << QSize(4000, 2000) << QSize(4000, 2000);
-        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3998, 2000);
-        QTest::newRow("12 MP") << QSize(4000, 3000) << QSize(2667, 2000);
-        QTest::newRow("100 MP") << QSize(10000, 10000) << QSize(800, 800);
-        QTest::newRow("a half rounds to even") << QSize(15625, 1024) << QSize(7812, 512);
-        QTest::newRow("small") << QSize(640, 480) << QSize(640, 480);
-    }
-    void wallpaperPhotoSize()
-    {
-        QFETCH(QSize, input);
-        QFETCH(QSize, output);
-        QCOMPARE(WallpaperPhotoSize(input), output);
-    }
 
     void hermiteResample()
     {
@@ -340,8 +349,11 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QSize>("written");
         QTest::newRow("8 MP stays") << QSize(4000, 2000) << QSize(4000, 2000);
-        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3998, 2000);
-        QTest::newRow("shrunk by the decoder first") << QSize(6000, 4000) << QSize(2000, 1333);
+        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3999, 2000);
+        // Over half the sides stay: decoded whole, then resampled.
+        QTest::newRow("24 MP") << QSize(6000, 4000) << QSize(3464, 2309);
+        // Under half the sides stay: the decoder halves it first (3500 x 2500).
+        QTest::newRow("35 MP shrunk by the decoder first") << QSize(7000, 5000) << QSize(3347, 2390);
     }
     void photoSizeRule()
     {
@@ -363,7 +375,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("written");
         QTest::newRow("as it is") << QSize(400, 300) << false << QSize(400, 300);
         QTest::newRow("turned by its orientation tag") << QSize(400, 300) << true << QSize(300, 400);
-        QTest::newRow("made smaller") << QSize(4000, 2001) << false << QSize(3998, 2000);
+        QTest::newRow("made smaller") << QSize(4000, 2001) << false << QSize(3999, 2000);
     }
     void colourProfileIsKept()
     {
@@ -647,13 +659,77 @@ private Q_SLOTS:
         QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Été à Paris \\\"2\\\"'")),
             qPrintable(badging.output));
         QVERIFY(badging.output.contains(QStringLiteral("provides-component:'wallpaper'")));
-        const ProcessResult verify =
-            runTool(QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), built });
-        QVERIFY2(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")),
-            qPrintable(verify.output));
-        const ProcessResult aligned =
-            runTool(QStringLiteral("zipalign"), { QStringLiteral("-c"), QStringLiteral("4"), built });
-        QCOMPARE(aligned.exitCode, 0u);
+        QVERIFY2(badging.output.contains(QStringLiteral("sdkVersion:'21'")), qPrintable(badging.output));
+        QVERIFY2(badging.output.contains(QStringLiteral("targetSdkVersion:'35'")), qPrintable(badging.output));
+        checkSignedAndAligned(built);
+    }
+
+    // Aligned first, then signed into the destination; a failure of either
+    // tool leaves the archive, removes the aligned copy and never touches
+    // the destination (an APK of an earlier build stays as it was).
+    void signApkFileAlignsThenSigns_data()
+    {
+        QTest::addColumn<QString>("storePassword");
+        QTest::addColumn<QString>("archive"); // "good" or "broken" (not a ZIP archive)
+        QTest::addColumn<QString>("failure"); // "", "signing" or "alignment"
+        const QString password = QString::fromLatin1(DefaultKeyStore::password);
+        QTest::newRow("signed") << password << "good" << QString();
+        QTest::newRow("wrong password") << QStringLiteral("000000") << "good"
+                                        << "signing";
+        QTest::newRow("alignment fails") << password << "broken"
+                                         << "alignment";
+    }
+    void signApkFileAlignsThenSigns()
+    {
+        QFETCH(QString, storePassword);
+        QFETCH(QString, archive);
+        QFETCH(QString, failure);
+        OverrideProgramFolder(kProgramDir);
+        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
+        TDefaultPublish::makeUserKeyStore();
+        QTemporaryDir dir;
+        const QString apk = dir.filePath(QStringLiteral("work/unsigned.apk"));
+        const QString dest = dir.filePath(QStringLiteral("out/wallpaper.apk"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("work"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+        writeFile(dest, "an APK of an earlier build");
+        if (archive == QLatin1String("good")) {
+            // The template's own compiled files make a small APK.
+            const QString folder = dir.filePath(QStringLiteral("content/"));
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("assets")));
+            for (const QString &name : { QStringLiteral("AndroidManifest.xml"), QStringLiteral("resources.arsc") })
+                QVERIFY(QFile::copy(kProgramDir + QStringLiteral("Resources/Glimset/") + name, folder + name));
+            writeFile(folder + QStringLiteral("assets/image1.jpg"), QByteArray(1001, 'j'));
+            QVERIFY(QFile::rename(zipApplication(folder, apk), apk));
+        } else {
+            writeFile(apk, "not an archive");
+        }
+        const QByteArray before = readFile(apk);
+
+        TJarSigner signer;
+        QString error;
+        try {
+            signer.signApkFile(TDefaultPublish::userKeyStore(), storePassword,
+                QString::fromLatin1(DefaultKeyStore::alias), storePassword, apk, dest);
+        } catch (const QuilloraError &e) {
+            error = e.message();
+        }
+        QStringList work = QDir(dir.filePath(QStringLiteral("work"))).entryList(QDir::Files | QDir::Hidden);
+        if (failure.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(work, QStringList());
+            checkSignedAndAligned(dest);
+        } else {
+            QVERIFY2(failure == QLatin1String("alignment")
+                    ? error.startsWith(Msg(MessageId::AlignmentFailed, { apk, QString() }))
+                    : error.contains(QLatin1String("Exception")),
+                qPrintable(error));
+            QCOMPARE(work, QStringList{ QStringLiteral("unsigned.apk") });
+            QCOMPARE(readFile(apk), before);
+            QCOMPARE(readFile(dest), QByteArray("an APK of an earlier build"));
+        }
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{ QStringLiteral("wallpaper.apk") });
     }
 
     void failedBuildReportsOnce()

@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("versionCode");
         QTest::addColumn<QStringList>("badging");
         QTest::addColumn<QStringList>("xmltree");
-        const QStringList wallpaper{ QStringLiteral("sdkVersion:'21'"), QStringLiteral("targetSdkVersion:'29'"),
+        const QStringList wallpaper{ QStringLiteral("sdkVersion:'21'"), QStringLiteral("targetSdkVersion:'35'"),
             QStringLiteral("uses-feature: name='android.software.live_wallpaper'"),
             QStringLiteral("provides-component:'wallpaper'") };
         const QStringList service{ QStringLiteral("A: android:name(0x01010003)=\"com.lumra.glimset.GlimsetService\""),
@@ -232,6 +232,10 @@ private Q_SLOTS:
                                                << QStringLiteral("\".GlimsetService\" is not fully qualified");
         QTest::newRow("version code missing") << QStringList{ QStringLiteral("android:versionCode=\"1\""), QString() }
                                               << QStringLiteral("has no android:versionCode");
+        // The settings screen's element ends with its android:exported.
+        QTest::newRow("settings screen without exported")
+            << QStringList{ QStringLiteral("android:exported=\"true\" />"), QStringLiteral("/>") }
+            << QStringLiteral("\"com.lumra.glimset.GlimsetSettings\" does not say android:exported");
         QTest::newRow("version code not 1")
             << QStringList{ QStringLiteral("android:versionCode=\"1\""), QStringLiteral("android:versionCode=\"7\"") }
             << QStringLiteral("must be the plain integer 1");

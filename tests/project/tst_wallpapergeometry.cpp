@@ -7,16 +7,74 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(WallpaperSoftness)
+
 // The phone view promises to show what the wallpaper's photo engine draws.
 // Each row is worked out by hand from the engine's arithmetic:
-//   converted C: above 8,000,000 pixels each side × 8,000,000 / (W × H), rounded
+//   converted C: above 8,000,000 pixels each side × sqrt(8,000,000 / (W × H)),
+//     rounded, halves to even
 //   sample: halve (integer) while both halves still cover the screen
 //   s = max(sw / Dw, sh / Dh); drawn = D × s; pan = drawn width − sw
 //   visible part at the middle page: width sw / s, height sh / s, centred
+//   soft: C narrower or lower than the screen; by the cap when the photo is not
 class TestWallpaperGeometry : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void photoSize_data()
+    {
+        QTest::addColumn<QSize>("input");
+        QTest::addColumn<QSize>("output");
+        QTest::newRow("exactly 8 MP keeps its size") << QSize(4000, 2000) << QSize(4000, 2000);
+        QTest::newRow("small") << QSize(640, 480) << QSize(640, 480);
+        // sqrt(8e6 / 24e6) = 0.57735: 3464.10 × 2309.40.
+        QTest::newRow("24 MP") << QSize(6000, 4000) << QSize(3464, 2309);
+        // sqrt(2/3): 3265.99 × 2449.49.
+        QTest::newRow("12 MP") << QSize(4000, 3000) << QSize(3266, 2449);
+        QTest::newRow("12 MP portrait") << QSize(3000, 4000) << QSize(2449, 3266);
+        // 10000 × 0.28284 = 2828.43 each way.
+        QTest::newRow("100 MP") << QSize(10000, 10000) << QSize(2828, 2828);
+        // 4000.0 × 2000.5 (a half, rounded to the even 2000), then 4000 × 2000
+        // would be the cap itself, but 4000 × 0.99975 = 3999.0005 rounds to 3999.
+        QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3999, 2000);
+        // sqrt(1/8): 56568.54 × 141.42.
+        QTest::newRow("a 400:1 strip") << QSize(160000, 400) << QSize(56569, 141);
+        // 2001.75 × 3996.50 round up both ways to 2002 × 3997 = 8,001,994;
+        // the longer side gives up a pixel: 2002 × 3996 = 7,999,992.
+        QTest::newRow("over after rounding, the longer side gives") << QSize(2003, 3999) << QSize(2002, 3996);
+    }
+    void photoSize()
+    {
+        QFETCH(QSize, input);
+        QFETCH(QSize, output);
+        const QSize size = WallpaperPhotoSize(input);
+        QCOMPARE(size, output);
+        QVERIFY(qint64(size.width()) * size.height() <= kWallpaperPixelCap);
+    }
+
+    // Over a sweep of shapes and sizes the rule never goes over the cap,
+    // keeps the shape, and leaves at most a sliver of the cap unused.
+    void photoSizeStaysAtTheCap()
+    {
+        for (int w = 2001; w <= 20000; w += 997) {
+            for (int h = 1001; h <= 16000; h += 509) {
+                const QSize in(w, h);
+                const QSize out = WallpaperPhotoSize(in);
+                const qint64 pixels = qint64(out.width()) * out.height();
+                if (qint64(w) * h <= kWallpaperPixelCap) {
+                    QCOMPARE(out, in);
+                    continue;
+                }
+                QVERIFY2(pixels <= kWallpaperPixelCap, qPrintable(QStringLiteral("%1x%2").arg(w).arg(h)));
+                QVERIFY2(pixels >= kWallpaperPixelCap - out.width() - out.height(),
+                    qPrintable(QStringLiteral("%1x%2 -> %3").arg(w).arg(h).arg(pixels)));
+                const double shape = double(out.width()) / out.height() / (double(w) / h);
+                QVERIFY2(qAbs(shape - 1) < 2.0 / qMin(out.width(), out.height()),
+                    qPrintable(QStringLiteral("%1x%2 -> %3x%4").arg(w).arg(h).arg(out.width()).arg(out.height())));
+            }
+        }
+    }
+
     void geometry_data()
     {
         QTest::addColumn<QSize>("photo");
@@ -26,41 +84,57 @@ private Q_SLOTS:
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("pan");
         QTest::addColumn<QRectF>("middle");
-        QTest::addColumn<bool>("soft");
+        QTest::addColumn<WallpaperSoftness>("softness");
+        const auto sharp = WallpaperSoftness::Sharp;
+        const auto small = WallpaperSoftness::SmallPhoto;
+        const auto cap = WallpaperSoftness::PixelCap;
 
-        // 12e6 px: factor 2/3 -> 2667 × 2000; 1333 < 1080 fails -> n = 1;
-        // s = max(0.405, 2400/2000) = 1.2; drawn 3200.4; crop 900 wide at (2667 - 900) / 2.
-        QTest::newRow("12 MP landscape on 1080x2400") << QSize(4000, 3000) << QSize(1080, 2400) << QSize(2667, 2000)
-                                                      << 1 << 1.2 << 2120.4 << QRectF(883.5, 0, 900, 2000) << true;
+        // 3266 × 2449; 1633 < 1080 fails -> n = 1; s = max(0.33, 2400/2449 = 0.979992);
+        // drawn 3200.65; crop 1080 / s = 1102.05 wide at (3266 - 1102.05) / 2.
+        QTest::newRow("12 MP landscape on 1080x2400")
+            << QSize(4000, 3000) << QSize(1080, 2400) << QSize(3266, 2449) << 1 << 0.979992 << 2120.653
+            << QRectF(1081.975, 0, 1102.05, 2449) << sharp;
         // Unchanged; s = 2400/1080 = 2.2222; drawn 4266.67; crop 486 wide at 717.
         QTest::newRow("full HD landscape") << QSize(1920, 1080) << QSize(1080, 2400) << QSize(1920, 1080) << 1
-                                           << 2.222222 << 3186.667 << QRectF(717, 0, 486, 1080) << true;
-        // 2000 × 2667; s = max(0.54, 2400/2667 = 0.899888); drawn 1799.78;
-        // crop 1080 / 0.899888 = 1200.15 wide at 399.93.
-        QTest::newRow("12 MP portrait") << QSize(3000, 4000) << QSize(1080, 2400) << QSize(2000, 2667) << 1 << 0.899888
-                                        << 719.775 << QRectF(399.925, 0, 1200.15, 2667) << false;
-        // 48e6 px: factor 1/6 -> 1000 × 1333 (the rule shrinks big photos a lot);
-        // s = 2400/1333 = 1.80045; crop 599.85 wide at 200.07.
-        QTest::newRow("48 MP portrait shrinks below the screen")
-            << QSize(6000, 8000) << QSize(1080, 2400) << QSize(1000, 1333) << 1 << 1.800450 << 720.45
-            << QRectF(200.075, 0, 599.85, 1333) << true;
+                                           << 2.222222 << 3186.667 << QRectF(717, 0, 486, 1080) << small;
+        // 2449 × 3266; s = max(0.441, 2400/3266 = 0.734844); drawn 1799.63;
+        // crop 1080 / 0.734844 = 1469.7 wide at 489.65.
+        QTest::newRow("12 MP portrait") << QSize(3000, 4000) << QSize(1080, 2400) << QSize(2449, 3266) << 1 << 0.734844
+                                        << 719.633 << QRectF(489.65, 0, 1469.7, 3266) << sharp;
+        // 48e6 px: sqrt(1/6) -> the same 2449 × 3266 as 12 MP: as many pixels as the cap allows.
+        QTest::newRow("48 MP portrait keeps the cap's pixels")
+            << QSize(6000, 8000) << QSize(1080, 2400) << QSize(2449, 3266) << 1 << 0.734844 << 719.633
+            << QRectF(489.65, 0, 1469.7, 3266) << sharp;
         // Exactly 8,000,000 px stays; s = 1.2; drawn 4800; crop 900 at 1550.
         QTest::newRow("exactly 8 MP is kept") << QSize(4000, 2000) << QSize(1080, 2400) << QSize(4000, 2000) << 1 << 1.2
-                                              << 3720.0 << QRectF(1550, 0, 900, 2000) << true;
+                                              << 3720.0 << QRectF(1550, 0, 900, 2000) << small;
         // 1400 >= 1080 both ways -> n = 2, D = 1400; 700 fails. s = 1080/1400.
         QTest::newRow("the phone decodes at half size") << QSize(2800, 2800) << QSize(1080, 1080) << QSize(2800, 2800)
-                                                        << 2 << 0.771429 << 0.0 << QRectF(0, 0, 2800, 2800) << false;
+                                                        << 2 << 0.771429 << 0.0 << QRectF(0, 0, 2800, 2800) << sharp;
         // Taller than the screen: s = max(1.08, 0.8) = 1.08; drawn 1080 × 3240;
         // y = (2400 - 3240) / 2 = -420 -> crop from 388.89, 2222.22 high.
         QTest::newRow("tall strip is cut at top and bottom")
             << QSize(1000, 3000) << QSize(1080, 2400) << QSize(1000, 3000) << 1 << 1.08 << 0.0
-            << QRectF(0, 388.889, 1000, 2222.222) << true;
-        // s = 3200/2000 = 1.6; drawn 4267.2.
-        QTest::newRow("12 MP on 1440x3200") << QSize(4000, 3000) << QSize(1440, 3200) << QSize(2667, 2000) << 1 << 1.6
-                                            << 2827.2 << QRectF(883.5, 0, 900, 2000) << true;
+            << QRectF(0, 388.889, 1000, 2222.222) << small;
+        // s = 3200/2449 = 1.306656; drawn 4267.54; the photo's 3000 rows are
+        // already fewer than the screen's 3200.
+        QTest::newRow("12 MP on 1440x3200") << QSize(4000, 3000) << QSize(1440, 3200) << QSize(3266, 2449) << 1
+                                            << 1.306656 << 2827.538 << QRectF(1081.975, 0, 1102.05, 2449) << small;
         // s = 2400/50 = 48; crop 22.5 wide at 38.75.
         QTest::newRow("tiny photo") << QSize(100, 50) << QSize(1080, 2400) << QSize(100, 50) << 1 << 48.0 << 3720.0
-                                    << QRectF(38.75, 0, 22.5, 50) << true;
+                                    << QRectF(38.75, 0, 22.5, 50) << small;
+        // The photo's 4000 rows cover the tablet's 2560; the cap's 2309 do not.
+        // s = 2560/2309 = 1.108705; crop 1600 / s = 1443.13 wide at 1010.44.
+        QTest::newRow("24 MP on a 1600x2560 tablet, soft by the cap")
+            << QSize(6000, 4000) << QSize(1600, 2560) << QSize(3464, 2309) << 1 << 1.108705 << 2240.554
+            << QRectF(1010.437, 0, 1443.125, 2309) << cap;
+        // 12.2 MP: sqrt(8e6 / 12166656) = 0.81089 -> 3464.1 × 2309.4; 2309 < 2400.
+        QTest::newRow("4272x2848 on 1080x2400, soft by the cap")
+            << QSize(4272, 2848) << QSize(1080, 2400) << QSize(3464, 2309) << 1 << 1.039411 << 2520.520
+            << QRectF(1212.475, 0, 1039.05, 2309) << cap;
+        // 50 MP panorama: factor 0.4 -> 8000 × 1000; s = 2.4; pan 19200 - 1080.
+        QTest::newRow("panorama, soft by the cap") << QSize(20000, 2500) << QSize(1080, 2400) << QSize(8000, 1000) << 1
+                                                   << 2.4 << 18120.0 << QRectF(3775, 0, 450, 1000) << cap;
     }
 
     void geometry()
@@ -72,7 +146,7 @@ private Q_SLOTS:
         QFETCH(double, scale);
         QFETCH(double, pan);
         QFETCH(QRectF, middle);
-        QFETCH(bool, soft);
+        QFETCH(WallpaperSoftness, softness);
 
         const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen);
         QCOMPARE(g.converted, converted);
@@ -80,7 +154,8 @@ private Q_SLOTS:
         QCOMPARE(g.decoded, QSize(converted.width() / sample, converted.height() / sample));
         QVERIFY2(qAbs(g.scale - scale) < 1e-4, qPrintable(QString::number(g.scale, 'f', 6)));
         QVERIFY2(qAbs(g.panPixels - pan) < 0.05, qPrintable(QString::number(g.panPixels, 'f', 3)));
-        QCOMPARE(g.soft, soft);
+        QCOMPARE(g.softness, softness);
+        QCOMPARE(g.soft, softness != WallpaperSoftness::Sharp);
 
         const QRectF visible = g.visibleRect(0.5);
         const auto near = [](double a, double b) { return qAbs(a - b) < 0.05; };

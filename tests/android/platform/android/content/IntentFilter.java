@@ -9,6 +9,14 @@ public class IntentFilter {
         mActions.add(action);
     }
 
+    public final int countActions() {
+        return mActions.size();
+    }
+
+    public final String getAction(int index) {
+        return mActions.get(index);
+    }
+
     public final boolean hasAction(String action) {
         return action != null && mActions.contains(action);
     }

@@ -5,7 +5,8 @@ import java.io.InputStream;
 
 /**
  * Decodes the test's photos: a stream that starts with "PHOTO width height"
- * is a photo of that size, anything else is not an image. As on the
+ * is a photo of that size (of one colour, grey unless "rrggbb" follows),
+ * anything else is not an image. As on the
  * platform, a bounds-only decode returns null and fills outWidth and
  * outHeight, the sample size is rounded down to a power of two, and a
  * failed decode returns null with outWidth and outHeight -1.
@@ -48,7 +49,7 @@ public class BitmapFactory {
             if (bounds) {
                 return null;
             }
-            Bitmap bitmap = new Bitmap(width, height);
+            Bitmap bitmap = new Bitmap(width, height, size[2]);
             lumra.quillora.tests.wallpaper.World.decoded(is, bitmap, size[0], size[1]);
             return bitmap;
         } finally {
@@ -67,7 +68,8 @@ public class BitmapFactory {
             if (words.length < 3 || !words[0].equals("PHOTO")) {
                 return null;
             }
-            return new int[] { Integer.parseInt(words[1]), Integer.parseInt(words[2]) };
+            int color = words.length > 3 ? 0xff000000 | Integer.parseInt(words[3], 16) : 0xff808080;
+            return new int[] { Integer.parseInt(words[1]), Integer.parseInt(words[2]), color };
         } catch (IOException | NumberFormatException e) {
             return null;
         }

@@ -5,9 +5,18 @@ import android.content.Context;
 public class View {
     public static final int NO_ID = -1;
 
+    public interface OnApplyWindowInsetsListener {
+        WindowInsets onApplyWindowInsets(View v, WindowInsets insets);
+    }
+
     private final Context mContext;
     ViewGroup mParent;
     private int mID = NO_ID;
+    private int mPaddingLeft;
+    private int mPaddingTop;
+    private int mPaddingRight;
+    private int mPaddingBottom;
+    private OnApplyWindowInsetsListener mOnApplyWindowInsetsListener;
 
     public View(Context context) {
         mContext = context;
@@ -22,6 +31,43 @@ public class View {
     }
 
     public void setPadding(int left, int top, int right, int bottom) {
+        mPaddingLeft = left;
+        mPaddingTop = top;
+        mPaddingRight = right;
+        mPaddingBottom = bottom;
+    }
+
+    public int getPaddingLeft() {
+        return mPaddingLeft;
+    }
+
+    public int getPaddingTop() {
+        return mPaddingTop;
+    }
+
+    public int getPaddingRight() {
+        return mPaddingRight;
+    }
+
+    public int getPaddingBottom() {
+        return mPaddingBottom;
+    }
+
+    public void setOnApplyWindowInsetsListener(OnApplyWindowInsetsListener listener) {
+        mOnApplyWindowInsetsListener = listener;
+    }
+
+    /** A view that does not fit system windows (the default) leaves them alone. */
+    public WindowInsets onApplyWindowInsets(WindowInsets insets) {
+        return insets;
+    }
+
+    /** The listener, when set, is asked instead of onApplyWindowInsets. */
+    public WindowInsets dispatchApplyWindowInsets(WindowInsets insets) {
+        if (mOnApplyWindowInsetsListener != null) {
+            return mOnApplyWindowInsetsListener.onApplyWindowInsets(this, insets);
+        }
+        return onApplyWindowInsets(insets);
     }
 
     public final ViewGroup getParent() {

@@ -5,6 +5,7 @@ import java.util.ArrayList;
 
 public abstract class ViewGroup extends View {
     private final ArrayList<View> mChildren = new ArrayList<>();
+    private boolean mClipToPadding = true;
 
     public ViewGroup(Context context) {
         super(context);
@@ -16,6 +17,26 @@ public abstract class ViewGroup extends View {
         }
         child.mParent = this;
         mChildren.add(child);
+    }
+
+    public void setClipToPadding(boolean clipToPadding) {
+        mClipToPadding = clipToPadding;
+    }
+
+    public boolean getClipToPadding() {
+        return mClipToPadding;
+    }
+
+    /** The group's own listener first, then the children with what is left. */
+    @Override
+    public WindowInsets dispatchApplyWindowInsets(WindowInsets insets) {
+        WindowInsets result = super.dispatchApplyWindowInsets(insets);
+        if (!result.isConsumed()) {
+            for (View child : mChildren) {
+                child.dispatchApplyWindowInsets(result);
+            }
+        }
+        return result;
     }
 
     public int getChildCount() {

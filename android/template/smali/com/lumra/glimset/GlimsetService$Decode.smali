@@ -18,6 +18,8 @@
 .field final reload:Z
 # the result (null when the photo cannot be decoded), set on the decoder thread
 .field bitmap:Landroid/graphics/Bitmap;
+# its main colours (a WallpaperColors from API 27 on, for a new photo; else null)
+.field colors:Ljava/lang/Object;
 .field done:Z
 
 
@@ -36,8 +38,8 @@
 .end method
 
 
-# First on the decoder thread (decode, then back to the main thread), then on
-# the main thread (deliver).
+# First on the decoder thread (decode, and for a new photo its colours from
+# API 27 on, then back to the main thread), then on the main thread (deliver).
 .method public run()V
     .locals 4
     iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->done:Z
@@ -54,6 +56,16 @@
     invoke-static {v0, v1, v2, v3}, Lcom/lumra/glimset/GlimsetService$Decode;->decode(Landroid/content/res/AssetManager;Ljava/lang/String;II)Landroid/graphics/Bitmap;
     move-result-object v0
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->bitmap:Landroid/graphics/Bitmap;
+    if-eqz v0, :colored
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->reload:Z
+    if-nez v1, :colored
+    sget v1, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v2, 0x1b    # 27
+    if-lt v1, v2, :colored
+    invoke-static {v0}, Lcom/lumra/glimset/NewerApi;->colorsOf(Landroid/graphics/Bitmap;)Ljava/lang/Object;
+    move-result-object v1
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->colors:Ljava/lang/Object;
+    :colored
     const/4 v0, 0x1
     iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->done:Z
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->main:Landroid/os/Handler;

@@ -15,9 +15,14 @@
 #   colour.
 # - The settings (GlimsetSettings) choose when the photo changes (an interval
 #   of visible time, each time the screen is turned on, or only on double
-#   tap), the order (as listed, or shuffled with each photo once per round),
-#   the cross-fade and the panning; a change applies at once. A double tap
-#   always asks for the next photo.
+#   tap), the order (as listed, or shuffled with each decodable photo exactly
+#   once per round), the cross-fade, the panning and how much the photo is
+#   darkened (dim); a change applies at once. A double tap always asks for
+#   the next photo: on the home screen's touches when they reach the engine,
+#   else on the launcher's tap commands.
+# - From API 27 on the engine reports the main colours of the photo on
+#   screen (as darkened by the dim setting), so the system's theme can
+#   follow it, and tells the system when they change.
 # - A request for the next photo while a decode runs, or while a cross-fade
 #   runs, is kept (wanted) and served when that is over: never two decodes
 #   at once.
@@ -59,6 +64,8 @@
 .field private current:Landroid/graphics/Bitmap;
 # the photo fading out; null when no cross-fade runs
 .field private previous:Landroid/graphics/Bitmap;
+# the main colours of the photo on screen (API 27 on: WallpaperColors), or null
+.field private colors:Ljava/lang/Object;
 # the screen size that current was decoded for
 .field private decodedWidth:I
 .field private decodedHeight:I
@@ -73,6 +80,8 @@
 .field private shuffle:Z
 .field private fade:Z
 .field private pan:Z
+# how much the photo is darkened, in percent (0, 20, 40 or 60)
+.field private dim:I
 .field private visible:Z
 .field private destroyed:Z
 # a decode runs
@@ -84,6 +93,16 @@
 .field private height:I
 # horizontal position of the home screen, 0 (first page) to 1 (last)
 .field private offset:F
+# the launcher's tap commands: when (uptime, 0 for none) and where the tap
+# before came that may start a double tap; when the last touch event came
+.field private tapTime:J
+.field private tapX:I
+.field private tapY:I
+.field private touchTime:J
+# a double tap by commands: the most time between the two taps, and the
+# square of the most distance
+.field private tapWindow:J
+.field private tapSlopSquare:I
 
 
 # Inner class: the constructor takes the service.
@@ -114,7 +133,7 @@
 
 
 .method public onCreate(Landroid/view/SurfaceHolder;)V
-    .locals 4
+    .locals 5
     invoke-super {p0, p1}, Landroid/service/wallpaper/WallpaperService$Engine;->onCreate(Landroid/view/SurfaceHolder;)V
 
     const/4 v0, 0x1
@@ -183,7 +202,33 @@
     new-instance v2, Landroid/content/IntentFilter;
     const-string v3, "android.intent.action.SCREEN_ON"
     invoke-direct {v2, v3}, Landroid/content/IntentFilter;-><init>(Ljava/lang/String;)V
+    # From API 33 on a receiver says whether other apps may reach it: this
+    # one only hears the system.
+    sget v3, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v4, 0x21    # 33
+    if-lt v3, v4, :plain_receiver
+    invoke-static {v1, v0, v2}, Lcom/lumra/glimset/NewerApi;->registerNotExported(Landroid/content/Context;Landroid/content/BroadcastReceiver;Landroid/content/IntentFilter;)V
+    goto :registered
+    :plain_receiver
     invoke-virtual {v1, v0, v2}, Lcom/lumra/glimset/GlimsetService;->registerReceiver(Landroid/content/BroadcastReceiver;Landroid/content/IntentFilter;)Landroid/content/Intent;
+    :registered
+
+    # The launcher's tap commands make a double tap as its touches would:
+    # the second tap within the double-tap time of the first (plus the press
+    # of the second, as a command comes when the finger lifts) and near it.
+    invoke-static {}, Landroid/view/ViewConfiguration;->getDoubleTapTimeout()I
+    move-result v3
+    invoke-static {}, Landroid/view/ViewConfiguration;->getTapTimeout()I
+    move-result v4
+    add-int/2addr v3, v4
+    int-to-long v3, v3
+    iput-wide v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapWindow:J
+    invoke-static {v1}, Landroid/view/ViewConfiguration;->get(Landroid/content/Context;)Landroid/view/ViewConfiguration;
+    move-result-object v3
+    invoke-virtual {v3}, Landroid/view/ViewConfiguration;->getScaledDoubleTapSlop()I
+    move-result v3
+    mul-int/2addr v3, v3
+    iput v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapSlopSquare:I
     return-void
 .end method
 
@@ -339,12 +384,88 @@
 .end method
 
 
+# The home screen's touches, when they reach the engine: a double tap is
+# the next photo. That touches come is remembered: the launcher's tap
+# command for the same tap is then not counted again (tapCommand).
 .method public onTouchEvent(Landroid/view/MotionEvent;)V
-    .locals 1
+    .locals 2
+    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
+    move-result-wide v0
+    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->touchTime:J
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->taps:Landroid/view/GestureDetector;
     if-eqz v0, :done
     invoke-virtual {v0, p1}, Landroid/view/GestureDetector;->onTouchEvent(Landroid/view/MotionEvent;)Z
     :done
+    return-void
+.end method
+
+
+# A command from the launcher: many launchers pass a tap on the home screen
+# as "android.wallpaper.tap" with its screen position, and no touches.
+.method public onCommand(Ljava/lang/String;IIILandroid/os/Bundle;Z)Landroid/os/Bundle;
+    .locals 1
+    const-string v0, "android.wallpaper.tap"
+    invoke-virtual {v0, p1}, Ljava/lang/String;->equals(Ljava/lang/Object;)Z
+    move-result v0
+    if-eqz v0, :done
+    invoke-direct {p0, p2, p3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapCommand(II)V
+    :done
+    const/4 v0, 0x0
+    return-object v0
+.end method
+
+
+# One tap by command at x, y. Ignored while touches reach the engine (a
+# touch event within the last second: the gesture detector saw this tap).
+# A second tap within tapWindow of the first and within the double-tap
+# slop of it is a double tap: the next photo; a third tap starts anew.
+#   if (touchTime != 0 && now - touchTime <= 1000) { tapTime = 0; return; }
+#   if (tapTime != 0 && now - tapTime <= tapWindow && dx*dx + dy*dy <= slop^2)
+#       { tapTime = 0; showNextPhoto(); } else { tapTime = now; tapX = x; tapY = y; }
+.method private tapCommand(II)V
+    .locals 7
+    # v0-v1 now, v2-v3 and v4-v5 scratch, v6 scratch
+    invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
+    move-result-wide v0
+    iget-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->touchTime:J
+    const-wide/16 v4, 0x0
+    cmp-long v6, v2, v4
+    if-eqz v6, :no_touches
+    sub-long v2, v0, v2
+    const-wide/16 v4, 0x3e8    # 1000 ms
+    cmp-long v6, v2, v4
+    if-gtz v6, :no_touches
+    const-wide/16 v2, 0x0
+    iput-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapTime:J
+    return-void
+
+    :no_touches
+    iget-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapTime:J
+    const-wide/16 v4, 0x0
+    cmp-long v6, v2, v4
+    if-eqz v6, :first
+    sub-long v2, v0, v2
+    iget-wide v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapWindow:J
+    cmp-long v6, v2, v4
+    if-gtz v6, :first
+    iget v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapX:I
+    sub-int v2, p1, v2
+    mul-int/2addr v2, v2
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapY:I
+    sub-int v3, p2, v3
+    mul-int/2addr v3, v3
+    add-int/2addr v2, v3
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapSlopSquare:I
+    if-le v2, v3, :double
+    :first
+    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapTime:J
+    iput p1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapX:I
+    iput p2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapY:I
+    return-void
+    :double
+    const-wide/16 v2, 0x0
+    iput-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->tapTime:J
+    invoke-virtual {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->showNextPhoto()V
     return-void
 .end method
 
@@ -372,13 +493,19 @@
 .end method
 
 
-# A setting changed: it applies at once.
+# A setting changed: it applies at once. A new dim changes the colours the
+# system is told.
 .method public onSharedPreferenceChanged(Landroid/content/SharedPreferences;Ljava/lang/String;)V
-    .locals 1
+    .locals 2
     iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
     if-nez v0, :done
+    iget v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dim:I
     const/4 v0, 0x0
     invoke-direct {p0, v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->applySettings(Z)V
+    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dim:I
+    if-eq v0, v1, :same_dim
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colorsChanged()V
+    :same_dim
     iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
     if-nez v0, :fades
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
@@ -404,6 +531,9 @@
     invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->pans(Landroid/content/SharedPreferences;)Z
     move-result v1
     iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->dim(Landroid/content/SharedPreferences;)I
+    move-result v1
+    iput v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dim:I
     invoke-static {v0}, Lcom/lumra/glimset/GlimsetSettings;->shuffled(Landroid/content/SharedPreferences;)Z
     move-result v1
     if-nez p1, :arrange
@@ -481,34 +611,17 @@
 .end method
 
 
-# A new round of the shuffled order, which does not begin with the photo on
-# screen (the last one of the round before).
-.method private newRound()V
-    .locals 5
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffleOrder()V
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
-    array-length v1, v0
-    const/4 v2, 0x2
-    if-lt v1, v2, :done
-    const/4 v2, 0x0
-    aget v3, v0, v2
-    iget v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
-    if-ne v3, v4, :done
-    add-int/lit8 v1, v1, -0x1
-    aget v4, v0, v1
-    aput v4, v0, v2
-    aput v3, v0, v1
-    :done
-    return-void
-.end method
-
-
 # The position in names of the next photo to try: the next one in order that
-# has not failed and is not on screen; a shuffled order begins a new round
-# after its last photo. -1 when there is none.
+# has not failed; a shuffled order begins a new round (shuffled anew) after
+# its last photo. The photo on screen is never next. As listed, meeting it
+# means that every other photo failed. Shuffled, it is met at the start of a
+# round (it ended the round before), perhaps after photos that failed: it
+# then changes places with the round's next photo that has not failed, so
+# that it still comes once in this round, only later. -1 when there is none.
 .method private nextCandidate()I
-    .locals 6
-    # v0 order, v1 n, v2 steps left, v3 cursor, v4 position, v5 scratch
+    .locals 8
+    # v0 order, v1 n, v2 steps left, v3 cursor, v4 position, v5 scratch,
+    # v6 later slot, v7 its position
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
     array-length v1, v0
     mul-int/lit8 v2, v1, 0x2
@@ -521,7 +634,7 @@
     const/4 v3, 0x0
     iget-boolean v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffle:Z
     if-eqz v5, :at
-    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->newRound()V
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffleOrder()V
     :at
     iput v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cursor:I
     aget v4, v0, v3
@@ -529,8 +642,26 @@
     aget-boolean v5, v5, v4
     if-nez v5, :loop
     iget v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
-    if-eq v4, v5, :loop
+    if-eq v4, v5, :on_screen
     return v4
+
+    :on_screen
+    iget-boolean v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shuffle:Z
+    if-eqz v5, :loop
+    add-int/lit8 v6, v3, 0x1
+    :later
+    if-ge v6, v1, :loop
+    aget v7, v0, v6
+    iget-object v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failed:[Z
+    aget-boolean v5, v5, v7
+    if-eqz v5, :swap
+    add-int/lit8 v6, v6, 0x1
+    goto :later
+    :swap
+    aput v7, v0, v3
+    aput v4, v0, v6
+    return v7
+
     :none
     const/4 v4, -0x1
     return v4
@@ -608,7 +739,7 @@
 # A decode came back (main thread). After teardown its bitmap is recycled.
 # A new size's decode replaces the photo on screen (kept when it no longer
 # decodes); a photo that does not decode is remembered and the request goes
-# on to the next one; a decoded photo is shown.
+# on to the next one; a decoded photo is shown, and its colours told.
 .method deliver(Lcom/lumra/glimset/GlimsetService$Decode;)V
     .locals 6
     # v0 bitmap, v1 index, v2 v3 scratch, v4 width, v5 height
@@ -654,6 +785,9 @@
     goto :after
     :show
     invoke-direct {p0, v0, v1, v4, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->show(Landroid/graphics/Bitmap;III)V
+    iget-object v2, p1, Lcom/lumra/glimset/GlimsetService$Decode;->colors:Ljava/lang/Object;
+    iput-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colors:Ljava/lang/Object;
+    invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colorsChanged()V
 
     :after
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->kick()V
@@ -688,6 +822,41 @@
     const-wide/16 v2, 0x0
     iput-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->seen:J
     iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->since:J
+    return-void
+.end method
+
+
+# Asked by the system (API 27 on): the colours of the photo on screen as the
+# dim setting darkens it; null while no photo is shown.
+.method public onComputeColors()Landroid/app/WallpaperColors;
+    .locals 2
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x1b    # 27
+    if-ge v0, v1, :colours
+    const/4 v0, 0x0
+    return-object v0
+    :colours
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colors:Ljava/lang/Object;
+    iget v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dim:I
+    invoke-static {v0, v1}, Lcom/lumra/glimset/NewerApi;->colorsOnScreen(Ljava/lang/Object;I)Landroid/app/WallpaperColors;
+    move-result-object v0
+    return-object v0
+.end method
+
+
+# Tells the system that the colours changed (API 27 on; the system then asks
+# onComputeColors). Nothing before API 27 or after teardown.
+.method private colorsChanged()V
+    .locals 2
+    iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
+    if-nez v0, :done
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x1b    # 27
+    if-ge v0, v1, :tell
+    :done
+    return-void
+    :tell
+    invoke-static {p0}, Lcom/lumra/glimset/NewerApi;->notifyColorsChanged(Landroid/service/wallpaper/WallpaperService$Engine;)V
     return-void
 .end method
 
@@ -864,7 +1033,8 @@
 
 
 # Clears to the background colour, then the photo fading out (if any) and the
-# photo on screen over it, with alpha = 255 * elapsed / 800 while fading.
+# photo on screen over it, with alpha = 255 * elapsed / 800 while fading,
+# then black at dim% opacity over both when the dim setting is on.
 # A surface that is gone or a photo that cannot be drawn leaves the frame as
 # far as it got.
 .method private draw()V
@@ -901,6 +1071,13 @@
     long-to-int v3, v5
     :draw_current
     invoke-direct {p0, v1, v2, v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    # dim: black over the photos at dim% opacity (drawColor blends over)
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dim:I
+    if-lez v3, :try_end
+    mul-int/lit16 v3, v3, 0xff
+    div-int/lit8 v3, v3, 0x64
+    shl-int/lit8 v3, v3, 0x18
+    invoke-virtual {v1, v3}, Landroid/graphics/Canvas;->drawColor(I)V
     :try_end
     .catch Ljava/lang/Throwable; {:try_start .. :try_end} :drawn
 

@@ -5,18 +5,28 @@
 #   shuffle   boolean  shuffled, each photo once per round (default false)
 #   fade      boolean  cross-fade between photos (default true)
 #   pan       boolean  pan with the home screen's pages (default true)
+#   dim       int      percent the photo is darkened: 0, 20, 40 or 60
+#                      (default 0; any other value counts as 0)
 # A choice is stored at once; a running engine listens to the file and
 # applies it at once.
 #
 # The screen is built in code: a column of two radio groups (when the photo
-# changes, the order) and two check boxes, in a scroll view. View ids: the
-# interval choices 1 to 12 (position in SECONDS + 1), as listed 101,
-# shuffled 102, fade 201, pan 202. Texts are string resources whose ids
-# res/values/public.xml fixes.
+# changes, the order), two check boxes and a third radio group (dim), in a
+# scroll view. View ids: the interval choices 1 to 12 (position in SECONDS
+# + 1), as listed 101, shuffled 102, fade 201, pan 202, dim 301 to 304 (off,
+# 20, 40, 60%). Texts are string resources whose ids res/values/public.xml
+# fixes.
+#
+# An app that targets API level 35 is drawn edge to edge on Android 15: the
+# window reaches under the status and navigation bars. The scroll view is
+# padded by the insets of the bars (and of a display cutout), so no control
+# lies under them; it still scrolls under them, as it does not clip to that
+# padding.
 .class public Lcom/lumra/glimset/GlimsetSettings;
 .super Landroid/app/Activity;
 .implements Landroid/widget/RadioGroup$OnCheckedChangeListener;
 .implements Landroid/widget/CompoundButton$OnCheckedChangeListener;
+.implements Landroid/view/View$OnApplyWindowInsetsListener;
 
 # the interval choices in seconds, and their labels (string ids)
 .field static final SECONDS:[I
@@ -130,6 +140,26 @@
 .end method
 
 
+# The dim percent: 0, 20, 40 or 60; anything else stored counts as 0.
+.method public static dim(Landroid/content/SharedPreferences;)I
+    .locals 2
+    const-string v0, "dim"
+    const/4 v1, 0x0
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
+    move-result v0
+    if-lez v0, :off
+    const/16 v1, 0x3c
+    if-gt v0, v1, :above
+    rem-int/lit8 v1, v0, 0x14
+    if-nez v1, :off
+    return v0
+    :above
+    :off
+    const/4 v0, 0x0
+    return v0
+.end method
+
+
 .method public static pans(Landroid/content/SharedPreferences;)Z
     .locals 2
     const-string v0, "pan"
@@ -217,11 +247,74 @@
     const v7, 0x7f040013    # settings_pan
     invoke-direct {p0, v0, v5, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addBox(Landroid/view/ViewGroup;IIZ)V
 
+    # dim: off, 20, 40, 60%
+    const v7, 0x7f040014    # settings_dim
+    invoke-direct {p0, v0, v7}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
+    new-instance v1, Landroid/widget/RadioGroup;
+    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
+    const/4 v3, 0x0
+    :dim_loop
+    const/4 v2, 0x4
+    if-ge v3, v2, :dim_done
+    add-int/lit16 v7, v3, 0x12d    # 301 + position
+    const v8, 0x7f040015    # dim_off, then dim_20, dim_40, dim_60
+    add-int/2addr v8, v3
+    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
+    add-int/lit8 v3, v3, 0x1
+    goto :dim_loop
+    :dim_done
+    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->dim(Landroid/content/SharedPreferences;)I
+    move-result v7
+    div-int/lit8 v7, v7, 0x14
+    add-int/lit16 v7, v7, 0x12d
+    invoke-virtual {v1, v7}, Landroid/widget/RadioGroup;->check(I)V
+    invoke-virtual {v1, p0}, Landroid/widget/RadioGroup;->setOnCheckedChangeListener(Landroid/widget/RadioGroup$OnCheckedChangeListener;)V
+    invoke-virtual {v0, v1}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+
     new-instance v1, Landroid/widget/ScrollView;
     invoke-direct {v1, p0}, Landroid/widget/ScrollView;-><init>(Landroid/content/Context;)V
     invoke-virtual {v1, v0}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+    # clear of the system bars when drawn edge to edge (onApplyWindowInsets)
+    const/4 v2, 0x0
+    invoke-virtual {v1, v2}, Landroid/view/ViewGroup;->setClipToPadding(Z)V
+    invoke-virtual {v1, p0}, Landroid/view/View;->setOnApplyWindowInsetsListener(Landroid/view/View$OnApplyWindowInsetsListener;)V
     invoke-virtual {p0, v1}, Lcom/lumra/glimset/GlimsetSettings;->setContentView(Landroid/view/View;)V
     return-void
+.end method
+
+
+# The window's insets reach the scroll view: it keeps its content clear of
+# the status and navigation bars and of a display cutout by as much padding
+# (API 30 on by the bars' own insets, before by the system window's). The
+# insets go on to the children unchanged.
+.method public onApplyWindowInsets(Landroid/view/View;Landroid/view/WindowInsets;)Landroid/view/WindowInsets;
+    .locals 5
+    sget v0, Landroid/os/Build$VERSION;->SDK_INT:I
+    const/16 v1, 0x1e    # 30
+    if-lt v0, v1, :older
+    invoke-static {p2}, Lcom/lumra/glimset/NewerApi;->systemBarInsets(Landroid/view/WindowInsets;)[I
+    move-result-object v0
+    const/4 v1, 0x0
+    aget v1, v0, v1
+    const/4 v2, 0x1
+    aget v2, v0, v2
+    const/4 v3, 0x2
+    aget v3, v0, v3
+    const/4 v4, 0x3
+    aget v4, v0, v4
+    goto :pad
+    :older
+    invoke-virtual {p2}, Landroid/view/WindowInsets;->getSystemWindowInsetLeft()I
+    move-result v1
+    invoke-virtual {p2}, Landroid/view/WindowInsets;->getSystemWindowInsetTop()I
+    move-result v2
+    invoke-virtual {p2}, Landroid/view/WindowInsets;->getSystemWindowInsetRight()I
+    move-result v3
+    invoke-virtual {p2}, Landroid/view/WindowInsets;->getSystemWindowInsetBottom()I
+    move-result v4
+    :pad
+    invoke-virtual {p1, v1, v2, v3, v4}, Landroid/view/View;->setPadding(IIII)V
+    return-object p2
 .end method
 
 
@@ -268,7 +361,7 @@
 .end method
 
 
-# A radio button chosen: the interval or the order.
+# A radio button chosen: the interval, the order or the dim.
 .method public onCheckedChanged(Landroid/widget/RadioGroup;I)V
     .locals 4
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
@@ -288,6 +381,16 @@
     goto :apply
 
     :not_shuffled
+    add-int/lit16 v2, p2, -0x12d    # a dim choice: 301 + percent / 20
+    if-ltz v2, :not_dim
+    const/4 v3, 0x4
+    if-ge v2, v3, :not_dim
+    mul-int/lit8 v2, v2, 0x14
+    const-string v1, "dim"
+    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
+    goto :apply
+
+    :not_dim
     sget-object v1, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
     add-int/lit8 v2, p2, -0x1
     if-ltz v2, :done

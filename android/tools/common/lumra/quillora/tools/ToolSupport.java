@@ -128,6 +128,12 @@ public final class ToolSupport {
         void writeTo(OutputStream out) throws IOException;
     }
 
+    /** Writes a file's content to a file that already exists (empty) at the given path. */
+    @FunctionalInterface
+    public interface FileWriter {
+        void writeTo(Path file) throws IOException;
+    }
+
     /**
      * Writes target through a temporary file in the same folder that then
      * replaces it, so a failure never leaves a partial file or a stray
@@ -135,23 +141,35 @@ public final class ToolSupport {
      * files (a temporary file would otherwise keep its owner-only ones).
      */
     public static void writeReplacing(Path target, ContentWriter content) throws IOException {
+        writeReplacingFile(target, file -> {
+            try (OutputStream stream = Files.newOutputStream(file, StandardOpenOption.WRITE,
+                         StandardOpenOption.TRUNCATE_EXISTING)) {
+                content.writeTo(stream);
+            }
+        });
+    }
+
+    /**
+     * As writeReplacing, for a writer that opens the file itself (by its
+     * path): the temporary file exists, empty, when the writer is called.
+     */
+    public static void writeReplacingFile(Path target, FileWriter writer) throws IOException {
         Path folder = target.toAbsolutePath().getParent();
         SecureRandom random = new SecureRandom();
         Path temporary = null;
-        OutputStream out = null;
-        while (out == null) {
+        boolean made = false;
+        while (!made) {
             temporary = folder.resolve(target.getFileName() + "." + Long.toUnsignedString(random.nextLong(), 36) + ".tmp");
             try {
-                out = Files.newOutputStream(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE);
+                Files.newOutputStream(temporary, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE).close();
+                made = true;
             } catch (FileAlreadyExistsException e) {
                 // another name
             }
         }
         boolean done = false;
         try {
-            try (OutputStream stream = out) {
-                content.writeTo(stream);
-            }
+            writer.writeTo(temporary);
             try {
                 Files.move(temporary, target, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
             } catch (AtomicMoveNotSupportedException e) {

@@ -36,6 +36,8 @@ final class Screen implements SurfaceHolder {
         final long time;
         final List<Layer> layers = new ArrayList<>();
         Integer background;
+        /** Colours drawn over the photos, in order. */
+        final List<Integer> overlays = new ArrayList<>();
 
         Frame(int width, int height) {
             this.width = width;
@@ -55,7 +57,11 @@ final class Screen implements SurfaceHolder {
 
         @Override
         public void drawColor(int color) {
-            background = color;
+            if (layers.isEmpty() && overlays.isEmpty()) {
+                background = color;
+            } else {
+                overlays.add(color);
+            }
         }
 
         @Override

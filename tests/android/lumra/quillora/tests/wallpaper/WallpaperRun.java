@@ -4,16 +4,19 @@ import android.app.Activity;
 import android.content.Context;
 import android.content.ContextWrapper;
 import android.content.Intent;
+import android.os.Build;
 import android.os.Bundle;
 import android.os.Looper;
 import android.service.wallpaper.WallpaperService;
 import android.view.MotionEvent;
 import android.view.SurfaceHolder;
 import android.view.View;
+import android.view.WindowInsets;
 import android.widget.CheckBox;
 import android.widget.CompoundButton;
 import android.widget.RadioButton;
 import android.widget.RadioGroup;
+import android.widget.ScrollView;
 import com.lumra.glimset.GlimsetService;
 import com.lumra.glimset.GlimsetSettings;
 import java.io.IOException;
@@ -70,6 +73,11 @@ public final class WallpaperRun {
     /** A photo: its size, or broken (not an image), or listed but missing from the assets. */
     static String photo(int width, int height) {
         return "PHOTO " + width + " " + height + "\n";
+    }
+
+    /** A photo of one colour (0xRRGGBB). */
+    static String photo(int width, int height, int rgb) {
+        return "PHOTO " + width + " " + height + " " + String.format("%06x", rgb & 0xffffff) + "\n";
     }
 
     static final String BROKEN = "\u00ff\u00d8 not an image";
@@ -167,7 +175,49 @@ public final class WallpaperRun {
             screen.exists = false;
             engine.onSurfaceDestroyed(screen);
             engine.onDestroy();
+            invoke(WallpaperService.Engine.class, "detach", new Class<?>[0], engine);
             World.settle();
+        }
+
+        /** A tap command from the launcher, as it sends one when the finger lifts. */
+        void tapCommand(int x, int y) {
+            Object result = engine.onCommand("android.wallpaper.tap", x, y, 0, null, false);
+            check(result == null, "a tap command asks for no result");
+            World.settle();
+        }
+
+        /** A double tap of touches with the launcher's command after each lift. */
+        void doubleTapWithCommands() {
+            long t = World.now();
+            touch(t, t, MotionEvent.ACTION_DOWN);
+            World.advance(60);
+            touch(t, World.now(), MotionEvent.ACTION_UP);
+            tapCommand(500, 900);
+            World.advance(90);
+            long second = World.now();
+            touch(second, second, MotionEvent.ACTION_DOWN);
+            World.advance(60);
+            touch(second, World.now(), MotionEvent.ACTION_UP);
+            tapCommand(500, 900);
+        }
+
+        /** Two tap commands, the second lifted 180 ms after the first. */
+        void doubleTapCommand() {
+            tapCommand(500, 900);
+            World.advance(180);
+            tapCommand(510, 905);
+        }
+
+        /** The colours the engine gives when the system asks. */
+        Integer colorsNow() {
+            android.app.WallpaperColors colors = engine.onComputeColors();
+            return colors == null ? null : colors.getPrimaryColor().toArgb();
+        }
+
+        /** The colours of the last notice, or null for none (or no notice). */
+        Integer lastReported() {
+            List<World.ColorsReport> reports = World.colorsReports();
+            return reports.isEmpty() ? null : reports.get(reports.size() - 1).primary;
         }
 
         /** The photo on top of the last frame, or "" for a frame of plain colour. */
@@ -435,6 +485,7 @@ public final class WallpaperRun {
         home.screen.exists = false;
         home.engine.onSurfaceDestroyed(home.screen);
         home.engine.onDestroy();
+        invoke(WallpaperService.Engine.class, "detach", new Class<?>[0], home.engine);
         World.release();
         World.settle();
         check(decoderThreadsEnded(), "the decoder thread ends");
@@ -752,6 +803,7 @@ public final class WallpaperRun {
         previewScreen.exists = false;
         preview.onSurfaceDestroyed(previewScreen);
         preview.onDestroy();
+        invoke(WallpaperService.Engine.class, "detach", new Class<?>[0], preview);
         World.settle();
         String before = home.showing();
         home.doubleTap();
@@ -765,6 +817,375 @@ public final class WallpaperRun {
         home.destroy();
         checkEquals(0, World.alive(), "bitmaps after teardown");
         check(decoderThreadsEnded(), "both decoder threads end");
+    }
+
+    // ------------------------------------------------------------------
+    // Theme colours: from API 27 on the system is told the colours of the
+    // photo on screen, as the dim setting darkens it; nothing before.
+
+    static final int RED = 0xc02020;
+    static final int GREEN = 0x20a040;
+    static final int BLUE = 0x2040c0;
+
+    static Home colourfulHome() {
+        return new Home("image1.jpg", photo(4000, 3000, RED), "image2.jpg", photo(3000, 4000, GREEN), "image3.jpg",
+                photo(4000, 3000, BLUE), "broken.jpg", BROKEN);
+    }
+
+    static void colours() {
+        Home home = colourfulHome();
+        home.prefs().edit().putInt("interval", 0).apply();
+        home.start(1080, 1920);
+        home.shows("image1.jpg");
+        checkEquals(0xff000000 | RED, home.colorsNow(), "colours given while the first photo shows");
+        checkEquals(List.of(0xff000000 | RED), primaries(), "told as the first photo came");
+
+        // Each new photo: the system is told its colours, once.
+        home.doubleTap();
+        home.faded();
+        home.shows("image2.jpg");
+        checkEquals(0xff000000 | GREEN, home.lastReported(), "told the second photo's colours");
+        home.doubleTap();
+        home.faded();
+        checkEquals(0xff000000 | BLUE, home.lastReported(), "told the third photo's colours");
+        // The photo that does not decode tells nothing; round again to the first.
+        home.doubleTap();
+        home.faded();
+        home.shows("image1.jpg");
+        checkEquals(List.of(0xff000000 | RED, 0xff000000 | GREEN, 0xff000000 | BLUE, 0xff000000 | RED), primaries(),
+                "one notice per photo shown");
+
+        // Two photos within a second: the platform defers the second notice,
+        // which then carries the newest photo's colours.
+        World.advance(5000);
+        home.doubleTap();
+        long first = World.now();
+        home.doubleTap();
+        // The second photo fades in from about 800 ms on, after the first.
+        World.runUntil(first + 1700);
+        home.shows("image3.jpg");
+        checkEquals(0xff000000 | BLUE, home.colorsNow(), "colours given right after the change");
+        checkEquals(0xff000000 | GREEN, home.lastReported(), "the notice within the second waits");
+        World.runUntil(first + 2500);
+        checkEquals(0xff000000 | BLUE, home.lastReported(), "the deferred notice tells the newest colours");
+
+        // A new screen size decodes the photo on screen again: same colours, no notice.
+        int notices = World.colorsReports().size();
+        int taken = World.colorsThreads().size();
+        home.resize(1920, 1080);
+        home.shows("image3.jpg");
+        checkEquals(notices, World.colorsReports().size(), "notices after a new screen size");
+        checkEquals(taken, World.colorsThreads().size(), "colours taken again after a new screen size");
+        for (Thread t : World.colorsThreads()) {
+            check(t != World.mainThread(), "colours are taken on the decoder thread, not the main thread");
+        }
+
+        // Dim: the colours as the photo is drawn, darkened; told at once.
+        for (int dim : new int[] { 40, 60, 0 }) {
+            World.advance(2000);
+            home.prefs().edit().putInt("dim", dim).apply();
+            World.settle();
+            Screen.Frame frame = home.screen.last();
+            int alpha = frame.overlays.isEmpty() ? 0 : frame.overlays.get(0) >>> 24;
+            Integer reported = home.lastReported();
+            check(reported != null && looksLike(BLUE, alpha, reported),
+                    "dim " + dim + "%: told " + (reported == null ? "none" : Integer.toHexString(reported))
+                            + " for the photo under black at alpha " + alpha);
+            checkEquals(reported, home.colorsNow(), "dim " + dim + "%: the colours given");
+        }
+
+        // Teardown: nothing more is told.
+        notices = World.colorsReports().size();
+        home.destroy();
+        World.advance(5000);
+        checkEquals(notices, World.colorsReports().size(), "notices after teardown");
+        atRest(2);
+    }
+
+    /** The primary colour of every notice so far. */
+    static List<Integer> primaries() {
+        List<Integer> list = new ArrayList<>();
+        for (World.ColorsReport r : World.colorsReports()) {
+            list.add(r.primary);
+        }
+        return list;
+    }
+
+    /** argb is rgb as drawn under black of the given alpha, to within one step per channel. */
+    static boolean looksLike(int rgb, int alpha, int argb) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            double drawn = ((rgb >> shift) & 0xff) * (255 - alpha) / 255.0;
+            if (Math.abs(((argb >> shift) & 0xff) - drawn) > 1.01) {
+                return false;
+            }
+        }
+        return (argb >>> 24) == 0xff;
+    }
+
+    /** Below API 27 the platform has no wallpaper colours: none are taken or told, and nothing fails. */
+    static void noColoursBeforeApi27() {
+        Build.VERSION.SDK_INT = 26;
+        Home home = colourfulHome();
+        home.start(1080, 1920);
+        home.doubleTap();
+        home.faded();
+        home.shows("image2.jpg");
+        home.prefs().edit().putInt("dim", 20).apply();
+        World.settle();
+        checkEquals(0, World.colorsReports().size(), "notices of colours");
+        checkEquals(0, World.colorsThreads().size(), "colours taken");
+        atRest(2);
+        home.destroy();
+    }
+
+    // ------------------------------------------------------------------
+    // The screen-on receiver is registered as the running API level asks.
+
+    static void receivers() {
+        for (int level : new int[] { 21, 26, 32, 33, 34, 35 }) {
+            Build.VERSION.SDK_INT = level;
+            scenario = "receivers on API " + level;
+            Home home = new Home(photos(3));
+            home.prefs().edit().putInt("interval", -1).apply();
+            home.start(1080, 1920);
+            List<Phone.Registration> registrations = home.phone.registrations();
+            checkEquals(1, registrations.size(), "receivers");
+            if (registrations.size() == 1) {
+                checkEquals(level >= 33 ? Context.RECEIVER_NOT_EXPORTED : -1, registrations.get(0).flags,
+                        "flags of the screen-on receiver");
+            }
+            // Other apps cannot reach it from API 33 on; the system always can.
+            home.phone.broadcast(Intent.ACTION_SCREEN_ON, false);
+            World.settle();
+            home.faded();
+            checkEquals(level < 33 ? "image2.jpg" : "image1.jpg", home.showing(), "after another app's broadcast");
+            String before = home.showing();
+            home.screenOff();
+            home.screenOn();
+            home.faded();
+            check(!before.equals(home.showing()), "the next photo when the screen is turned on");
+            atRest(2);
+            home.destroy();
+            checkEquals(0, home.phone.receiverCount(), "receivers after teardown");
+        }
+    }
+
+    // ------------------------------------------------------------------
+    // Double taps by the launcher's tap commands, for launchers that pass no
+    // touches; one photo per double tap when both come.
+
+    static void tapCommands() {
+        Home home = new Home(photos(4));
+        home.prefs().edit().putInt("interval", 0).apply();
+        home.start(1080, 1920);
+        home.shows("image1.jpg");
+
+        scenario = "tap commands: a double tap";
+        home.doubleTapCommand();
+        home.faded();
+        home.shows("image2.jpg");
+
+        scenario = "tap commands: not a double tap";
+        World.advance(2000);
+        home.tapCommand(500, 900);
+        World.advance(60_000);
+        checkEquals("image2.jpg", home.showing(), "after one tap");
+        home.tapCommand(500, 900);
+        World.advance(450);
+        home.tapCommand(500, 900);
+        home.faded();
+        checkEquals("image2.jpg", home.showing(), "after two taps 450 ms apart");
+        World.advance(2000);
+        home.tapCommand(100, 900);
+        World.advance(150);
+        home.tapCommand(900, 900);
+        home.faded();
+        checkEquals("image2.jpg", home.showing(), "after two taps 800 pixels apart");
+        World.advance(2000);
+        home.engine.onCommand("android.wallpaper.secondaryTap", 500, 900, 0, null, false);
+        World.advance(150);
+        home.engine.onCommand("android.wallpaper.secondaryTap", 500, 900, 0, null, false);
+        World.settle();
+        home.faded();
+        checkEquals("image2.jpg", home.showing(), "after two commands of another kind");
+
+        scenario = "tap commands: three taps";
+        World.advance(2000);
+        home.tapCommand(500, 900);
+        World.advance(150);
+        home.tapCommand(500, 900);
+        World.advance(150);
+        home.tapCommand(500, 900);
+        home.faded();
+        home.faded();
+        checkEquals("image3.jpg", home.showing(), "three quick taps are one double tap");
+
+        scenario = "tap commands: with touches";
+        // A launcher that passes the touches and sends its command for each tap too.
+        World.advance(2000);
+        home.doubleTapWithCommands();
+        home.faded();
+        home.faded();
+        checkEquals("image4.jpg", home.showing(), "one photo for one double tap");
+        World.advance(300);
+        home.doubleTapWithCommands();
+        home.faded();
+        home.faded();
+        checkEquals("image1.jpg", home.showing(), "one photo for the next double tap");
+        // Once touches stop coming, commands count again.
+        World.advance(5000);
+        home.doubleTapCommand();
+        home.faded();
+        home.shows("image2.jpg");
+        atRest(2);
+        home.destroy();
+    }
+
+    // ------------------------------------------------------------------
+    // Shuffled: every photo that decodes comes exactly once per round, also
+    // beside photos that do not decode (found out during the rounds).
+
+    static void shuffleAroundBrokenPhotos() {
+        Object[][] layouts = {
+            { new String[] { "a.jpg", BROKEN, "b.jpg", photo(4000, 3000), "c.jpg", BROKEN, "d.jpg",
+                photo(3000, 4000), "e.jpg", photo(2000, 1500), "f.jpg", photo(1500, 2000) }, 150 },
+            { new String[] { "a.jpg", photo(4000, 3000), "b.jpg", BROKEN, "c.jpg", photo(3000, 4000), "d.jpg",
+                MISSING }, 150 },
+        };
+        for (Object[] layout : layouts) {
+            String[] entries = (String[]) layout[0];
+            int rounds = (Integer) layout[1];
+            List<String> good = new ArrayList<>();
+            for (int i = 0; i < entries.length; i += 2) {
+                if (entries[i + 1] != null && !entries[i + 1].equals(BROKEN)) {
+                    good.add(entries[i]);
+                }
+            }
+            scenario = "shuffled around broken photos, " + good.size() + " of " + entries.length / 2 + " decode";
+            Home home = new Home(entries);
+            home.prefs().edit().putBoolean("shuffle", true).putInt("interval", 0).apply();
+            home.start(1080, 1920);
+            List<String> sequence = new ArrayList<>();
+            sequence.add(home.showing());
+            while (sequence.size() < rounds * good.size()) {
+                home.doubleTap();
+                home.faded();
+                sequence.add(home.showing());
+            }
+            int faults = 0;
+            for (int round = 0; round < rounds && faults < 3; ++round) {
+                List<String> part = sequence.subList(round * good.size(), (round + 1) * good.size());
+                if (!new HashSet<>(part).equals(new HashSet<>(good))) {
+                    faults++;
+                    check(false, "round " + (round + 1) + " " + part + " shows every photo that decodes once");
+                }
+            }
+            for (int i = 1; i < sequence.size(); ++i) {
+                if (sequence.get(i).equals(sequence.get(i - 1))) {
+                    check(false, "photo " + (i + 1) + " " + sequence.get(i) + " repeats the one before");
+                    break;
+                }
+            }
+            atRest(2);
+            home.destroy();
+        }
+    }
+
+    // ------------------------------------------------------------------
+    // Dim: chosen on the settings screen, drawn over the photo at once.
+
+    static void dim() {
+        Home home = new Home(photos(2));
+        home.start(1080, 1920);
+        GlimsetSettings settings = openSettings(home);
+        Object[][] choices = { { 301, "dim_off", 0 }, { 302, "dim_20", 20 }, { 303, "dim_40", 40 },
+            { 304, "dim_60", 60 } };
+        RadioButton off = settings.findViewById(301);
+        check(off != null && off.getParent() instanceof RadioGroup, "the dim choices");
+        if (off == null) {
+            return;
+        }
+        RadioGroup group = (RadioGroup) off.getParent();
+        checkEquals(4, group.getChildCount(), "dim choices");
+        checkEquals(301, group.getCheckedRadioButtonId(), "chosen at first: not at all");
+        check(text("settings_dim") != null, "settings_dim is a string resource");
+        for (Object[] row : new Object[][] { choices[2], choices[1], choices[3], choices[0] }) {
+            int percent = (Integer) row[2];
+            scenario = "dim " + percent + "%";
+            RadioButton button = settings.findViewById((Integer) row[0]);
+            check(text((String) row[1]) != null, row[1] + " is a string resource");
+            checkEquals(text((String) row[1]), button.getText().toString(), "label");
+            button.performClick();
+            World.settle();
+            checkEquals(percent, home.prefs().getInt("dim", -1), "stored");
+            checkEquals(row[0], group.getCheckedRadioButtonId(), "chosen");
+            home.shows("image1.jpg");
+            Screen.Frame frame = home.screen.last();
+            List<Integer> expected = percent == 0 ? List.of() : List.of((percent * 255 / 100) << 24);
+            checkEquals(expected, frame.overlays, "drawn over the photo at once");
+            // A change of photo keeps it, also while fading.
+            home.doubleTap();
+            World.advance(400);
+            checkEquals(expected, home.screen.last().overlays, "over both photos while they fade");
+            home.faded();
+            checkEquals(expected, home.screen.last().overlays, "over the next photo");
+            home.doubleTap();
+            home.faded();
+        }
+
+        scenario = "dim: a stored value that is none of the choices";
+        home.destroy();
+        home = new Home(photos(2));
+        home.prefs().edit().putInt("dim", 50).apply();
+        home.start(1080, 1920);
+        checkEquals(List.of(), home.screen.last().overlays, "nothing drawn over the photo");
+        RadioGroup fresh = (RadioGroup) openSettings(home).findViewById(301).getParent();
+        checkEquals(301, fresh.getCheckedRadioButtonId(), "shown as not at all");
+        atRest(2);
+        home.destroy();
+    }
+
+    // ------------------------------------------------------------------
+    // Edge to edge: the settings screen keeps its controls clear of the
+    // status and navigation bars and of a display cutout.
+
+    static void insets() {
+        for (int level : new int[] { 35, 29 }) {
+            Build.VERSION.SDK_INT = level;
+            scenario = "insets on API " + level;
+            Home home = new Home(photos(1));
+            home.start(1080, 1920);
+            GlimsetSettings settings = openSettings(home);
+            View root = settings.findViewById(1);
+            while (root != null && root.getParent() != null) {
+                root = root.getParent();
+            }
+            check(root instanceof ScrollView, "the screen scrolls");
+            if (!(root instanceof ScrollView)) {
+                return;
+            }
+            ScrollView scroll = (ScrollView) root;
+            View column = scroll.getChildAt(0);
+            int columnPadding = column.getPaddingTop();
+            check(!scroll.getClipToPadding(), "the list scrolls on under the bars");
+            int[][] cases = {
+                // status bar, navigation bar, cutout (left, top, right, bottom); padding expected
+                { 0, 84, 0, 0, 0, 0, 0, 126, 0, 84, 0, 0, 0, 84, 0, 126 },
+                { 0, 63, 0, 0, 0, 0, 126, 0, 84, 0, 0, 0, 84, 63, 126, 0 },
+                { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+            };
+            for (int[] c : cases) {
+                WindowInsets insets = WindowInsets.forTest(Arrays.copyOfRange(c, 0, 4), Arrays.copyOfRange(c, 4, 8),
+                        Arrays.copyOfRange(c, 8, 12));
+                scroll.dispatchApplyWindowInsets(insets);
+                int[] padding = { scroll.getPaddingLeft(), scroll.getPaddingTop(), scroll.getPaddingRight(),
+                    scroll.getPaddingBottom() };
+                checkEquals(Arrays.toString(Arrays.copyOfRange(c, 12, 16)), Arrays.toString(padding),
+                        "padding for the bars " + Arrays.toString(Arrays.copyOfRange(c, 0, 12)));
+                checkEquals(columnPadding, column.getPaddingTop(), "the column's own padding stays");
+            }
+            home.destroy();
+        }
     }
 
     // ------------------------------------------------------------------
@@ -786,6 +1207,9 @@ public final class WallpaperRun {
             }
         }
         Looper.prepareMainLooper();
+        // Engines ask for the phone's API level; the runs below are on the
+        // level the template targets unless they say otherwise.
+        final int targetLevel = 35;
         Object[][] runs = {
             { "lifecycle", (Runnable) WallpaperRun::lifecycle },
             { "off the main thread", (Runnable) WallpaperRun::offTheMainThread },
@@ -794,9 +1218,17 @@ public final class WallpaperRun {
             { "settings", (Runnable) WallpaperRun::settings },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
+            { "colours", (Runnable) WallpaperRun::colours },
+            { "no colours before API 27", (Runnable) WallpaperRun::noColoursBeforeApi27 },
+            { "receivers", (Runnable) WallpaperRun::receivers },
+            { "tap commands", (Runnable) WallpaperRun::tapCommands },
+            { "shuffled around broken photos", (Runnable) WallpaperRun::shuffleAroundBrokenPhotos },
+            { "dim", (Runnable) WallpaperRun::dim },
+            { "insets", (Runnable) WallpaperRun::insets },
         };
         for (Object[] run : runs) {
             scenario = (String) run[0];
+            Build.VERSION.SDK_INT = targetLevel;
             try {
                 ((Runnable) run[1]).run();
             } catch (Throwable t) {

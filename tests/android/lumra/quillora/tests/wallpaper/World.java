@@ -79,6 +79,27 @@ public final class World {
     private static int alive;
     private static int maxAlive;
 
+    /** One notice of new colours: when, and the primary colour reported (null for none). */
+    static final class ColorsReport {
+        final Object engine;
+        final long time;
+        final Integer primary;
+
+        ColorsReport(Object engine, long time, Integer primary) {
+            this.engine = engine;
+            this.time = time;
+            this.primary = primary;
+        }
+
+        @Override
+        public String toString() {
+            return (primary == null ? "none" : String.format("#%08x", primary)) + "@" + time;
+        }
+    }
+
+    private static final List<ColorsReport> colorsReports = new ArrayList<>();
+    private static final List<Thread> colorsThreads = new ArrayList<>();
+
     // --- for the stand-ins ---
 
     public static long now() {
@@ -166,6 +187,15 @@ public final class World {
         alive--;
     }
 
+    public static synchronized void colorsReported(Object engine, android.app.WallpaperColors colors) {
+        colorsReports.add(new ColorsReport(engine, now,
+                colors == null ? null : colors.getPrimaryColor().toArgb()));
+    }
+
+    public static synchronized void colorsExtracted(Bitmap bitmap) {
+        colorsThreads.add(Thread.currentThread());
+    }
+
     public static synchronized void fault(String text) {
         faults.add(text);
     }
@@ -179,6 +209,8 @@ public final class World {
     static synchronized void reset() {
         faults.clear();
         decodes.clear();
+        colorsReports.clear();
+        colorsThreads.clear();
         opens.clear();
         bitmapSources.clear();
         assets.clear();
@@ -192,6 +224,16 @@ public final class World {
         if (mainQueue != null) {
             mainQueue.remove(null, null);
         }
+    }
+
+    /** Every notice of new colours so far, in order. */
+    static synchronized List<ColorsReport> colorsReports() {
+        return new ArrayList<>(colorsReports);
+    }
+
+    /** The threads on which colours were taken from a bitmap, one per time. */
+    static synchronized List<Thread> colorsThreads() {
+        return new ArrayList<>(colorsThreads);
     }
 
     static Thread mainThread() {

@@ -1,5 +1,9 @@
 package lumra.quillora.tools.jarsigner;
 
+import com.android.apksig.ApkSigner;
+import com.android.apksig.apk.ApkFormatException;
+import com.android.apksig.apk.MinSdkVersionException;
+
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.InvalidPathException;
@@ -10,35 +14,34 @@ import java.security.KeyStore;
 import java.security.KeyStoreException;
 import java.security.PrivateKey;
 import java.security.UnrecoverableKeyException;
-import java.security.cert.CertPath;
 import java.security.cert.Certificate;
-import java.security.cert.CertificateFactory;
-import java.util.Arrays;
+import java.security.cert.X509Certificate;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Locale;
-import java.util.zip.ZipException;
-import java.util.zip.ZipFile;
-
-import jdk.security.jarsigner.JarSigner;
-import jdk.security.jarsigner.JarSignerException;
 
 import lumra.quillora.tools.ToolSupport;
 import lumra.quillora.tools.ToolSupport.ToolFailure;
 
 /**
- * Signs an APK in place with JAR (v1) signing: SHA-256 digests, and
- * SHA256withRSA for an RSA key.
+ * Signs an APK with the APK signature schemes v1 (JAR signing), v2 and v3,
+ * through the platform's own signing library (apksig), which also keeps the
+ * archive's uncompressed entries aligned. The APK must be aligned already:
+ * aligning a signed APK would break its v2 and v3 signatures. The digests
+ * and algorithms follow the minimum API level that the APK's manifest
+ * declares.
  *
- * Usage: [-verbose] -keystore STORE -storepass PW [-keypass PW] APK ALIAS
+ * Usage: [-verbose] [-wait] -keystore STORE -storepass PW [-keypass PW] [-out SIGNED] APK ALIAS
  *
- * The signed archive is written beside the APK and then replaces it, so a
- * failure leaves the APK as it was. On failure the output holds "Exception:"
- * and the reason. The caller also takes the name of the standard signing
- * tool in the output for a failure, so the output of a successful run never
- * contains that word, nor "Exception".
+ * With -out the signed APK is written to SIGNED and APK stays as it is;
+ * without, the signed APK replaces APK. Either way it is written beside its
+ * target first and then takes its place, so a failure leaves every file as
+ * it was. On failure the output holds "Exception:" and the reason. The caller
+ * also takes the name of the standard JAR signing tool in the output for a
+ * failure, so the output of a successful run never contains that word, nor
+ * "Exception".
  */
 public final class Main {
-    private static final String[] FORBIDDEN_WORDS = {"jarsigner", "Exception"};
-
     private Main() {
     }
 
@@ -72,6 +75,8 @@ public final class Main {
         String storePassword;
         String keyPassword;
         String apk;
+        /** Where the signed APK goes; null: over the APK itself. */
+        String out;
         String alias;
 
         static Options parse(String[] args) throws ToolFailure {
@@ -95,6 +100,9 @@ public final class Main {
                     break;
                 case "-keypass":
                     options.keyPassword = value(args, ++i, arg);
+                    break;
+                case "-out":
+                    options.out = value(args, ++i, arg);
                     break;
                 default:
                     if (arg.startsWith("-") && arg.length() > 1)
@@ -122,12 +130,14 @@ public final class Main {
         }
 
         private static String usage() {
-            return "; usage: JarSigner.jar [-verbose] [-wait] -keystore STORE -storepass PW [-keypass PW] APK ALIAS";
+            return "; usage: JarSigner.jar [-verbose] [-wait] -keystore STORE -storepass PW [-keypass PW] [-out SIGNED]"
+                    + " APK ALIAS";
         }
     }
 
     private static void sign(Options options) throws ToolFailure {
         Path apk = path(options.apk, "APK");
+        Path target = options.out == null ? apk : path(options.out, "signed APK");
         Path storePath = path(options.keyStore, "key store");
         if (!Files.isRegularFile(storePath))
             throw new ToolFailure("the key store \"" + storePath + "\" does not exist");
@@ -136,29 +146,95 @@ public final class Main {
         // the program starts the signer while the APK is still being made.
         KeyStore store = loadKeyStore(storePath, options.storePassword);
         PrivateKey key = privateKey(store, options.alias, options.keyPassword);
-        JarSigner signer = signer(store, options.alias, key, options.verbose);
-        if (options.waitForGo)
+        ApkSigner.SignerConfig signer = signerConfig(store, options.alias, key);
+        if (options.waitForGo) {
+            warmUp(signer);
             waitForGo();
+        }
 
         if (!Files.isRegularFile(apk))
             throw new ToolFailure("the APK \"" + apk + "\" does not exist");
+        if (Files.isDirectory(target))
+            throw new ToolFailure("the signed APK \"" + target + "\" is a folder");
 
         try {
-            // The archive is closed before the signed copy replaces it.
-            ToolSupport.writeReplacing(apk, signed -> {
-                try (ZipFile unsigned = new ZipFile(apk.toFile())) {
-                    signer.sign(unsigned, signed);
+            // The input is read whole before the signed copy takes its place,
+            // also when that place is the input's own.
+            ToolSupport.writeReplacingFile(target, signed -> {
+                try {
+                    new ApkSigner.Builder(List.of(signer))
+                            .setInputApk(apk.toFile())
+                            .setOutputApk(signed.toFile())
+                            .setV1SigningEnabled(true)
+                            .setV2SigningEnabled(true)
+                            .setV3SigningEnabled(true)
+                            .setCreatedBy("Quillora")
+                            .build()
+                            .sign();
+                } catch (ApkFormatException | GeneralSecurityException | RuntimeException e) {
+                    throw new SigningFailure(e);
                 }
             });
-        } catch (ZipException e) {
-            throw new ToolFailure("the APK \"" + apk + "\" is not a valid ZIP archive", e);
-        } catch (JarSignerException e) {
-            throw new ToolFailure("signing \"" + apk + "\" failed", e.getCause() != null ? e.getCause() : e);
+        } catch (SigningFailure e) {
+            Throwable cause = e.getCause();
+            if (cause instanceof MinSdkVersionException)
+                throw new ToolFailure("the APK \"" + apk + "\" has a manifest that declares no usable minimum API level",
+                        cause);
+            if (cause instanceof ApkFormatException)
+                throw new ToolFailure("the APK \"" + apk + "\" is not a valid APK", cause);
+            throw new ToolFailure("signing \"" + apk + "\" failed", cause);
         } catch (IOException e) {
             throw new ToolFailure("signing \"" + apk + "\" failed", e);
         }
         if (options.verbose)
-            ToolSupport.out.println("signed");
+            ToolSupport.out.println("signed with the APK signature schemes v1, v2 and v3");
+    }
+
+    /**
+     * Signs a tiny archive in memory, so that the signing library's classes
+     * are loaded and its code has run once before the real APK is there. A
+     * failure here is left to the real signing to meet and report.
+     */
+    private static void warmUp(ApkSigner.SignerConfig signer) {
+        try {
+            java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+            try (java.util.zip.ZipOutputStream zip = new java.util.zip.ZipOutputStream(bytes)) {
+                byte[] content = new byte[4096];
+                java.util.zip.CRC32 crc = new java.util.zip.CRC32();
+                crc.update(content);
+                java.util.zip.ZipEntry stored = new java.util.zip.ZipEntry("assets/warm-up");
+                stored.setMethod(java.util.zip.ZipEntry.STORED);
+                stored.setSize(content.length);
+                stored.setCrc(crc.getValue());
+                zip.putNextEntry(stored);
+                zip.write(content);
+                zip.closeEntry();
+                zip.putNextEntry(new java.util.zip.ZipEntry("warm-up.xml"));
+                zip.write(content);
+                zip.closeEntry();
+            }
+            new ApkSigner.Builder(List.of(signer))
+                    .setInputApk(com.android.apksig.util.DataSources.asDataSource(
+                            java.nio.ByteBuffer.wrap(bytes.toByteArray())))
+                    .setOutputApk(com.android.apksig.util.DataSinks.newInMemoryDataSink())
+                    .setMinSdkVersion(21)
+                    .setV1SigningEnabled(true)
+                    .setV2SigningEnabled(true)
+                    .setV3SigningEnabled(true)
+                    .build()
+                    .sign();
+        } catch (Exception e) {
+            // the real signing says what is wrong
+        }
+    }
+
+    /** A failure of the signing library, carried out of the writer as an I/O failure. */
+    private static final class SigningFailure extends IOException {
+        private static final long serialVersionUID = 1L;
+
+        SigningFailure(Throwable cause) {
+            super(cause);
+        }
     }
 
     private static Path path(String argument, String role) throws ToolFailure {
@@ -199,20 +275,19 @@ public final class Main {
         }
     }
 
-    private static JarSigner signer(KeyStore store, String alias, PrivateKey key, boolean verbose) throws ToolFailure {
+    private static ApkSigner.SignerConfig signerConfig(KeyStore store, String alias, PrivateKey key)
+            throws ToolFailure {
         try {
             Certificate[] chain = store.getCertificateChain(alias);
             if (chain == null || chain.length == 0)
                 throw new ToolFailure("the key \"" + alias + "\" has no certificate");
-            CertPath path = CertificateFactory.getInstance("X.509").generateCertPath(Arrays.asList(chain));
-            JarSigner.Builder builder = new JarSigner.Builder(key, path)
-                    .digestAlgorithm("SHA-256")
-                    .signerName(signerName(alias));
-            if ("RSA".equals(key.getAlgorithm()))
-                builder.signatureAlgorithm("SHA256withRSA");
-            if (verbose)
-                builder.eventHandler(Main::reportEntry);
-            return builder.build();
+            List<X509Certificate> certificates = new ArrayList<>();
+            for (Certificate certificate : chain) {
+                if (!(certificate instanceof X509Certificate))
+                    throw new ToolFailure("the key \"" + alias + "\" has a certificate that is not X.509");
+                certificates.add((X509Certificate) certificate);
+            }
+            return new ApkSigner.SignerConfig.Builder(signerName(alias), key, certificates).build();
         } catch (GeneralSecurityException | IllegalArgumentException e) {
             throw new ToolFailure("the key \"" + alias + "\" cannot be used for signing", e);
         }
@@ -224,16 +299,5 @@ public final class Main {
         if (name.length() > 8)
             name = name.substring(0, 8);
         return name.isEmpty() ? "SIGNER" : name;
-    }
-
-    private static void reportEntry(String action, String entryName) {
-        // An entry name may itself hold a word that the caller takes for a failure.
-        for (String word : FORBIDDEN_WORDS) {
-            if (entryName.contains(word)) {
-                ToolSupport.out.println("   " + action + ": (an entry whose name is not shown)");
-                return;
-            }
-        }
-        ToolSupport.out.println("   " + action + ": " + entryName);
     }
 }
