@@ -170,6 +170,71 @@ enum : int {
     // From here on in the order they were added (256 and above).
     ProjectNotSaved = 256, // error: project file path, the reason
 
+    ZipEntryNameEmpty = 257, // has an empty name
+    ZipEntryPathAbsolute = 258, // has an absolute path
+    ZipEntryStartsWithDrive = 259, // starts with a drive
+    ZipEntryClimbsOut = 260, // climbs out with ".."
+    ZipNoFileName = 261, // no file name given
+    ZipFolderMissing = 262, // its folder does not exist
+    ZipFolderInTheWay = 263, // a folder of that name exists
+    ZipEntryNotSetUp = 264, // cannot set up the entry "…": …
+    ZipArchiveFinished = 265, // the archive is finished already
+    ZipNotAFileEntryName = 266, // "…" is not a file entry name
+    ZipNotAFile = 267, // "…" is not a file
+    ZipSourceNotRead = 268, // cannot read "…": …
+    ZipSourceNotAdded = 269, // cannot add "…"
+    ZipFolderEntryNeedsName = 270, // a folder entry needs a name
+    ZipFolderNotAdded = 271, // cannot add the folder "…"
+    ZipFolderNotSetUp = 272, // cannot set up the folder "…": …
+    ZipNotAFolder = 273, // "…" is not a folder
+    ZipNotInsideRoot = 274, // "…" does not lie inside "…"
+    ZipLinkToFolder = 275, // "…" is a link to a folder
+    ZipNeitherFileNorFolder = 276, // "…" is neither a file nor a folder
+    ZipNoSuchFile = 277, // there is no such file
+    ZipEntryNamed = 278, // the entry "…"
+    ZipTooManyEntries = 279, // it holds … entries, more than the … allowed
+    ZipEntryIsLink = 280, // is a symbolic link
+    ZipEntryNotRegular = 281, // is not a regular file
+    ZipEntryWithoutFileName = 282, // has no file name
+    ZipEntryDeclaresTooMuch = 283, // declares … bytes, more than the … allowed
+    ZipEntriesDeclareTooMuch = 284, // its entries declare more than the … bytes allowed
+    ZipTargetFolderNotMade = 285, // cannot create the folder "…"
+    ZipEntryPassesLink = 286, // passes through the link "…"
+    ZipEntryNeedsFolderWhereFile = 287, // needs a folder where "…" is a file
+    ZipEntryFolderNotMade = 288, // needs the folder "…", which cannot be created
+    ZipEntryWouldReplace = 289, // would replace "…"
+    ZipEntryNotCreated = 290, // cannot be created: …
+    ZipEntryNotRead = 291, // cannot be read: …
+    ZipUnpacksTooMuch = 292, // it unpacks to more than the … bytes allowed (at the entry "…")
+    ZipEntryHoldsTooMuch = 293, // holds more than the … bytes allowed
+    ZipEntryNotWritten = 294, // cannot be written: …
+    ZipEntrySizeMismatch = 295, // holds … bytes, not the … its header declares
+    PackageNoTemporaryFolder = 296, // no temporary folder: …
+    PackageNotImported = 297, // Cannot import the wallpaper package "…": …
+    PackageNoUnpackFolder = 298, // no folder to unpack it into was given
+    PackageTargetNotEmpty = 299, // the folder "…" exists and is not empty
+    PackageHoldsNoProject = 300, // it holds no wallpaper project file (an ".xml" file at its top level)
+    PackageProjectTooLarge = 301, // its project file "…" is larger than the … MB a project file may have
+    XmlTooDeep = 302, // its elements are nested more than … levels deep
+    XmlTooManyNodes = 303, // it holds more than … nodes
+    XmlValueHoldsCdataEnd = 304, // The value of "…" cannot be written to "…" unfiltered: it holds "]]>".
+    BuildVersionCodePlaceOutside = 305, // …: the version code's place … lies outside its … bytes
+    BuildManifestNotWritten = 306, // The manifest tool did not write "…" (exit code …).
+    ImageNotEnoughMemory = 307, // not enough memory
+    FileNotRegular = 308, // it is not a regular file
+    EditTypeNotWritable = 309, // images of the type "…" cannot be written
+    EditFileMissing = 310, // the file does not exist
+    EditNoFileBeside = 311, // no file can be written beside it: …
+    EditVersionNotRead = 312, // the edited version "…" cannot be read: …
+    EditNotSavedAs = 313, // it cannot be saved as "…": …
+    EditNotRenamed = 314, // it cannot be renamed to "…": …
+    InstallFailed = 315, // error: the reason the package was not installed
+    PhoneViewSoftBySmallPhoto = 316, // phone view: the photo itself is smaller than the screen
+    PhoneViewSoftByCap = 317, // phone view: only the pixel cap makes the photo soft
+    PhoneViewSoftBadgeByCap = 318, // tool tip of a thumbnail's badge when the cap makes it soft: screen width, height
+    BuildNoPhotosFound = 319, // command-line build: warning that no photo of the project was found
+    BuildApkWritten = 320, // command-line build: the APK's path
+
     // Declared after the last message: keep it last.
     AfterLastMessage,
     // The message added last: a language file that holds it is as new as the program.

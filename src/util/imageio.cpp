@@ -1,5 +1,7 @@
 #include "util/imageio.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "util/jpegcodec.h"
 #include "util/regularfile.h"
 
@@ -143,7 +145,7 @@ QImage TPhotoFile::read(qint64 budget)
     }
     image = OrientedImage(image, turn);
     if (image.isNull())
-        m_reason = QStringLiteral("not enough memory");
+        m_reason = Msg(MessageId::ImageNotEnoughMemory);
     return image;
 }
 

@@ -4,7 +4,7 @@
 #include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
-#include "util/textcodec.h"
+#include "lang/textcodec.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "util/regularfile.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
@@ -19,8 +21,6 @@ bool refuse(QString *reason, const QString &text)
     return false;
 }
 
-const QString kNotRegular = QStringLiteral("it is not a regular file");
-
 } // namespace
 
 bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
@@ -36,7 +36,7 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return refuse(reason, kNotRegular);
+        return refuse(reason, Msg(MessageId::FileNotRegular));
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
@@ -48,7 +48,7 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
     return true;
 #else
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        return refuse(reason, kNotRegular);
+        return refuse(reason, Msg(MessageId::FileNotRegular));
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(reason, file.errorString());

@@ -81,7 +81,7 @@ int main(int argc, char **argv)
         for (const QString &line : LeftOutPhotoLines(leftOut))
             printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
         if (images.imageCount() == 0)
-            printLine(stderr, QStringLiteral("warning: the project has no photos that can be found"));
+            printLine(stderr, Msg(MessageId::BuildNoPhotosFound));
         // The output is checked before anything is built: a build never
         // ends by replacing one of its own inputs.
         const QString refusal =
@@ -113,6 +113,6 @@ int main(int argc, char **argv)
         status = 1;
     }
     if (status == 0)
-        printLine(stdout, QStringLiteral("Written: %1").arg(QDir::toNativeSeparators(apk)));
+        printLine(stdout, Msg(MessageId::BuildApkWritten, { QDir::toNativeSeparators(apk) }));
     return status;
 }
