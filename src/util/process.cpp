@@ -2,9 +2,9 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/textcodec.h"
 #include "util/error.h"
 #include "util/paths.h"
-#include "lang/textcodec.h"
 
 #include <QDir>
 #include <QFileInfo>
