@@ -251,6 +251,11 @@ public:
 #ifdef Q_OS_UNIX
                 if (std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
                     continue;
+                // Only a FIFO can hold a reader: a regular file opens for
+                // writing whoever reads it, however slowly.
+                struct stat info = {};
+                if (::stat(m_path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+                    continue;
                 // Opening the writing end succeeds only while someone waits to read.
                 const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {

@@ -137,8 +137,13 @@ public final class Main {
         KeyStore store = loadKeyStore(storePath, options.storePassword);
         PrivateKey key = privateKey(store, options.alias, options.keyPassword);
         JarSigner signer = signer(store, options.alias, key, options.verbose);
-        if (options.waitForGo)
+        if (options.waitForGo) {
+            // Said once everything that needs no APK is done, so a caller can
+            // tell a signer that waits from one still starting.
+            if (options.verbose)
+                ToolSupport.out.println("ready to sign");
             waitForGo();
+        }
 
         if (!Files.isRegularFile(apk))
             throw new ToolFailure("the APK \"" + apk + "\" does not exist");
