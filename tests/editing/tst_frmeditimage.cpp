@@ -1,9 +1,9 @@
-#include "project/wallpapergeometry.h"
 #include "editing/frmeditimage.h"
 #include "editing/imageops.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
 #include "lang/messagetable.h"
+#include "project/wallpapergeometry.h"
 #include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/imageview.h"
@@ -552,7 +552,8 @@ private Q_SLOTS:
         TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(120, 80)) });
         action("actBlackwhite")->trigger();
         auto *field = control<QLineEdit>("edtThreadhold");
-        QVERIFY(field->hasFocus() || (field->setFocus(), true));
+        // Typing goes to the threshold at once.
+        QCOMPARE(editor.focusWidget(), static_cast<QWidget *>(field));
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(int(editor.OpeState()), int(osNone));
         QVERIFY(editor.isVisible());

@@ -110,6 +110,8 @@ private Q_SLOTS:
 
     void newWallpaperOpensIt()
     {
+        UserConfig->setPackageName(QStringLiteral("earlierwallpaper"));
+        UserConfig->setVersionCode(7);
         const QString packageBefore = UserConfig->packageName();
         newWallpaper(QStringLiteral("Beach days"));
         QCOMPARE(UserConfig->ApplicationName(), QStringLiteral("Beach days"));
@@ -119,7 +121,10 @@ private Q_SLOTS:
         QVERIFY(action("actExportProject")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
         QVERIFY(!action("actSaveProject")->isEnabled());
-        QVERIFY(UserConfig->packageName() != packageBefore || packageBefore.isEmpty());
+        // A package of its own, not the one of the wallpaper before.
+        QVERIFY(!UserConfig->packageName().isEmpty());
+        QVERIFY(UserConfig->packageName() != packageBefore);
+        QCOMPARE(UserConfig->VersionCode(), 1);
     }
 
     void cancelledNameChangesNothing()
@@ -341,24 +346,14 @@ private Q_SLOTS:
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->readProject(project));
-        QTest::qWait(200);
         QCOMPARE(list()->paths(), QStringList{ paths.at(1) });
         const QString lines = QDir::toNativeSeparators(paths.at(0)) + QLatin1Char('\n')
             + Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(paths.at(2)) });
         QCOMPARE(notice, Msg(MessageId::PhotosLeftOut, { lines }));
 
         // Everything there: no notice.
-        bool opened = false;
-        whenDialogOpens(
-            [&opened](QWidget *dialog) {
-                opened = true;
-                dialog->close();
-            },
-            300);
         QVERIFY(m_window->writeProject(project));
-        QVERIFY(m_window->readProject(project));
-        QTest::qWait(400);
-        QVERIFY(!opened);
+        QCOMPARE(dialogsOpenedBy([&] { QVERIFY(m_window->readProject(project)); }), 0);
     }
 
     void exportAndImportAPackage()
