@@ -3,10 +3,10 @@
 #include "apk/jarsigner.h"
 #include "apk/publish.h"
 #include "apk/resample.h"
-#include "project/wallpapergeometry.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
+#include "project/wallpapergeometry.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
@@ -415,6 +415,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("PNG claiming 16000 x 16000, decoded small")
             << "bomb" << WallpaperPhotoSize(QSize(16000, 16000)) << QString();
+        // 1.6 GB as pixels, decoded at a quarter by the decoder itself.
+        QTest::newRow("JPEG of 20000 x 20000, decoded small")
+            << "large JPEG" << WallpaperPhotoSize(QSize(20000, 20000)) << QString();
         QTest::newRow("interlaced PNG claiming 16000 x 16000, refused")
             << "interlaced" << QSize() << "16000 x 16000 pixels";
         QTest::newRow("grey PNG claiming 16000 x 16000, refused") << "grey" << QSize() << "16000 x 16000 pixels";
@@ -440,6 +443,8 @@ private Q_SLOTS:
             makePhoto(source, QSize(1000, 1000));
         else if (kind == QLatin1String("progressive"))
             QVERIFY(writeProgressiveJpegBomb(source, 30000, 30000));
+        else if (kind == QLatin1String("large JPEG"))
+            writeFile(source, largeGreyJpeg(20000, 20000));
         else
             QVERIFY(
                 writePngBomb(source, 16000, 16000, kind == QLatin1String("interlaced"), kind == QLatin1String("grey")));
