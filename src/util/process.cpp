@@ -140,6 +140,12 @@ bool TStartedTool::isWaiting() const
     return m_process->state() == QProcess::Running;
 }
 
+QByteArray TStartedTool::outputSoFar() const
+{
+    m_process->waitForReadyRead(0);
+    return m_process->peek(m_process->bytesAvailable());
+}
+
 ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, const std::atomic<bool> *cancel)
 {
     m_process->write(line + '\n');
