@@ -200,7 +200,7 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
         { &M::actRedo, "actRedo", "Redo", "Redo what was undone", { keys("Ctrl+Shift+Z"), keys("Ctrl+Y") }, "edit-redo",
             [list] { list->history()->stack()->redo(); }, [list] { return list->history()->stack()->canRedo(); } },
         { &M::actSaveProjectAs, "actSaveProjectAs", "Save wallpaper as...", "Save the wallpaper in another file",
-            { keys("Ctrl+Shift+S") }, "document-save-as", [package] { package->saveProjectAs(); }, always },
+            { keys("Ctrl+Shift+S") }, "document-save-as", [package] { package->saveProjectAs(); }, open },
         { &M::actWallpaperDetails, "actWallpaperDetails", "Wallpaper details...",
             "The label, package name and version the build gives the wallpaper", { keys("Ctrl+D") },
             "document-properties", [package] { package->editDetails(); }, open },

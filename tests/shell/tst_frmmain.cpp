@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->wallpaper()->isOpen());
         // Nothing to export either.
         for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
-                 "actSaveProject", "actRemove", "actEditImage", "actExportProject" })
+                 "actSaveProject", "actSaveProjectAs", "actRemove", "actEditImage", "actExportProject" })
             QVERIFY2(!action(name)->isEnabled(), name);
         QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
@@ -282,7 +282,8 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Yes, &question);
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         action("actNewWallpaper")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
+        // The question names the wallpaper as the caption does.
+        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
         QCOMPARE(list()->count(), 2);
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Keep me"));
 
@@ -296,7 +297,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Cancel, &question);
         question.clear();
         action("actExit")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
+        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
         QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
