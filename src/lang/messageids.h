@@ -169,6 +169,20 @@ enum : int {
 
     // From here on in the order they were added (256 and above).
     ProjectNotSaved = 256, // error: project file path, the reason
+    FolderNotPrivate = 257, // error: folder path, what is wrong with it
+    ReasonIsLink = 258, // reason: a folder is a link
+    ReasonOtherUsersFolder = 259, // reason: a folder belongs to another user
+    ReasonOpenToOthers = 260, // reason: other users may change a folder
+    ReasonNotAFolder = 261, // reason: not a folder
+    ReasonIsFolder = 262, // reason: a path names a folder
+    ReasonIsPipe = 263, // reason: a path names a named pipe
+    ReasonIsDevice = 264, // reason: a path names a device
+    ReasonIsSocket = 265, // reason: a path names a socket
+    ReasonMissing = 266, // reason: nothing has that name
+    ReasonLinkToNothing = 267, // reason: a link that leads nowhere
+    KeyStoreUnusable = 268, // error: key store path, what is wrong with it
+    KeyStoreMadePrivate = 269, // build progress: key store path
+    ToolOutputLeftOut = 270, // tool output: the number of bytes left out of the middle of a long output
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

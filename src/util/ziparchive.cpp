@@ -3,7 +3,9 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
+#include "util/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QRandomGenerator>
 
 #include <zip.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <memory>
@@ -345,8 +349,10 @@ void ZipWriter::commit()
 
 ZipReader::ZipReader(const QString &archivePath) : m_archivePath(archivePath)
 {
-    if (!QFileInfo(archivePath).isFile())
-        fail(QStringLiteral("there is no such file"));
+    // A folder, a pipe or a device is said to be one: "no such file" would
+    // send the user looking for a file that is there.
+    if (const QString kind = FileKindProblem(archivePath); !kind.isEmpty())
+        fail(kind);
     QString reason;
     m_zip = openArchive(archivePath, ZIP_RDONLY, &reason);
     if (!m_zip)
@@ -454,8 +460,11 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 break;
         }
         for (const QString &path : std::as_const(missing)) {
-            if (!QDir().mkdir(path))
-                refuse(QStringLiteral("cannot create the folder \"%1\"").arg(native(path)));
+            errno = 0;
+            if (!QDir().mkdir(path)) {
+                refuse(QStringLiteral("cannot create the folder \"%1\": %2")
+                           .arg(native(path), PathFailureReason(path, errno ? errno : EACCES)));
+            }
             createdFolders << path;
         }
         if (!QFileInfo(target).isDir())
@@ -478,9 +487,12 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                             + QStringLiteral("needs a folder where \"%1\" is a file").arg(native(path)));
                     continue;
                 }
-                if (!QDir().mkdir(path))
+                errno = 0;
+                if (!QDir().mkdir(path)) {
                     refuse(entryText(item.name)
-                        + QStringLiteral("needs the folder \"%1\", which cannot be created").arg(native(path)));
+                        + QStringLiteral("needs the folder \"%1\", which cannot be created: %2")
+                              .arg(native(path), PathFailureReason(path, errno ? errno : EACCES)));
+                }
                 createdFolders << path;
             }
             if (item.folder)
@@ -492,7 +504,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
                     refuse(entryText(item.name) + QStringLiteral("would replace \"%1\"").arg(native(path)));
-                refuse(entryText(item.name) + QStringLiteral("cannot be created: %1").arg(out.errorString()));
+                refuse(entryText(item.name) + QStringLiteral("cannot be created: %1").arg(WriteFailureReason(out)));
             }
             createdFiles << path;
 
@@ -519,7 +531,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                     refuse(
                         entryText(item.name) + QStringLiteral("holds more than the %1 bytes allowed").arg(entryLimit));
                 if (out.write(buffer.constData(), n) != n)
-                    refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(out.errorString()));
+                    refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(WriteFailureReason(out)));
                 written += n;
                 entryBytes += n;
             }
@@ -527,7 +539,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 refuse(entryText(item.name)
                     + QStringLiteral("holds %1 bytes, not the %2 its header declares").arg(entryBytes).arg(item.size));
             if (!out.flush())
-                refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(out.errorString()));
+                refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(WriteFailureReason(out)));
             if (item.modified.isValid())
                 out.setFileTime(item.modified, QFileDevice::FileModificationTime);
             out.close();
