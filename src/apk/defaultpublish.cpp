@@ -4,7 +4,9 @@
 #include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/paths.h"
+#include "util/privatefolder.h"
 #include "util/process.h"
+#include "util/regularfile.h"
 
 #include "defaultkeystore.h"
 
@@ -12,12 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,69 +42,174 @@ QString TDefaultPublish::defaultKeyStore()
 
 QString TDefaultPublish::userKeyStore()
 {
-    // The generic data folder: the program and quillora-build share it
-    // whatever their names.
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return AddTrailingBackslash(data) + QStringLiteral("lumra/Quillora/")
-        + QString::fromLatin1(DefaultKeyStore::fileName);
+    return GetPrivateDataFolder() + QString::fromLatin1(DefaultKeyStore::fileName);
+}
+
+namespace {
+
+const QByteArray kPartialPrefix = QByteArrayLiteral(".keystore-");
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/**
+ * The folder of the user's key store, open: reached from the user's data
+ * folder through real folders of the user's own. A link on the way is
+ * refused, not replaced: the key store it leads to is the user's.
+ */
+PrivateFolder openKeyStoreFolder()
+{
+    return PrivateFolder(GetDataBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora") }, false);
+}
+
+/** Removes what a key creation that was killed left in folder: its partial folders nobody holds. */
+int removeLeftovers(const PrivateFolder &folder)
+{
+    const int listFd = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return 0;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (QByteArray(entry->d_name).startsWith(kPartialPrefix))
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QByteArray &name : names) {
+        // A creation that runs holds its folder locked; one that was killed
+        // holds nothing any more.
+        const int fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && DeleteEntryAt(folder.fd(), name))
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+} // namespace
+
+int TDefaultPublish::removeKeyStoreLeftovers()
+{
+    // Only a folder that is already there and safe is looked into; start-up
+    // makes nothing.
+    if (!QFileInfo(GetPrivateDataFolder()).isDir())
+        return 0;
+    const PrivateFolder folder = openKeyStoreFolder();
+    return folder.isValid() ? removeLeftovers(folder) : 0;
 }
 
 bool TDefaultPublish::makeUserKeyStore()
 {
     const QString store = userKeyStore();
-    const QByteArray storeName = QFile::encodeName(store);
-    struct stat info;
-    if (::lstat(storeName.constData(), &info) == 0)
-        return false;
+    const QByteArray storeName = QFile::encodeName(QString::fromLatin1(DefaultKeyStore::fileName));
     const auto fail = [&store](const QString &reason) {
         throw QuilloraError(Msg(MessageId::KeyStoreNotMade, { QDir::toNativeSeparators(store), reason }));
     };
-    const QString folder = ExtractFilePath(store);
-    if (!QDir().mkpath(folder))
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const PrivateFolder folder = openKeyStoreFolder();
+    if (!folder.isValid())
+        fail(folder.errorString());
+    struct stat info;
+    if (::fstatat(folder.fd(), storeName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return false;
     const QString password = QString::fromLatin1(DefaultKeyStore::password);
     // keytool makes the store in a folder of this run that only the user
     // may enter, so the private key is nobody else's to read even before
-    // its own permissions are set; the folder goes whatever happens.
-    QByteArray partialFolder = QFile::encodeName(folder + QStringLiteral(".keystore-XXXXXX"));
-    if (!::mkdtemp(partialFolder.data()))
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // its own permissions are set. The folder is held locked while it is
+    // used, so start-up can tell it from one whose creation was killed; it
+    // goes whatever happens.
+    QByteArray partialFolder;
+    QByteArray partialBase;
+    int partialFd = -1;
+    for (int attempt = 0; attempt < 3 && partialFd < 0; ++attempt) {
+        partialFolder = QFile::encodeName(folder.path()) + kPartialPrefix + "XXXXXX";
+        if (!::mkdtemp(partialFolder.data()))
+            fail(systemReason(errno));
+        partialBase = partialFolder.mid(partialFolder.lastIndexOf('/') + 1);
+        partialFd = ::openat(folder.fd(), partialBase.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (partialFd < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        // Taken by a start-up's clean-up between its making and its lock: made again.
+        if (::flock(partialFd, LOCK_EX) != 0 || ::fstat(partialFd, &opened) != 0
+            || ::fstatat(folder.fd(), partialBase.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+            ::close(partialFd);
+            partialFd = -1;
+        }
+    }
+    if (partialFd < 0)
+        fail(systemReason(EAGAIN));
     const QString partial =
         QFile::decodeName(partialFolder) + QLatin1Char('/') + QString::fromLatin1(DefaultKeyStore::fileName);
-    const QByteArray partialName = QFile::encodeName(partial);
     const auto cleanUp = qScopeGuard([&] {
-        ::unlink(partialName.constData());
-        ::rmdir(partialFolder.constData());
+        ::unlinkat(partialFd, storeName.constData(), 0);
+        ::unlinkat(folder.fd(), partialBase.constData(), AT_REMOVEDIR);
+        ::close(partialFd);
     });
     ProcessResult result;
     try {
+        // The runtime keeps no performance data file in the shared /tmp,
+        // where a killed tool would leave it.
         result = RunAndCapture(GetProgramFolder() + QStringLiteral("jre/bin/keytool"),
-            { QStringLiteral("-genkeypair"), QStringLiteral("-noprompt"), QStringLiteral("-keystore"), partial,
-                QStringLiteral("-storetype"), QStringLiteral("PKCS12"), QStringLiteral("-storepass"), password,
-                QStringLiteral("-keypass"), password, QStringLiteral("-alias"),
+            { QStringLiteral("-J-XX:-UsePerfData"), QStringLiteral("-genkeypair"), QStringLiteral("-noprompt"),
+                QStringLiteral("-keystore"), partial, QStringLiteral("-storetype"), QStringLiteral("PKCS12"),
+                QStringLiteral("-storepass"), password, QStringLiteral("-keypass"), password, QStringLiteral("-alias"),
                 QString::fromLatin1(DefaultKeyStore::alias), QStringLiteral("-keyalg"), QStringLiteral("RSA"),
                 QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-sigalg"),
                 QStringLiteral("SHA256withRSA"), QStringLiteral("-validity"), QStringLiteral("10000"),
                 QStringLiteral("-dname"), QStringLiteral("CN=Quillora Wallpaper, O=Quillora") },
-            folder, JavaToolEnvironment());
+            folder.path(), JavaToolEnvironment(), ToolTime::kKeyToolMs);
     } catch (const QuilloraError &error) {
         fail(error.message());
     }
-    if (result.exitCode != 0 || ::lstat(partialName.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        fail(result.output.trimmed());
+    const int made = ::openat(partialFd, storeName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool regular = made >= 0 && ::fstat(made, &info) == 0 && S_ISREG(info.st_mode);
     // The private key is the user's alone.
-    ::chmod(partialName.constData(), 0600);
+    if (regular)
+        ::fchmod(made, 0600);
+    if (made >= 0)
+        ::close(made);
+    if (result.exitCode != 0 || !regular)
+        fail(result.output.trimmed());
     // A link, unlike a rename, never replaces a store made meanwhile.
-    const int linked = ::link(partialName.constData(), storeName.constData());
-    const int linkError = errno;
-    if (linked != 0) {
+    if (::linkat(partialFd, storeName.constData(), folder.fd(), storeName.constData(), 0) != 0) {
+        const int linkError = errno;
         if (linkError == EEXIST)
             return false;
-        fail(QString::fromLocal8Bit(std::strerror(linkError)));
+        fail(systemReason(linkError));
     }
     return true;
+}
+
+QString TDefaultPublish::checkKeyStore(const QString &store, bool userOwn, bool *madePrivate)
+{
+    if (madePrivate)
+        *madePrivate = false;
+    const QString kind = FileKindProblem(store);
+    if (!kind.isEmpty())
+        return Msg(MessageId::KeyStoreUnusable, { QDir::toNativeSeparators(store), kind });
+    if (!userOwn)
+        return QString();
+    // The private key is the user's alone: a store others may read is made
+    // private, and the user told so.
+    const int fd = ::open(QFile::encodeName(store).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 077) != 0 && ::fchmod(fd, info.st_mode & 0700) == 0 && madePrivate) {
+        *madePrivate = true;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return QString();
 }
 
 void TDefaultPublish::initPublishInfo()
@@ -109,8 +218,16 @@ void TDefaultPublish::initPublishInfo()
     QFile::remove(apk);
     TPublishInfo &info = Fpublisher->publishInfo();
     const QString keyStore = defaultKeyStore();
-    if (keyStore == userKeyStore() && makeUserKeyStore())
+    const bool userOwn = keyStore == userKeyStore();
+    if (userOwn && makeUserKeyStore())
         Fpublisher->doPublishMessage(Msg(MessageId::KeyStoreMade, { QDir::toNativeSeparators(keyStore) }));
+    // A folder, a pipe or a device in the key store's place is said to be
+    // one before any tool is given it.
+    bool madePrivate = false;
+    if (const QString problem = checkKeyStore(keyStore, userOwn, &madePrivate); !problem.isEmpty())
+        throw QuilloraError(problem);
+    if (madePrivate)
+        Fpublisher->doPublishMessage(Msg(MessageId::KeyStoreMadePrivate, { QDir::toNativeSeparators(keyStore) }));
     info.setStoreFile(keyStore);
     info.setStorePassword(QString::fromLatin1(DefaultKeyStore::password));
     info.setKeyName(QString::fromLatin1(DefaultKeyStore::alias));

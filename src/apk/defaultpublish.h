@@ -32,16 +32,34 @@ public:
      * wallpapers with one key.
      */
     static QString defaultKeyStore();
-    /** The user's own key store: the user's data folder + "lumra/Quillora/lumra.key". */
+    /**
+     * The user's own key store: the user's data folder + "lumra/Quillora/lumra.key",
+     * made and read only through real folders of the user's own.
+     */
     static QString userKeyStore();
     /**
      * Makes the user's key store with keytool when there is none. It is made
      * beside its place and then linked into it, so a half-made store never
      * takes the name and an existing store is never replaced (also when two
-     * builds make one at once). True when this call made it; raises
-     * QuilloraError naming the file and the tool's output when it fails.
+     * builds make one at once). Its folder is reached as a PrivateFolder: a
+     * link or another user's folder on the way is refused, so a new private
+     * key never lands at a place someone else chose. True when this call
+     * made it; raises QuilloraError naming the file and the tool's output
+     * (or what is wrong with its folder) when it fails.
      */
     static bool makeUserKeyStore();
+    /**
+     * Removes what key creations that were killed left beside the user's key
+     * store (their partial folders); one that still runs keeps its own.
+     * Start-up calls it. Returns the number of folders removed.
+     */
+    static int removeKeyStoreLeftovers();
+    /**
+     * Why store cannot be used as a key store (a folder, a pipe, a device,
+     * missing), or an empty text. The user's own store (userOwn) that other
+     * users may read is made readable by the user alone, and madePrivate set.
+     */
+    static QString checkKeyStore(const QString &store, bool userOwn, bool *madePrivate = nullptr);
     TPublish &publisher() { return *Fpublisher; }
 
 private:

@@ -82,9 +82,11 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     // may move an entry after signing.
     const QString aligned = alignedFile(apkFile);
     const auto removeAligned = qScopeGuard([&aligned] { QFile::remove(aligned); });
+    // Each tool's time grows with the archive it works on.
+    const qint64 archiveBytes = QFileInfo(apkFile).size();
     const ProcessResult alignment = RunAndCapture(zipalignProgram(fToolPath),
         { QStringLiteral("-f"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, aligned },
-        fToolPath, {}, ToolTime::kBuildStepMs);
+        fToolPath, {}, ToolTime::alignMs(archiveBytes));
     if (!alignmentSucceeded(alignment.output) || !QFileInfo(aligned).isFile())
         throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, alignment.output }));
 
@@ -99,11 +101,11 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
             == signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true)
                    .join(QLatin1Char('\n'))) {
         std::unique_ptr<TStartedTool> started = std::move(m_started);
-        signing = started->finish("sign", ToolTime::kBuildStepMs);
+        signing = started->finish("sign", ToolTime::signMs(archiveBytes));
     } else {
         m_started.reset();
         signing = RunAndCapture(
-            JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment(), ToolTime::kBuildStepMs);
+            JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment(), ToolTime::signMs(archiveBytes));
     }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()

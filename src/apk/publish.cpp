@@ -169,7 +169,7 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
     arguments << QString::number(FappResource->ServiceIndex());
 
     const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
-        GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kBuildStepMs);
+        GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kManifestToolMs);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
     // A tool that ended without writing the manifest must not give an APK

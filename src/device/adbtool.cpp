@@ -339,6 +339,8 @@ void TAdbTool::startAdb()
     // cannot be started shows up, with its reason, at that listing. Nothing
     // reads its output, so it goes nowhere rather than into the program's.
     m_serverStart = new QProcess(this);
+    // A bridge that hangs goes with the program, however the program ends.
+    TieToStartingThread(*m_serverStart);
     m_serverStart->setWorkingDirectory(toolsFolder());
     m_serverStart->setStandardInputFile(QProcess::nullDevice());
     m_serverStart->setStandardOutputFile(QProcess::nullDevice());

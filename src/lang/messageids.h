@@ -198,10 +198,10 @@ enum : int {
     ZipEntryWithoutFileName = 282, // has no file name
     ZipEntryDeclaresTooMuch = 283, // declares … bytes, more than the … allowed
     ZipEntriesDeclareTooMuch = 284, // its entries declare more than the … bytes allowed
-    ZipTargetFolderNotMade = 285, // cannot create the folder "…"
+    ZipTargetFolderNotMade = 285, // cannot create the folder "…": …
     ZipEntryPassesLink = 286, // passes through the link "…"
     ZipEntryNeedsFolderWhereFile = 287, // needs a folder where "…" is a file
-    ZipEntryFolderNotMade = 288, // needs the folder "…", which cannot be created
+    ZipEntryFolderNotMade = 288, // needs the folder "…", which cannot be created: …
     ZipEntryWouldReplace = 289, // would replace "…"
     ZipEntryNotCreated = 290, // cannot be created: …
     ZipEntryNotRead = 291, // cannot be read: …
@@ -234,6 +234,20 @@ enum : int {
     PhoneViewSoftBadgeByCap = 318, // tool tip of a thumbnail's badge when the cap makes it soft: screen width, height
     BuildNoPhotosFound = 319, // command-line build: warning that no photo of the project was found
     BuildApkWritten = 320, // command-line build: the APK's path
+    FolderNotPrivate = 321, // error: folder path, what is wrong with it
+    ReasonIsLink = 322, // reason: a folder is a link
+    ReasonOtherUsersFolder = 323, // reason: a folder belongs to another user
+    ReasonOpenToOthers = 324, // reason: other users may change a folder
+    ReasonNotAFolder = 325, // reason: not a folder
+    ReasonIsFolder = 326, // reason: a path names a folder
+    ReasonIsPipe = 327, // reason: a path names a named pipe
+    ReasonIsDevice = 328, // reason: a path names a device
+    ReasonIsSocket = 329, // reason: a path names a socket
+    ReasonMissing = 330, // reason: nothing has that name
+    ReasonLinkToNothing = 331, // reason: a link that leads nowhere
+    KeyStoreUnusable = 332, // error: key store path, what is wrong with it
+    KeyStoreMadePrivate = 333, // build progress: key store path
+    ToolOutputLeftOut = 334, // tool output: the number of bytes left out of the middle of a long output
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

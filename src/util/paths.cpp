@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,22 +137,56 @@ void OverrideProgramFolder(const QString &folder)
     SetLanguageProgramFolder(programFolderOverride());
 }
 
+QString GetHomeFolder()
+{
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && QDir::isAbsolutePath(home) && home != QLatin1String("/"))
+        return home;
+    // HOME unset or relative: the account's own entry says where home is.
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir && account->pw_dir[0] == '/')
+        return QFile::decodeName(account->pw_dir);
+    return home;
+}
+
+QString GetUserFolder(QStandardPaths::StandardLocation type, const QString &underHome)
+{
+    QString folder = QStandardPaths::writableLocation(type);
+    // A relative XDG_* path is invalid and ignored, as the XDG rules say:
+    // taken as it is, it would name a folder wherever the program was
+    // started, or at the root.
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        folder = GetHomeFolder() + underHome;
+    return RemoveTrailingBackslash(QDir::cleanPath(folder));
+}
+
 QString GetUserDataFolder()
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::homePath() + QStringLiteral("/Documents");
-    return AddTrailingBackslash(documents) + QStringLiteral("lumra/Quillora/");
+    return AddTrailingBackslash(GetUserFolder(QStandardPaths::DocumentsLocation, QStringLiteral("/Documents")))
+        + QStringLiteral("lumra/Quillora/");
+}
+
+QString GetCacheBaseFolder()
+{
+    // The generic cache folder, not the application's: the program and
+    // quillora-build share one scratch folder whatever their names.
+    return GetUserFolder(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"));
 }
 
 QString GetScratchFolder()
 {
-    // The generic cache folder, not the application's: the program and
-    // quillora-build share one scratch folder whatever their names.
-    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty())
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    return AddTrailingBackslash(cache) + QStringLiteral("lumra/Quillora/scratch/");
+    return AddTrailingBackslash(GetCacheBaseFolder()) + QStringLiteral("lumra/Quillora/scratch/");
+}
+
+QString GetDataBaseFolder()
+{
+    // The generic data folder: the program and quillora-build share it
+    // whatever their names.
+    return GetUserFolder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
+}
+
+QString GetPrivateDataFolder()
+{
+    return AddTrailingBackslash(GetDataBaseFolder()) + QStringLiteral("lumra/Quillora/");
 }
 
 QString MakeUniqueFileName(const QString &path, const QString &pattern)
@@ -208,6 +243,17 @@ bool emptyFolder(int dirFd)
 }
 
 } // namespace
+
+bool DeleteEntryAt(int parentFd, const QByteArray &name)
+{
+    struct stat info;
+    if (name.isEmpty() || ::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(parentFd, name.constData(), 0) == 0;
+    const int dirFd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return dirFd >= 0 && emptyFolder(dirFd) && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
+}
 
 bool DeleteFolderTree(const QString &folder)
 {

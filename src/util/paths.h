@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -41,13 +42,30 @@ std::filesystem::path ToFileSystemPath(const QString &path);
 QString GetProgramFolder();
 /** Tests and tools that run from another folder point the program folder elsewhere. */
 void OverrideProgramFolder(const QString &folder);
+/** The user's home folder: HOME when it is an absolute path, else the account's own. */
+QString GetHomeFolder();
+/**
+ * One of the user's standard folders, without a trailing separator: Qt's
+ * writable location when it is an absolute path, else home + underHome (a
+ * relative XDG_* setting is ignored, as the XDG rules say).
+ */
+QString GetUserFolder(QStandardPaths::StandardLocation type, const QString &underHome);
 /** Documents + "lumra/Quillora/": settings and the default projects folder. */
 QString GetUserDataFolder();
+/** The user's cache folder (XDG_CACHE_HOME or ~/.cache), which holds the scratch folder. */
+QString GetCacheBaseFolder();
 /**
  * The user's private scratch folder: the cache folder + "lumra/Quillora/scratch/".
  * Only its path; util/scratch.h makes it safe to use and hands out folders in it.
  */
 QString GetScratchFolder();
+/** The user's data folder (XDG_DATA_HOME or ~/.local/share), which holds the private data folder. */
+QString GetDataBaseFolder();
+/**
+ * The data folder + "lumra/Quillora/": the user's signing key store. Only
+ * its path; util/privatefolder.h makes it safe to use.
+ */
+QString GetPrivateDataFolder();
 
 /**
  * path itself when no file of that name exists, otherwise the first free
@@ -62,6 +80,13 @@ QString MakeUniqueFileName(const QString &path, const QString &pattern);
  * what it points to stays untouched, also when folder itself is a link.
  */
 bool DeleteFolderTree(const QString &folder);
+/**
+ * Deletes the entry name of the folder open as parentFd, a folder with
+ * everything in it, never following a link, also when the folder's path
+ * has changed since it was opened. False at the first entry that cannot
+ * be removed.
+ */
+bool DeleteEntryAt(int parentFd, const QByteArray &name);
 
 /**
  * Copies a folder tree into dest, replacing files of the same name and

@@ -20,7 +20,39 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-QStringList JavaCommandPrefix = { QStringLiteral("java"), QStringLiteral("-jar") };
+QStringList JavaCommandPrefix = { QStringLiteral("java"), QStringLiteral("-XX:-UsePerfData"), QStringLiteral("-jar") };
+
+namespace ToolTime {
+
+namespace {
+std::atomic<double> &scale()
+{
+    static std::atomic<double> factor{ 1.0 };
+    return factor;
+}
+} // namespace
+
+int alignMs(qint64 archiveBytes)
+{
+    return int(qMin<qint64>(20 * 1000 + qMax<qint64>(0, archiveBytes) / (8 << 20) * 1000, 30 * 60 * 1000));
+}
+
+int signMs(qint64 archiveBytes)
+{
+    return int(qMin<qint64>(30 * 1000 + qMax<qint64>(0, archiveBytes) / (4 << 20) * 1000, 30 * 60 * 1000));
+}
+
+void setScale(double factor)
+{
+    scale().store(factor > 0 ? factor : 1.0);
+}
+
+int scaled(int limitMs)
+{
+    return qMax(1, int(double(limitMs) * scale().load()));
+}
+
+} // namespace ToolTime
 
 namespace {
 
@@ -41,13 +73,7 @@ namespace {
 
 void prepareProcess(QProcess &process, const QString &workingFolder, const QStringList &extraEnvironment)
 {
-#ifdef Q_OS_LINUX
-    // The tool is killed when the thread that started it ends, also when
-    // this program is killed: a signer must not go on working for a build
-    // that nobody waits for. Its own children (a server the debug bridge
-    // starts) are not affected.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
+    TieToStartingThread(process);
     if (!extraEnvironment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &setting : extraEnvironment) {
@@ -61,34 +87,83 @@ void prepareProcess(QProcess &process, const QString &workingFolder, const QStri
     process.setWorkingDirectory(workingFolder.isEmpty() ? GetProgramFolder() : workingFolder);
 }
 
+/**
+ * A tool's output as it arrives, kept to its start and its end: a tool that
+ * prints without end takes no more memory than that.
+ */
+class BoundedOutput
+{
+public:
+    void add(const QByteArray &bytes)
+    {
+        qsizetype from = 0;
+        if (m_head.size() < kToolOutputHeadBytes) {
+            from = qMin<qsizetype>(bytes.size(), kToolOutputHeadBytes - m_head.size());
+            m_head.append(bytes.constData(), from);
+        }
+        m_tail.append(bytes.constData() + from, bytes.size() - from);
+        // Cut in large steps, so that each byte is moved a few times at most.
+        if (m_tail.size() > 2 * kToolOutputTailBytes) {
+            const qsizetype drop = m_tail.size() - kToolOutputTailBytes;
+            m_dropped += drop;
+            m_tail.remove(0, drop);
+        }
+    }
+    QString text() const
+    {
+        QByteArray tail = m_tail;
+        qint64 dropped = m_dropped;
+        if (tail.size() > kToolOutputTailBytes) {
+            dropped += tail.size() - kToolOutputTailBytes;
+            tail.remove(0, tail.size() - kToolOutputTailBytes);
+        }
+        // Without a byte-order mark the locale's encoding applies; bytes it
+        // cannot decode become replacement characters, so a tool's error
+        // output is never thrown away for one odd byte.
+        if (dropped == 0)
+            return DecodeText(m_head + tail);
+        return DecodeText(m_head) + QLatin1Char('\n') + Msg(MessageId::ToolOutputLeftOut, { dropped })
+            + QLatin1Char('\n') + DecodeText(tail);
+    }
+
+private:
+    QByteArray m_head;
+    QByteArray m_tail;
+    qint64 m_dropped = 0;
+};
+
 ProcessResult waitForTool(QProcess &process, const QString &program, int timeLimitMs, const std::atomic<bool> *cancel)
 {
-    // Output is gathered as it arrives so a talkative tool never blocks on a
-    // full pipe; it is decoded once, at the end, so characters split across
+    // Output is taken as it arrives, a pipe's worth at a time, so a
+    // talkative tool never blocks on a full pipe and never fills the
+    // memory; it is decoded once, at the end, so characters split across
     // reads come out whole.
-    QByteArray buffer;
+    BoundedOutput output;
     QElapsedTimer clock;
     clock.start();
-    while (!process.waitForFinished(100)) {
-        buffer += process.readAll();
+    const int limit = ToolTime::scaled(timeLimitMs);
+    while (process.state() != QProcess::NotRunning) {
+        if (!process.waitForReadyRead(100) && process.state() != QProcess::NotRunning)
+            process.waitForFinished(100); // its output closed: wait without spinning
+        output.add(process.readAll());
+        if (process.state() == QProcess::NotRunning)
+            break;
         const bool cancelled = cancel && cancel->load();
-        if (cancelled || clock.hasExpired(timeLimitMs)) {
+        if (cancelled || clock.hasExpired(limit)) {
             process.kill();
             process.waitForFinished(1000);
             const QString name = ExtractFileName(program);
             if (cancelled)
                 throw ToolCancelled(Msg(MessageId::ToolStopped, { name }));
-            throw QuilloraError(Msg(MessageId::ToolTimedOut, { name, (timeLimitMs + 999) / 1000 }));
+            throw QuilloraError(Msg(MessageId::ToolTimedOut, { name, (limit + 999) / 1000 }));
         }
     }
-    buffer += process.readAll();
+    process.waitForFinished(-1);
+    output.add(process.readAll());
 
     ProcessResult result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? quint32(process.exitCode()) : quint32(-1);
-    // Without a byte-order mark the locale's encoding applies; bytes it
-    // cannot decode become replacement characters, so a tool's error output
-    // is never thrown away for one odd byte.
-    result.output = DecodeText(buffer);
+    result.output = output.text();
     return result;
 }
 
@@ -132,6 +207,11 @@ TStartedTool::~TStartedTool()
     delete m_process;
 }
 
+qint64 TStartedTool::processId() const
+{
+    return m_process->processId();
+}
+
 bool TStartedTool::isWaiting() const
 {
     // Off the thread that started it, nothing else tells the process that
@@ -157,7 +237,20 @@ ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, cons
 QStringList JavaCommandPrefixFor(const QString &java)
 {
     return { java, QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-XX:+UseSerialGC"),
-        QStringLiteral("-Xshare:auto"), QStringLiteral("-jar") };
+        QStringLiteral("-Xshare:auto"), QStringLiteral("-XX:-UsePerfData"), QStringLiteral("-jar") };
+}
+
+void TieToStartingThread(QProcess &process)
+{
+#ifdef Q_OS_LINUX
+    // The tool is killed when the thread that started it ends, also when
+    // this program is killed: a signer must not go on working for a build
+    // that nobody waits for, nor a hung bridge outlive the window. Its own
+    // children (a server the debug bridge starts) are not affected.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#else
+    Q_UNUSED(process);
+#endif
 }
 
 QStringList JavaToolEnvironment()

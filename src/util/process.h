@@ -14,12 +14,24 @@
  */
 extern QStringList JavaCommandPrefix;
 
+class QProcess;
+
 /**
  * The start of a Java tool's command line with the runtime java: the tools
  * run for a second or two each, so the runtime is told to start quickly
- * (the quick compiler only, the simple collector) rather than to run long.
+ * (the quick compiler only, the simple collector) rather than to run long,
+ * and to keep no performance data file: the runtime would put it in the
+ * shared /tmp whatever TMPDIR says, and leave it behind when the tool is
+ * killed.
  */
 QStringList JavaCommandPrefixFor(const QString &java);
+
+/**
+ * Makes a process started with process die when the thread that starts it
+ * ends (on Linux), also when this program is killed; RunAndCapture and
+ * TStartedTool do this for their tools. Call before starting it.
+ */
+void TieToStartingThread(QProcess &process);
 
 struct ProcessResult
 {
@@ -28,13 +40,34 @@ struct ProcessResult
     QString output;
 };
 
-/** How long a tool may take: short questions to a tool take seconds, installing and signing minutes. */
+/**
+ * How long a tool may take, fit for its work: the build's tools take
+ * seconds (a Java runtime's start included), so a hanging one is stopped
+ * well within a minute; installing on a slow phone takes minutes.
+ */
 namespace ToolTime {
 constexpr int kQuestionMs = 15 * 1000; // listing devices, reading a device's properties
 constexpr int kStopServerMs = 3 * 1000; // ending the debug bridge server at exit
-constexpr int kBuildStepMs = 5 * 60 * 1000; // manifest tool, signing, alignment
+constexpr int kManifestToolMs = 30 * 1000; // rewriting a manifest of a few kilobytes
+constexpr int kKeyToolMs = 30 * 1000; // making one RSA key
+constexpr int kDefaultMs = 60 * 1000; // a tool whose caller names no limit
 constexpr int kInstallMs = 10 * 60 * 1000; // an install on a slow phone
+/** Aligning an archive of this size: 20 seconds, and one more per 8 MB. */
+int alignMs(qint64 archiveBytes);
+/** Signing an archive of this size: 30 seconds, and one more per 4 MB (three schemes hash it). */
+int signMs(qint64 archiveBytes);
+/**
+ * Multiplies every limit by factor from now on, so that tests meet a
+ * hanging tool's limit in a moment; 1 restores them.
+ */
+void setScale(double factor);
+/** limitMs as it applies now (scaled). */
+int scaled(int limitMs);
 } // namespace ToolTime
+
+/** The most of a tool's output that is kept: its start and its end; the middle goes. */
+constexpr qint64 kToolOutputHeadBytes = 64 * 1024;
+constexpr qint64 kToolOutputTailBytes = 1024 * 1024;
 
 /**
  * Runs program with its arguments (a list: no shell and no quoting, so
@@ -44,17 +77,17 @@ constexpr int kInstallMs = 10 * 60 * 1000; // an install on a slow phone
  * and the system's reason when the program cannot be started.
  *
  * A tool that is still running after timeLimitMs (callers give the time
- * fit for the tool's work; minutes when they give none), or when cancel (may be
- * null) becomes true, is killed and QuilloraError is raised: "did not finish
- * within N seconds", or the text of ToolStopped for a cancel. The tool dies
- * with the thread that started it (on Linux), so a killed program leaves no
- * tool behind.
+ * fit for the tool's work), or when cancel (may be null) becomes true, is
+ * killed and QuilloraError is raised: "did not finish within N seconds",
+ * or the text of ToolStopped for a cancel. The tool dies with the thread
+ * that started it (on Linux), so a killed program leaves no tool behind.
+ * Of a tool that prints without end, the first kToolOutputHeadBytes and
+ * the last kToolOutputTailBytes are kept, with a line saying how much of
+ * the middle was left out.
  */
 ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
-    const QStringList &extraEnvironment = {}, int timeLimitMs = ToolTime::kBuildStepMs,
+    const QStringList &extraEnvironment = {}, int timeLimitMs = ToolTime::kDefaultMs,
     const std::atomic<bool> *cancel = nullptr);
-
-class QProcess;
 
 /**
  * A tool started ahead of the moment its work can begin: it starts (a Java
@@ -79,7 +112,9 @@ public:
     /** What the tool has printed so far; finish() still returns all of it. */
     QByteArray outputSoFar() const;
     ProcessResult finish(
-        const QByteArray &line, int timeLimitMs = ToolTime::kBuildStepMs, const std::atomic<bool> *cancel = nullptr);
+        const QByteArray &line, int timeLimitMs = ToolTime::kDefaultMs, const std::atomic<bool> *cancel = nullptr);
+    /** The tool's process id while it runs; 0 when it does not. */
+    qint64 processId() const;
 
 private:
     QString m_program;

@@ -2,6 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
@@ -21,7 +22,44 @@ bool refuse(QString *reason, const QString &text)
     return false;
 }
 
+#ifdef Q_OS_UNIX
+QString kindProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return QString();
+    if (S_ISDIR(mode))
+        return Msg(MessageId::ReasonIsFolder);
+    if (S_ISFIFO(mode))
+        return Msg(MessageId::ReasonIsPipe);
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return Msg(MessageId::ReasonIsDevice);
+    if (S_ISSOCK(mode))
+        return Msg(MessageId::ReasonIsSocket);
+    return Msg(MessageId::FileNotRegular);
+}
+#endif
+
 } // namespace
+
+QString FileKindProblem(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(name.constData(), &status) == 0)
+        return kindProblem(status.st_mode);
+    if (errno == ENOENT && ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+        return Msg(MessageId::ReasonLinkToNothing);
+    return errno == ENOENT ? Msg(MessageId::ReasonMissing) : QString::fromLocal8Bit(std::strerror(errno));
+#else
+    const QFileInfo info(path);
+    if (info.isFile())
+        return QString();
+    if (info.isDir())
+        return Msg(MessageId::ReasonIsFolder);
+    return info.exists() ? QStringLiteral("it is not a regular file") : Msg(MessageId::ReasonMissing);
+#endif
+}
 
 bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
 {
@@ -35,8 +73,9 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
         return refuse(reason, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const QString kind = kindProblem(status.st_mode);
         ::close(fd);
-        return refuse(reason, Msg(MessageId::FileNotRegular));
+        return refuse(reason, kind.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : kind);
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
@@ -48,7 +87,7 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
     return true;
 #else
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        return refuse(reason, Msg(MessageId::FileNotRegular));
+        return refuse(reason, FileKindProblem(path));
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(reason, file.errorString());

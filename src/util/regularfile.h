@@ -11,3 +11,11 @@
  * is not a regular file.
  */
 bool OpenRegularFile(QFile &file, const QString &path, QString *reason = nullptr);
+
+/**
+ * Why path is not a regular file, in words for the user ("it is a folder",
+ * "it is a named pipe (FIFO)", "it is a device", "it is a socket", "it does
+ * not exist", "it is a link to something that does not exist"); empty for a
+ * regular file or a link to one.
+ */
+QString FileKindProblem(const QString &path);

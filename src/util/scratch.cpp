@@ -7,13 +7,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,16 +29,15 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool isLockName(const QString &name)
+bool isLockName(const QByteArray &name)
 {
-    return name.endsWith(QLatin1String(".lock")) || name.endsWith(QLatin1String(".rmlock"));
+    return name.endsWith(".lock") || name.endsWith(".rmlock");
 }
 
-// True when something (a link included) has this name.
-bool entryExists(const QString &path)
+bool entryExistsAt(int folderFd, const QByteArray &name)
 {
     struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return ::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 QString randomName(int length)
@@ -51,100 +49,72 @@ QString randomName(int length)
     return name;
 }
 
-// A lock that tells whether a running copy holds an entry: taken here only
-// when the copy that held it has ended (or never took it).
-std::unique_ptr<QLockFile> takeLock(const QString &lockPath)
+/** The names in the folder open as folderFd, read through a handle of their own. */
+QList<QByteArray> entryNames(int folderFd)
 {
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // A lock is free only when its process has ended, however old it is.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    QList<QByteArray> names;
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace
 
+PrivateFolder OpenScratchFolderHandle()
+{
+    // Below the cache folder everything is the scratch folder's: a link of
+    // the user's own there is replaced by a real folder, which loses nothing.
+    return PrivateFolder(
+        GetCacheBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora"), QStringLiteral("scratch") }, true);
+}
+
 QString OpenScratchFolder(QString *reason)
 {
-    const QString folder = GetScratchFolder();
-    const QString bare = RemoveTrailingBackslash(folder);
-    const QByteArray name = QFile::encodeName(bare);
-    const auto refuse = [&](int id, int error = 0) {
-        if (reason)
-            *reason = error ? Msg(id, { native(bare), systemReason(error) }) : Msg(id, { native(bare) });
-        return QString();
-    };
-    // The folders above it, made one by one so that a failure has its reason.
-    const QStringList parts = ExtractFilePath(bare).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString above;
-    for (const QString &part : parts) {
-        above += QLatin1Char('/') + part;
-        if (::mkdir(QFile::encodeName(above).constData(), 0777) != 0 && errno != EEXIST) {
-            const int error = errno;
-            if (!QFileInfo(above).isDir())
-                return refuse(MessageId::ScratchFolderNotMade, error);
-        }
-    }
-    struct stat info;
-    for (int attempt = 0;; ++attempt) {
-        if (attempt == 3)
-            return refuse(MessageId::ScratchFolderNotMade, EAGAIN);
-        if (::lstat(name.constData(), &info) != 0) {
-            if (errno != ENOENT)
-                return refuse(MessageId::ScratchFolderNotMade, errno);
-            if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-                return refuse(MessageId::ScratchFolderNotMade, errno);
-            continue;
-        }
-        if (!S_ISLNK(info.st_mode))
-            break;
-        // A link is never followed: the folder it points to may be anyone's.
-        // One of this user's own is replaced by a real folder.
-        if (info.st_uid != ::geteuid())
-            return refuse(MessageId::ScratchFolderOfAnotherUser);
-        if (::unlink(name.constData()) != 0)
-            return refuse(MessageId::ScratchFolderNotMade, errno);
-    }
-    if (!S_ISDIR(info.st_mode))
-        return refuse(MessageId::ScratchFolderNotAFolder);
-    if (info.st_uid != ::geteuid())
-        return refuse(MessageId::ScratchFolderOfAnotherUser);
-    if ((info.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0)
-        return refuse(MessageId::ScratchFolderNotMade, errno);
-    return folder;
+    const PrivateFolder folder = OpenScratchFolderHandle();
+    if (!folder.isValid() && reason)
+        *reason = folder.errorString();
+    return folder.path();
 }
 
 int CleanScratchFolder()
 {
-    const QString folder = OpenScratchFolder();
-    if (folder.isEmpty())
+    const PrivateFolder scratch = OpenScratchFolderHandle();
+    if (!scratch.isValid())
         return 0;
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const int fd = scratch.fd();
+    const QList<QByteArray> names = entryNames(fd);
     int removed = 0;
-    for (const QString &name : names) {
+    for (const QByteArray &name : names) {
         if (isLockName(name))
             continue;
         // Held by a running copy: its folder stays. Taken here, no copy can
         // take it until the entry is gone.
-        const std::unique_ptr<QLockFile> lock = takeLock(folder + name + QStringLiteral(".lock"));
-        if (!lock)
+        EntryLock lock;
+        if (!lock.take(fd, name + ".lock"))
             continue;
-        struct stat info;
-        const QString path = folder + name;
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-            continue;
-        const bool gone = S_ISDIR(info.st_mode) ? DeleteFolderTree(path) : QFile::remove(path);
-        if (gone)
+        if (DeleteEntryAt(fd, name))
             ++removed;
+        lock.removeAndRelease();
     }
     // Lock files left by copies that ended before they made their folder.
-    for (const QString &name : names) {
-        if (!name.endsWith(QLatin1String(".lock")) || entryExists(folder + name.chopped(5)))
+    for (const QByteArray &name : names) {
+        if (!name.endsWith(".lock") || entryExistsAt(fd, name.chopped(5)))
             continue;
-        if (takeLock(folder + name))
+        EntryLock lock;
+        if (lock.take(fd, name)) {
+            lock.removeAndRelease();
             ++removed;
+        }
     }
     return removed;
 }
@@ -156,38 +126,40 @@ bool OpenNewFile(QFile &file)
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
-ScratchArea::ScratchArea(const QString &kind)
+ScratchArea::ScratchArea(const QString &kind) : m_scratch(OpenScratchFolderHandle())
 {
-    QString reason;
-    const QString scratch = OpenScratchFolder(&reason);
-    if (scratch.isEmpty()) {
-        m_error = reason;
+    if (!m_scratch.isValid()) {
+        m_error = m_scratch.errorString();
         return;
     }
+    const QString scratch = m_scratch.path();
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const QString path = scratch + kind + QLatin1Char('-') + randomName(8);
+        const QString name = kind + QLatin1Char('-') + randomName(8);
+        const QByteArray encoded = QFile::encodeName(name);
         // The lock comes first: a folder without one is a leftover to any
         // copy that starts meanwhile.
-        auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0)) {
-            if (lock->error() == QLockFile::LockFailedError)
+        EntryLock lock;
+        int error = 0;
+        if (!lock.create(m_scratch.fd(), encoded + ".lock", &error)) {
+            if (error == EEXIST)
                 continue;
             // Not allowed, or the lock file could not be written (a full
             // disk, a read-only folder): the system's own words.
-            const QString problem =
-                lock->error() == QLockFile::PermissionError ? QString() : FolderWriteProblem(scratch);
+            const QString problem = error == EACCES ? QString() : FolderWriteProblem(scratch);
             m_error = Msg(MessageId::ScratchFolderNotMade,
-                { native(scratch), problem.isEmpty() ? systemReason(EACCES) : problem });
+                { native(scratch), problem.isEmpty() ? systemReason(error ? error : EACCES) : problem });
             return;
         }
-        if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0) {
+        if (::mkdirat(m_scratch.fd(), encoded.constData(), 0700) == 0) {
             m_lock = std::move(lock);
-            m_path = AddTrailingBackslash(path);
+            m_name = encoded;
+            m_path = scratch + name + QLatin1Char('/');
             return;
         }
-        if (errno != EEXIST) {
-            m_error = Msg(MessageId::ScratchFolderNotMade, { native(path), systemReason(errno) });
+        const int mkdirError = errno;
+        lock.removeAndRelease();
+        if (mkdirError != EEXIST) {
+            m_error = Msg(MessageId::ScratchFolderNotMade, { native(scratch + name), systemReason(mkdirError) });
             return;
         }
     }
@@ -196,7 +168,9 @@ ScratchArea::ScratchArea(const QString &kind)
 
 ScratchArea::~ScratchArea()
 {
+    // Through the open scratch folder: whatever stands at its path by now
+    // is not touched.
     if (!m_path.isEmpty())
-        DeleteFolderTree(m_path);
-    m_lock.reset();
+        DeleteEntryAt(m_scratch.fd(), m_name);
+    m_lock.removeAndRelease();
 }

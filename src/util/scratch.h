@@ -1,29 +1,35 @@
 #pragma once
 
+#include "util/privatefolder.h"
+
 #include <QString>
 
-#include <memory>
-
 class QFile;
-class QLockFile;
 
 /*
- * The scratch folder (GetScratchFolder()) is the user's own: made with mode
- * 0700 and refused when someone else owns it or when it is not a real
- * folder. Every user of it (a build, an editor history, an install, a
- * settings copy of quillora-build) works in a folder of its own inside it,
- * held by a lock file beside that folder ("build-Ab3x" and
- * "build-Ab3x.lock") for as long as it is used. Start-up removes what no
- * running copy of the program or of quillora-build holds.
+ * The scratch folder (GetScratchFolder()) is the user's own: every folder
+ * from the user's cache folder down to it is a real folder of this user
+ * that no one else can change, and the scratch folder itself has mode 0700
+ * (see PrivateFolder). Every user of it (a build, an editor history, an
+ * install, an export) works in a folder of its own inside it, held by a
+ * lock file beside that folder ("build-Ab3x" and "build-Ab3x.lock") for as
+ * long as it is used. Start-up removes what no running copy of the program
+ * or of quillora-build holds. Cleaning, locking and removing go through the
+ * open scratch folder, never through its path, so nothing put at that path
+ * later is touched.
  */
 
 /**
- * Makes sure the scratch folder exists as a folder of this user with mode
- * 0700 and returns it (with a trailing separator). A link in its place is
- * removed as a link and a real folder made; a folder of another user, or
- * one that cannot be made, gives an empty result and the reason.
+ * Makes sure the scratch folder exists as described and returns it (with a
+ * trailing separator). A link of the user's own in its place, or in the
+ * place of a folder above it below the cache folder, is removed as a link
+ * and a real folder made; anything else that is not a private folder of
+ * this user gives an empty result and the reason.
  */
 QString OpenScratchFolder(QString *reason = nullptr);
+
+/** The scratch folder, open, as OpenScratchFolder makes it. */
+PrivateFolder OpenScratchFolderHandle();
 
 /**
  * Removes everything in the scratch folder that no running copy holds: the
@@ -55,7 +61,9 @@ public:
     QString path() const { return m_path; }
 
 private:
+    PrivateFolder m_scratch;
+    EntryLock m_lock;
+    QByteArray m_name;
     QString m_path;
     QString m_error;
-    std::unique_ptr<QLockFile> m_lock;
 };

@@ -3,7 +3,9 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
+#include "util/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QRandomGenerator>
 
 #include <zip.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <memory>
@@ -345,8 +349,10 @@ void ZipWriter::commit()
 
 ZipReader::ZipReader(const QString &archivePath) : m_archivePath(archivePath)
 {
-    if (!QFileInfo(archivePath).isFile())
-        fail(Msg(MessageId::ZipNoSuchFile));
+    // A folder, a pipe or a device is said to be one: "no such file" would
+    // send the user looking for a file that is there.
+    if (const QString kind = FileKindProblem(archivePath); !kind.isEmpty())
+        fail(kind);
     QString reason;
     m_zip = openArchive(archivePath, ZIP_RDONLY, &reason);
     if (!m_zip)
@@ -453,8 +459,11 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 break;
         }
         for (const QString &path : std::as_const(missing)) {
-            if (!QDir().mkdir(path))
-                refuse(Msg(MessageId::ZipTargetFolderNotMade, { native(path) }));
+            errno = 0;
+            if (!QDir().mkdir(path)) {
+                refuse(Msg(MessageId::ZipTargetFolderNotMade,
+                    { native(path), PathFailureReason(path, errno ? errno : EACCES) }));
+            }
             createdFolders << path;
         }
         if (!QFileInfo(target).isDir())
@@ -476,8 +485,12 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                         refuse(entryText(item.name) + Msg(MessageId::ZipEntryNeedsFolderWhereFile, { native(path) }));
                     continue;
                 }
-                if (!QDir().mkdir(path))
-                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryFolderNotMade, { native(path) }));
+                errno = 0;
+                if (!QDir().mkdir(path)) {
+                    refuse(entryText(item.name)
+                        + Msg(MessageId::ZipEntryFolderNotMade,
+                            { native(path), PathFailureReason(path, errno ? errno : EACCES) }));
+                }
                 createdFolders << path;
             }
             if (item.folder)
@@ -489,7 +502,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
                     refuse(entryText(item.name) + Msg(MessageId::ZipEntryWouldReplace, { native(path) }));
-                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotCreated, { out.errorString() }));
+                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotCreated, { WriteFailureReason(out) }));
             }
             createdFiles << path;
 
@@ -513,14 +526,14 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 if (entryLimit >= 0 && entryBytes + n > entryLimit)
                     refuse(entryText(item.name) + Msg(MessageId::ZipEntryHoldsTooMuch, { entryLimit }));
                 if (out.write(buffer.constData(), n) != n)
-                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { out.errorString() }));
+                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { WriteFailureReason(out) }));
                 written += n;
                 entryBytes += n;
             }
             if (entryBytes != item.size)
                 refuse(entryText(item.name) + Msg(MessageId::ZipEntrySizeMismatch, { entryBytes, item.size }));
             if (!out.flush())
-                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { out.errorString() }));
+                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { WriteFailureReason(out) }));
             if (item.modified.isValid())
                 out.setFileTime(item.modified, QFileDevice::FileModificationTime);
             out.close();

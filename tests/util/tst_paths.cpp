@@ -1,6 +1,7 @@
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/paths.h"
+#include "util/scratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -356,6 +357,37 @@ private Q_SLOTS:
         QCOMPARE(GetProgramFolder(), QStringLiteral("/opt/q/"));
         OverrideProgramFolder(QString());
         QCOMPARE(GetProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    }
+
+    // A relative XDG folder is ignored, as the XDG rules say: the user's
+    // folders lie under home, and nothing is made at the root or in the
+    // working folder.
+    void relativeXdgFoldersAreIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("underHome");
+        QTest::newRow("cache") << QByteArray("XDG_CACHE_HOME") << QStringLiteral("/.cache/lumra/Quillora/scratch/");
+        QTest::newRow("data") << QByteArray("XDG_DATA_HOME") << QStringLiteral("/.local/share/lumra/Quillora/");
+    }
+    void relativeXdgFoldersAreIgnored()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, underHome);
+        QTemporaryDir home;
+        QTemporaryDir working;
+        const QByteArray savedHome = qgetenv("HOME");
+        const QByteArray savedValue = qgetenv(variable.constData());
+        const QString savedFolder = QDir::currentPath();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv(variable.constData(), "quillora-relative-xdg-test");
+        QDir::setCurrent(working.path());
+        const QString folder = variable == "XDG_CACHE_HOME" ? OpenScratchFolder() : GetPrivateDataFolder();
+        QDir::setCurrent(savedFolder);
+        qputenv("HOME", savedHome);
+        qputenv(variable.constData(), savedValue);
+        QCOMPARE(folder, home.path() + underHome);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/quillora-relative-xdg-test")));
+        QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void versionText()

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -170,6 +171,51 @@ private Q_SLOTS:
         const QStringList lines = SplitLines(result.output);
         QCOMPARE(lines.size(), 20001);
         QCOMPARE(lines.at(19999), QStringLiteral("line19999"));
+    }
+
+    // A tool that prints without end is kept to the start and the end of
+    // what it printed, and says how much of the middle went.
+    void endlessOutputIsKeptToItsEnds()
+    {
+        const ProcessResult result = runShell(QStringLiteral(
+            "echo FIRST; head -c 8000000 /dev/zero | tr '\\0' x; echo; echo 'Verification successful'; exit 4"));
+        QCOMPARE(result.exitCode, 4u);
+        QVERIFY(result.output.startsWith(QStringLiteral("FIRST\nxxx")));
+        QVERIFY(result.output.endsWith(QStringLiteral("x\nVerification successful\n")));
+        QVERIFY2(result.output.size() < kToolOutputHeadBytes + kToolOutputTailBytes + 200,
+            qPrintable(QString::number(result.output.size())));
+        const qint64 left = 6 + 8000000 + 1 + 24 - kToolOutputHeadBytes - kToolOutputTailBytes;
+        QVERIFY(result.output.contains(Msg(MessageId::ToolOutputLeftOut, { left })));
+    }
+
+    // A Java tool writes no performance data file into the shared /tmp
+    // (where the runtime puts it whatever TMPDIR says, and leaves it when
+    // the tool is killed).
+    void javaToolsKeepNoPerfDataInTmp()
+    {
+        const QString java = QStringLiteral(QUILLORA_PROGRAM_DIR "jre/bin/java");
+        if (!QFileInfo::exists(java))
+            QSKIP("no Java runtime in the program folder");
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("Wait.java"));
+        const QString ready = dir.filePath(QStringLiteral("ready"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("public class Wait { public static void main(String[] a) throws Exception {"
+                   " new java.io.File(a[0]).createNewFile(); System.in.read(); } }\n");
+        file.close();
+        // The runtime's options as every tool gets them, then the program instead of a jar.
+        QStringList options = JavaCommandPrefixFor(java);
+        QCOMPARE(options.takeLast(), QStringLiteral("-jar"));
+        const QString program = options.takeFirst();
+        TStartedTool tool(program, options << source << ready, dir.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 60000);
+        const passwd *account = ::getpwuid(::geteuid());
+        QVERIFY(account);
+        const QString user = QString::fromLocal8Bit(account->pw_name);
+        const QString perfData = QStringLiteral("/tmp/hsperfdata_%1/%2").arg(user).arg(tool.processId());
+        QVERIFY2(!QFileInfo::exists(perfData), qPrintable(perfData));
+        QCOMPARE(tool.finish("go").exitCode, 0u);
     }
 
     void argumentsReachTheToolUnchanged()

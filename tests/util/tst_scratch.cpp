@@ -111,6 +111,112 @@ private Q_SLOTS:
         }
     }
 
+    // Every folder from the user's cache folder down is checked, not only
+    // the scratch folder: a link above it is never followed into a folder
+    // that someone else can change, and a folder another user owns or may
+    // change is refused, so nothing of the victim's is cleaned away.
+    void foldersAboveAreChecked_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("lumra links to a shared folder") << "lumra-link" << true;
+        QTest::newRow("lumra belongs to another user") << "lumra-other" << false;
+        QTest::newRow("Quillora is open to everyone") << "quillora-open" << true;
+        QTest::newRow("the cache folder is open to everyone") << "cache-open" << false;
+        QTest::newRow("the cache folder is open to everyone, sticky") << "cache-sticky" << true;
+        QTest::newRow("the cache folder lies in another user's folder") << "cache-in-other" << false;
+        QTest::newRow("the cache folder links to the user's folder") << "cache-link" << true;
+    }
+    void foldersAboveAreChecked()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, usable);
+        // A folder laid out like the scratch folder, holding someone's files.
+        const QString shared = m_home->filePath(QStringLiteral("shared"));
+        writeFile(shared + QStringLiteral("/Quillora/scratch/photo.jpg"), "the victim's photo");
+        writeFile(shared + QStringLiteral("/Quillora/scratch/edit-Ab3x/step1.png"), "the victim's step");
+        const QString cache = m_home->filePath(QStringLiteral("cache"));
+        const QString lumra = cache + QStringLiteral("/lumra");
+        const auto giveAway = [](const QString &path) {
+            return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+        };
+        QVERIFY(QDir().mkpath(cache));
+        if (setup == QLatin1String("lumra-link")) {
+            QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+            QVERIFY(QFile::link(shared, lumra));
+        } else if (setup == QLatin1String("lumra-other")) {
+            QVERIFY(QDir().mkpath(lumra + QStringLiteral("/Quillora/scratch")));
+            if (!giveAway(lumra))
+                QSKIP("only an administrator can give a folder to another user");
+        } else if (setup == QLatin1String("quillora-open")) {
+            QVERIFY(QDir().mkpath(lumra + QStringLiteral("/Quillora")));
+            QVERIFY(::chmod(QFile::encodeName(lumra + QStringLiteral("/Quillora")).constData(), 0777) == 0);
+        } else if (setup == QLatin1String("cache-open") || setup == QLatin1String("cache-sticky")) {
+            QVERIFY(
+                ::chmod(QFile::encodeName(cache).constData(), setup.endsWith(QLatin1String("sticky")) ? 01777 : 0777)
+                == 0);
+        } else if (setup == QLatin1String("cache-in-other")) {
+            const QString other = m_home->filePath(QStringLiteral("other"));
+            QVERIFY(QDir().mkpath(other + QStringLiteral("/cache")));
+            if (!giveAway(other))
+                QSKIP("only an administrator can give a folder to another user");
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(other + QStringLiteral("/cache")));
+        } else if (setup == QLatin1String("cache-link")) {
+            QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("real-cache"))));
+            QVERIFY(QDir().rmdir(cache));
+            QVERIFY(QFile::link(m_home->filePath(QStringLiteral("real-cache")), cache));
+        }
+
+        QString reason;
+        const QString opened = OpenScratchFolder(&reason);
+        CleanScratchFolder();
+        ScratchArea area(QStringLiteral("build"));
+        QCOMPARE(readFile(shared + QStringLiteral("/Quillora/scratch/photo.jpg")), QByteArray("the victim's photo"));
+        QCOMPARE(readFile(shared + QStringLiteral("/Quillora/scratch/edit-Ab3x/step1.png")),
+            QByteArray("the victim's step"));
+        QCOMPARE(entriesOf(shared + QStringLiteral("/Quillora/scratch")),
+            (QStringList{ QStringLiteral("edit-Ab3x"), QStringLiteral("photo.jpg") }));
+        QCOMPARE(area.isValid(), usable);
+        QCOMPARE(opened.isEmpty(), !usable);
+        if (usable) {
+            // Every folder on the way is a real folder no one else may change.
+            QString folder = opened;
+            for (int up = 0; up < 3; ++up) {
+                folder = RemoveTrailingBackslash(folder);
+                QVERIFY2(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink(), qPrintable(folder));
+                QCOMPARE(modeOf(folder) & 022, mode_t(0));
+                folder = ExtractFilePath(folder);
+            }
+        } else {
+            QVERIFY2(!reason.isEmpty(), qPrintable(setup));
+            QCOMPARE(area.errorString(), reason);
+        }
+    }
+
+    // An area is removed through the scratch folder it was made in: when the
+    // scratch folder's path has been swapped for a link meanwhile, nothing
+    // behind the link is touched, the lock file of that name included.
+    void areaIsRemovedThroughItsOwnFolder()
+    {
+        const QString scratch = RemoveTrailingBackslash(GetScratchFolder());
+        auto area = std::make_unique<ScratchArea>(QStringLiteral("build"));
+        QVERIFY(area->isValid());
+        const QString name = ExtractFileName(RemoveTrailingBackslash(area->path()));
+        writeFile(area->path() + QStringLiteral("AndroidManifest.xml"), "manifest");
+        const QString victim = m_home->filePath(QStringLiteral("victim"));
+        writeFile(victim + QLatin1Char('/') + name + QStringLiteral("/photo.jpg"), "the victim's photo");
+        writeFile(victim + QLatin1Char('/') + name + QStringLiteral(".lock"), "the victim's file");
+        const QString moved = scratch + QStringLiteral("-moved");
+        QVERIFY(QFile::rename(scratch, moved));
+        QVERIFY(QFile::link(victim, scratch));
+
+        area.reset();
+        QCOMPARE(readFile(victim + QLatin1Char('/') + name + QStringLiteral("/photo.jpg")),
+            QByteArray("the victim's photo"));
+        QCOMPARE(readFile(victim + QLatin1Char('/') + name + QStringLiteral(".lock")), QByteArray("the victim's file"));
+        QCOMPARE(entriesOf(moved), QStringList());
+    }
+
     // Start-up removes what copies that ended left, never what a running
     // copy holds, and no link is followed.
     void cleanKeepsWhatRunningCopiesHold()
