@@ -127,7 +127,7 @@ private Q_SLOTS:
         QTest::newRow("larger than a file of ours") << "large"
                                                     << "larger than";
         QTest::newRow("a FIFO instead of a file") << "fifo"
-                                                  << "not a regular file";
+                                                  << "named pipe";
     }
     void hostileFilesAreRefused()
     {
