@@ -183,6 +183,9 @@ enum : int {
     KeyStoreUnusable = 268, // error: key store path, what is wrong with it
     KeyStoreMadePrivate = 269, // build progress: key store path
     ToolOutputLeftOut = 270, // tool output: the number of bytes left out of the middle of a long output
+    ReasonElementAttributes = 271, // reason: the most attributes an element of a file may hold
+    ReasonFileAttributes = 272, // reason: the most attributes a file may hold in all
+    ReasonDeclaresAttributes = 273, // reason: a file declares attributes in a document type
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
