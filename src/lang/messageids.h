@@ -248,6 +248,9 @@ enum : int {
     KeyStoreUnusable = 332, // error: key store path, what is wrong with it
     KeyStoreMadePrivate = 333, // build progress: key store path
     ToolOutputLeftOut = 334, // tool output: the number of bytes left out of the middle of a long output
+    ReasonElementAttributes = 335, // reason: the most attributes an element of a file may hold
+    ReasonFileAttributes = 336, // reason: the most attributes a file may hold in all
+    ReasonDeclaresAttributes = 337, // reason: a file declares attributes in a document type
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

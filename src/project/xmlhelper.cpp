@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 TXmlHelper *CurrentXmlHelper = nullptr;
 
@@ -27,8 +30,130 @@ void requireNode(const QDomNode &node)
 constexpr int kMaxDepth = 64;
 constexpr qint64 kMaxNodes = 1000000;
 
+// The program's files hold no attributes at all. A parser checks each
+// attribute against the others of its element, so thousands on one element
+// cost it the square of their count: they are counted, and bounded, by a
+// scan that costs one look at each character, before any parser runs.
+constexpr int kMaxElementAttributes = 256;
+constexpr qint64 kMaxAttributes = 100000;
+
+template <typename Char> qsizetype findText(const Char *text, qsizetype size, qsizetype from, const char *what)
+{
+    const qsizetype length = qsizetype(std::strlen(what));
+    for (qsizetype i = from; i + length <= size; ++i) {
+        qsizetype k = 0;
+        while (k < length && text[i + k] == Char(what[k]))
+            ++k;
+        if (k == length)
+            return i;
+    }
+    return -1;
+}
+
+template <typename Char> bool startsAt(const Char *text, qsizetype size, qsizetype at, const char *what)
+{
+    const qsizetype length = qsizetype(std::strlen(what));
+    if (at + length > size)
+        return false;
+    for (qsizetype k = 0; k < length; ++k) {
+        if (text[at + k] != Char(what[k]))
+            return false;
+    }
+    return true;
+}
+
+// Markup the parser reports on with its line and column (an unclosed tag,
+// say) is left to it: the scan only stops early.
+template <typename Char> QString attributeProblem(const Char *text, qsizetype size)
+{
+    qint64 total = 0;
+    qsizetype i = 0;
+    const auto skipPast = [&](qsizetype from, const char *end) {
+        const qsizetype at = findText(text, size, from, end);
+        return at < 0 ? size : at + qsizetype(std::strlen(end));
+    };
+    while (i < size) {
+        if (text[i] != Char('<')) {
+            ++i;
+            continue;
+        }
+        if (startsAt(text, size, i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (startsAt(text, size, i, "<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (startsAt(text, size, i, "<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (startsAt(text, size, i, "<!")) {
+            // A document type: its declarations may add attributes to
+            // elements, which no file of the program does.
+            qsizetype k = i + 2;
+            int depth = 0;
+            Char quote = 0;
+            for (; k < size; ++k) {
+                const Char c = text[k];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == Char('"') || c == Char('\'')) {
+                    quote = c;
+                } else if (c == Char('[')) {
+                    ++depth;
+                } else if (c == Char(']')) {
+                    --depth;
+                } else if (c == Char('<') && startsAt(text, size, k, "<!ATTLIST")) {
+                    return Msg(MessageId::ReasonDeclaresAttributes);
+                } else if (c == Char('>') && depth <= 0) {
+                    break;
+                }
+            }
+            i = k + 1;
+        } else {
+            // A start or end tag: each "=" outside a quoted value gives an attribute.
+            int count = 0;
+            Char quote = 0;
+            qsizetype k = i + 1;
+            for (; k < size; ++k) {
+                const Char c = text[k];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == Char('"') || c == Char('\'')) {
+                    quote = c;
+                } else if (c == Char('=')) {
+                    if (++count > kMaxElementAttributes)
+                        return Msg(MessageId::ReasonElementAttributes, { kMaxElementAttributes });
+                } else if (c == Char('>')) {
+                    break;
+                }
+            }
+            total += count;
+            if (total > kMaxAttributes)
+                return Msg(MessageId::ReasonFileAttributes, { kMaxAttributes });
+            i = k + 1;
+        }
+    }
+    return QString();
+}
+
+QString attributeProblem(const QByteArray &bytes)
+{
+    // UTF-16 (with its mark, or a "<" followed or led by a zero byte) is
+    // read as characters; UTF-8 and single-byte encodings byte by byte, as
+    // their other characters never hold the bytes of "<", "=" or quotes.
+    const bool littleEndian = bytes.startsWith("\xFF\xFE") || bytes.startsWith(QByteArray("<\0", 2));
+    const bool bigEndian = bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("\0<", 2));
+    if (littleEndian || bigEndian) {
+        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = decoder(bytes);
+        return attributeProblem(reinterpret_cast<const char16_t *>(text.utf16()), text.size());
+    }
+    return attributeProblem(bytes.constData(), bytes.size());
+}
+
 QString implausibleShape(const QByteArray &bytes)
 {
+    if (const QString problem = attributeProblem(bytes); !problem.isEmpty())
+        return problem;
     QXmlStreamReader reader(bytes);
     int depth = 0;
     qint64 nodes = 0;
@@ -176,14 +301,16 @@ void TXmlHelper::requireStorable(const QString &nodeKey, const QString &value) c
 QString TXmlHelper::getValue(const QDomNode &node)
 {
     requireNode(node);
-    const QDomNode first = node.firstChild();
-    if (first.isNull())
-        return QString();
-    if (first.isCDATASection() || first.isText() || first.isCharacterData())
-        return first.nodeValue();
-    if (first.isElement())
-        return first.toElement().text();
-    return QString();
+    // The whole value: a comment or a CDATA section may split it into
+    // pieces ("Tom<!--c--> and Jerry"), and every piece belongs to it.
+    QString value;
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isCDATASection() || child.isText())
+            value += child.nodeValue();
+        else if (child.isElement())
+            value += child.toElement().text();
+    }
+    return value;
 }
 
 int TXmlHelper::ChildCount(const QDomNode &node, const QString &nodeName)

@@ -27,8 +27,8 @@ public:
      * Read mode parses filePath at once and raises QuilloraError naming the
      * file on failure: with the parser's message, or before any DOM is built
      * when the file is not a regular file (a FIFO would block), is larger
-     * than MaxFileBytes, or nests its elements or holds nodes far beyond
-     * what a file of the program has.
+     * than MaxFileBytes, or nests its elements, holds nodes or attributes, or
+     * declares attributes, far beyond what a file of the program has.
      */
     TXmlHelper(const QString &filePath, TXmlOpenMode mode);
 
@@ -56,6 +56,11 @@ public:
      */
     void AddValue(QDomElement node, const QString &value);
 
+    /**
+     * The text of node: all its text and CDATA pieces, in order, however
+     * comments or processing instructions split them (and an element's
+     * text, for a child element); empty without children.
+     */
     static QString getValue(const QDomNode &node);
     static int ChildCount(const QDomNode &node, const QString &nodeName);
     /** The index-th direct child element named nodeName, or a null element. */

@@ -87,6 +87,35 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(QuilloraError, TXmlHelper::getValue(QDomNode()));
     }
 
+    // A value is read whole, however comments, CDATA sections or processing
+    // instructions split it; a few attributes, which no file of ours has,
+    // still read.
+    void valueIsReadWhole_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("split by a comment") << QByteArray("Tom<!--c--> and Jerry") << QStringLiteral("Tom and Jerry");
+        QTest::newRow("two CDATA sections")
+            << QByteArray("<![CDATA[Tom]]><![CDATA[ and Jerry]]>") << QStringLiteral("Tom and Jerry");
+        QTest::newRow("a photo path split by a comment")
+            << QByteArray("<![CDATA[/home/u/Pic]]><!-- moved --><![CDATA[tures/a.jpg]]>")
+            << QStringLiteral("/home/u/Pictures/a.jpg");
+        QTest::newRow("split by a processing instruction")
+            << QByteArray("Tom<?x y?> and Jerry") << QStringLiteral("Tom and Jerry");
+        QTest::newRow("text, CDATA and an entity")
+            << QByteArray("a &amp; <![CDATA[<b>]]>") << QStringLiteral("a & <b>");
+    }
+    void valueIsReadWhole()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("v.xml"));
+        writeFile(path, "<?xml version=\"1.0\"?><Configs x=\"1\" y='2'><v>" + value + "</v></Configs>");
+        TXmlHelper reader(path, xhm_read_file);
+        QCOMPARE(TXmlHelper::getValueOfChild(reader.RootNode(), QStringLiteral("v")), read);
+    }
+
     void badFilesRaise_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -128,6 +157,16 @@ private Q_SLOTS:
                                                     << "larger than";
         QTest::newRow("a FIFO instead of a file") << "fifo"
                                                   << "named pipe";
+        // A parser compares each attribute with the others of its element:
+        // these took it minutes.
+        QTest::newRow("20,000 attributes on one element") << "attributes"
+                                                          << "attributes";
+        QTest::newRow("the same in UTF-16") << "attributes-utf16"
+                                            << "attributes";
+        QTest::newRow("101,000 attributes over many elements") << "spread"
+                                                               << "attributes";
+        QTest::newRow("attributes declared in a document type") << "attlist"
+                                                                << "attributes";
     }
     void hostileFilesAreRefused()
     {
@@ -145,6 +184,27 @@ private Q_SLOTS:
             // Well-formed: only its size gives it away.
             writeFile(
                 path, "<Configs><v><![CDATA[" + QByteArray(int(TXmlHelper::MaxFileBytes), 'x') + "]]></v></Configs>");
+        } else if (kind.startsWith(QLatin1String("attributes"))) {
+            QByteArray element = "<Configs";
+            for (int i = 0; i < 20000; ++i)
+                element += " a" + QByteArray::number(i) + "=\"x\"";
+            const QByteArray xml = "<?xml version=\"1.0\"?>" + element + "/>";
+            if (kind.endsWith(QLatin1String("utf16"))) {
+                const QString text = QString::fromLatin1(xml).replace(
+                    QStringLiteral("\"1.0\""), QStringLiteral("\"1.0\" encoding=\"utf-16\""));
+                writeFile(path, "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+            } else {
+                writeFile(path, xml);
+            }
+        } else if (kind == QLatin1String("spread")) {
+            QByteArray element = "<v";
+            for (int i = 0; i < 101; ++i)
+                element += " a" + QByteArray::number(i) + "='x'";
+            writeFile(path, "<Configs>" + QByteArray(element + "/>").repeated(1000) + "</Configs>");
+        } else if (kind == QLatin1String("attlist")) {
+            writeFile(path,
+                "<?xml version=\"1.0\"?><!DOCTYPE Configs [<!ATTLIST Configs a CDATA \"x\" b CDATA \"y\">]>"
+                "<Configs/>");
         } else {
             QVERIFY(makeFifo(path));
         }
