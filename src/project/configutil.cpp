@@ -111,9 +111,21 @@ QString TConfigUtil::LoadConfigsKeepingDamaged()
     } catch (const QuilloraError &error) {
         qWarning("%s", error.what());
     }
-    const QString aside = m_filePath + QStringLiteral(".damaged-")
+    // A name of its own: a copy kept aside earlier in the same second (or
+    // a file someone put there) is never replaced. The rename itself
+    // refuses an existing name, so two copies starting at once cannot meet.
+    const QString stem = m_filePath + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return QFile::rename(m_filePath, aside) ? aside : QString();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString aside = n == 1 ? stem : stem + QStringLiteral("-%1").arg(n);
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        if (QFile::rename(m_filePath, aside))
+            return aside;
+        if (!QFileInfo::exists(m_filePath))
+            return QString();
+    }
+    return QString();
 }
 
 QStringList TConfigUtil::SaveConfigs()

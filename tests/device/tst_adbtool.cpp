@@ -8,6 +8,7 @@
 #include "util/paths.h"
 #include "util/process.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -660,6 +665,50 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(calls, 0);
+    }
+
+    // A program ended by a signal while its bridge hangs takes the hanging
+    // bridge with it: no tool of its own outlives it.
+    void hangingBridgeGoesWithTheProgram()
+    {
+        const QString seconds = QStringLiteral("4711");
+        AdbStandin standin(QStringLiteral("DEVICES=none; HANG=devices; HANG_SECONDS=%1").arg(seconds));
+        const pid_t program = ::fork();
+        QVERIFY(program >= 0);
+        if (program == 0) {
+            // A copy of this program: it starts its bridge and is then ended.
+            new TAdbTool;
+            for (;;)
+                ::pause();
+        }
+        // The stand-in has become "sleep 4711", a child of that copy.
+        const auto hangingBridge = [&]() -> qint64 {
+            const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString &pid : pids) {
+                const QByteArray commandLine = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+                const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+                if (commandLine == QByteArray("sleep\0", 6) + seconds.toLatin1() + '\0' && fields.size() > 1
+                    && fields.at(1).toLongLong() == program)
+                    return pid.toLongLong();
+            }
+            return 0;
+        };
+        auto endProgram = qScopeGuard([program] {
+            ::kill(program, SIGKILL);
+            ::waitpid(program, nullptr, 0);
+        });
+        qint64 bridge = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((bridge = hangingBridge()) > 0, 10000);
+        const auto endBridge = qScopeGuard([bridge] { ::kill(pid_t(bridge), SIGKILL); });
+        ::kill(program, SIGTERM);
+        ::waitpid(program, nullptr, 0);
+        endProgram.dismiss();
+        const auto ended = [bridge] {
+            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(bridge));
+            return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
     }
 
     void noDeviceWithTheRealTool()

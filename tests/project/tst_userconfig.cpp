@@ -2,6 +2,7 @@
 #include "testfiles.h"
 #include "testregistry.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,6 +150,29 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), QByteArray("<Configs><VersionCode>5</Vers"));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("UserConfig.xml"))));
         QCOMPARE(user.VersionCode(), 1);
+    }
+
+    // A damaged file kept aside never replaces one kept earlier under the
+    // same name (two damaged starts within one second).
+    void damagedFilesKeptAsideTwiceInOneSecond()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("UserConfig.xml"));
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList earlier;
+        for (int second = 0; second < 2; ++second) {
+            earlier << path + QStringLiteral(".damaged-")
+                    + now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            writeFile(earlier.last(), "kept earlier");
+        }
+        writeFile(path, "<Configs><VersionCode>5</Vers");
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        const QString aside = user.LoadConfigsKeepingDamaged();
+        QVERIFY(!aside.isEmpty());
+        QVERIFY(!earlier.contains(aside));
+        QCOMPARE(readFile(aside), QByteArray("<Configs><VersionCode>5</Vers"));
+        for (const QString &copy : earlier)
+            QCOMPARE(readFile(copy), QByteArray("kept earlier"));
     }
 };
 
