@@ -81,8 +81,8 @@ Contributions contributions(int sourceSize, int targetSize)
         // Rounding must not brighten or darken: the largest weight takes the rest.
         auto *largest = &c.weights[size_t(c.offset[size_t(i)])];
         for (int k = 0; k < end - begin; ++k) {
-            if (c.weights[size_t(c.offset[size_t(i)] + k)] > *largest)
-                largest = &c.weights[size_t(c.offset[size_t(i)] + k)];
+            if (c.weights[size_t(c.offset[size_t(i)]) + size_t(k)] > *largest)
+                largest = &c.weights[size_t(c.offset[size_t(i)]) + size_t(k)];
         }
         *largest += kWeightOne - total;
     }
@@ -121,7 +121,7 @@ Q_NEVER_INLINE QImage resampleRows(const QImage &source, int targetHeight)
             int k = 0;
             for (; k + 1 < count; k += 2) {
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k + 1)] + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k) + 1] + i));
                 const __m128i pair =
                     _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
                 const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
@@ -164,28 +164,28 @@ Q_NEVER_INLINE void resampleRowSse2(const uchar *row, uchar *out, int targetWidt
     const __m128i zero = _mm_setzero_si128();
     const __m128i rounding = _mm_set1_epi32(kWeightOne >> 1);
     for (int x = 0; x < targetWidth; ++x) {
-        const uchar *pixel = row + c.first[size_t(x)] * 4;
+        const uchar *pixel = row + qsizetype(c.first[size_t(x)]) * 4;
         const qint32 *weight = &c.weights[size_t(c.offset[size_t(x)])];
         const int count = c.count[size_t(x)];
         __m128i acc = rounding;
         int k = 0;
         for (; k + 1 < count; k += 2) {
             const __m128i two =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + k * 4)), zero);
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + qsizetype(k) * 4)), zero);
             const __m128i interleaved = _mm_unpacklo_epi16(two, _mm_unpackhi_epi64(two, two));
             const __m128i pair = _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
             acc = _mm_add_epi32(acc, _mm_madd_epi16(interleaved, pair));
         }
         if (k < count) {
-            qint32 bytes;
-            std::memcpy(&bytes, pixel + k * 4, 4);
+            qint32 bytes = 0;
+            std::memcpy(&bytes, pixel + qsizetype(k) * 4, 4);
             const __m128i one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
             acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(weight[k] & 0xFFFF)));
         }
         acc = _mm_srai_epi32(acc, kWeightBits);
         const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(acc, acc), zero);
         const qint32 result = _mm_cvtsi128_si32(packed);
-        std::memcpy(out + x * 4, &result, 4);
+        std::memcpy(out + qsizetype(x) * 4, &result, 4);
     }
 }
 #endif
@@ -207,7 +207,7 @@ template <int Channels> QImage resampleColumns(const QImage &source, int targetW
         uchar *out = target.scanLine(y);
         for (int x = 0; x < targetWidth; ++x) {
             qint32 acc[Channels] = {};
-            const uchar *pixel = row + c.first[size_t(x)] * Channels;
+            const uchar *pixel = row + qsizetype(c.first[size_t(x)]) * Channels;
             const qint32 *weight = &c.weights[size_t(c.offset[size_t(x)])];
             for (int k = 0; k < c.count[size_t(x)]; ++k) {
                 for (int ch = 0; ch < Channels; ++ch)

@@ -720,7 +720,7 @@ bool TfrmEditImage::SaveAll()
 
 // ---- Entry point ----
 
-QString EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated)
+QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated)
 {
     TfrmEditImage editor(parent ? parent->window() : nullptr);
     if (!editor.LoadImage(QStringList{ path })) {

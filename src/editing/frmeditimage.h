@@ -253,4 +253,4 @@ private:
  * of a type that cannot be written (GIF) was saved as. Returns that file.
  * A photo that cannot be read is reported and the editor does not open.
  */
-QString EditImage(QWidget *parent, const QString &path, std::function<void(const QString &)> onImageUpdated);
+QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated);

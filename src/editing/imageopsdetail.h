@@ -124,7 +124,7 @@ inline QImage newImage(QSize size, QImage::Format format)
 {
     const bool large = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32) && size.width() > 0
         && size.height() > 0 && size.width() <= (1 << 20) && size.height() <= (1 << 20)
-        && qint64(size.width()) * size.height() * 4 >= qint64(4 * kLargePage);
+        && qint64(size.width()) * size.height() * 4 >= 4 * qint64(kLargePage);
     if (large) {
         Block block = allocateBlock(size_t(size.width()) * size_t(size.height()) * 4);
         if (!block)
@@ -227,7 +227,7 @@ public:
     }
 
 private:
-    std::array<quint64, 4 * 256> m_counts{};
+    std::array<quint64, size_t(4) * 256> m_counts{};
 };
 
 /**

@@ -219,8 +219,8 @@ QImage rotateFreely(const QImage &image, double degrees, const QColor &backgroun
             // Sample positions in pixel indices, fixed point with 32 fraction
             // bits, advanced in whole numbers; rounded to 1/kFractions for the
             // weights.
-            const qint64 rowX = std::llround((u0 - 0.5) * kPositionOne) + kPositionOne / (2 * kFractions);
-            const qint64 rowY = std::llround((v0 - 0.5) * kPositionOne) + kPositionOne / (2 * kFractions);
+            const qint64 rowX = std::llround((u0 - 0.5) * kPositionOne) + kPositionOne / (2 * qint64(kFractions));
+            const qint64 rowY = std::llround((v0 - 0.5) * kPositionOne) + kPositionOne / (2 * qint64(kFractions));
             for (int x = 0; x < outWidth; ++x) {
                 const qint64 fx = rowX + x * stepX, fy = rowY + x * stepY;
                 const int ix = int(fx >> kPositionBits), iy = int(fy >> kPositionBits);

@@ -116,6 +116,8 @@ bool SetPropertyText(QObject *target, const QString &propertyName, const QString
 
 bool TranslateForm(QWidget *form, const QString &fileName)
 {
+    if (!form)
+        return false;
     const QString file = fileName.isEmpty() ? form->property("languageFile").toString() : fileName;
     if (file.isEmpty())
         return true;

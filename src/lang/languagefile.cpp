@@ -35,9 +35,7 @@ QStringList SplitEscaped(const QString &text, const QString &delimiter, QChar es
                 piece += text.at(++i);
         } else if (c.unicode() <= 255 && quotes.contains(c)) {
             inQuotes = !inQuotes;
-        } else if (inQuotes) {
-            piece += c;
-        } else if (!delimiter.isEmpty() && QStringView(text).mid(i).startsWith(delimiter)) {
+        } else if (!inQuotes && !delimiter.isEmpty() && QStringView(text).mid(i).startsWith(delimiter)) {
             pieces.append(piece);
             piece.clear();
             i += delimiter.size() - 1;

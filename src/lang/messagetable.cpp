@@ -5,7 +5,6 @@
 #include "lang/messageids.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 TMessageTable MessageTable;
 
@@ -14,9 +13,10 @@ bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fil
     if (fileName.isEmpty())
         return false;
     QString path = fileName;
-    // A name relative to the program folder, such as "Language/English.lng".
+    // A name relative to the program folder, such as "Language/English.lng",
+    // is looked for there only, never in the folder the program runs in.
     const QString language = QStringLiteral("Language/");
-    if (!QFileInfo::exists(path) && fileName.startsWith(language))
+    if (fileName.startsWith(language))
         path = LanguageFolder() + fileName.mid(language.size());
     const IniFile ini(path);
     const int last = qMin(highestIndex, int(table.size()) - 1);
@@ -26,6 +26,19 @@ bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fil
             table[size_t(i)] = text.replace(QLatin1String("||"), QLatin1String("\n"));
     }
     return true;
+}
+
+bool LoadProgramMessages(TMessageTable &table, const QString &fileName)
+{
+    const QString section = QStringLiteral("Strings");
+    LoadMessageTable(table, kHighestMessage, QStringLiteral(":/lang/English.lng"), section);
+    TMessageTable fromFile;
+    LoadMessageTable(fromFile, kHighestMessage, fileName, section);
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (!fromFile[i].isEmpty())
+            table[i] = fromFile[i];
+    }
+    return !fromFile[size_t(MessageId::NewestMessage)].isEmpty();
 }
 
 QString MissingLanguageFileText(const TMessageTable &table)

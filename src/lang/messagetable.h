@@ -17,11 +17,20 @@ constexpr int kHighestMessage = MessageId::MessageCount - 1;
 
 /**
  * Fills entries 0 to highestIndex of table from section of the INI-form file
- * fileName (relative names are also looked for in the program folder). "||"
+ * fileName ("Language/..." names the program's language folder). "||"
  * in a text stands for a line break. Entries whose key is missing or empty
  * keep their value. False only for an empty file name.
  */
 bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fileName, const QString &section);
+
+/**
+ * Fills table with the program's own English messages (built into the
+ * program), then with those of the language file fileName over them (as
+ * LoadMessageTable does): a file that lacks the newer messages, or is
+ * missing, leaves them in English. True when the file holds the newest
+ * message.
+ */
+bool LoadProgramMessages(TMessageTable &table, const QString &fileName);
 
 /**
  * The text a program shows when its language file is missing or older than

@@ -21,7 +21,9 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(1024);
     JpegCodec::LimitScanBuffers(qint64(1024) << 20);
 
-    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    // A language file older than the program leaves the newer messages in
+    // the program's own English.
+    LoadProgramMessages(MessageTable, QStringLiteral("Language/English.lng"));
     // Without its texts every message box would be blank.
     if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
         MessageBox::error(nullptr, missing);

@@ -19,7 +19,7 @@ namespace {
 // Less free space than this, with a write that failed for no stated
 // reason: the disk is what is full. A short write sets no error text, and
 // the system's error number has been overwritten by then.
-constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+constexpr qint64 kNearlyFullBytes = qint64(1) << 20;
 
 QString systemReason(int number)
 {

@@ -72,6 +72,7 @@ struct DecodeState
 // component, rounded up to whole units of its sampling.
 qint64 scanBufferBytes(const jpeg_decompress_struct &info)
 {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): libjpeg's C API only reads it.
     if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
         return 0;
     qint64 bytes = 0;
@@ -176,6 +177,7 @@ bool encodeFrom(EncodeState &state, const QImage &image, int quality, bool progr
     if (!icc.isEmpty())
         jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(icc.constData()), unsigned(icc.size()));
     while (info.next_scanline < info.image_height) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the encoder only reads its rows.
         JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }

@@ -34,12 +34,12 @@ std::atomic<double> &scale()
 
 int alignMs(qint64 archiveBytes)
 {
-    return int(qMin<qint64>(20 * 1000 + qMax<qint64>(0, archiveBytes) / (8 << 20) * 1000, 30 * 60 * 1000));
+    return int(qMin<qint64>(20000 + qMax<qint64>(0, archiveBytes) / (8 << 20) * 1000, qint64(30) * 60 * 1000));
 }
 
 int signMs(qint64 archiveBytes)
 {
-    return int(qMin<qint64>(30 * 1000 + qMax<qint64>(0, archiveBytes) / (4 << 20) * 1000, 30 * 60 * 1000));
+    return int(qMin<qint64>(30000 + qMax<qint64>(0, archiveBytes) / (4 << 20) * 1000, qint64(30) * 60 * 1000));
 }
 
 void setScale(double factor)

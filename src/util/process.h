@@ -66,8 +66,8 @@ int scaled(int limitMs);
 } // namespace ToolTime
 
 /** The most of a tool's output that is kept: its start and its end; the middle goes. */
-constexpr qint64 kToolOutputHeadBytes = 64 * 1024;
-constexpr qint64 kToolOutputTailBytes = 1024 * 1024;
+constexpr qint64 kToolOutputHeadBytes = qint64(64) * 1024;
+constexpr qint64 kToolOutputTailBytes = qint64(1024) * 1024;
 
 /**
  * Runs program with its arguments (a list: no shell and no quoting, so

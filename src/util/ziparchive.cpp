@@ -469,7 +469,7 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
         if (!QFileInfo(target).isDir())
             refuse(Msg(MessageId::ZipNotAFolder, { native(target) }));
 
-        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        QByteArray buffer(qsizetype(64) * 1024, Qt::Uninitialized);
         qint64 written = 0;
         for (const Planned &item : plan) {
             QString path = target;

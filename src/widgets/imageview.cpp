@@ -65,7 +65,7 @@ QImage halved(const QImage &source)
         const auto *row0 = reinterpret_cast<const quint32 *>(source.constScanLine(2 * y));
         const auto *row1 = reinterpret_cast<const quint32 *>(source.constScanLine(2 * y + 1));
         auto *dest = reinterpret_cast<quint32 *>(out.scanLine(y));
-        for (int x = 0; x < w; ++x) {
+        for (qsizetype x = 0; x < w; ++x) {
             const quint32 a = row0[2 * x], b = row0[2 * x + 1], c = row1[2 * x], d = row1[2 * x + 1];
             const quint32 rb = (a & mask) + (b & mask) + (c & mask) + (d & mask) + 0x00020002u;
             const quint32 ag =

@@ -70,6 +70,28 @@ private Q_SLOTS:
         QVERIFY2(!out.contains(Msg(MessageId::PhotoDamaged, { good })), qPrintable(out));
         QVERIFY(QFileInfo(apk).size() > 0);
     }
+
+    // A language file older than the program does not stop it: the newer
+    // messages are shown in the program's own English.
+    void startsWithAnOlderLanguageFile()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("quillora-build"));
+        QVERIFY(QFile::copy(kProgramDir + QStringLiteral("quillora-build"), program));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Language")));
+        writeFile(dir.filePath(QStringLiteral("Language/English.lng")), "[Strings]\n0=Zero\n");
+        const QString project = dir.filePath(QStringLiteral("gone.xml"));
+
+        QProcess build;
+        build.setProcessChannelMode(QProcess::SeparateChannels);
+        build.start(program, { project, QStringLiteral("-o"), dir.filePath(QStringLiteral("gone.apk")) });
+        QVERIFY(build.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(build.readAllStandardError());
+        QCOMPARE(build.exitCode(), 1);
+        QVERIFY2(!err.contains(QStringLiteral("English.lng")), qPrintable(err));
+        QVERIFY2(err.contains(QDir::toNativeSeparators(project)), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone.apk"))));
+    }
 };
 
 QUILLORA_TEST_CLASS(TestBuildCli)

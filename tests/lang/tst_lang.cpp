@@ -116,6 +116,39 @@ private Q_SLOTS:
         QVERIFY(table[5].isEmpty());
     }
 
+    // The program's own English fills what a language file lacks: an older
+    // file, one that is missing, and one that holds everything.
+    void programMessagesFillWhatTheFileLacks_data()
+    {
+        QTest::addColumn<QString>("contents"); // empty: no file at all
+        QTest::addColumn<bool>("newest");
+        QTest::newRow("older file") << QStringLiteral("[Strings]\n0=Own zero\n") << false;
+        QTest::newRow("no file") << QString() << false;
+        QTest::newRow("as new as the program")
+            << QStringLiteral("[Strings]\n0=Own zero\n%1=Own newest\n").arg(int(MessageId::NewestMessage)) << true;
+    }
+
+    void programMessagesFillWhatTheFileLacks()
+    {
+        QFETCH(QString, contents);
+        QFETCH(bool, newest);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("English.lng"));
+        if (!contents.isEmpty())
+            writeLanguageFile(path, contents);
+        TMessageTable shipped;
+        QVERIFY(LoadMessageTable(shipped, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+            QStringLiteral("Strings")));
+
+        TMessageTable table;
+        QCOMPARE(LoadProgramMessages(table, path), newest);
+        QCOMPARE(MissingLanguageFileText(table), QString());
+        QCOMPARE(table[0], contents.isEmpty() ? shipped[0] : QStringLiteral("Own zero"));
+        QCOMPARE(table[size_t(MessageId::NewestMessage)],
+            newest ? QStringLiteral("Own newest") : shipped[size_t(MessageId::NewestMessage)]);
+        QCOMPARE(table[size_t(MessageId::ProjectNotSaved)], shipped[size_t(MessageId::ProjectNotSaved)]);
+    }
+
     void shippedMessagesCoverEveryUse()
     {
         // Every message the program uses has a text in the shipped file.

@@ -59,7 +59,9 @@ int main(int argc, char **argv)
     const QString requested = parser.value(output);
     const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
-    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    // A language file older than the program leaves the newer messages in
+    // the program's own English.
+    LoadProgramMessages(MessageTable, QStringLiteral("Language/English.lng"));
     if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
         printLine(stderr, missing);
         return 1;
