@@ -14,10 +14,12 @@
 namespace ApkOutput {
 
 /**
- * Why target cannot take the APK: no name, a folder, something that is not
- * a regular file, one of the build's own inputs (the project file or a
- * photo, also through a link), or a folder that cannot be written (tried
- * for real). A missing folder is made.
+ * Why target cannot take the APK (or an exported package): no name, a
+ * folder, something that is not a regular file, one of the wallpaper's own
+ * files (inputs: the project file or a photo, also through a link), the
+ * user's signing key store, a place in the work folder (which every start
+ * empties), or a folder that cannot be written (tried for real). This is
+ * the one check every output of a wallpaper goes through, before any work.
  */
 QString checkTarget(const QString &target, const QStringList &inputs);
 

@@ -137,8 +137,8 @@ enum : int {
     PhotoPathNotStorable = 226, // error: photo path
     XmlNodeAbsent = 227, // error: a node the program's file must have is missing
 
-    // Saving the APK as a file (230-249).
-    ApkTargetNoName = 230, // error: no file name for the APK
+    // Saving the APK as a file (230-249); 230-234 also for a package export.
+    ApkTargetNoName = 230, // error: no file name for the APK or package
     ApkTargetIsFolder = 231, // error: path
     ApkTargetIsInput = 232, // error: path is the project file or one of its photos
     ApkTargetFolderNotWritable = 233, // error: folder, the system's reason
@@ -186,6 +186,8 @@ enum : int {
     ReasonElementAttributes = 271, // reason: the most attributes an element of a file may hold
     ReasonFileAttributes = 272, // reason: the most attributes a file may hold in all
     ReasonDeclaresAttributes = 273, // reason: a file declares attributes in a document type
+    OutputIsKeyStore = 274, // error: path is the signing key store
+    OutputInWorkFolder = 275, // error: path lies in the work folder, which is emptied at every start
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

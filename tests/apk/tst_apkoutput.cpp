@@ -1,16 +1,20 @@
 #include "apk/apkoutput.h"
+#include "apk/defaultpublish.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/wallpaper.h"
 #include "testfiles.h"
 #include "testregistry.h"
+#include "util/paths.h"
 #include "util/process.h"
+#include "util/scratch.h"
 #include "util/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,6 +96,49 @@ private Q_SLOTS:
         const QString expectedStart = Msg(message).section(QStringLiteral("%s"), 0, 0);
         QVERIFY2(answer.startsWith(expectedStart), qPrintable(answer));
         QDir::setCurrent(QDir::tempPath());
+    }
+
+    // The program's own files are refused as outputs, whether they exist yet
+    // or not and by whatever path: the user's signing key, and any place in
+    // the work folder, which every start empties.
+    void programFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("message");
+        QTest::newRow("the signing key") << "KEY" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("the signing key before it is made") << "KEY-NOT-MADE" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("the signing key through a link to its folder")
+            << "LINK-TO-KEY-FOLDER/lumra.key" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("a file in the work folder") << "SCRATCH/wallpaper.apk" << int(MessageId::OutputInWorkFolder);
+        QTest::newRow("a new folder in the work folder")
+            << "SCRATCH/out/wallpaper.apk" << int(MessageId::OutputInWorkFolder);
+        QTest::newRow("the work folder through a link")
+            << "LINK-TO-SCRATCH/x.apk" << int(MessageId::OutputInWorkFolder);
+    }
+    void programFilesAreRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, message);
+        QTemporaryDir dir;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const QString keyStore = TDefaultPublish::userKeyStore();
+        if (target != QLatin1String("KEY-NOT-MADE"))
+            writeFile(keyStore, "the user's key");
+        QVERIFY(!OpenScratchFolder().isEmpty());
+        QVERIFY(QFile::link(ExtractFilePath(keyStore), dir.filePath(QStringLiteral("key-folder"))));
+        QVERIFY(QFile::link(GetScratchFolder(), dir.filePath(QStringLiteral("scratch"))));
+        target.replace(QStringLiteral("LINK-TO-KEY-FOLDER"), dir.filePath(QStringLiteral("key-folder")))
+            .replace(QStringLiteral("LINK-TO-SCRATCH"), dir.filePath(QStringLiteral("scratch")))
+            .replace(QStringLiteral("KEY-NOT-MADE"), keyStore)
+            .replace(QStringLiteral("KEY"), keyStore)
+            .replace(QStringLiteral("SCRATCH"), RemoveTrailingBackslash(GetScratchFolder()));
+        const QString answer = ApkOutput::checkTarget(target, {});
+        qputenv("XDG_DATA_HOME", savedData);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        QCOMPARE(answer, Msg(message, { QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) }));
     }
 
     void acceptedTargets()
@@ -191,6 +238,7 @@ private Q_SLOTS:
         QTest::newRow("a folder") << QStringLiteral("folder");
         QTest::newRow("an empty name") << QString();
         QTest::newRow("an unwritable folder") << QStringLiteral("/proc/trip.apk");
+        QTest::newRow("the signing key") << QStringLiteral("KEY");
     }
     void commandLineRefusesBadOutputs()
     {
@@ -200,7 +248,17 @@ private Q_SLOTS:
         QDir().mkpath(dir.filePath(QStringLiteral("folder")));
         const QByteArray projectBefore = readFile(project);
         const QByteArray photoBefore = readFile(dir.filePath(QStringLiteral("one.jpg")));
-        const QString target = output.isEmpty() || output.startsWith(QLatin1Char('/')) ? output : dir.filePath(output);
+        QString target = output.isEmpty() || output.startsWith(QLatin1Char('/')) ? output : dir.filePath(output);
+        // The user's signing key, as the command-line build finds it: in a
+        // data folder of this test's own.
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const auto restoreData = qScopeGuard([&savedData] { qputenv("XDG_DATA_HOME", savedData); });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        const QString keyStore = TDefaultPublish::userKeyStore();
+        writeFile(keyStore, "the user's key");
+        if (output == QLatin1String("KEY"))
+            target = keyStore;
+        const QByteArray keyBefore = readFile(keyStore);
 
         const ProcessResult result = runBuild({ project, QStringLiteral("-o"), target });
         QCOMPARE(result.exitCode, 1u);
@@ -209,6 +267,7 @@ private Q_SLOTS:
         QVERIFY2(!result.output.contains(QStringLiteral("Written")), qPrintable(result.output));
         QCOMPARE(readFile(project), projectBefore);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("one.jpg"))), photoBefore);
+        QCOMPARE(readFile(keyStore), keyBefore);
     }
 
     void commandLineWritesACompleteApk()
