@@ -188,6 +188,14 @@ enum : int {
     ReasonDeclaresAttributes = 273, // reason: a file declares attributes in a document type
     OutputIsKeyStore = 274, // error: path is the signing key store
     OutputInWorkFolder = 275, // error: path lies in the work folder, which is emptied at every start
+    PhotosMissingFromBuild = 276, // error: the photos of the wallpaper whose files are missing, one a line
+    NoPhotoFound = 277, // error: project file path, the photos it names that cannot be found, one a line
+    VersionCodeNotANumber = 278, // error: project file path, the version code as written, lowest, highest
+    VersionCodeUnusual = 279, // build progress: version code, lowest and highest that app stores take
+    LabelUnusual = 280, // build progress: the label
+    VersionNameUnusual = 281, // build progress: the version name
+    PhotoDamagedData = 282, // build progress: photo path, the decoder's words
+    ReasonTooManyScans = 283, // reason: the most scans a JPEG photo may have
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -12,6 +12,7 @@
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/imageio.h"
+#include "util/jpegcodec.h"
 #include "util/paths.h"
 #include "util/process.h"
 #include "util/scratch.h"
@@ -307,13 +308,14 @@ private Q_SLOTS:
         QCOMPARE(TPublish::packageNameProblem(full).isEmpty(), usable);
     }
 
-    void photosWithAMissingMiddleOne()
+    // An entry without a path stays an empty entry of the list, with a gap
+    // in the numbering.
+    void photosWithAnEmptyMiddleEntry()
     {
         QTemporaryDir dir;
-        const QString missing = dir.filePath(QStringLiteral("gone/missing.jpg"));
         TImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
-        images.addImage(missing);
+        images.addImage(QString());
         images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
         images.addImage(makePhoto(dir.filePath(QStringLiteral("d.jpg")), QSize(20, 20)));
         QStringList lines;
@@ -341,7 +343,32 @@ private Q_SLOTS:
         QStringList entries;
         for (QDomElement e = list.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             entries << e.text();
-        QCOMPARE(entries, (QStringList{ "image1.jpg", missing, "image3.jpg", "image4.jpg" }));
+        QCOMPARE(entries, (QStringList{ "image1.jpg", "", "image3.jpg", "image4.jpg" }));
+    }
+
+    // Photos whose files are gone (deleted while the wallpaper was open, or
+    // during the build) fail it, every one of them named; their paths on
+    // this computer never go into the APK.
+    void missingPhotosFailTheBuild()
+    {
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(QStringLiteral("gone/missing.jpg"));
+        const QString alsoGone = dir.filePath(QStringLiteral("deleted.jpg"));
+        TImageInfoList images;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
+        images.addImage(gone);
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
+        images.addImage(alsoGone);
+        OpenPhotoPublish publish(images, {});
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        try {
+            publish.writePhotos(work);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QCOMPARE(error.message(),
+                Msg(MessageId::PhotosMissingFromBuild, { QString(gone + QLatin1Char('\n') + alsoGone) }));
+        }
+        QVERIFY(!QFile::exists(work + QStringLiteral("assets/images.xml")));
     }
 
     void photoSizeRule_data()
@@ -523,16 +550,21 @@ private Q_SLOTS:
     void damagedJpegIsNamedAndTheBuildGoesOn_data()
     {
         QTest::addColumn<QString>("cut");
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("complete") << "none" << false;
-        QTest::newRow("data after its end") << "appended" << false;
-        QTest::newRow("cut in its picture data") << "half" << true;
-        QTest::newRow("cut just before its end mark") << "end mark" << true;
+        QTest::addColumn<bool>("complete"); // ends with its end mark
+        QTest::addColumn<int>("named"); // the message that names it, 0 none
+        QTest::newRow("complete") << "none" << true << 0;
+        QTest::newRow("data after its end") << "appended" << true << 0;
+        QTest::newRow("cut in its picture data") << "half" << false << int(MessageId::PhotoDamaged);
+        QTest::newRow("cut just before its end mark") << "end mark" << false << int(MessageId::PhotoDamaged);
+        QTest::newRow("zeroed in its picture data") << "zeroed" << true << int(MessageId::PhotoDamagedData);
+        QTest::newRow("a header that claims 20000 x 20000")
+            << "huge header" << true << int(MessageId::PhotoDamagedData);
     }
     void damagedJpegIsNamedAndTheBuildGoesOn()
     {
         QFETCH(QString, cut);
-        QFETCH(bool, damaged);
+        QFETCH(bool, complete);
+        QFETCH(int, named);
         QTemporaryDir dir;
         QImage noise(320, 240, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y) {
@@ -542,14 +574,27 @@ private Q_SLOTS:
         const QString source = dir.filePath(QStringLiteral("beach.jpg"));
         QVERIFY(noise.save(source, "JPEG", 90));
         QByteArray bytes = readFile(source);
-        if (cut == QLatin1String("appended"))
+        QSize size(320, 240);
+        if (cut == QLatin1String("appended")) {
             bytes += QByteArray("a camera's own trailer \xFF\x00 after the picture");
-        else if (cut == QLatin1String("half"))
+        } else if (cut == QLatin1String("half")) {
             bytes.truncate(bytes.size() / 2);
-        else if (cut == QLatin1String("end mark"))
+        } else if (cut == QLatin1String("end mark")) {
             bytes.chop(2);
+        } else if (cut == QLatin1String("zeroed")) {
+            bytes.replace(bytes.size() / 3, bytes.size() / 3, QByteArray(bytes.size() / 3, '\0'));
+        } else if (cut == QLatin1String("huge header")) {
+            // The frame header's height and width (after its length and precision).
+            const qsizetype frame = bytes.indexOf(QByteArrayLiteral("\xFF\xC0"));
+            QVERIFY(frame > 0);
+            for (const qsizetype at : { frame + 5, frame + 7 }) {
+                bytes[at] = char(20000 >> 8);
+                bytes[at + 1] = char(20000 & 0xFF);
+            }
+            size = WallpaperPhotoSize(QSize(20000, 20000));
+        }
         writeFile(source, bytes);
-        QCOMPARE(IsCompleteJpeg(source), !damaged);
+        QCOMPARE(IsCompleteJpeg(source), complete);
 
         // Through the photo step of a build: named in the progress, still converted.
         TImageInfoList images;
@@ -559,8 +604,51 @@ private Q_SLOTS:
         const QString work = dir.filePath(QStringLiteral("work/"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("assets")));
         publish.writePhotos(work);
-        QVERIFY(QImage(work + QStringLiteral("assets/image1.jpg")).size() == QSize(320, 240));
-        QCOMPARE(lines.contains(Msg(MessageId::PhotoDamaged, { source })), damaged);
+        QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).size(), size);
+        const QString prefix = Msg(named).section(QStringLiteral("%s"), 0, 0) + source;
+        QStringList naming;
+        for (const QString &line : std::as_const(lines)) {
+            if (line.contains(source) && line != lines.first())
+                naming << line;
+        }
+        if (named == 0) {
+            QCOMPARE(naming, QStringList());
+        } else {
+            QCOMPARE(naming.size(), 1);
+            QVERIFY2(naming.first().startsWith(prefix), qPrintable(naming.first()));
+        }
+    }
+
+    // A progressive JPEG whose scan repeats thousands of times (a minute of
+    // work for a photo of one megabyte) is refused at once, and named.
+    void endlessScansAreRefused()
+    {
+        QTemporaryDir dir;
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor(10, 120, 200));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(JpegCodec::encode(image, &buffer, 80, true, nullptr));
+        QByteArray bytes = buffer.data();
+        const qsizetype end = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
+        const qsizetype last = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"), end);
+        bytes.insert(end, bytes.mid(last, end - last).repeated(5000));
+        const QString source = dir.filePath(QStringLiteral("scans.jpg"));
+        writeFile(source, bytes);
+        const QString target = dir.filePath(QStringLiteral("out.jpg"));
+        try {
+            TPhotoPublish::convertImage(source, target);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(source), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })),
+                qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(target));
+        // The thumbnail and the editor's reading refuse it as well.
+        QString error;
+        QVERIFY(ReadThumbnail(source, QSize(96, 96), &error).isNull());
+        QVERIFY2(error.contains(Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })), qPrintable(error));
     }
 
     void fullDiskIsSaidToBeFull()

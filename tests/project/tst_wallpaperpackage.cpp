@@ -198,6 +198,26 @@ private Q_SLOTS:
         QCOMPARE(loadedConfig.packageName, QStringLiteral("QWERTY"));
     }
 
+    // An entry without a path travels through a package as an entry, with
+    // nothing packed for it.
+    void emptyEntryTravelsThroughAPackage()
+    {
+        QTemporaryDir dir;
+        Wallpaper wallpaper = makeWallpaper(dir, { "1.jpg", "2.png" });
+        wallpaper.images.insertImage(1, TImageInfo(QString()));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Beach");
+        const QString package = exportWallpaper(dir, config, wallpaper.images);
+        QCOMPARE(entryNames(package), QStringList({ "Beach.xml", "1.jpg", "2.png" }));
+        const QString target = dir.filePath(QStringLiteral("in"));
+        QStringList leftOut;
+        const QString project = ImportWallpaperPackage(package, target, &leftOut);
+        QCOMPARE(leftOut, QStringList());
+        TWallpaperIdentity read;
+        QCOMPARE(ReadProjectFile(project, read).imagePaths(),
+            QStringList({ target + QStringLiteral("/1.jpg"), QString(), target + QStringLiteral("/2.png") }));
+    }
+
     // A package uses only what it holds: photos still on this machine are
     // not used in place of the unpacked copies, and an entry that names a
     // photo the package does not hold (any readable file of the user) is

@@ -23,12 +23,17 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
+// A reader that went away (quillora-build ... | head -1) only ends what is
+// printed: the build goes on and writes its APK.
 void printLine(FILE *stream, const QString &text)
 {
+    if (std::ferror(stream))
+        return;
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stream);
 }
@@ -37,6 +42,8 @@ void printLine(FILE *stream, const QString &text)
 
 int main(int argc, char **argv)
 {
+    // A closed output gives write errors, not the end of the build.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     KeepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
@@ -69,6 +76,7 @@ int main(int argc, char **argv)
     // What builds that were killed left in the scratch folder goes; what a
     // running copy (of this tool or of the program) holds stays.
     CleanScratchFolder();
+    TDefaultPublish::removeKeyStoreLeftovers();
     int status = 0;
     try {
         // The wallpaper is read into a model of this run; no settings of the
@@ -80,8 +88,15 @@ int main(int argc, char **argv)
         wallpaper.reset(identity, images, project);
         for (const QString &line : LeftOutPhotoLines(leftOut))
             printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
+        // A wallpaper whose every photo is gone is not built as an empty one.
+        if (images.imageCount() == 0 && !leftOut.isEmpty()) {
+            printLine(stderr,
+                Msg(MessageId::NoPhotoFound,
+                    { QDir::toNativeSeparators(project), LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+            return 1;
+        }
         if (images.imageCount() == 0)
-            printLine(stderr, QStringLiteral("warning: the project has no photos that can be found"));
+            printLine(stderr, QStringLiteral("warning: the project has no photos"));
         // The output is checked before anything is built: a build never
         // ends by replacing one of its own inputs.
         const QString refusal =
