@@ -115,7 +115,7 @@ public:
     qint64 processId() const;
 
 private:
-    QString m_program;
+    QString m_program; // its name in messages
     QProcess *m_process;
 };
 

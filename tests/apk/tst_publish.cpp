@@ -820,6 +820,86 @@ private Q_SLOTS:
             QStringList{ QStringLiteral("wallpaper.apk") });
     }
 
+    // Each tool of a build has a time limit that fits its work (its normal
+    // time is seconds): a hanging one is stopped well within a minute and
+    // named. The limits are scaled down here so the test meets them in a
+    // moment; the seconds the message names are the scaled limit.
+    void hangingToolsAreStoppedInTime_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("the manifest tool") << "Manifest.jar";
+        QTest::newRow("the aligner") << "zipalign";
+        QTest::newRow("the signer") << "JarSigner.jar";
+        QTest::newRow("the key tool") << "keytool";
+    }
+    void hangingToolsAreStoppedInTime()
+    {
+        QFETCH(QString, tool);
+        QTemporaryDir data;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QStringList savedPrefix = JavaCommandPrefix;
+        const auto restore = qScopeGuard([&] {
+            ToolTime::setScale(1);
+            OverrideProgramFolder(QString());
+            JavaCommandPrefix = savedPrefix;
+            qputenv("XDG_DATA_HOME", savedData);
+        });
+        const QString java = kProgramDir + QStringLiteral("jre/bin/java");
+        // The key store is there already, except when its making is what hangs.
+        if (tool != QLatin1String("keytool")) {
+            OverrideProgramFolder(kProgramDir);
+            QVERIFY(TDefaultPublish::makeUserKeyStore());
+        }
+        // A program folder whose one tool hangs; the others are the real ones.
+        QTemporaryDir program;
+        for (const QString &entry : { QStringLiteral("Resources"), QStringLiteral("Language") })
+            QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("Tools"))));
+        for (const QString &entry :
+            { QStringLiteral("Manifest.jar"), QStringLiteral("JarSigner.jar"), QStringLiteral("zipalign") }) {
+            if (entry != tool)
+                QVERIFY(QFile::link(kProgramDir + QStringLiteral("Tools/") + entry,
+                    program.filePath(QStringLiteral("Tools/")) + entry));
+        }
+        const QByteArray hang = "#!/bin/sh\nexec sleep 60\n";
+        const auto writeScript = [](const QString &path, const QByteArray &text) {
+            writeFile(path, text);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        };
+        if (tool == QLatin1String("zipalign"))
+            writeScript(program.filePath(QStringLiteral("Tools/zipalign")), hang);
+        if (tool.endsWith(QLatin1String(".jar")))
+            QVERIFY(QFile::copy(
+                kProgramDir + QStringLiteral("Tools/") + tool, program.filePath(QStringLiteral("Tools/")) + tool));
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("jre/bin"))));
+        QVERIFY(QFile::link(java, program.filePath(QStringLiteral("jre/bin/java"))));
+        writeScript(program.filePath(QStringLiteral("jre/bin/keytool")),
+            tool == QLatin1String("keytool") ? hang : QByteArray("#!/bin/sh\nexit 1\n"));
+        // A runtime that hangs on the one jar and runs the others.
+        const QString fakeJava = program.filePath(QStringLiteral("hanging-java"));
+        writeScript(fakeJava,
+            "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = \"" + tool.toUtf8() + "\" ] && exec sleep 60; done\nexec \""
+                + QFile::encodeName(java) + "\" \"$@\"\n");
+        JavaCommandPrefix = { fakeJava, QStringLiteral("-jar") };
+        OverrideProgramFolder(program.path());
+        ToolTime::setScale(0.01);
+
+        QTemporaryDir dir;
+        TImageInfoList images;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("a.jpg")), QSize(40, 30)));
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Hang");
+        settings.packageName = QStringLiteral("HANG");
+        QStringList errors;
+        TDefaultPublish driver(std::make_unique<TPhotoPublish>(images, TGetStrProc()), settings, {},
+            [&errors](const QString &text) { errors << text; });
+        QVERIFY(!driver.publishApplication(QString()));
+        QCOMPARE(errors.size(), 1);
+        // Within a minute, scaled: a second at most.
+        QVERIFY2(errors.first().contains(Msg(MessageId::ToolTimedOut, { tool, 1 })), qPrintable(errors.first()));
+    }
+
     void failedBuildReportsOnce()
     {
         OverrideProgramFolder(kProgramDir);
