@@ -157,6 +157,44 @@ inline bool writeProgressiveJpegBomb(const QString &path, int width, int height)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+/**
+ * A baseline JPEG of width x height mid-grey pixels (sides a multiple of
+ * 16), complete and valid, in a file of 4 bytes per 16 x 16 pixels: a
+ * picture of hundreds of megapixels that a decoder scaling by 1/2 to 1/8
+ * reads in a fraction of the memory its full size takes. Empty when the
+ * encoder's blocks are not the ones it is built from.
+ */
+inline QByteArray largeGreyJpeg(int width, int height)
+{
+    // One 16 x 16 block of mid grey: every coefficient is 0, so each block
+    // codes the same bits and its blocks can be repeated as they are.
+    QImage block(16, 16, QImage::Format_RGB32);
+    block.fill(qRgb(128, 128, 128));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (width % 16 != 0 || height % 16 != 0 || !writer.write(block))
+        return {};
+    QByteArray data = buffer.data();
+    const qsizetype frame = data.indexOf("\xff\xc0");
+    const qsizetype scan = data.indexOf("\xff\xda");
+    if (frame < 0 || scan < 0 || !data.endsWith("\xff\xd9"))
+        return {};
+    const qsizetype scanData = scan + 2 + ((uchar(data[scan + 2]) << 8) | uchar(data[scan + 3]));
+    const QByteArray oneBlock = data.mid(scanData, data.size() - 2 - scanData);
+    // Two luminance blocks across and down and one of each colour: the
+    // blocks fill whole bytes, with nothing to pad.
+    if (oneBlock != QByteArray("\x28\xa2\x8a\x00", 4))
+        return {};
+    // After the marker: length (2 bytes), precision (1), height (2), width (2).
+    data[frame + 5] = char(height >> 8);
+    data[frame + 6] = char(height & 0xff);
+    data[frame + 7] = char(width >> 8);
+    data[frame + 8] = char(width & 0xff);
+    return data.left(scanData) + oneBlock.repeated(qsizetype(width / 16) * (height / 16)) + "\xff\xd9";
+}
+
 inline bool writePngBomb(const QString &path, int width, int height, bool interlaced = false, bool grey = false)
 {
     const int channels = grey ? 1 : 3;
@@ -251,10 +289,10 @@ public:
 #ifdef Q_OS_UNIX
                 if (std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
                     continue;
-                // Only a FIFO can hold a reader up; a photo that is slow to
-                // decode on a busy machine is no reader waiting.
-                struct stat info;
-                if (::lstat(m_path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+                // Only a FIFO can hold a reader: a regular file opens for
+                // writing whoever reads it, however slowly.
+                struct stat info = {};
+                if (::stat(m_path.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
                     continue;
                 // Opening the writing end succeeds only while someone waits to read.
                 const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);

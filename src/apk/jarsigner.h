@@ -31,7 +31,7 @@ public:
 
     /**
      * Aligns apkFile into alignedFile(apkFile), signs that into destApk and
-     * deletes both. Raises QuilloraError with message 102 and zipalign's
+     * deletes both. Raises QuilloraError with AlignmentFailed and zipalign's
      * output, or with the signer's output, on failure; apkFile then stays,
      * and destApk is not touched.
      */

@@ -124,10 +124,8 @@ QString TPublish::prepareManifest(const QString &templateFolder, QString *reason
         return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
     const int position = FappResource->VersionCodePosition();
     if (position < 0 || position + 4 > manifest.size()) {
-        return failed(QStringLiteral("%1: the version code's place %2 lies outside its %3 bytes")
-                          .arg(QDir::toNativeSeparators(source.fileName()))
-                          .arg(position)
-                          .arg(manifest.size()));
+        return failed(Msg(MessageId::BuildVersionCodePlaceOutside,
+            { QDir::toNativeSeparators(source.fileName()), position, manifest.size() }));
     }
     const auto code = quint32(fPublishInfo.versionCode());
     for (int i = 0; i < 4; ++i)
@@ -178,9 +176,7 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
     // without one.
     if (!QFileInfo(manifest).isFile()) {
         throw QuilloraError(result.output.trimmed().isEmpty()
-                ? QStringLiteral("The manifest tool did not write \"%1\" (exit code %2).")
-                      .arg(QDir::toNativeSeparators(manifest))
-                      .arg(result.exitCode)
+                ? Msg(MessageId::BuildManifestNotWritten, { QDir::toNativeSeparators(manifest), result.exitCode })
                 : result.output);
     }
 }

@@ -121,10 +121,11 @@ public:
      * decoded at reduced size where its decoder allows; the conversion takes
      * its share of budget (of its own ConversionMemoryBudget when none is
      * given) before it decodes, and a photo that cannot fit is refused.
-     * Raises QuilloraError with message 70 (missing), 140 (too large) or 95
-     * (not a photo file, unreadable or unwritable, with the reason on the
-     * line after it). A JPEG that is cut off or whose data the decoder finds
-     * corrupt is converted as far as it can be read and named in warning.
+     * Raises QuilloraError with PhotoMissing, PhotoNotReadable (too large)
+     * or PhotoNotConverted (not a photo file, unreadable or unwritable, with
+     * the reason on the line after it). A JPEG that is cut off or whose data
+     * the decoder finds corrupt is converted as far as it can be read and
+     * named in warning (PhotoDamaged, PhotoDamagedData).
      */
     static void convertImage(
         const QString &source, const QString &target, TMemoryBudget *budget = nullptr, QString *warning = nullptr);

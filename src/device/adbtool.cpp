@@ -259,9 +259,9 @@ void TInstallThread::installApk()
     } catch (const ToolCancelled &) {
         messages = Msg(MessageId::InstallCancelled);
     } catch (const QuilloraError &error) {
-        messages = QStringLiteral("The package was not installed. ") + error.message();
+        messages = Msg(MessageId::InstallFailed, { error.message() });
     } catch (const std::exception &error) {
-        messages = QStringLiteral("The package was not installed: ") + QString::fromLocal8Bit(error.what());
+        messages = Msg(MessageId::InstallFailed, { QString::fromLocal8Bit(error.what()) });
     }
     Fmessages = messages;
     Ffinished.store(true, std::memory_order_release);

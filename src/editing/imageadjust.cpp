@@ -66,7 +66,7 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
         throw QuilloraError(Msg(MessageId::ImageNotWritten, { native(path), reason }));
     };
     if (!canWriteTypeOf(path))
-        fail(QStringLiteral("images of the type \"%1\" cannot be written").arg(QFileInfo(path).suffix()));
+        fail(Msg(MessageId::EditTypeNotWritable, { QFileInfo(path).suffix() }));
     const QByteArray format = writerFormat(path);
     // A step file is always made new in the history's private folder: what
     // lies under its name (a step no history holds any more, a link) is
@@ -251,7 +251,7 @@ QImage TImageAdjust::readVersion(const QString &path) const
     });
     if (image.isNull()) {
         if (!QFileInfo::exists(path))
-            reason = QStringLiteral("the file does not exist");
+            reason = Msg(MessageId::EditFileMissing);
         throw QuilloraError(Msg(MessageId::ImageNotRead, { native(path), reason }));
     }
     return image;
@@ -448,13 +448,12 @@ QString TImageAdjust::Save(const QString &imageName)
     //    user's is touched yet.
     QTemporaryFile temporary(ExtractFilePath(original) + QStringLiteral(".quillora-save-XXXXXX"));
     if (!temporary.open())
-        fail(QStringLiteral("no file can be written beside it: %1").arg(temporary.errorString()));
+        fail(Msg(MessageId::EditNoFileBeside, { temporary.errorString() }));
     temporary.close();
     const auto copyNewest = [&] {
         QFile source(newest);
         if (!source.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("the edited version \"%1\" cannot be read: %2")
-                     .arg(native(newest), source.errorString()));
+            fail(Msg(MessageId::EditVersionNotRead, { native(newest), source.errorString() }));
         QFile target(temporary.fileName());
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail(WriteFailureReason(target));
@@ -464,8 +463,7 @@ QString TImageAdjust::Save(const QString &imageName)
                 fail(WriteFailureReason(target));
         }
         if (source.error() != QFileDevice::NoError)
-            fail(QStringLiteral("the edited version \"%1\" cannot be read: %2")
-                     .arg(native(newest), source.errorString()));
+            fail(Msg(MessageId::EditVersionNotRead, { native(newest), source.errorString() }));
         if (!target.flush())
             fail(WriteFailureReason(target));
     };
@@ -497,7 +495,7 @@ QString TImageAdjust::Save(const QString &imageName)
         QFile file(temporary.fileName());
         // Never replaces a file that appeared meanwhile.
         if (!file.rename(target))
-            fail(QStringLiteral("it cannot be saved as \"%1\": %2").arg(native(target), file.errorString()));
+            fail(Msg(MessageId::EditNotSavedAs, { native(target), file.errorString() }));
         temporary.setAutoRemove(false);
         return target;
     }
@@ -508,7 +506,7 @@ QString TImageAdjust::Save(const QString &imageName)
     if (!QFileInfo::exists(backup) && QFileInfo::exists(original)) {
         QFile file(original);
         if (!file.rename(backup))
-            fail(QStringLiteral("it cannot be renamed to \"%1\": %2").arg(native(backup), file.errorString()));
+            fail(Msg(MessageId::EditNotRenamed, { native(backup), file.errorString() }));
         madeBackup = true;
     }
 

@@ -1,7 +1,7 @@
 #include "lang/formtranslator.h"
 
 #include "lang/languagefile.h"
-#include "util/paths.h"
+#include "lang/languagefolder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -119,7 +119,7 @@ bool TranslateForm(QWidget *form, const QString &fileName)
     const QString file = fileName.isEmpty() ? form->property("languageFile").toString() : fileName;
     if (file.isEmpty())
         return true;
-    const QString path = GetProgramFolder() + QStringLiteral("Language/") + file;
+    const QString path = LanguageFolder() + file;
     if (!QFileInfo::exists(path))
         return true;
 

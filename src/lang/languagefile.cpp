@@ -1,6 +1,6 @@
 #include "lang/languagefile.h"
 
-#include "util/textcodec.h"
+#include "lang/textcodec.h"
 
 #include <QFile>
 

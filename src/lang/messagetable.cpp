@@ -1,8 +1,8 @@
 #include "lang/messagetable.h"
 
 #include "lang/languagefile.h"
+#include "lang/languagefolder.h"
 #include "lang/messageids.h"
-#include "util/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +14,10 @@ bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fil
     if (fileName.isEmpty())
         return false;
     QString path = fileName;
-    if (!QFileInfo::exists(path))
-        path = GetProgramFolder() + fileName;
+    // A name relative to the program folder, such as "Language/English.lng".
+    const QString language = QStringLiteral("Language/");
+    if (!QFileInfo::exists(path) && fileName.startsWith(language))
+        path = LanguageFolder() + fileName.mid(language.size());
     const IniFile ini(path);
     const int last = qMin(highestIndex, int(table.size()) - 1);
     for (int i = 0; i <= last; ++i) {
@@ -32,7 +34,7 @@ QString MissingLanguageFileText(const TMessageTable &table)
         return QString();
     return QStringLiteral("The language file \"%1\" is missing or older than this program, so its messages cannot "
                           "be shown. Please reinstall Quillora.")
-        .arg(QDir::toNativeSeparators(GetProgramFolder() + QStringLiteral("Language/English.lng")));
+        .arg(QDir::toNativeSeparators(LanguageFolder() + QStringLiteral("English.lng")));
 }
 
 QString FormatText(const QString &format, std::initializer_list<QVariant> args)

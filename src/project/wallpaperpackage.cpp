@@ -202,7 +202,7 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
         scratch = std::make_unique<QTemporaryDir>();
         try {
             if (!scratch->isValid())
-                throw QuilloraError(QStringLiteral("no temporary folder: %1").arg(scratch->errorString()));
+                throw QuilloraError(Msg(MessageId::PackageNoTemporaryFolder, { scratch->errorString() }));
             projectSource = writePackageProjectCopy(projectFilePath, renamed, scratch->path());
         } catch (const QuilloraError &error) {
             throw QuilloraError(Msg(MessageId::PackageProjectNotWritten, { native(packagePath), error.message() }));
@@ -239,13 +239,12 @@ QString DefaultImportFolder(const QString &packagePath)
 QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut)
 {
     const auto refuse = [&packagePath](const QString &reason) {
-        throw QuilloraError(
-            QStringLiteral("Cannot import the wallpaper package \"%1\": %2").arg(native(packagePath), reason));
+        throw QuilloraError(Msg(MessageId::PackageNotImported, { native(packagePath), reason }));
     };
     if (targetFolder.isEmpty())
-        refuse(QStringLiteral("no folder to unpack it into was given"));
+        refuse(Msg(MessageId::PackageNoUnpackFolder));
     if (!isUsableImportFolder(targetFolder))
-        refuse(QStringLiteral("the folder \"%1\" exists and is not empty").arg(native(targetFolder)));
+        refuse(Msg(MessageId::PackageTargetNotEmpty, { native(targetFolder) }));
 
     ZipReader reader(packagePath);
     QString projectEntry;
@@ -259,13 +258,11 @@ QString ImportWallpaperPackage(const QString &packagePath, const QString &target
         }
     }
     if (projectEntry.isEmpty())
-        refuse(QStringLiteral("it holds no wallpaper project file (an \".xml\" file at its top level)"));
+        refuse(Msg(MessageId::PackageHoldsNoProject));
     // A project file is read whole into memory: one that could not be read
     // is refused before anything is unpacked, and counted as it unpacks.
     if (projectSize > TXmlHelper::MaxFileBytes) {
-        refuse(QStringLiteral("its project file \"%1\" is larger than the %2 MB a project file may have")
-                   .arg(projectEntry)
-                   .arg(TXmlHelper::MaxFileBytes >> 20));
+        refuse(Msg(MessageId::PackageProjectTooLarge, { projectEntry, TXmlHelper::MaxFileBytes >> 20 }));
     }
     ZipExtractLimits limits;
     limits.maxEntryBytes.insert(projectEntry, TXmlHelper::MaxFileBytes);

@@ -161,7 +161,7 @@ QString implausibleShape(const QByteArray &bytes)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > kMaxDepth)
-                return QStringLiteral("its elements are nested more than %1 levels deep").arg(kMaxDepth);
+                return Msg(MessageId::XmlTooDeep, { kMaxDepth });
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -170,7 +170,7 @@ QString implausibleShape(const QByteArray &bytes)
             break;
         }
         if (++nodes > kMaxNodes)
-            return QStringLiteral("it holds more than %1 nodes").arg(kMaxNodes);
+            return Msg(MessageId::XmlTooManyNodes, { kMaxNodes });
     }
     // Errors are the parser's to report, with their line and column.
     return QString();
@@ -286,8 +286,7 @@ void TXmlHelper::AddValue(QDomElement node, const QString &value)
     // A CDATA section ends at the first "]]>": the rest would break the file.
     if (value.contains(QLatin1String("]]>"))) {
         throw QuilloraError(
-            QStringLiteral("The value of \"%1\" cannot be written to \"%2\" unfiltered: it holds \"]]>\".")
-                .arg(node.nodeName(), QDir::toNativeSeparators(fFilePath)));
+            Msg(MessageId::XmlValueHoldsCdataEnd, { node.nodeName(), QDir::toNativeSeparators(fFilePath) }));
     }
     node.appendChild(fXmlDoc.createCDATASection(value));
 }

@@ -201,7 +201,7 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
         { &M::actRedo, "actRedo", "Redo", "Redo what was undone", { keys("Ctrl+Shift+Z"), keys("Ctrl+Y") }, "edit-redo",
             [list] { list->history()->stack()->redo(); }, [list] { return list->history()->stack()->canRedo(); } },
         { &M::actSaveProjectAs, "actSaveProjectAs", "Save wallpaper as...", "Save the wallpaper in another file",
-            { keys("Ctrl+Shift+S") }, "document-save-as", [package] { package->saveProjectAs(); }, always },
+            { keys("Ctrl+Shift+S") }, "document-save-as", [package] { package->saveProjectAs(); }, open },
         { &M::actWallpaperDetails, "actWallpaperDetails", "Wallpaper details...",
             "The label, package name and version the build gives the wallpaper", { keys("Ctrl+D") },
             "document-properties", [package] { package->editDetails(); }, open },
@@ -228,8 +228,6 @@ void TfrmMain::createActions()
         this->*(command.member) = action;
     }
     actMoveup->setShortcutContext(Qt::WindowShortcut);
-    mniZoombycrop->setIcon(QIcon());
-    mniMovebyhand->setIcon(QIcon());
     mniZoombycrop->setCheckable(true);
     mniMovebyhand->setCheckable(true);
     mniMovebyhand->setChecked(true);
@@ -260,23 +258,6 @@ void TfrmMain::createLayout()
 
     pnlPageSetting = new TZoomBar(ievPreview, previewArea);
     pnlPageSetting->setObjectName(QStringLiteral("pnlPageSetting"));
-    btnCropZoom = new QToolButton(pnlPageSetting);
-    btnCropZoom->setObjectName(QStringLiteral("btnCropZoom"));
-    btnCropZoom->setCheckable(true);
-    btnCropZoom->setAutoRaise(true);
-    btnCropZoom->setToolTip(tr("Zoom by crop: drag a rectangle to zoom into it"));
-    btnCropZoom->setIcon(ThemedIcon("zoom-select", QStyle::SP_DialogApplyButton));
-    btnHand = new QToolButton(pnlPageSetting);
-    btnHand->setObjectName(QStringLiteral("btnHand"));
-    btnHand->setCheckable(true);
-    btnHand->setChecked(true);
-    btnHand->setAutoRaise(true);
-    btnHand->setToolTip(tr("Move by hand: drag the photo"));
-    btnHand->setIcon(ThemedIcon("transform-browse", QStyle::SP_ArrowUp));
-    btnHand->setAutoExclusive(true);
-    btnCropZoom->setAutoExclusive(true);
-    connect(btnHand, &QToolButton::clicked, this, &TfrmMain::setHandMode);
-    connect(btnCropZoom, &QToolButton::clicked, this, &TfrmMain::setCropZoomMode);
 
     // The welcome panel and the preview share the preview area; one of them shows.
     pnlWelcome = new TWelcomePanel(previewArea);
@@ -384,8 +365,11 @@ void TfrmMain::layOutCommands()
     pnlPageSetting->addButton(actZoomout);
     pnlPageSetting->addButton(actZoomin);
     pnlPageSetting->addSeparator();
-    pnlPageSetting->addWidget(btnCropZoom);
-    pnlPageSetting->addWidget(btnHand);
+    // The mouse modes' buttons are their menu commands.
+    btnCropZoom = pnlPageSetting->addButton(mniZoombycrop);
+    btnCropZoom->setObjectName(QStringLiteral("btnCropZoom"));
+    btnHand = pnlPageSetting->addButton(mniMovebyhand);
+    btnHand->setObjectName(QStringLiteral("btnHand"));
     pnlPageSetting->addSeparator();
     pnlPageSetting->addButton(actEditImage)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pnlPageSetting->addSeparator();
@@ -662,17 +646,13 @@ void TfrmMain::zoomCommand(const std::function<void()> &zoom)
 
 void TfrmMain::setHandMode()
 {
-    btnHand->setChecked(true);
-    mniZoombycrop->setChecked(false);
     mniMovebyhand->setChecked(true);
     ievPreview->setMouseMode(TImageView::Hand);
 }
 
 void TfrmMain::setCropZoomMode()
 {
-    btnCropZoom->setChecked(true);
     mniZoombycrop->setChecked(true);
-    mniMovebyhand->setChecked(false);
     ievPreview->setMouseMode(TImageView::CropZoom);
 }
 

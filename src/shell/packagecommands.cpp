@@ -80,9 +80,8 @@ bool TPackageCommands::askToSaveChanges(int messageIndex)
 {
     if (!m_wallpaper->isModified())
         return true;
-    const QString path = m_wallpaper->filePath();
-    const QString name = path.trimmed().isEmpty() ? QStringLiteral("New wallpaper") : ExtractFileName(path);
-    switch (MessageBox::questionWithCancel(m_window, Msg(messageIndex, { name }))) {
+    // The wallpaper is named as the caption names it.
+    switch (MessageBox::questionWithCancel(m_window, Msg(messageIndex, { m_wallpaper->identity().label }))) {
     case QMessageBox::Yes:
         // A save that was cancelled or failed leaves the changes unsaved:
         // then the command stops rather than lose the work.

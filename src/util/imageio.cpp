@@ -157,7 +157,7 @@ QImage TPhotoFile::read(qint64 budget)
     }
     image = OrientedImage(image, turn);
     if (image.isNull())
-        m_reason = QStringLiteral("not enough memory");
+        m_reason = Msg(MessageId::ImageNotEnoughMemory);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "util/paths.h"
 
+#include "lang/languagefolder.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -132,6 +134,7 @@ QString GetProgramFolder()
 void OverrideProgramFolder(const QString &folder)
 {
     programFolderOverride() = folder.isEmpty() ? QString() : AddTrailingBackslash(QDir::cleanPath(folder));
+    SetLanguageProgramFolder(programFolderOverride());
 }
 
 QString GetHomeFolder()

@@ -2,9 +2,9 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/textcodec.h"
 #include "util/error.h"
 #include "util/paths.h"
-#include "util/textcodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -224,6 +224,12 @@ bool TStartedTool::isWaiting() const
     // its tool has ended: look now.
     m_process->waitForFinished(0);
     return m_process->state() == QProcess::Running;
+}
+
+QByteArray TStartedTool::outputSoFar() const
+{
+    m_process->waitForReadyRead(0);
+    return m_process->peek(m_process->bytesAvailable());
 }
 
 ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, const std::atomic<bool> *cancel)

@@ -109,6 +109,8 @@ public:
 
     /** False once the tool has ended on its own (it could not prepare, say). */
     bool isWaiting() const;
+    /** What the tool has printed so far; finish() still returns all of it. */
+    QByteArray outputSoFar() const;
     ProcessResult finish(
         const QByteArray &line, int timeLimitMs = ToolTime::kDefaultMs, const std::atomic<bool> *cancel = nullptr);
     /** The tool's process id while it runs; 0 when it does not. */

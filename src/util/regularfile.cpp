@@ -35,7 +35,7 @@ QString kindProblem(mode_t mode)
         return Msg(MessageId::ReasonIsDevice);
     if (S_ISSOCK(mode))
         return Msg(MessageId::ReasonIsSocket);
-    return QStringLiteral("it is not a regular file");
+    return Msg(MessageId::FileNotRegular);
 }
 #endif
 

@@ -99,15 +99,15 @@ QString comparableFolder(const QString &folder)
 QStringList safeEntryParts(const QString &name, QString *why)
 {
     if (name.isEmpty()) {
-        *why = QStringLiteral("has an empty name");
+        *why = Msg(MessageId::ZipEntryNameEmpty);
         return {};
     }
     if (IsPathSeparator(name.at(0))) {
-        *why = QStringLiteral("has an absolute path");
+        *why = Msg(MessageId::ZipEntryPathAbsolute);
         return {};
     }
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()) {
-        *why = QStringLiteral("starts with a drive");
+        *why = Msg(MessageId::ZipEntryStartsWithDrive);
         return {};
     }
     // On Windows a colon names a drive or an alternate data stream.
@@ -123,7 +123,7 @@ QStringList safeEntryParts(const QString &name, QString *why)
             continue;
         }
         if (part == QLatin1String("..")) {
-            *why = QStringLiteral("climbs out with \"..\"");
+            *why = Msg(MessageId::ZipEntryClimbsOut);
             return {};
         }
         if (!part.isEmpty() && part != QLatin1String("."))
@@ -156,11 +156,11 @@ ZipWriter::ZipWriter(const QString &archivePath)
 {
     const QFileInfo info(m_archivePath);
     if (archivePath.isEmpty() || info.fileName().isEmpty())
-        fail(QStringLiteral("no file name given"));
+        fail(Msg(MessageId::ZipNoFileName));
     if (!info.absoluteDir().exists())
-        fail(QStringLiteral("its folder does not exist"));
+        fail(Msg(MessageId::ZipFolderMissing));
     if (info.isDir())
-        fail(QStringLiteral("a folder of that name exists"));
+        fail(Msg(MessageId::ZipFolderInTheWay));
     // Beside the archive, so that the final rename stays within one file system.
     do {
         m_tempPath = info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
@@ -214,19 +214,19 @@ void ZipWriter::finishEntry(qint64 index, const QString &entryName, ZipMethod me
     if (!ok) {
         const QString reason = QString::fromUtf8(zip_strerror(m_zip));
         zip_delete(m_zip, index);
-        fail(QStringLiteral("cannot set up the entry \"%1\": %2").arg(entryName, reason));
+        fail(Msg(MessageId::ZipEntryNotSetUp, { entryName, reason }));
     }
 }
 
 void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMethod method)
 {
     if (!m_zip)
-        fail(QStringLiteral("the archive is finished already"));
+        fail(Msg(MessageId::ZipArchiveFinished));
     if (entryName.isEmpty() || entryName.endsWith(QLatin1Char('/')))
-        fail(QStringLiteral("\"%1\" is not a file entry name").arg(entryName));
+        fail(Msg(MessageId::ZipNotAFileEntryName, { entryName }));
     const QFileInfo info(filePath);
     if (!info.isFile())
-        fail(QStringLiteral("\"%1\" is not a file").arg(native(filePath)));
+        fail(Msg(MessageId::ZipNotAFile, { native(filePath) }));
 
     zip_error_t error;
     zip_error_init(&error);
@@ -234,12 +234,12 @@ void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMe
     const QString reason = source ? QString() : QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     if (!source)
-        fail(QStringLiteral("cannot read \"%1\": %2").arg(native(filePath), reason));
+        fail(Msg(MessageId::ZipSourceNotRead, { native(filePath), reason }));
 
     const zip_int64_t index = zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        failWithZipError(QStringLiteral("cannot add \"%1\"").arg(entryName));
+        failWithZipError(Msg(MessageId::ZipSourceNotAdded, { entryName }));
     }
     finishEntry(index, entryName, method);
 }
@@ -247,33 +247,33 @@ void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMe
 void ZipWriter::addFolderEntry(const QString &entryName)
 {
     if (!m_zip)
-        fail(QStringLiteral("the archive is finished already"));
+        fail(Msg(MessageId::ZipArchiveFinished));
     QString name = entryName;
     while (name.endsWith(QLatin1Char('/')))
         name.chop(1);
     if (name.isEmpty())
-        fail(QStringLiteral("a folder entry needs a name"));
+        fail(Msg(MessageId::ZipFolderEntryNeedsName));
     const zip_int64_t index = zip_dir_add(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0)
-        failWithZipError(QStringLiteral("cannot add the folder \"%1\"").arg(name));
+        failWithZipError(Msg(MessageId::ZipFolderNotAdded, { name }));
     if (zip_file_set_external_attributes(m_zip, index, 0, ZIP_OPSYS_DOS, 0) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(m_zip));
         zip_delete(m_zip, index);
-        fail(QStringLiteral("cannot set up the folder \"%1\": %2").arg(name, reason));
+        fail(Msg(MessageId::ZipFolderNotSetUp, { name, reason }));
     }
 }
 
 void ZipWriter::addFolderTree(const QString &rootFolder, const QString &folder, const MethodRule &rule)
 {
     if (!m_zip)
-        fail(QStringLiteral("the archive is finished already"));
+        fail(Msg(MessageId::ZipArchiveFinished));
     const QString root = QDir::cleanPath(QDir(rootFolder).absolutePath());
     const QString start = QDir::cleanPath(QDir(folder).absolutePath());
     if (!QFileInfo(start).isDir())
-        fail(QStringLiteral("\"%1\" is not a folder").arg(native(folder)));
+        fail(Msg(MessageId::ZipNotAFolder, { native(folder) }));
     const QString relative = QDir(root).relativeFilePath(start);
     if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
-        fail(QStringLiteral("\"%1\" does not lie inside \"%2\"").arg(native(folder), native(rootFolder)));
+        fail(Msg(MessageId::ZipNotInsideRoot, { native(folder), native(rootFolder) }));
     addTreeLevel(root, start, rule);
 }
 
@@ -296,13 +296,13 @@ void ZipWriter::addTreeLevel(const QString &root, const QString &folder, const M
         const QString path = folder + QLatin1Char('/') + item.fileName();
         const QString entryName = QDir(root).relativeFilePath(path);
         if (item.isSymLink() && item.isDir())
-            fail(QStringLiteral("\"%1\" is a link to a folder").arg(native(path)));
+            fail(Msg(MessageId::ZipLinkToFolder, { native(path) }));
         if (item.isDir())
             addTreeLevel(root, path, rule);
         else if (item.isFile())
             addFile(path, entryName, rule ? rule(entryName) : DefaultZipMethod(entryName));
         else
-            fail(QStringLiteral("\"%1\" is neither a file nor a folder").arg(native(path)));
+            fail(Msg(MessageId::ZipNeitherFileNorFolder, { native(path) }));
         ++added;
     }
     if (added == 0 && folder != root)
@@ -312,7 +312,7 @@ void ZipWriter::addTreeLevel(const QString &root, const QString &folder, const M
 void ZipWriter::commit()
 {
     if (!m_zip)
-        fail(QStringLiteral("the archive is finished already"));
+        fail(Msg(MessageId::ZipArchiveFinished));
     if (zip_get_num_entries(m_zip, 0) == 0) {
         // libzip deletes an archive without entries instead of writing one:
         // write the bare end-of-directory record ourselves.
@@ -399,11 +399,11 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
     const auto refuse = [this](const QString &reason) {
         throw QuilloraError(Msg(MessageId::ArchiveNotExtracted, { native(m_archivePath), reason }));
     };
-    const auto entryText = [](const QString &name) { return QStringLiteral("the entry \"%1\" ").arg(name); };
+    const auto entryText = [](const QString &name) { return Msg(MessageId::ZipEntryNamed, { name }); };
 
     const qint64 count = zip_get_num_entries(m_zip, 0);
     if (count > limits.maxEntries)
-        refuse(QStringLiteral("it holds %1 entries, more than the %2 allowed").arg(count).arg(limits.maxEntries));
+        refuse(Msg(MessageId::ZipTooManyEntries, { count, limits.maxEntries }));
 
     // Every entry is judged before the first byte is written.
     struct Planned
@@ -426,23 +426,22 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             refuse(entryText(info.name) + why);
         const quint32 type = unixFileType(m_zip, i);
         if (info.isSymLink)
-            refuse(entryText(info.name) + QStringLiteral("is a symbolic link"));
+            refuse(entryText(info.name) + Msg(MessageId::ZipEntryIsLink));
         if (type != 0 && type != kUnixRegular && type != kUnixFolder)
-            refuse(entryText(info.name) + QStringLiteral("is not a regular file"));
+            refuse(entryText(info.name) + Msg(MessageId::ZipEntryNotRegular));
         const bool folder = info.isFolder || info.name.endsWith(QLatin1Char('\\'));
         if (parts.isEmpty()) {
             if (folder)
                 continue; // names the target folder itself
-            refuse(entryText(info.name) + QStringLiteral("has no file name"));
+            refuse(entryText(info.name) + Msg(MessageId::ZipEntryWithoutFileName));
         }
         if (!folder) {
             const qint64 entryLimit = limits.maxEntryBytes.value(info.name, -1);
             if (entryLimit >= 0 && info.size > entryLimit)
-                refuse(entryText(info.name)
-                    + QStringLiteral("declares %1 bytes, more than the %2 allowed").arg(info.size).arg(entryLimit));
+                refuse(entryText(info.name) + Msg(MessageId::ZipEntryDeclaresTooMuch, { info.size, entryLimit }));
             declared += info.size;
             if (declared > limits.maxTotalBytes)
-                refuse(QStringLiteral("its entries declare more than the %1 bytes allowed").arg(limits.maxTotalBytes));
+                refuse(Msg(MessageId::ZipEntriesDeclareTooMuch, { limits.maxTotalBytes }));
         }
         plan.push_back({ zip_uint64_t(i), info.name, parts, folder, info.size, info.modified });
     }
@@ -462,13 +461,13 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
         for (const QString &path : std::as_const(missing)) {
             errno = 0;
             if (!QDir().mkdir(path)) {
-                refuse(QStringLiteral("cannot create the folder \"%1\": %2")
-                           .arg(native(path), PathFailureReason(path, errno ? errno : EACCES)));
+                refuse(Msg(MessageId::ZipTargetFolderNotMade,
+                    { native(path), PathFailureReason(path, errno ? errno : EACCES) }));
             }
             createdFolders << path;
         }
         if (!QFileInfo(target).isDir())
-            refuse(QStringLiteral("\"%1\" is not a folder").arg(native(target)));
+            refuse(Msg(MessageId::ZipNotAFolder, { native(target) }));
 
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         qint64 written = 0;
@@ -480,18 +479,17 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 const QFileInfo step(path);
                 // A link on the way could lead anywhere, even if it was there before.
                 if (step.isSymLink())
-                    refuse(entryText(item.name) + QStringLiteral("passes through the link \"%1\"").arg(native(path)));
+                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryPassesLink, { native(path) }));
                 if (step.exists()) {
                     if (!step.isDir())
-                        refuse(entryText(item.name)
-                            + QStringLiteral("needs a folder where \"%1\" is a file").arg(native(path)));
+                        refuse(entryText(item.name) + Msg(MessageId::ZipEntryNeedsFolderWhereFile, { native(path) }));
                     continue;
                 }
                 errno = 0;
                 if (!QDir().mkdir(path)) {
                     refuse(entryText(item.name)
-                        + QStringLiteral("needs the folder \"%1\", which cannot be created: %2")
-                              .arg(native(path), PathFailureReason(path, errno ? errno : EACCES)));
+                        + Msg(MessageId::ZipEntryFolderNotMade,
+                            { native(path), PathFailureReason(path, errno ? errno : EACCES) }));
                 }
                 createdFolders << path;
             }
@@ -503,43 +501,39 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             // NewOnly: never replace a file, nor write through a link placed at that name.
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                    refuse(entryText(item.name) + QStringLiteral("would replace \"%1\"").arg(native(path)));
-                refuse(entryText(item.name) + QStringLiteral("cannot be created: %1").arg(WriteFailureReason(out)));
+                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryWouldReplace, { native(path) }));
+                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotCreated, { WriteFailureReason(out) }));
             }
             createdFiles << path;
 
             const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> in(
                 zip_fopen_index(m_zip, item.index, 0), zip_fclose);
             if (!in)
-                refuse(entryText(item.name)
-                    + QStringLiteral("cannot be read: %1").arg(QString::fromUtf8(zip_strerror(m_zip))));
+                refuse(
+                    entryText(item.name) + Msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_strerror(m_zip)) }));
             qint64 entryBytes = 0;
             const qint64 entryLimit = limits.maxEntryBytes.value(item.name, -1);
             for (;;) {
                 const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
                 if (n < 0)
                     refuse(entryText(item.name)
-                        + QStringLiteral("cannot be read: %1").arg(QString::fromUtf8(zip_file_strerror(in.get()))));
+                        + Msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_file_strerror(in.get())) }));
                 if (n == 0)
                     break;
                 // Counted as written, whatever the headers claim.
                 if (written + n > limits.maxTotalBytes)
-                    refuse(QStringLiteral("it unpacks to more than the %1 bytes allowed (at the entry \"%2\")")
-                               .arg(limits.maxTotalBytes)
-                               .arg(item.name));
+                    refuse(Msg(MessageId::ZipUnpacksTooMuch, { limits.maxTotalBytes, item.name }));
                 if (entryLimit >= 0 && entryBytes + n > entryLimit)
-                    refuse(
-                        entryText(item.name) + QStringLiteral("holds more than the %1 bytes allowed").arg(entryLimit));
+                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryHoldsTooMuch, { entryLimit }));
                 if (out.write(buffer.constData(), n) != n)
-                    refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(WriteFailureReason(out)));
+                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { WriteFailureReason(out) }));
                 written += n;
                 entryBytes += n;
             }
             if (entryBytes != item.size)
-                refuse(entryText(item.name)
-                    + QStringLiteral("holds %1 bytes, not the %2 its header declares").arg(entryBytes).arg(item.size));
+                refuse(entryText(item.name) + Msg(MessageId::ZipEntrySizeMismatch, { entryBytes, item.size }));
             if (!out.flush())
-                refuse(entryText(item.name) + QStringLiteral("cannot be written: %1").arg(WriteFailureReason(out)));
+                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { WriteFailureReason(out) }));
             if (item.modified.isValid())
                 out.setFileTime(item.modified, QFileDevice::FileModificationTime);
             out.close();

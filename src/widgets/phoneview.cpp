@@ -16,18 +16,6 @@
 namespace {
 const QColor kBackground(38, 42, 48);
 
-// TODO(lead): numbered message. A line of the phone view under the softness
-// line: the photo is soft on the screen because it has too few pixels.
-const char kSoftBySmallPhoto[] = "The photo itself is narrower or lower than the screen.";
-// TODO(lead): numbered message. The same line when the photo covers the
-// screen and only the wallpaper's pixel cap makes it soft.
-const char kSoftByPixelCap[] = "The photo itself covers the screen, but a wallpaper keeps at most 8,000,000 "
-                               "pixels of a photo, and at that size it no longer does.";
-// TODO(lead): numbered message. Tool tip of a thumbnail's softness badge
-// when the pixel cap makes the photo soft: screen width, height (the badge's
-// text for a photo too small itself is message 217).
-const char kSoftBadgeByPixelCap[] = "Larger than a %d × %d phone screen, but a wallpaper keeps at most 8,000,000 "
-                                    "pixels of a photo: at that size it will look soft.";
 const QColor kPanelText(230, 232, 235);
 constexpr int kPages = 5;
 } // namespace
@@ -152,7 +140,8 @@ QString TPhoneView::infoText() const
         const int decimals = g.enlargement < 1.1 ? 2 : 1;
         lines << Msg(MessageId::PhoneViewSoft,
             { g.screen.width(), g.screen.height(), QString::number(g.enlargement, 'f', decimals) });
-        lines << QString::fromUtf8(g.softness == WallpaperSoftness::PixelCap ? kSoftByPixelCap : kSoftBySmallPhoto);
+        lines << Msg(g.softness == WallpaperSoftness::PixelCap ? MessageId::PhoneViewSoftByCap
+                                                               : MessageId::PhoneViewSoftBySmallPhoto);
     } else {
         lines << Msg(MessageId::PhoneViewSharp, { g.screen.width(), g.screen.height() });
     }
@@ -171,8 +160,7 @@ QString TPhoneView::softBadgeText(const WallpaperGeometry &geometry)
     case WallpaperSoftness::SmallPhoto:
         return Msg(MessageId::PhoneViewSoftBadge, { geometry.screen.width(), geometry.screen.height() });
     case WallpaperSoftness::PixelCap:
-        return FormatText(
-            QString::fromUtf8(kSoftBadgeByPixelCap), { geometry.screen.width(), geometry.screen.height() });
+        return Msg(MessageId::PhoneViewSoftBadgeByCap, { geometry.screen.width(), geometry.screen.height() });
     }
     return QString();
 }

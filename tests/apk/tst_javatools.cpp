@@ -673,8 +673,9 @@ private Q_SLOTS:
 
         const QString apk = folder + QStringLiteral("app.apk");
         auto signer = start(apk);
-        QTest::qWait(300);
-        QVERIFY(signer->isWaiting()); // the archive does not exist yet, and that is fine
+        // Prepared while the archive does not exist yet, and that is fine: it waits.
+        QTRY_VERIFY_WITH_TIMEOUT(signer->outputSoFar().contains("ready to sign") || !signer->isWaiting(), 60000);
+        QVERIFY2(signer->isWaiting(), signer->outputSoFar().constData());
         QVERIFY(writeZip(apk, m_baseEntries));
         const ProcessResult signedResult = signer->finish("sign");
         QVERIFY2(signedResult.exitCode == 0, qPrintable(signedResult.output));

@@ -371,6 +371,36 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(work + QStringLiteral("assets/images.xml")));
     }
 
+    // A build converts its photos on all cores within one budget: two photos
+    // that take more than half of it each are converted one after the
+    // other, and take no more memory together than one alone.
+    void photosOfABuildShareOneMemoryBudget()
+    {
+        QTemporaryDir dir;
+        TImageInfoList images;
+        for (const QString &name : { QStringLiteral("a.png"), QStringLiteral("b.png") }) {
+            // 64 megapixels of grey: about 440 MB of the budget while
+            // converted, as 32-bit pixels and in the resampling passes.
+            QVERIFY(writePngBomb(dir.filePath(name), 8000, 8000, false, true));
+            images.addImage(dir.filePath(name));
+        }
+        resetPeakMemory();
+        qint64 before = peakMemoryMB();
+        TPhotoPublish::convertImage(dir.filePath(QStringLiteral("a.png")), dir.filePath(QStringLiteral("alone.jpg")));
+        const qint64 alone = peakMemoryMB() - before;
+
+        OpenPhotoPublish publish(images, [](const QString &) {});
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        resetPeakMemory();
+        before = peakMemoryMB();
+        publish.writePhotos(work);
+        const qint64 together = peakMemoryMB() - before;
+        for (const char *name : { "assets/image1.jpg", "assets/image2.jpg" })
+            QCOMPARE(QImage(work + QLatin1String(name)).size(), WallpaperPhotoSize(QSize(8000, 8000)));
+        QVERIFY2(
+            together < alone * 3 / 2, qPrintable(QStringLiteral("%1 MB, one alone %2 MB").arg(together).arg(alone)));
+    }
+
     void photoSizeRule_data()
     {
         QTest::addColumn<QSize>("size");
@@ -454,6 +484,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("PNG claiming 16000 x 16000, decoded small")
             << "bomb" << WallpaperPhotoSize(QSize(16000, 16000)) << QString();
+        // 1.6 GB as pixels, decoded at a quarter by the decoder itself.
+        QTest::newRow("JPEG of 20000 x 20000, decoded small")
+            << "large JPEG" << WallpaperPhotoSize(QSize(20000, 20000)) << QString();
         QTest::newRow("interlaced PNG claiming 16000 x 16000, refused")
             << "interlaced" << QSize() << "16000 x 16000 pixels";
         QTest::newRow("grey PNG claiming 16000 x 16000, refused") << "grey" << QSize() << "16000 x 16000 pixels";
@@ -479,6 +512,8 @@ private Q_SLOTS:
             makePhoto(source, QSize(1000, 1000));
         else if (kind == QLatin1String("progressive"))
             QVERIFY(writeProgressiveJpegBomb(source, 30000, 30000));
+        else if (kind == QLatin1String("large JPEG"))
+            writeFile(source, largeGreyJpeg(20000, 20000));
         else
             QVERIFY(
                 writePngBomb(source, 16000, 16000, kind == QLatin1String("interlaced"), kind == QLatin1String("grey")));

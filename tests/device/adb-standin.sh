@@ -23,6 +23,12 @@
 #   HANG             the commands that hang instead of answering, any of
 #                    devices getprop install kill-server
 #   HANG_SECONDS     how long they hang (60)
+#   HOLD             the commands that wait before they answer until the
+#                    test releases them (adb-standin.release appears beside
+#                    the tool), any of devices getprop install; so a test
+#                    knows the command is still running for as long as it
+#                    needs, on a machine of any speed
+#   HOLD_SECONDS     the longest they wait unreleased (60)
 # Every call is appended to adb-standin.calls beside it, one line per call,
 # its arguments separated by tabs; an installed package is copied to
 # adb-standin.installed.
@@ -35,6 +41,8 @@ INSTALL=success
 INSTALL_SECONDS=0
 HANG=
 HANG_SECONDS=60
+HOLD=
+HOLD_SECONDS=60
 conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
 [ -f "$conf" ] && . "$conf"
 
@@ -53,6 +61,19 @@ printf '%s\n' "$line" >> "$here/adb-standin.calls"
 hang_at() {
     case " $HANG " in
     *" $1 "*) exec sleep "$HANG_SECONDS" ;;
+    esac
+}
+
+# A held command waits in the shell; killing the tool ends the wait too.
+hold_at() {
+    case " $HOLD " in
+    *" $1 "*)
+        waited=0
+        while [ ! -e "$here/adb-standin.release" ] && [ "$waited" -lt $((HOLD_SECONDS * 50)) ]; do
+            sleep 0.02
+            waited=$((waited + 1))
+        done
+        ;;
     esac
 }
 
@@ -112,6 +133,7 @@ state_of() {
 case "$1" in
 devices)
     hang_at devices
+    hold_at devices
     if [ "$DAEMON" = yes ]; then
         printf '* daemon not running; starting now at tcp:5037\n* daemon started successfully\n' | out >&2
     fi
@@ -156,12 +178,14 @@ kill-server)
     case "$1 $2" in
     "shell getprop")
         hang_at getprop
+        hold_at getprop
         properties "$serial" | out
         exit 0
         ;;
     "install -r")
         apk=$3
         hang_at install
+        hold_at install
         sleep "$INSTALL_SECONDS"
         if [ ! -f "$apk" ]; then
             echo "adb: failed to stat $apk: No such file or directory" | out >&2

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 /*
  * A scratch program folder whose Tools/adb is the stand-in debug bridge
  * (adb-standin.sh beside this file). While it lives, the program folder
@@ -78,6 +80,24 @@ public:
             && path.count(QLatin1Char('/')) == GetScratchFolder().count(QLatin1Char('/')) + 1;
     }
     void clearCalls() { QFile::remove(tools() + QStringLiteral("adb-standin.calls")); }
+
+    /** Lets the commands held by HOLD answer, now and from here on. */
+    void release()
+    {
+        QFile file(tools() + QStringLiteral("adb-standin.release"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    /** Waits until a call whose arguments start with these has reached the stand-in. */
+    bool waitForCall(const QStringList &start, int timeoutMs = 10000) const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<QStringList> made = calls();
+                return std::any_of(made.begin(), made.end(),
+                    [&](const QStringList &call) { return call.mid(0, start.size()) == start; });
+            },
+            timeoutMs);
+    }
 
     /** What the last install handed to the stand-in. */
     QByteArray installed() const

@@ -19,6 +19,13 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -30,6 +37,8 @@ const QString kPixel = QStringLiteral("google Pixel 7 (Android 14)");
 const QString kGalaxy = QStringLiteral("samsung SM-G991B (Android 13)");
 const QString kRedmi = QStringLiteral("Xiaomi Redmi Note 8 (Android 10)");
 const QString kAtt = QStringLiteral("AT&T Radiant & Max (Android 12)");
+// The start of the stand-in's install call for the one phone.
+const QStringList kInstallCall{ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install") };
 
 QString withState(const char *serial, int stateWord)
 {
@@ -54,6 +63,72 @@ QString writeApk(const QTemporaryDir &dir, const QByteArray &bytes)
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
+}
+
+// Environment variables set while it lives, restored (or removed) after.
+class EnvironmentOverride
+{
+public:
+    explicit EnvironmentOverride(const std::vector<std::pair<const char *, QByteArray>> &settings)
+    {
+        for (const auto &[name, value] : settings) {
+            m_before.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+            qputenv(name, value);
+        }
+    }
+    ~EnvironmentOverride()
+    {
+        for (const Saved &saved : m_before) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+    EnvironmentOverride(const EnvironmentOverride &) = delete;
+    EnvironmentOverride &operator=(const EnvironmentOverride &) = delete;
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> m_before;
+};
+
+// A loopback port that nothing listens on at the moment.
+quint16 freeLoopbackPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    quint16 port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
+// True when something accepts connections on this loopback port.
+bool isListening(quint16 port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool accepted = ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(socket);
+    return accepted;
 }
 
 struct InstallResult
@@ -278,8 +353,9 @@ private Q_SLOTS:
             QCOMPARE(standin.installed(), bytes);
         QCOMPARE(QDir(GetScratchFolder()).entryList({ QStringLiteral("install-*") }), QStringList());
 
-        // Exactly once, however long one waits.
-        QTest::qWait(1300);
+        // Exactly once, however long one waits: no poll is left running that could call it again.
+        for (const QTimer *poll : raw->findChildren<QTimer *>())
+            QVERIFY(!poll->isActive());
         QCOMPARE(result.calls, 1);
     }
 
@@ -333,7 +409,7 @@ private Q_SLOTS:
 
     void mainThreadStaysFreeDuringInstall()
     {
-        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=2"));
+        AdbStandin standin(QStringLiteral("DEVICES=one; HOLD=install"));
         QTemporaryDir apkDir;
         const QString apk = writeApk(apkDir, "PK");
         auto bridge = startedBridge(standin);
@@ -345,14 +421,20 @@ private Q_SLOTS:
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(50);
         QVERIFY(bridge->installToDevices(kPixel, apk, [&done](const QString &) { done = true; }));
-        QTRY_VERIFY_WITH_TIMEOUT(done, 6000);
-        // Two seconds of install: a blocked main thread would count next to nothing.
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // The phone holds the install until it is released: the main thread's
+        // own clock ticks all the while.
+        QVERIFY(standin.waitForCall(kInstallCall));
+        const int atStart = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= atStart + 10, 10000);
+        QVERIFY(bridge->isInstalling());
+        QVERIFY(!done);
+        standin.release();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     }
 
     void endingTheProgramDuringAnInstall()
     {
-        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=1"));
+        AdbStandin standin(QStringLiteral("DEVICES=one; HOLD=install"));
         QTemporaryDir apkDir;
         const QString apk = writeApk(apkDir, "PK");
         int calls = 0;
@@ -360,8 +442,12 @@ private Q_SLOTS:
             auto bridge = startedBridge(standin);
             bridge->listVirtualDevices();
             QVERIFY(bridge->installToDevices(kPixel, apk, [&calls](const QString &) { ++calls; }));
+            // The program ends while the phone is still taking the package.
+            QVERIFY(standin.waitForCall(kInstallCall));
         }
-        QTest::qWait(1200);
+        // Whatever the ended bridge left to be delivered is delivered now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(calls, 0);
         QVERIFY(standin.calls().contains(QStringList{ QStringLiteral("kill-server") }));
     }
@@ -534,7 +620,7 @@ private Q_SLOTS:
         bridge->listVirtualDevices();
         QString text;
         QVERIFY(bridge->installToDevices(kPixel, apk, [&text](const QString &output) { text = output; }));
-        QTest::qWait(500);
+        QVERIFY(standin.waitForCall(kInstallCall));
         QElapsedTimer clock;
         clock.start();
         bridge->cancelInstall();
@@ -559,18 +645,25 @@ private Q_SLOTS:
         auto bridge = startedBridge(standin);
         bridge->listVirtualDevices();
         standin.play(QStringLiteral("DEVICES=one; HANG='%1'").arg(hang));
+        standin.clearCalls();
         int calls = 0;
         if (hang.contains(QLatin1String("install")))
             QVERIFY(bridge->installToDevices(kPixel, apk, [&calls](const QString &) { ++calls; }));
         if (hang.contains(QLatin1String("getprop")))
             QVERIFY(bridge->listDevicesAsync(this, [&calls](const QStringList &, const QString &) { ++calls; }));
-        QTest::qWait(300);
+        // The bridge ends while the hung command runs.
+        if (hang.contains(QLatin1String("install")))
+            QVERIFY(standin.waitForCall(kInstallCall));
+        if (hang.contains(QLatin1String("getprop")))
+            QVERIFY(standin.waitForCall(
+                { QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("shell") }));
         QElapsedTimer clock;
         clock.start();
         bridge.reset();
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(standin.calls().contains(QStringList{ QStringLiteral("kill-server") }));
-        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(calls, 0);
     }
 
@@ -625,9 +718,17 @@ private Q_SLOTS:
         const QString adb = TAdbTool::adbProgram();
         if (!QFileInfo(adb).isExecutable())
             QSKIP("the program folder has no Tools/adb");
+        // The tool's server runs on a loopback port of the test's own, so the
+        // machine's server (on the tool's usual port) and its clients are
+        // never reached, nor ended by the kill-server below; it looks for no
+        // emulator, USB phone or phone on the network.
+        const quint16 port = freeLoopbackPort();
+        QVERIFY(port != 0);
+        EnvironmentOverride environment({ { "ANDROID_ADB_SERVER_PORT", QByteArray::number(port) }, { "ADB_EMU", "0" },
+            { "ADB_USB", "0" }, { "ADB_MDNS", "0" } });
         auto endServer = qScopeGuard([adb] {
-            // The tool starts a server on 127.0.0.1:5037; it must not outlive the test.
-            QTest::qWait(300);
+            // The bridge's end has stopped its server already; this only
+            // makes sure that none outlives the test.
             RunAndCapture(adb, { QStringLiteral("kill-server") }, QString());
             OverrideProgramFolder(QString());
         });
@@ -636,6 +737,8 @@ private Q_SLOTS:
             QVERIFY(bridge.initFlag());
             QCOMPARE(bridge.listVirtualDevices(), QStringList{});
             QVERIFY(bridge.deviceInfos().Keys().isEmpty());
+            // The listing went to the test's own server.
+            QVERIFY(isListening(port));
         }
     }
 };

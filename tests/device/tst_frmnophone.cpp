@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +36,26 @@ bool anyMessageBox()
             return true;
     }
     return false;
+}
+
+// Waits until the window has polled the bridge count more times and an
+// answer asked for after the call has reached it.
+bool waitForPolls(const QWidget &dialog, const TAdbTool &bridge, int count)
+{
+    QSignalSpy ticks(dialog.findChild<QTimer *>(QStringLiteral("tmrADB")), &QTimer::timeout);
+    return ticks.isValid() && QTest::qWaitFor([&] { return ticks.count() > count && !bridge.isListing(); }, 15000);
+}
+
+// Waits until the window's poll interval has passed twice, measured by the
+// same event loop: a poll that were still due would have come by then.
+void waitForTwoPollIntervals(const QWidget &dialog)
+{
+    const auto *poll = dialog.findChild<QTimer *>(QStringLiteral("tmrADB"));
+    QVERIFY(poll);
+    QTimer reference;
+    QSignalSpy passed(&reference, &QTimer::timeout);
+    reference.start(poll->interval());
+    QTRY_VERIFY_WITH_TIMEOUT(passed.count() >= 2, 15000);
 }
 
 void hover(QWidget *widget, bool enter)
@@ -249,8 +270,10 @@ private Q_SLOTS:
         dialog.close();
         QVERIFY(!dialog.doPublish());
         // Closed, it polls no more.
+        QTRY_VERIFY_WITH_TIMEOUT(!bridge.isListing(), 10000);
         const int atClose = standin.callCount(kDevicesCall);
-        QTest::qWait(1100);
+        waitForTwoPollIntervals(dialog);
+        QVERIFY(!bridge.isListing());
         QCOMPARE(standin.callCount(kDevicesCall), atClose);
     }
 
@@ -276,9 +299,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 3000);
         QVERIFY2(error->text().contains(expected), qPrintable(error->text()));
 
-        // Several more ticks: the same text, in the window, and no message box.
-        for (int i = 0; i < 4; ++i) {
-            QTest::qWait(300);
+        // Several more polls: the same text, in the window, and no message box.
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(waitForPolls(dialog, bridge, 1));
             QVERIFY(!anyMessageBox());
             QVERIFY(error->isVisible());
         }
@@ -298,25 +321,22 @@ private Q_SLOTS:
         AdbStandin standin;
         TAdbTool bridge;
         QTRY_VERIFY_WITH_TIMEOUT(standin.callCount(kDevicesCall) == 1, 5000);
-        standin.play(QStringLiteral("DEVICES=none; HANG='devices'; HANG_SECONDS=3"));
+        standin.play(QStringLiteral("DEVICES=none; HOLD='devices'"));
         TfrmNoPhone dialog(nullptr, &bridge);
+        QSignalSpy ticks(dialog.findChild<QTimer *>(QStringLiteral("tmrADB")), &QTimer::timeout);
+        QVERIFY(ticks.isValid());
         dialog.show();
-        // Every tick of the window's own clock comes while the bridge sleeps.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 longestGap = 0;
-        qint64 last = 0;
-        QTimer watcher;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            longestGap = qMax(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        watcher.start(20);
-        QTest::qWait(2500);
-        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
-        // One question at a time: the hung one is not asked again and again.
+        // The window's question is held by the bridge until released; the
+        // window's own clock goes on ticking all the while.
+        QTRY_COMPARE_WITH_TIMEOUT(standin.callCount(kDevicesCall), 2, 10000);
+        const int asked = int(ticks.count());
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= asked + 3, 15000);
+        QVERIFY(dialog.isVisible());
+        // One question at a time: the held one is not asked again and again.
+        QVERIFY(bridge.isListing());
         QCOMPARE(standin.callCount(kDevicesCall), 2);
         standin.play(QStringLiteral("DEVICES=one"));
+        standin.release();
         QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 10000);
         dialog.close();
     }
@@ -348,7 +368,7 @@ private Q_SLOTS:
         const QRect place(advice->parentWidget()->mapTo(&dialog, QPoint(0, 0)), advice->parentWidget()->size());
         for (const char *button : { "btnOK", "btnSaveToFile" })
             QVERIFY(!place.intersects(child(&dialog, button)->geometry()));
-        QTest::qWait(1200);
+        QVERIFY(waitForPolls(dialog, bridge, 2));
         QVERIFY(!child(&dialog, "pnlConnectToDevice")->isVisible());
         QVERIFY(!dialog.doPublish());
         // Allowed on the phone: it is found and the advice goes.

@@ -665,7 +665,8 @@ private Q_SLOTS:
         TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(120, 80)) });
         action("actBlackwhite")->trigger();
         auto *field = control<QLineEdit>("edtThreadhold");
-        QVERIFY(field->hasFocus() || (field->setFocus(), true));
+        // Typing goes to the threshold at once.
+        QCOMPARE(editor.focusWidget(), static_cast<QWidget *>(field));
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(int(editor.OpeState()), int(osNone));
         QVERIFY(editor.isVisible());

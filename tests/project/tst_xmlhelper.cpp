@@ -145,6 +145,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("nested 40,000 deep") << "deep"
                                             << "nested";
+        // Our files nest three levels deep; a parser's stack and a DOM's
+        // recursion are not for documents that go much further.
+        QTest::newRow("nested 200 deep") << "fairly deep"
+                                         << "nested";
+        // Two million elements fit into 8 MB, well within the size limit,
+        // and a DOM of them would take hundreds of megabytes.
+        QTest::newRow("two million elements") << "many"
+                                              << "nodes";
         QTest::newRow("larger than a file of ours") << "large"
                                                     << "larger than";
         QTest::newRow("a FIFO instead of a file") << "fifo"
@@ -166,9 +174,12 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("hostile.xml"));
-        if (kind == QLatin1String("deep")) {
+        if (kind == QLatin1String("deep") || kind == QLatin1String("fairly deep")) {
+            const int depth = kind == QLatin1String("deep") ? 40000 : 200;
             writeFile(path,
-                "<?xml version=\"1.0\"?>" + QByteArray("<a>").repeated(40000) + QByteArray("</a>").repeated(40000));
+                "<?xml version=\"1.0\"?>" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
+        } else if (kind == QLatin1String("many")) {
+            writeFile(path, "<Configs>" + QByteArray("<v/>").repeated(2000000) + "</Configs>");
         } else if (kind == QLatin1String("large")) {
             // Well-formed: only its size gives it away.
             writeFile(

@@ -329,7 +329,7 @@ private Q_SLOTS:
 
     void windowStaysAliveWhileThePhonesAreListed()
     {
-        m_adb->play(QStringLiteral("DEVICES=one; HANG='devices'; HANG_SECONDS=2"));
+        m_adb->play(QStringLiteral("DEVICES=none; HOLD='devices'"));
         int ticks = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -339,10 +339,12 @@ private Q_SLOTS:
         QVERIFY(!action("actBuild")->isEnabled());
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-        QTest::qWait(1000);
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        // The bridge holds its answer until released; the window's own clock ticks all the while.
+        const int atBuild = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= atBuild + 10, 10000);
         QVERIFY(!m_window->isBuilding());
-        // The hang over, the silent listing means no phone: the waiting dialog.
+        // Released, the listing finds no phone: the waiting dialog.
+        m_adb->release();
         bool dialogSeen = false;
         whenDialogOpens(
             [&dialogSeen](QWidget *dialog) {
@@ -447,16 +449,7 @@ private Q_SLOTS:
         auto *clear = m_window->findChild<QPushButton *>(QStringLiteral("btnClearMessages"));
         auto *close = m_window->findChild<QPushButton *>(QStringLiteral("btnCloseInstall"));
         // An empty log opens no dialog.
-        bool dialogOpened = false;
-        whenDialogOpens(
-            [&dialogOpened](QWidget *dialog) {
-                dialogOpened = true;
-                dialog->close();
-            },
-            300);
-        save->click();
-        QTest::qWait(400);
-        QVERIFY(!dialogOpened);
+        QCOMPARE(dialogsOpenedBy([save] { save->click(); }), 0);
 
         m_window->addLogLine(QStringLiteral("first line"));
         m_window->addLogLine(QStringLiteral("Été"));

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->wallpaper()->isOpen());
         // Nothing to export either.
         for (const char *name : { "actAddImages", "actAddImageFolder", "actRenameWallpaper", "actBuild",
-                 "actSaveProject", "actRemove", "actEditImage", "actExportProject" })
+                 "actSaveProject", "actSaveProjectAs", "actRemove", "actEditImage", "actExportProject" })
             QVERIFY2(!action(name)->isEnabled(), name);
         QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
@@ -120,13 +120,18 @@ private Q_SLOTS:
         QVERIFY(action("actExportProject")->isEnabled());
         QVERIFY(!action("actBuild")->isEnabled());
         QVERIFY(!action("actSaveProject")->isEnabled());
-        // Each new wallpaper gets a package name of its own.
+        // Each new wallpaper gets a package name of its own and starts at
+        // version 1, whatever the one before had.
         QVERIFY(!packageBefore.isEmpty());
+        TWallpaperIdentity before = m_window->wallpaper()->identity();
+        before.versionCode = 7;
+        m_window->wallpaper()->setIdentity(before);
         m_window->wallpaper()->setModified(false); // as if saved
         newWallpaper(QStringLiteral("Mountains"));
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Mountains"));
         QVERIFY(!m_window->wallpaper()->identity().packageName.isEmpty());
         QVERIFY(m_window->wallpaper()->identity().packageName != packageBefore);
+        QCOMPARE(m_window->wallpaper()->identity().versionCode, 1);
     }
 
     void cancelledNameChangesNothing()
@@ -277,7 +282,8 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Yes, &question);
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         action("actNewWallpaper")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
+        // The question names the wallpaper as the caption does.
+        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
         QCOMPARE(list()->count(), 2);
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Keep me"));
 
@@ -291,7 +297,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Cancel, &question);
         question.clear();
         action("actExit")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("New wallpaper") }));
+        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
         QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
@@ -348,24 +354,14 @@ private Q_SLOTS:
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->readProject(project));
-        QTest::qWait(200);
         QCOMPARE(list()->paths(), QStringList{ paths.at(1) });
         const QString lines = QDir::toNativeSeparators(paths.at(0)) + QLatin1Char('\n')
             + Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(paths.at(2)) });
         QCOMPARE(notice, Msg(MessageId::PhotosLeftOut, { lines }));
 
         // Everything there: no notice.
-        bool opened = false;
-        whenDialogOpens(
-            [&opened](QWidget *dialog) {
-                opened = true;
-                dialog->close();
-            },
-            300);
         QVERIFY(m_window->writeProject(project));
-        QVERIFY(m_window->readProject(project));
-        QTest::qWait(400);
-        QVERIFY(!opened);
+        QCOMPARE(dialogsOpenedBy([&] { QVERIFY(m_window->readProject(project)); }), 0);
     }
 
     // An export onto the wallpaper's own project file or one of its photos

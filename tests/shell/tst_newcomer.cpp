@@ -306,16 +306,7 @@ private Q_SLOTS:
         // Once the wallpaper has a file, Save writes there without asking.
         userSelects({ 0 });
         action("actMovedown")->trigger();
-        bool asked = false;
-        whenDialogOpens(
-            [&asked](QWidget *dialog) {
-                asked = true;
-                dialog->close();
-            },
-            300);
-        action("actSaveProject")->trigger();
-        QTest::qWait(400);
-        QVERIFY(!asked);
+        QCOMPARE(dialogsOpenedBy([this] { action("actSaveProject")->trigger(); }), 0);
         QVERIFY(!action("actSaveProject")->isEnabled());
         QVERIFY(readFileText(project).indexOf(QStringLiteral("p1.png"))
             < readFileText(project).indexOf(QStringLiteral("p0.png")));

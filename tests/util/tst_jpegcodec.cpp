@@ -1,5 +1,6 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/jpegcodec.h"
 
@@ -115,6 +116,38 @@ private Q_SLOTS:
         for (int y = 0; y < ours.height(); ++y)
             for (int x = 0; x < ours.width(); ++x)
                 QCOMPARE(qAlpha(ours.pixel(x, y)), 255);
+    }
+
+    // A picture of 400 megapixels (1.6 GB as pixels) is decoded at its
+    // reduced size by the decoder itself, in the memory of that size.
+    void largePictureDecodesInTheMemoryOfItsReducedSize_data()
+    {
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("a quarter") << 4;
+        QTest::newRow("an eighth") << 8;
+    }
+    void largePictureDecodesInTheMemoryOfItsReducedSize()
+    {
+        QFETCH(int, denominator);
+        const QByteArray data = largeGreyJpeg(20000, 20000);
+        QVERIFY(!data.isEmpty());
+        JpegCodec::Header header;
+        QVERIFY(JpegCodec::readHeader(data, &header));
+        QCOMPARE(header.size, QSize(20000, 20000));
+        QCOMPARE(header.scanBufferBytes, 0);
+
+        resetPeakMemory();
+        const qint64 before = peakMemoryMB();
+        QString error;
+        bool damaged = true;
+        const QImage image = JpegCodec::decode(data, denominator, &error, &damaged);
+        const qint64 used = peakMemoryMB() - before;
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QVERIFY(!damaged);
+        QCOMPARE(image.size(), QSize(20000 / denominator, 20000 / denominator));
+        QVERIFY(qAbs(qGray(image.pixel(image.width() / 2, image.height() / 2)) - 128) <= 2);
+        // The picture itself takes 100 MB at a quarter; the whole one would take 1,600.
+        QVERIFY2(used < 200, qPrintable(QString::number(used)));
     }
 
     void writesWhatWasAsked()

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -276,10 +278,30 @@ private Q_SLOTS:
         QVERIFY(sleeper.waitForFinished(5000));
     }
 
+    // Until the program names its own runtime the Java tools run on the one on
+    // the path; either way the prefix starts a tool's jar: the runtime is
+    // there and takes every option before "-jar".
+    void javaPrefixStartsWithRuntimeFromPath_data()
+    {
+        QTest::addColumn<QStringList>("prefix");
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("runtime on the path")
+            << JavaCommandPrefix << QStandardPaths::findExecutable(QStringLiteral("java"));
+        const QString own = QStringLiteral(QUILLORA_PROGRAM_DIR "jre/bin/java");
+        QTest::newRow("the program's own runtime") << JavaCommandPrefixFor(own) << own;
+    }
     void javaPrefixStartsWithRuntimeFromPath()
     {
-        QCOMPARE(JavaCommandPrefix.first(), QStringLiteral("java"));
-        QCOMPARE(JavaCommandPrefix.last(), QStringLiteral("-jar"));
+        QFETCH(QStringList, prefix);
+        QFETCH(QString, runtime);
+        QVERIFY2(QFileInfo(runtime).isExecutable(), qPrintable(runtime));
+        QCOMPARE(QFileInfo(QStandardPaths::findExecutable(prefix.value(0))).canonicalFilePath(),
+            QFileInfo(runtime).canonicalFilePath());
+        QCOMPARE(prefix.last(), QStringLiteral("-jar"));
+        // Run without arguments, a tool answers with its usage.
+        const ProcessResult result = RunAndCapture(prefix.value(0), prefix.mid(1) << QStringLiteral("JarSigner.jar"),
+            QStringLiteral(QUILLORA_PROGRAM_DIR "Tools/"));
+        QVERIFY2(result.output.contains(QLatin1String("usage: JarSigner.jar")), qPrintable(result.output));
     }
 };
 

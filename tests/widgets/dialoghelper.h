@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <QPointer>
 
 #include <functional>
 
@@ -47,4 +50,40 @@ inline void answerMessageBox(QMessageBox::StandardButton button, QString *seen =
         else
             box->reject();
     });
+}
+
+/**
+ * Runs work and returns how many dialogs it opened; each is closed (as
+ * Esc would) as soon as it shows. Dialogs open within the call that opens
+ * them, so when work has returned every dialog it opens has been counted:
+ * no waiting for one that might still come.
+ */
+inline int dialogsOpenedBy(const std::function<void()> &work)
+{
+    struct Watcher : QObject
+    {
+        int opened = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            if (event->type() == QEvent::Show && dialog && dialog->isWindow()) {
+                ++opened;
+                QMetaObject::invokeMethod(
+                    dialog,
+                    [guard = QPointer<QDialog>(dialog)] {
+                        if (guard)
+                            guard->reject();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    work();
+    // What the work posted for later is delivered before the count is read.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&watcher);
+    return watcher.opened;
 }

@@ -96,7 +96,7 @@ int main(int argc, char **argv)
             return 1;
         }
         if (images.imageCount() == 0)
-            printLine(stderr, QStringLiteral("warning: the project has no photos"));
+            printLine(stderr, Msg(MessageId::BuildNoPhotosFound));
         // The output is checked before anything is built: a build never
         // ends by replacing one of its own inputs.
         const QString refusal =
@@ -128,6 +128,6 @@ int main(int argc, char **argv)
         status = 1;
     }
     if (status == 0)
-        printLine(stdout, QStringLiteral("Written: %1").arg(QDir::toNativeSeparators(apk)));
+        printLine(stdout, Msg(MessageId::BuildApkWritten, { QDir::toNativeSeparators(apk) }));
     return status;
 }

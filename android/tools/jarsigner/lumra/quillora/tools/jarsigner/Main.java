@@ -149,6 +149,10 @@ public final class Main {
         ApkSigner.SignerConfig signer = signerConfig(store, options.alias, key);
         if (options.waitForGo) {
             warmUp(signer);
+            // Said once everything that needs no APK is done, so a caller can
+            // tell a signer that waits from one still starting.
+            if (options.verbose)
+                ToolSupport.out.println("ready to sign");
             waitForGo();
         }
 

@@ -1,4 +1,4 @@
-#include "util/textcodec.h"
+#include "lang/textcodec.h"
 
 #include <QStringDecoder>
 

@@ -1,0 +1,28 @@
+#include "lang/languagefolder.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString LanguageFolder()
+{
+    QString folder = programFolderOverride();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("Language/");
+}
+
+void SetLanguageProgramFolder(const QString &programFolder)
+{
+    programFolderOverride() = programFolder;
+}
