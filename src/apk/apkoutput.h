@@ -26,7 +26,13 @@ QString checkTarget(const QString &target, const QStringList &inputs);
 /** Why the built archive is not a complete wallpaper: it must hold its manifest and its class file. */
 QString checkBuiltPackage(const QString &apk);
 
-/** Copies builtApk over target as described above. */
-QString placeBuiltPackage(const QString &builtApk, const QString &target);
+/**
+ * Copies builtApk over target as described above, once target has passed
+ * checkTarget (with the same inputs) again: what stands at target now may
+ * not be what stood there when the build began (a link to the key store or
+ * to a photo put there meanwhile), and a link is followed only to a file
+ * the check allows.
+ */
+QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs);
 
 } // namespace ApkOutput

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{ QStringLiteral("old.apk") });
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested), QString());
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested, inputs), QString());
         QCOMPARE(readFile(nested), QByteArray("the new build"));
     }
 
@@ -196,10 +196,10 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
 
         // A source that cannot be read leaves the old file as it was.
-        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target).isEmpty());
+        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target, {}).isEmpty());
         QCOMPARE(readFile(target), QByteArray("the build of last week"));
 
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target), QString());
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}), QString());
         QCOMPARE(readFile(target), QByteArray("the new build"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
             QFile::link(dir.filePath(QStringLiteral("real/wallpaper.apk")), dir.filePath(QStringLiteral("link.apk"))));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "new");
         QCOMPARE(ApkOutput::placeBuiltPackage(
-                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("link.apk"))),
+                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("link.apk")), {}),
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("new"));
@@ -221,11 +221,60 @@ private Q_SLOTS:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("link.apk")), dir.filePath(QStringLiteral("outer.apk"))));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "newer");
         QCOMPARE(ApkOutput::placeBuiltPackage(
-                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("outer.apk"))),
+                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("outer.apk")), {}),
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("outer.apk"))).isSymLink());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("newer"));
+    }
+
+    // A target that passed the check when the build began may have become
+    // a link to the key store, a photo, the project or the work folder by
+    // the time the APK is placed: placing judges it again and writes nothing.
+    void placingJudgesTheTargetAsItIsNow_data()
+    {
+        QTest::addColumn<QString>("linkedTo");
+        QTest::addColumn<int>("message");
+        QTest::newRow("the signing key") << "KEY" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("a photo") << "PHOTO" << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("the project") << "PROJECT" << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("the work folder") << "SCRATCH" << int(MessageId::OutputInWorkFolder);
+    }
+    void placingJudgesTheTargetAsItIsNow()
+    {
+        QFETCH(QString, linkedTo);
+        QFETCH(int, message);
+        QTemporaryDir dir;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", savedData);
+            qputenv("XDG_CACHE_HOME", savedCache);
+        });
+        writeFile(TDefaultPublish::userKeyStore(), "the user's key");
+        QVERIFY(!OpenScratchFolder().isEmpty());
+        const QString photo = dir.filePath(QStringLiteral("one.jpg"));
+        const QString project = dir.filePath(QStringLiteral("trip.xml"));
+        writeFile(photo, "jpeg");
+        writeFile(project, "<project/>");
+        const QStringList inputs{ project, photo };
+        const QString target = dir.filePath(QStringLiteral("out/trip.apk"));
+        QCOMPARE(ApkOutput::checkTarget(target, inputs), QString());
+
+        const QString victim = linkedTo == QLatin1String("KEY") ? TDefaultPublish::userKeyStore()
+            : linkedTo == QLatin1String("PHOTO")                ? photo
+            : linkedTo == QLatin1String("PROJECT")              ? project
+                                                                : GetScratchFolder() + QStringLiteral("planted.apk");
+        const QByteArray before = readFile(victim);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+        QVERIFY(QFile::link(victim, target));
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
+        const QString answer = ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, inputs);
+        QVERIFY2(answer.startsWith(Msg(message).section(QStringLiteral("%s"), 0, 0)), qPrintable(answer));
+        QCOMPARE(readFile(victim), before);
+        QVERIFY(QFileInfo(target).isSymLink());
     }
 
     // The command-line front end: bad outputs are refused before anything

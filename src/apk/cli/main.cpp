@@ -108,10 +108,11 @@ int main(int argc, char **argv)
         TDefaultPublish driver(
             std::make_unique<TPhotoPublish>(wallpaper.photos(), [](const QString &line) { printLine(stdout, line); }),
             wallpaper.identity(),
-            [&apk, &status](const QString &packageFile, const QString &) {
+            [&apk, &status, &project, &images](const QString &packageFile, const QString &) {
                 QString problem = ApkOutput::checkBuiltPackage(packageFile);
                 if (problem.isEmpty())
-                    problem = ApkOutput::placeBuiltPackage(packageFile, apk);
+                    problem =
+                        ApkOutput::placeBuiltPackage(packageFile, apk, QStringList{ project } + images.imagePaths());
                 QFile::remove(packageFile);
                 if (!problem.isEmpty()) {
                     printLine(stderr, problem);
