@@ -1,9 +1,11 @@
 #include "apk/apkoutput.h"
 
+#include "apk/defaultpublish.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
 #include "util/fileerror.h"
+#include "util/paths.h"
 #include "util/ziparchive.h"
 
 #include <QDir>
@@ -26,6 +28,27 @@ QString resolved(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
 }
 
+/**
+ * Where a path would lead once it exists: the nearest folder of it that
+ * exists, with its links resolved, and the rest of the path below it.
+ */
+QString resolvedPlace(const QString &path)
+{
+    QString rest;
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest);
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString name = QFileInfo(existing).fileName();
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        existing = parent;
+    }
+}
+
 } // namespace
 
 QString checkTarget(const QString &target, const QStringList &inputs)
@@ -36,6 +59,17 @@ QString checkTarget(const QString &target, const QStringList &inputs)
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (target.endsWith(QLatin1Char('/')) || info.isDir())
         return Msg(MessageId::ApkTargetIsFolder, { shown });
+    // The program's own files, whether they exist yet or not: the key that
+    // signs the user's wallpapers, and the work folder that every start
+    // empties.
+    const QString place = resolvedPlace(target);
+    for (const QString &keyStore : { TDefaultPublish::userKeyStore(), TDefaultPublish::defaultKeyStore() }) {
+        if (resolvedPlace(keyStore) == place)
+            return Msg(MessageId::OutputIsKeyStore, { shown });
+    }
+    const QString scratch = resolvedPlace(GetScratchFolder());
+    if (place == scratch || place.startsWith(scratch + QLatin1Char('/')))
+        return Msg(MessageId::OutputInWorkFolder, { shown });
     if (info.exists() || info.isSymLink()) {
         // A link is followed to judge what would be replaced; a dangling
         // link, a pipe or a device is not something to write an APK over.
@@ -88,9 +122,13 @@ QString checkBuiltPackage(const QString &apk)
     return QString();
 }
 
-QString placeBuiltPackage(const QString &builtApk, const QString &target)
+QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs)
 {
     const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+    // A build takes a while: the target is judged again as it is now, just
+    // before it is written.
+    if (const QString refusal = checkTarget(target, inputs); !refusal.isEmpty())
+        return refusal;
     QFile source(builtApk);
     if (!source.open(QIODevice::ReadOnly))
         return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });

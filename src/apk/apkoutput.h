@@ -14,17 +14,25 @@
 namespace ApkOutput {
 
 /**
- * Why target cannot take the APK: no name, a folder, something that is not
- * a regular file, one of the build's own inputs (the project file or a
- * photo, also through a link), or a folder that cannot be written (tried
- * for real). A missing folder is made.
+ * Why target cannot take the APK (or an exported package): no name, a
+ * folder, something that is not a regular file, one of the wallpaper's own
+ * files (inputs: the project file or a photo, also through a link), the
+ * user's signing key store, a place in the work folder (which every start
+ * empties), or a folder that cannot be written (tried for real). This is
+ * the one check every output of a wallpaper goes through, before any work.
  */
 QString checkTarget(const QString &target, const QStringList &inputs);
 
 /** Why the built archive is not a complete wallpaper: it must hold its manifest and its class file. */
 QString checkBuiltPackage(const QString &apk);
 
-/** Copies builtApk over target as described above. */
-QString placeBuiltPackage(const QString &builtApk, const QString &target);
+/**
+ * Copies builtApk over target as described above, once target has passed
+ * checkTarget (with the same inputs) again: what stands at target now may
+ * not be what stood there when the build began (a link to the key store or
+ * to a photo put there meanwhile), and a link is followed only to a file
+ * the check allows.
+ */
+QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs);
 
 } // namespace ApkOutput

@@ -192,13 +192,19 @@ void TPublish::signApk(const QString &archive)
 
 QString TPublish::PublishApplication(int appType, const QString &publishId)
 {
-    // An identity Android would refuse fails at once, before any tool runs.
-    for (const QString &problem :
-        { packageNameProblem(fPublishInfo.fullPackageName()), labelProblem(fPublishInfo.appName()),
-            versionCodeProblem(fPublishInfo.versionCode()), versionNameProblem(fPublishInfo.versionName()) }) {
-        if (!problem.isEmpty())
-            throw QuilloraError(problem);
+    // A package name Android would refuse fails at once, before any tool
+    // runs. What Android takes but people or stores find odd (an empty
+    // label, a version code of 0 or below) is built as it is, with a note.
+    if (const QString problem = packageNameProblem(fPublishInfo.fullPackageName()); !problem.isEmpty())
+        throw QuilloraError(problem);
+    if (!labelProblem(fPublishInfo.appName()).isEmpty())
+        doPublishMessage(Msg(MessageId::LabelUnusual, { fPublishInfo.appName() }));
+    if (!versionCodeProblem(fPublishInfo.versionCode()).isEmpty()) {
+        doPublishMessage(Msg(
+            MessageId::VersionCodeUnusual, { fPublishInfo.versionCode(), kLowestVersionCode, kHighestVersionCode }));
     }
+    if (!versionNameProblem(fPublishInfo.versionName()).isEmpty())
+        doPublishMessage(Msg(MessageId::VersionNameUnusual, { fPublishInfo.versionName() }));
 
     InitAppSource(appType);
     const QString workFolder = AddTrailingBackslash(workArea() + FappResource->ApplicationFolder());
@@ -348,9 +354,12 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     // libjpeg-turbo at the reduced size found above, in the image's own pixel
     // layout. Anything it does not take (CMYK, say) goes the general way.
     const bool progressive = photo.isProgressiveJpeg();
-    // Whether a cut-off file is possible: only the decoder's own warning
-    // makes the file worth reading to its end.
-    bool maybeDamaged = true;
+    // Whether the picture had to be made up in part: the JPEG decoder says
+    // so, and in what words; other decoders say nothing, so a JPEG they
+    // read is looked at for a missing end.
+    bool damaged = false;
+    bool decoderJudged = false;
+    QString damage;
     QImage image;
     if (jpeg && stored.isValid()) {
         // The file's bytes are counted in the share taken above. One that
@@ -360,9 +369,10 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
         const QByteArray data = OpenRegularFile(file, source) ? file.readAll() : QByteArray();
         if (file.error() == QFileDevice::NoError && data.size() == file.size()) {
             if (JpegCodec::readHeader(data, &header)) {
-                image = JpegCodec::decode(data, jpegReduction(stored, WallpaperPhotoSize(stored)), nullptr,
-                    &maybeDamaged, photo.decodeBytes() >= 0 ? memory : 0);
+                image = JpegCodec::decode(data, jpegReduction(stored, WallpaperPhotoSize(stored)), nullptr, &damaged,
+                    photo.decodeBytes() >= 0 ? memory : 0, &damage);
                 image = OrientedImage(image, reader.transformation());
+                decoderJudged = !image.isNull();
             }
         }
     }
@@ -371,9 +381,15 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     if (image.isNull())
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO,
             Msg(MessageId::PhotoUndecodable, { photo.reason() }));
-    // The decoder fills what a cut-off JPEG lacks with grey and says nothing.
-    if (jpeg && warning && maybeDamaged && !IsCompleteJpeg(source))
-        *warning = Msg(MessageId::PhotoDamaged, { source });
+    // The decoder fills what a cut-off or corrupt JPEG lacks and goes on:
+    // the photo is named, with the decoder's words where the file is whole.
+    if (jpeg && warning) {
+        const bool complete = (decoderJudged && !damaged) || IsCompleteJpeg(source);
+        if (!complete)
+            *warning = Msg(MessageId::PhotoDamaged, { source });
+        else if (damaged)
+            *warning = Msg(MessageId::PhotoDamagedData, { source, damage });
+    }
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.hasAlphaChannel()) {
@@ -424,16 +440,29 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     };
     std::vector<Job> jobs;
     TImageInfoList written;
+    QStringList missing;
     for (int i = 0; i < count; ++i) {
         TImageInfo entry(FuserData.getImage(i));
         const QString path = entry.resourceImage();
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            const QString name = QStringLiteral("image%1.jpg").arg(i + 1);
-            jobs.push_back({ i + 1, path, assets + name });
-            entry.setResourceImage(name);
+        // An entry without a path stays an empty entry. A photo whose file
+        // is gone fails the build: a wallpaper silently short of a photo is
+        // not what was asked for, and the photo's path on this computer
+        // never goes into the APK in its place.
+        if (path.isEmpty()) {
+            written.addImage(entry);
+            continue;
         }
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            missing << QDir::toNativeSeparators(path);
+            continue;
+        }
+        const QString name = QStringLiteral("image%1.jpg").arg(i + 1);
+        jobs.push_back({ i + 1, path, assets + name });
+        entry.setResourceImage(name);
         written.addImage(entry);
     }
+    if (!missing.isEmpty())
+        throw QuilloraError(Msg(MessageId::PhotosMissingFromBuild, { missing.join(QLatin1Char('\n')) }));
 
     // Photos are taken in list order from one counter, so a photo has
     // started exactly when the counter has passed it; this thread converts

@@ -31,7 +31,12 @@ public:
     TPublishInfo &publishInfo() { return fPublishInfo; }
     const TPublishInfo &publishInfo() const { return fPublishInfo; }
 
-    /** Runs the pipeline; returns destPath. */
+    /**
+     * Runs the pipeline; returns destPath. A package name Android refuses
+     * fails it; a label, version code or version name that Android takes but
+     * that is unusual (see labelProblem and the others) is built as it is,
+     * with a progress line saying so.
+     */
     QString PublishApplication(int appType, const QString &publishId);
 
     /**
@@ -56,7 +61,7 @@ public:
      */
     static QString packageNameProblem(const QString &packageName);
 
-    /** The version codes Android and the stores accept. */
+    /** The version codes the app stores accept (Android itself takes any 32-bit number). */
     static constexpr qint64 kLowestVersionCode = 1;
     static constexpr qint64 kHighestVersionCode = 2100000000;
     /** The longest label the build accepts, in characters. */
@@ -118,8 +123,9 @@ public:
      * given) before it decodes, and a photo that cannot fit is refused.
      * Raises QuilloraError with PhotoMissing, PhotoNotReadable (too large)
      * or PhotoNotConverted (not a photo file, unreadable or unwritable, with
-     * the reason on the line after it). A cut-off JPEG is converted as far as
-     * it can be read and named in warning (PhotoDamaged).
+     * the reason on the line after it). A JPEG that is cut off or whose data
+     * the decoder finds corrupt is converted as far as it can be read and
+     * named in warning (PhotoDamaged, PhotoDamagedData).
      */
     static void convertImage(
         const QString &source, const QString &target, TMemoryBudget *budget = nullptr, QString *warning = nullptr);

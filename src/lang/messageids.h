@@ -137,8 +137,8 @@ enum : int {
     PhotoPathNotStorable = 226, // error: photo path
     XmlNodeAbsent = 227, // error: a node the program's file must have is missing
 
-    // Saving the APK as a file (230-249).
-    ApkTargetNoName = 230, // error: no file name for the APK
+    // Saving the APK as a file (230-249); 230-234 also for a package export.
+    ApkTargetNoName = 230, // error: no file name for the APK or package
     ApkTargetIsFolder = 231, // error: path
     ApkTargetIsInput = 232, // error: path is the project file or one of its photos
     ApkTargetFolderNotWritable = 233, // error: folder, the system's reason
@@ -251,6 +251,16 @@ enum : int {
     ReasonElementAttributes = 335, // reason: the most attributes an element of a file may hold
     ReasonFileAttributes = 336, // reason: the most attributes a file may hold in all
     ReasonDeclaresAttributes = 337, // reason: a file declares attributes in a document type
+    OutputIsKeyStore = 338, // error: path is the signing key store
+    OutputInWorkFolder = 339, // error: path lies in the work folder, which is emptied at every start
+    PhotosMissingFromBuild = 340, // error: the photos of the wallpaper whose files are missing, one a line
+    NoPhotoFound = 341, // error: project file path, the photos it names that cannot be found, one a line
+    VersionCodeNotANumber = 342, // error: project file path, the version code as written, lowest, highest
+    VersionCodeUnusual = 343, // build progress: version code, lowest and highest that app stores take
+    LabelUnusual = 344, // build progress: the label
+    VersionNameUnusual = 345, // build progress: the version name
+    PhotoDamagedData = 346, // build progress: photo path, the decoder's words
+    ReasonTooManyScans = 347, // reason: the most scans a JPEG photo may have
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -53,9 +53,12 @@ bool TImageInfoList::loadFromNode(
     for (QDomElement node = wallpaperRoot.firstChildElement(kImageInfoNode); !node.isNull();
          node = node.nextSiblingElement(kImageInfoNode)) {
         QString path = TXmlHelper::getValue(node);
-        // An entry without a path names no image: it could be neither shown nor built.
-        if (path.isEmpty())
+        // An entry without a path stays one: the wallpaper keeps as many
+        // entries as its file has, also when it is saved again.
+        if (path.isEmpty()) {
+            addImage(path);
             continue;
+        }
         const QString stored = path;
         if (replaceFile(path, projectRoot))
             addImage(path);

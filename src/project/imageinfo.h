@@ -68,8 +68,9 @@ public:
      * Each stored path goes through replaceFile with projectRoot (the
      * project file's folder); images found nowhere (or only as folders,
      * devices and other files that are no photo) are left out, their
-     * stored paths appended to leftOut when given; entries without a path
-     * name no image and are dropped. A null wallpaperRoot adds nothing.
+     * stored paths appended to leftOut when given; an entry without a path
+     * is kept as an entry with an empty path. A null wallpaperRoot adds
+     * nothing.
      * Returns false only without a helper.
      */
     bool loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot,

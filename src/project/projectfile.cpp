@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <limits>
 
 namespace {
 
@@ -39,6 +42,11 @@ const ProjectField kProjectFields[] = {
     { "admobPublishId", &TWallpaperIdentity::admobPublishId, nullptr, 0 },
 };
 
+QString fileText(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 int integerOr(const QString &text, int fallback)
 {
     bool ok = false;
@@ -59,9 +67,28 @@ void readField(const ProjectField &field, const QString &text, TWallpaperIdentit
         identity.*field.number = integerOr(text, field.fallback);
 }
 
-QString fileText(const QString &path)
+/**
+ * The version code as written: absent or empty gives 1; anything else must
+ * be a decimal whole number that fits the 32 bits Android keeps it in.
+ * "2147483648", "abc", "0x10" or "1e3" would otherwise become 1 without a
+ * word and build a wallpaper that no phone takes as the update it is.
+ */
+void readVersionCode(const QString &text, const QString &path, TWallpaperIdentity &identity)
 {
-    return QDir::toNativeSeparators(path);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        identity.versionCode = 1;
+        return;
+    }
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    bool ok = decimal.match(trimmed).hasMatch();
+    const qint64 value = ok ? trimmed.toLongLong(&ok, 10) : 0;
+    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+        throw QuilloraError(Msg(MessageId::VersionCodeNotANumber,
+            { fileText(path), trimmed.left(40), std::numeric_limits<qint32>::min(),
+                std::numeric_limits<qint32>::max() }));
+    }
+    identity.versionCode = int(value);
 }
 
 } // namespace
@@ -100,8 +127,13 @@ TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity
         throw QuilloraError(Msg(MessageId::NotAProject, { fileText(path) }));
     }
     TWallpaperIdentity read;
-    for (const ProjectField &field : kProjectFields)
-        readField(field, TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(field.node)), read);
+    for (const ProjectField &field : kProjectFields) {
+        const QString text = TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(field.node));
+        if (field.number == &TWallpaperIdentity::versionCode)
+            readVersionCode(text, path, read);
+        else
+            readField(field, text, read);
+    }
 
     TImageInfoList images;
     images.loadFromNode(&helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath(), leftOut);

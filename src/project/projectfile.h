@@ -36,12 +36,14 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
  * images, each looked up with TImageInfoList::replaceFile relative to the
  * file's folder (images found nowhere are left out). The document
  * element's name is not checked. An absent value gives the empty text, an
- * absent or non-numeric "VersionCode" 1 and "applicationType" 0; a missing
- * "wallpapers" element gives an empty list.
+ * absent or empty "VersionCode" 1, an absent or non-numeric
+ * "applicationType" 0; a missing "wallpapers" element gives an empty list.
+ * An entry without a path is kept as one, so the entries keep their count.
  *
  * Raises QuilloraError, leaving identity untouched, when the file cannot be
- * read, is not well-formed XML or has no "config" element: everything is
- * read before anything is assigned.
+ * read, is not well-formed XML, has no "config" element, or holds a
+ * version code that is not a decimal whole number of 32 bits (named in the
+ * message): everything is read before anything is assigned.
  */
 TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut = nullptr);
 

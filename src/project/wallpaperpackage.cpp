@@ -92,6 +92,9 @@ QStringList confineProjectImages(const QString &projectPath, const QString &fold
     CurrentXmlHelperScope current(&helper);
     QStringList leftOut;
     RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0), [&](const QString &named) -> std::optional<QString> {
+        // An entry without a path names nothing anywhere: it stays as it is.
+        if (named.isEmpty())
+            return named;
         const QString inside = canonicalRoot.isEmpty() ? QString() : unpackedImage(named, root, canonicalRoot);
         if (!inside.isEmpty())
             return inside;
@@ -137,6 +140,10 @@ QStringList PackageImageEntryNames(const QString &projectEntryName, const TImage
     QStringList names;
     for (int i = 0; i < images.imageCount(); ++i) {
         const QString path = images.getImage(i).resourceImage();
+        if (path.isEmpty()) {
+            names << QString();
+            continue;
+        }
         const QString key = fileKey(path);
         if (const auto known = entryOfFile.constFind(key); known != entryOfFile.constEnd()) {
             names << known.value();
@@ -172,7 +179,9 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
     const QString projectEntry = safeEntryName(ExtractFileName(projectFilePath));
     const QStringList entries = PackageImageEntryNames(projectEntry, images);
     // The same file listed twice is one entry.
-    const qint64 total = 1 + QSet<QString>(entries.cbegin(), entries.cend()).size();
+    QSet<QString> distinct(entries.cbegin(), entries.cend());
+    distinct.remove(QString());
+    const qint64 total = 1 + distinct.size();
     if (progress)
         progress(0, total);
 
@@ -181,7 +190,7 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
     QHash<QString, QString> renamed;
     for (int i = 0; i < images.imageCount(); ++i) {
         const QString &path = images.getImage(i).resourceImage();
-        if (entries.at(i) != ExtractFileName(path))
+        if (!path.isEmpty() && entries.at(i) != ExtractFileName(path))
             renamed.insert(path, entries.at(i));
     }
 
@@ -203,7 +212,8 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
     QSet<QString> added;
     for (int i = 0; i < images.imageCount(); ++i) {
         const QString &entry = entries.at(i);
-        if (added.contains(entry))
+        // An entry without a path has no file to pack.
+        if (entry.isEmpty() || added.contains(entry))
             continue;
         added.insert(entry);
         writer.addFile(images.getImage(i).resourceImage(), entry, DefaultZipMethod(entry));

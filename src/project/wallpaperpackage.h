@@ -32,7 +32,8 @@ QString PackageProjectFilePath(const QString &packagePath, const QString &projec
  * unpack (/ \ : * ? " < > | and control characters) replaced by "_". A
  * second, different image of the same name (letter case ignored, as on
  * Windows) gets "name (2).ext" and so on, never a name another image or the
- * project file has. The same file listed twice shares one entry.
+ * project file has. The same file listed twice shares one entry; an entry
+ * without a path gets an empty name and nothing in the package.
  */
 QStringList PackageImageEntryNames(const QString &projectEntryName, const TImageInfoList &images);
 
@@ -72,7 +73,8 @@ QString DefaultImportFolder(const QString &packagePath);
  * rewritten so that every photo entry names its file inside targetFolder
  * (the entry's file name, or its folder and file name, there), never a
  * file elsewhere on this machine. Entries that name nothing inside it are
- * removed, and what they named goes to leftOut when it is given.
+ * removed, and what they named goes to leftOut when it is given; an entry
+ * without a path stays as it is.
  *
  * Raises QuilloraError, having written nothing, when targetFolder exists and
  * is not an empty folder, when the package is not a ZIP archive or holds no

@@ -294,7 +294,8 @@ void TBuildController::saveBuiltPackage(const QString &packageFile, const QStrin
 {
     QString problem = ApkOutput::checkBuiltPackage(packageFile);
     if (problem.isEmpty())
-        problem = ApkOutput::placeBuiltPackage(packageFile, target);
+        problem = ApkOutput::placeBuiltPackage(
+            packageFile, target, QStringList{ m_wallpaper->filePath() } + m_wallpaper->photos().imagePaths());
     if (!problem.isEmpty()) {
         addLogLine(problem);
         MessageBox::error(m_window, problem);

@@ -1,5 +1,6 @@
 #include "shell/frmmain.h"
 
+#include "apk/defaultpublish.h"
 #include "editing/frmeditimage.h"
 #include "lang/formtranslator.h"
 #include "lang/messageids.h"
@@ -413,8 +414,9 @@ void TfrmMain::FormShow()
     updateActions();
     // Work files of copies that have ended (build folders, edit histories,
     // install copies) go; what a running copy (another build, a
-    // quillora-build run) holds stays.
+    // quillora-build run) holds stays; so do key creations that were killed.
     CleanScratchFolder();
+    TDefaultPublish::removeKeyStoreLeftovers();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #include "shell/packagecommands.h"
 
+#include "apk/apkoutput.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
@@ -240,6 +241,14 @@ bool TPackageCommands::exportPackage(const QString &packagePath)
 {
     if (!m_wallpaper->isOpen())
         return false;
+    // The one output check, before anything is asked or written: a package
+    // never replaces the project file, a photo or the signing key.
+    const QString refusal = ApkOutput::checkTarget(
+        packagePath, QStringList{ m_wallpaper->filePath() } + m_wallpaper->photos().imagePaths());
+    if (!refusal.isEmpty()) {
+        MessageBox::error(m_window, refusal);
+        return false;
+    }
     const QString projectName =
         PackageProjectFilePath(packagePath, m_wallpaper->filePath(), m_wallpaper->identity().label);
     if (QFileInfo::exists(packagePath)

@@ -71,6 +71,14 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
             m_scanBuffer = header.scanBufferBytes;
         else
             m_scanBuffer = qint64(m_stored.width() + 15) * (m_stored.height() + 15) / 64 * 3 * 128;
+        // A file of several scans is counted before any decoder works
+        // through them: each costs a pass over the whole picture.
+        if (m_scanBuffer > 0 && m_file.seek(0)) {
+            const int scans = JpegCodec::countScans(&m_file, JpegCodec::kMaxScans);
+            if (scans > JpegCodec::kMaxScans)
+                m_refusal = Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans });
+        }
+        m_file.seek(at);
     }
 }
 
@@ -124,6 +132,10 @@ QImage TPhotoFile::read(qint64 budget)
 {
     if (!isOpen())
         return {};
+    if (!m_refusal.isEmpty()) {
+        m_reason = m_refusal;
+        return {};
+    }
     const qint64 bytes = decodeBytes();
     if (bytes > budget) {
         const QSize size = m_stored;

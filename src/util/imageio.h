@@ -52,7 +52,9 @@ public:
     qint64 decodeBytes() const;
     /**
      * Decodes the photo. A null image, with errorString() naming the file,
-     * when it cannot be read or when decodeBytes() exceeds budget.
+     * when it cannot be read, when decodeBytes() exceeds budget, or when a
+     * JPEG holds more than JpegCodec::kMaxScans scans (counted before any
+     * decoder works through them).
      */
     QImage read(qint64 budget);
     /** Why the photo cannot be read, after its path ("beach.png: it is not a regular file"). */
@@ -69,6 +71,8 @@ private:
     qint64 m_scanBuffer = 0;
     bool m_progressive = false;
     QString m_reason;
+    // Why the photo is not decoded at all (a JPEG of endless scans).
+    QString m_refusal;
 };
 
 /**

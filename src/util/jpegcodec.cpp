@@ -1,5 +1,8 @@
 #include "util/jpegcodec.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 
@@ -24,7 +27,34 @@ struct ErrorManager
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool warned;
+    // The first warning that means the picture had to be made up.
+    bool damaged;
+    char damage[JMSG_LENGTH_MAX];
 };
+
+// Warnings that say picture data was missing or broken, so the decoder
+// filled it in: the photo looks wrong where it did. Bytes left over before
+// a scan's end (the end of the picture, a restart mark, the next scan) mean
+// its data did not decode as written; before other segments they are an
+// encoder's harmless padding.
+bool isDamage(const jpeg_error_mgr &error)
+{
+    const int code = error.msg_code;
+    if (code == JWRN_EXTRANEOUS_DATA) {
+        const int marker = error.msg_parm.i[1];
+        return marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7);
+    }
+    switch (code) {
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 void errorExit(j_common_ptr info)
 {
@@ -44,8 +74,13 @@ void outputMessage(j_common_ptr info)
 void emitMessage(j_common_ptr info, int level)
 {
     if (level < 0) {
-        reinterpret_cast<ErrorManager *>(info->err)->warned = true;
+        auto *manager = reinterpret_cast<ErrorManager *>(info->err);
+        manager->warned = true;
         outputMessage(info);
+        if (!manager->damaged && isDamage(manager->base)) {
+            manager->damaged = true;
+            manager->base.format_message(info, manager->damage);
+        }
     }
 }
 
@@ -57,6 +92,8 @@ void installErrorManager(ErrorManager &manager, jpeg_common_struct *info)
     manager.base.emit_message = emitMessage;
     manager.message[0] = 0;
     manager.warned = false;
+    manager.damaged = false;
+    manager.damage[0] = 0;
 }
 
 constexpr bool kLittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
@@ -65,7 +102,21 @@ struct DecodeState
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    jpeg_progress_mgr progress;
+    bool tooManyScans;
 };
+
+// Called by the decoder as it reads: a file whose scans go on and on is
+// stopped here, before it has cost a pass over the picture for each.
+void watchScans(j_common_ptr common)
+{
+    auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number <= kMaxScans)
+        return;
+    auto *state = static_cast<DecodeState *>(info->client_data);
+    state->tooManyScans = true;
+    std::longjmp(state->errors.jump, 1);
+}
 
 // The whole-picture coefficient buffer a file of several scans needs, after
 // its header is read: one block of 64 coefficients per 8 x 8 pixels of each
@@ -94,6 +145,9 @@ bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, lon
     if (setjmp(state.errors.jump))
         return false;
     jpeg_create_decompress(&info);
+    info.client_data = &state;
+    state.progress.progress_monitor = watchScans;
+    info.progress = &state.progress;
     // With a limit, libjpeg refuses a scan buffer beyond it ("backing store")
     // before making it.
     if (memoryLimit > 0)
@@ -207,7 +261,70 @@ bool readHeader(const QByteArray &data, Header *header)
     return ok;
 }
 
-QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged, qint64 memoryLimit)
+int countScans(QIODevice *device, int limit)
+{
+    // Segments before the picture data say how long they are; a scan's
+    // data ends at the next marker that is neither a stuffed 0xFF (0xFF
+    // 0x00) nor a restart mark (0xFF 0xD0-0xD7).
+    if (device->read(2) != QByteArrayLiteral("\xFF\xD8"))
+        return -1;
+    int scans = 0;
+    QByteArray buffer;
+    qsizetype at = 0;
+    const auto byteAt = [&](qsizetype i) -> int {
+        while (i >= buffer.size()) {
+            const QByteArray more = device->read(1 << 16);
+            if (more.isEmpty())
+                return -1;
+            // What lies before the current position is not needed again.
+            buffer.remove(0, at);
+            i -= at;
+            at = 0;
+            buffer += more;
+        }
+        return uchar(buffer.at(i));
+    };
+    for (;;) {
+        // The next marker, past any fill bytes.
+        if (byteAt(at) != 0xFF)
+            return scans;
+        int kind = byteAt(at + 1);
+        while (kind == 0xFF) {
+            ++at;
+            kind = byteAt(at + 1);
+        }
+        if (kind < 0 || kind == 0xD9)
+            return scans;
+        at += 2;
+        if (kind >= 0xD0 && kind <= 0xD7)
+            continue;
+        const int high = byteAt(at);
+        const int low = byteAt(at + 1);
+        if (high < 0 || low < 0)
+            return scans;
+        at += (high << 8) | low;
+        if (kind != 0xDA)
+            continue;
+        if (++scans > limit)
+            return scans;
+        for (;;) {
+            const int c = byteAt(at);
+            if (c < 0)
+                return scans;
+            if (c == 0xFF) {
+                const int next = byteAt(at + 1);
+                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+                    break;
+                at += 2;
+                continue;
+            }
+            ++at;
+        }
+    }
+}
+
+QImage decode(
+    const QByteArray &data, int scaleDenominator, QString *error, bool *damaged, qint64 memoryLimit, QString *damage)
 {
     if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
         scaleDenominator = 1;
@@ -216,13 +333,18 @@ QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool
     QImage image;
     const long limit = long(qBound<qint64>(0, memoryLimit, qint64(std::numeric_limits<long>::max())));
     const bool ok = decodeInto(state, data, scaleDenominator, limit, &image);
-    if (!ok && state.errors.base.msg_code == JERR_NO_BACKING_STORE) {
+    if (!ok && state.tooManyScans) {
+        std::snprintf(state.errors.message, sizeof state.errors.message, "%s",
+            Msg(MessageId::ReasonTooManyScans, { kMaxScans }).toLocal8Bit().constData());
+    } else if (!ok && state.errors.base.msg_code == JERR_NO_BACKING_STORE) {
         std::snprintf(state.errors.message, sizeof state.errors.message,
             "decoding it would take more than the %lld MB a photo may take", (long long)(memoryLimit >> 20));
     }
     jpeg_destroy_decompress(&state.info);
     if (damaged)
-        *damaged = state.errors.warned;
+        *damaged = state.errors.damaged;
+    if (damage)
+        *damage = QString::fromLocal8Bit(state.errors.damage);
     if (!ok) {
         if (error)
             *error = QString::fromLocal8Bit(state.errors.message);

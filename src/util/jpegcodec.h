@@ -28,20 +28,37 @@ struct Header
     qint64 scanBufferBytes = 0;
 };
 
+/**
+ * The most scans a photo may have. A progressive photo has ten or so; each
+ * scan costs a pass over the whole picture, so a file that repeats one scan
+ * a hundred thousand times takes a minute of work from a few megabytes.
+ */
+constexpr int kMaxScans = 100;
+
 /** Reads the frame header of the JPEG data; false when it is no JPEG this codec decodes. */
 bool readHeader(const QByteArray &data, Header *header);
 
 /**
+ * The scans of the JPEG file on device from its current position, counted
+ * by their markers without decoding, up to limit + 1. -1 when it is no JPEG.
+ */
+int countScans(QIODevice *device, int limit);
+
+/**
  * Decodes data at 1/scaleDenominator of its size (1, 2, 4 or 8; sides round
  * up) into Format_RGB32, or Format_Grayscale8 for a grey photo. A null image
- * and the decoder's reason in error when it cannot. damaged is set when the
- * decoder had to make up data (a truncated or corrupt file): the picture is
- * then complete in size but partly grey. With memoryLimit above 0, a file
- * whose scan buffer would take more than that many bytes is refused before
- * the buffer is made.
+ * and the decoder's reason in error when it cannot, also for a file of more
+ * than kMaxScans scans (stopped by the decoder's progress monitor before it
+ * has worked through them). damaged is set when the decoder had to make up
+ * data (a truncated file, or corrupt picture data): the picture is then
+ * complete in size but partly grey or garbled; damage gets the decoder's
+ * words for it. Warnings that change nothing visible (bytes between
+ * segments, an unknown JFIF revision) do not count. With memoryLimit above
+ * 0, a file whose scan buffer would take more than that many bytes is
+ * refused before the buffer is made.
  */
-QImage decode(
-    const QByteArray &data, int scaleDenominator, QString *error, bool *damaged = nullptr, qint64 memoryLimit = 0);
+QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged = nullptr,
+    qint64 memoryLimit = 0, QString *damage = nullptr);
 
 /** What Qt's own JPEG decoder may hold for a file's scans at most; call once at program start. */
 void LimitScanBuffers(qint64 bytes);

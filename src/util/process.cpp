@@ -71,6 +71,13 @@ QString startFailureText(const QString &program, const QProcess &process)
 
 namespace {
 
+// The name a tool is known by in messages: a Java tool's jar, not the runtime.
+QString toolName(const QString &program, const QStringList &arguments)
+{
+    const int jar = int(arguments.indexOf(QStringLiteral("-jar")));
+    return ExtractFileName(jar >= 0 && jar + 1 < arguments.size() ? arguments.at(jar + 1) : program);
+}
+
 void prepareProcess(QProcess &process, const QString &workingFolder, const QStringList &extraEnvironment)
 {
     TieToStartingThread(process);
@@ -132,7 +139,7 @@ private:
     qint64 m_dropped = 0;
 };
 
-ProcessResult waitForTool(QProcess &process, const QString &program, int timeLimitMs, const std::atomic<bool> *cancel)
+ProcessResult waitForTool(QProcess &process, const QString &name, int timeLimitMs, const std::atomic<bool> *cancel)
 {
     // Output is taken as it arrives, a pipe's worth at a time, so a
     // talkative tool never blocks on a full pipe and never fills the
@@ -152,7 +159,6 @@ ProcessResult waitForTool(QProcess &process, const QString &program, int timeLim
         if (cancelled || clock.hasExpired(limit)) {
             process.kill();
             process.waitForFinished(1000);
-            const QString name = ExtractFileName(program);
             if (cancelled)
                 throw ToolCancelled(Msg(MessageId::ToolStopped, { name }));
             throw QuilloraError(Msg(MessageId::ToolTimedOut, { name, (limit + 999) / 1000 }));
@@ -175,19 +181,19 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
     // A tool cancelled before it started is not started at all: it would
     // otherwise run, however briefly, after whoever cancelled it had moved on.
     if (cancel && cancel->load())
-        throw ToolCancelled(Msg(MessageId::ToolStopped, { ExtractFileName(program) }));
+        throw ToolCancelled(Msg(MessageId::ToolStopped, { toolName(program, arguments) }));
     QProcess process;
     prepareProcess(process, workingFolder, extraEnvironment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw QuilloraError(startFailureText(program, process));
-    return waitForTool(process, program, timeLimitMs, cancel);
+    return waitForTool(process, toolName(program, arguments), timeLimitMs, cancel);
 }
 
 TStartedTool::TStartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
     const QStringList &extraEnvironment)
-    : m_program(program), m_process(new QProcess)
+    : m_program(toolName(program, arguments)), m_process(new QProcess)
 {
     prepareProcess(*m_process, workingFolder, extraEnvironment);
     m_process->start(program, arguments, QIODevice::ReadWrite);

@@ -117,7 +117,7 @@ public:
     qint64 processId() const;
 
 private:
-    QString m_program;
+    QString m_program; // its name in messages
     QProcess *m_process;
 };
 

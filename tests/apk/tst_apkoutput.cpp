@@ -1,16 +1,20 @@
 #include "apk/apkoutput.h"
+#include "apk/defaultpublish.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/wallpaper.h"
 #include "testfiles.h"
 #include "testregistry.h"
+#include "util/paths.h"
 #include "util/process.h"
+#include "util/scratch.h"
 #include "util/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +98,49 @@ private Q_SLOTS:
         QDir::setCurrent(QDir::tempPath());
     }
 
+    // The program's own files are refused as outputs, whether they exist yet
+    // or not and by whatever path: the user's signing key, and any place in
+    // the work folder, which every start empties.
+    void programFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("message");
+        QTest::newRow("the signing key") << "KEY" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("the signing key before it is made") << "KEY-NOT-MADE" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("the signing key through a link to its folder")
+            << "LINK-TO-KEY-FOLDER/lumra.key" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("a file in the work folder") << "SCRATCH/wallpaper.apk" << int(MessageId::OutputInWorkFolder);
+        QTest::newRow("a new folder in the work folder")
+            << "SCRATCH/out/wallpaper.apk" << int(MessageId::OutputInWorkFolder);
+        QTest::newRow("the work folder through a link")
+            << "LINK-TO-SCRATCH/x.apk" << int(MessageId::OutputInWorkFolder);
+    }
+    void programFilesAreRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, message);
+        QTemporaryDir dir;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const QString keyStore = TDefaultPublish::userKeyStore();
+        if (target != QLatin1String("KEY-NOT-MADE"))
+            writeFile(keyStore, "the user's key");
+        QVERIFY(!OpenScratchFolder().isEmpty());
+        QVERIFY(QFile::link(ExtractFilePath(keyStore), dir.filePath(QStringLiteral("key-folder"))));
+        QVERIFY(QFile::link(GetScratchFolder(), dir.filePath(QStringLiteral("scratch"))));
+        target.replace(QStringLiteral("LINK-TO-KEY-FOLDER"), dir.filePath(QStringLiteral("key-folder")))
+            .replace(QStringLiteral("LINK-TO-SCRATCH"), dir.filePath(QStringLiteral("scratch")))
+            .replace(QStringLiteral("KEY-NOT-MADE"), keyStore)
+            .replace(QStringLiteral("KEY"), keyStore)
+            .replace(QStringLiteral("SCRATCH"), RemoveTrailingBackslash(GetScratchFolder()));
+        const QString answer = ApkOutput::checkTarget(target, {});
+        qputenv("XDG_DATA_HOME", savedData);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        QCOMPARE(answer, Msg(message, { QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) }));
+    }
+
     void acceptedTargets()
     {
         QTemporaryDir dir;
@@ -108,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{ QStringLiteral("old.apk") });
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested), QString());
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested, inputs), QString());
         QCOMPARE(readFile(nested), QByteArray("the new build"));
     }
 
@@ -149,10 +196,10 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
 
         // A source that cannot be read leaves the old file as it was.
-        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target).isEmpty());
+        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target, {}).isEmpty());
         QCOMPARE(readFile(target), QByteArray("the build of last week"));
 
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target), QString());
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}), QString());
         QCOMPARE(readFile(target), QByteArray("the new build"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
@@ -165,7 +212,7 @@ private Q_SLOTS:
             QFile::link(dir.filePath(QStringLiteral("real/wallpaper.apk")), dir.filePath(QStringLiteral("link.apk"))));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "new");
         QCOMPARE(ApkOutput::placeBuiltPackage(
-                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("link.apk"))),
+                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("link.apk")), {}),
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("new"));
@@ -174,11 +221,60 @@ private Q_SLOTS:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("link.apk")), dir.filePath(QStringLiteral("outer.apk"))));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "newer");
         QCOMPARE(ApkOutput::placeBuiltPackage(
-                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("outer.apk"))),
+                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("outer.apk")), {}),
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("outer.apk"))).isSymLink());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("newer"));
+    }
+
+    // A target that passed the check when the build began may have become
+    // a link to the key store, a photo, the project or the work folder by
+    // the time the APK is placed: placing judges it again and writes nothing.
+    void placingJudgesTheTargetAsItIsNow_data()
+    {
+        QTest::addColumn<QString>("linkedTo");
+        QTest::addColumn<int>("message");
+        QTest::newRow("the signing key") << "KEY" << int(MessageId::OutputIsKeyStore);
+        QTest::newRow("a photo") << "PHOTO" << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("the project") << "PROJECT" << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("the work folder") << "SCRATCH" << int(MessageId::OutputInWorkFolder);
+    }
+    void placingJudgesTheTargetAsItIsNow()
+    {
+        QFETCH(QString, linkedTo);
+        QFETCH(int, message);
+        QTemporaryDir dir;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", savedData);
+            qputenv("XDG_CACHE_HOME", savedCache);
+        });
+        writeFile(TDefaultPublish::userKeyStore(), "the user's key");
+        QVERIFY(!OpenScratchFolder().isEmpty());
+        const QString photo = dir.filePath(QStringLiteral("one.jpg"));
+        const QString project = dir.filePath(QStringLiteral("trip.xml"));
+        writeFile(photo, "jpeg");
+        writeFile(project, "<project/>");
+        const QStringList inputs{ project, photo };
+        const QString target = dir.filePath(QStringLiteral("out/trip.apk"));
+        QCOMPARE(ApkOutput::checkTarget(target, inputs), QString());
+
+        const QString victim = linkedTo == QLatin1String("KEY") ? TDefaultPublish::userKeyStore()
+            : linkedTo == QLatin1String("PHOTO")                ? photo
+            : linkedTo == QLatin1String("PROJECT")              ? project
+                                                                : GetScratchFolder() + QStringLiteral("planted.apk");
+        const QByteArray before = readFile(victim);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+        QVERIFY(QFile::link(victim, target));
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
+        const QString answer = ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, inputs);
+        QVERIFY2(answer.startsWith(Msg(message).section(QStringLiteral("%s"), 0, 0)), qPrintable(answer));
+        QCOMPARE(readFile(victim), before);
+        QVERIFY(QFileInfo(target).isSymLink());
     }
 
     // The command-line front end: bad outputs are refused before anything
@@ -191,6 +287,7 @@ private Q_SLOTS:
         QTest::newRow("a folder") << QStringLiteral("folder");
         QTest::newRow("an empty name") << QString();
         QTest::newRow("an unwritable folder") << QStringLiteral("/proc/trip.apk");
+        QTest::newRow("the signing key") << QStringLiteral("KEY");
     }
     void commandLineRefusesBadOutputs()
     {
@@ -200,7 +297,17 @@ private Q_SLOTS:
         QDir().mkpath(dir.filePath(QStringLiteral("folder")));
         const QByteArray projectBefore = readFile(project);
         const QByteArray photoBefore = readFile(dir.filePath(QStringLiteral("one.jpg")));
-        const QString target = output.isEmpty() || output.startsWith(QLatin1Char('/')) ? output : dir.filePath(output);
+        QString target = output.isEmpty() || output.startsWith(QLatin1Char('/')) ? output : dir.filePath(output);
+        // The user's signing key, as the command-line build finds it: in a
+        // data folder of this test's own.
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const auto restoreData = qScopeGuard([&savedData] { qputenv("XDG_DATA_HOME", savedData); });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        const QString keyStore = TDefaultPublish::userKeyStore();
+        writeFile(keyStore, "the user's key");
+        if (output == QLatin1String("KEY"))
+            target = keyStore;
+        const QByteArray keyBefore = readFile(keyStore);
 
         const ProcessResult result = runBuild({ project, QStringLiteral("-o"), target });
         QCOMPARE(result.exitCode, 1u);
@@ -209,6 +316,7 @@ private Q_SLOTS:
         QVERIFY2(!result.output.contains(QStringLiteral("Written")), qPrintable(result.output));
         QCOMPARE(readFile(project), projectBefore);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("one.jpg"))), photoBefore);
+        QCOMPARE(readFile(keyStore), keyBefore);
     }
 
     void commandLineWritesACompleteApk()

@@ -1,3 +1,4 @@
+#include "apk/publish.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "testfiles.h"
@@ -14,6 +15,35 @@
 namespace {
 
 const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
+
+// A project of the given photos and config values (each a CDATA value).
+QString writeProject(const QTemporaryDir &dir, const QStringList &photos,
+    const QString &label = QStringLiteral("Beach"), const QString &versionCode = QStringLiteral("1"))
+{
+    const QString project = dir.filePath(QStringLiteral("beach.xml"));
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><project><config>"
+                     "<ApplicationName><![CDATA["
+        + label.toUtf8()
+        + "]]></ApplicationName>"
+          "<packageName><![CDATA[CLITEST]]></packageName>"
+          "<PackagePrefix><![CDATA[com.lumra.wallpaper]]></PackagePrefix>"
+          "<VersionCode><![CDATA["
+        + versionCode.toUtf8() + "]]></VersionCode><VersionName><![CDATA[1.0]]></VersionName></config><wallpapers>";
+    for (const QString &photo : photos)
+        xml += "<imageInfo><![CDATA[" + photo.toUtf8() + "]]></imageInfo>";
+    xml += "</wallpapers></project>";
+    writeFile(project, xml);
+    return project;
+}
+
+QString writePhoto(const QTemporaryDir &dir, const QString &name)
+{
+    QImage photo(160, 120, QImage::Format_RGB32);
+    photo.fill(QColor(30, 90, 160));
+    const QString path = dir.filePath(name);
+    photo.save(path, "JPEG", 90);
+    return path;
+}
 
 } // namespace
 
@@ -91,6 +121,67 @@ private Q_SLOTS:
         QVERIFY2(!err.contains(QStringLiteral("English.lng")), qPrintable(err));
         QVERIFY2(err.contains(QDir::toNativeSeparators(project)), qPrintable(err));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone.apk"))));
+    }
+
+    // A project whose every photo is gone builds nothing and says which
+    // are missing; it does not pass for an empty wallpaper.
+    void allPhotosMissingFailTheBuild()
+    {
+        QTemporaryDir dir;
+        const QStringList gone{ dir.filePath(QStringLiteral("gone/a.jpg")), dir.filePath(QStringLiteral("b.jpg")) };
+        const QString project = writeProject(dir, gone);
+        const QString apk = dir.filePath(QStringLiteral("beach.apk"));
+        QProcess build;
+        build.setProcessChannelMode(QProcess::SeparateChannels);
+        build.start(kProgramDir + QStringLiteral("quillora-build"), { project, QStringLiteral("-o"), apk });
+        QVERIFY(build.waitForFinished(180000));
+        const QString err = QString::fromLocal8Bit(build.readAllStandardError());
+        QCOMPARE(build.exitCode(), 1);
+        QVERIFY2(
+            err.contains(Msg(MessageId::NoPhotoFound, { project, gone.join(QLatin1Char('\n')) })), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(apk));
+    }
+
+    // A reader that stops reading (| head -1) does not stop the build.
+    void closedOutputNeverStopsTheBuild()
+    {
+        QTemporaryDir dir;
+        const QString project = writeProject(dir, { writePhoto(dir, QStringLiteral("a.jpg")) });
+        const QString apk = dir.filePath(QStringLiteral("beach.apk"));
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/bash"),
+            { QStringLiteral("-c"),
+                QStringLiteral("\"$0\" \"$1\" -o \"$2\" | head -1 >/dev/null; echo ${PIPESTATUS[0]}"),
+                kProgramDir + QStringLiteral("quillora-build"), project, apk });
+        QVERIFY(shell.waitForFinished(180000));
+        QCOMPARE(QString::fromLatin1(shell.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
+        QVERIFY(QFileInfo(apk).size() > 0);
+    }
+
+    // What Android takes is built, with a note where it is unusual: an
+    // empty label and version code 0.
+    void unusualIdentityIsBuiltWithNotes()
+    {
+        QTemporaryDir dir;
+        const QString project =
+            writeProject(dir, { writePhoto(dir, QStringLiteral("a.jpg")) }, QString(), QStringLiteral("0"));
+        const QString apk = dir.filePath(QStringLiteral("beach.apk"));
+        QProcess build;
+        build.setProcessChannelMode(QProcess::SeparateChannels);
+        build.start(kProgramDir + QStringLiteral("quillora-build"), { project, QStringLiteral("-o"), apk });
+        QVERIFY(build.waitForFinished(180000));
+        const QString out = QString::fromLocal8Bit(build.readAllStandardOutput());
+        QVERIFY2(build.exitCode() == 0, qPrintable(out + QString::fromLocal8Bit(build.readAllStandardError())));
+        const QStringList lines = out.split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(Msg(MessageId::LabelUnusual, { QString() })), qPrintable(out));
+        QVERIFY2(lines.contains(Msg(MessageId::VersionCodeUnusual,
+                     { 0, TPublish::kLowestVersionCode, TPublish::kHighestVersionCode })),
+            qPrintable(out));
+        QProcess manifest;
+        manifest.start(QStringLiteral("aapt"),
+            { QStringLiteral("dump"), QStringLiteral("xmltree"), apk, QStringLiteral("AndroidManifest.xml") });
+        QVERIFY(manifest.waitForFinished(60000));
+        QVERIFY(manifest.readAllStandardOutput().contains("android:versionCode(0x0101021b)=(type 0x10)0x0\n"));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/imageio.h"
+#include "util/jpegcodec.h"
 #include "util/paths.h"
 #include "util/process.h"
 #include "util/scratch.h"
@@ -307,13 +308,14 @@ private Q_SLOTS:
         QCOMPARE(TPublish::packageNameProblem(full).isEmpty(), usable);
     }
 
-    void photosWithAMissingMiddleOne()
+    // An entry without a path stays an empty entry of the list, with a gap
+    // in the numbering.
+    void photosWithAnEmptyMiddleEntry()
     {
         QTemporaryDir dir;
-        const QString missing = dir.filePath(QStringLiteral("gone/missing.jpg"));
         TImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
-        images.addImage(missing);
+        images.addImage(QString());
         images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
         images.addImage(makePhoto(dir.filePath(QStringLiteral("d.jpg")), QSize(20, 20)));
         QStringList lines;
@@ -341,7 +343,32 @@ private Q_SLOTS:
         QStringList entries;
         for (QDomElement e = list.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             entries << e.text();
-        QCOMPARE(entries, (QStringList{ "image1.jpg", missing, "image3.jpg", "image4.jpg" }));
+        QCOMPARE(entries, (QStringList{ "image1.jpg", "", "image3.jpg", "image4.jpg" }));
+    }
+
+    // Photos whose files are gone (deleted while the wallpaper was open, or
+    // during the build) fail it, every one of them named; their paths on
+    // this computer never go into the APK.
+    void missingPhotosFailTheBuild()
+    {
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(QStringLiteral("gone/missing.jpg"));
+        const QString alsoGone = dir.filePath(QStringLiteral("deleted.jpg"));
+        TImageInfoList images;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
+        images.addImage(gone);
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
+        images.addImage(alsoGone);
+        OpenPhotoPublish publish(images, {});
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        try {
+            publish.writePhotos(work);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QCOMPARE(error.message(),
+                Msg(MessageId::PhotosMissingFromBuild, { QString(gone + QLatin1Char('\n') + alsoGone) }));
+        }
+        QVERIFY(!QFile::exists(work + QStringLiteral("assets/images.xml")));
     }
 
     // A build converts its photos on all cores within one budget: two photos
@@ -558,16 +585,21 @@ private Q_SLOTS:
     void damagedJpegIsNamedAndTheBuildGoesOn_data()
     {
         QTest::addColumn<QString>("cut");
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("complete") << "none" << false;
-        QTest::newRow("data after its end") << "appended" << false;
-        QTest::newRow("cut in its picture data") << "half" << true;
-        QTest::newRow("cut just before its end mark") << "end mark" << true;
+        QTest::addColumn<bool>("complete"); // ends with its end mark
+        QTest::addColumn<int>("named"); // the message that names it, 0 none
+        QTest::newRow("complete") << "none" << true << 0;
+        QTest::newRow("data after its end") << "appended" << true << 0;
+        QTest::newRow("cut in its picture data") << "half" << false << int(MessageId::PhotoDamaged);
+        QTest::newRow("cut just before its end mark") << "end mark" << false << int(MessageId::PhotoDamaged);
+        QTest::newRow("zeroed in its picture data") << "zeroed" << true << int(MessageId::PhotoDamagedData);
+        QTest::newRow("a header that claims 20000 x 20000")
+            << "huge header" << true << int(MessageId::PhotoDamagedData);
     }
     void damagedJpegIsNamedAndTheBuildGoesOn()
     {
         QFETCH(QString, cut);
-        QFETCH(bool, damaged);
+        QFETCH(bool, complete);
+        QFETCH(int, named);
         QTemporaryDir dir;
         QImage noise(320, 240, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y) {
@@ -577,14 +609,27 @@ private Q_SLOTS:
         const QString source = dir.filePath(QStringLiteral("beach.jpg"));
         QVERIFY(noise.save(source, "JPEG", 90));
         QByteArray bytes = readFile(source);
-        if (cut == QLatin1String("appended"))
+        QSize size(320, 240);
+        if (cut == QLatin1String("appended")) {
             bytes += QByteArray("a camera's own trailer \xFF\x00 after the picture");
-        else if (cut == QLatin1String("half"))
+        } else if (cut == QLatin1String("half")) {
             bytes.truncate(bytes.size() / 2);
-        else if (cut == QLatin1String("end mark"))
+        } else if (cut == QLatin1String("end mark")) {
             bytes.chop(2);
+        } else if (cut == QLatin1String("zeroed")) {
+            bytes.replace(bytes.size() / 3, bytes.size() / 3, QByteArray(bytes.size() / 3, '\0'));
+        } else if (cut == QLatin1String("huge header")) {
+            // The frame header's height and width (after its length and precision).
+            const qsizetype frame = bytes.indexOf(QByteArrayLiteral("\xFF\xC0"));
+            QVERIFY(frame > 0);
+            for (const qsizetype at : { frame + 5, frame + 7 }) {
+                bytes[at] = char(20000 >> 8);
+                bytes[at + 1] = char(20000 & 0xFF);
+            }
+            size = WallpaperPhotoSize(QSize(20000, 20000));
+        }
         writeFile(source, bytes);
-        QCOMPARE(IsCompleteJpeg(source), !damaged);
+        QCOMPARE(IsCompleteJpeg(source), complete);
 
         // Through the photo step of a build: named in the progress, still converted.
         TImageInfoList images;
@@ -594,8 +639,51 @@ private Q_SLOTS:
         const QString work = dir.filePath(QStringLiteral("work/"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("assets")));
         publish.writePhotos(work);
-        QVERIFY(QImage(work + QStringLiteral("assets/image1.jpg")).size() == QSize(320, 240));
-        QCOMPARE(lines.contains(Msg(MessageId::PhotoDamaged, { source })), damaged);
+        QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).size(), size);
+        const QString prefix = Msg(named).section(QStringLiteral("%s"), 0, 0) + source;
+        QStringList naming;
+        for (const QString &line : std::as_const(lines)) {
+            if (line.contains(source) && line != lines.first())
+                naming << line;
+        }
+        if (named == 0) {
+            QCOMPARE(naming, QStringList());
+        } else {
+            QCOMPARE(naming.size(), 1);
+            QVERIFY2(naming.first().startsWith(prefix), qPrintable(naming.first()));
+        }
+    }
+
+    // A progressive JPEG whose scan repeats thousands of times (a minute of
+    // work for a photo of one megabyte) is refused at once, and named.
+    void endlessScansAreRefused()
+    {
+        QTemporaryDir dir;
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor(10, 120, 200));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(JpegCodec::encode(image, &buffer, 80, true, nullptr));
+        QByteArray bytes = buffer.data();
+        const qsizetype end = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
+        const qsizetype last = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"), end);
+        bytes.insert(end, bytes.mid(last, end - last).repeated(5000));
+        const QString source = dir.filePath(QStringLiteral("scans.jpg"));
+        writeFile(source, bytes);
+        const QString target = dir.filePath(QStringLiteral("out.jpg"));
+        try {
+            TPhotoPublish::convertImage(source, target);
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(source), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })),
+                qPrintable(error.message()));
+        }
+        QVERIFY(!QFile::exists(target));
+        // The thumbnail and the editor's reading refuse it as well.
+        QString error;
+        QVERIFY(ReadThumbnail(source, QSize(96, 96), &error).isNull());
+        QVERIFY2(error.contains(Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })), qPrintable(error));
     }
 
     void fullDiskIsSaidToBeFull()
@@ -765,6 +853,86 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
             QStringList{ QStringLiteral("wallpaper.apk") });
+    }
+
+    // Each tool of a build has a time limit that fits its work (its normal
+    // time is seconds): a hanging one is stopped well within a minute and
+    // named. The limits are scaled down here so the test meets them in a
+    // moment; the seconds the message names are the scaled limit.
+    void hangingToolsAreStoppedInTime_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("the manifest tool") << "Manifest.jar";
+        QTest::newRow("the aligner") << "zipalign";
+        QTest::newRow("the signer") << "JarSigner.jar";
+        QTest::newRow("the key tool") << "keytool";
+    }
+    void hangingToolsAreStoppedInTime()
+    {
+        QFETCH(QString, tool);
+        QTemporaryDir data;
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QStringList savedPrefix = JavaCommandPrefix;
+        const auto restore = qScopeGuard([&] {
+            ToolTime::setScale(1);
+            OverrideProgramFolder(QString());
+            JavaCommandPrefix = savedPrefix;
+            qputenv("XDG_DATA_HOME", savedData);
+        });
+        const QString java = kProgramDir + QStringLiteral("jre/bin/java");
+        // The key store is there already, except when its making is what hangs.
+        if (tool != QLatin1String("keytool")) {
+            OverrideProgramFolder(kProgramDir);
+            QVERIFY(TDefaultPublish::makeUserKeyStore());
+        }
+        // A program folder whose one tool hangs; the others are the real ones.
+        QTemporaryDir program;
+        for (const QString &entry : { QStringLiteral("Resources"), QStringLiteral("Language") })
+            QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("Tools"))));
+        for (const QString &entry :
+            { QStringLiteral("Manifest.jar"), QStringLiteral("JarSigner.jar"), QStringLiteral("zipalign") }) {
+            if (entry != tool)
+                QVERIFY(QFile::link(kProgramDir + QStringLiteral("Tools/") + entry,
+                    program.filePath(QStringLiteral("Tools/")) + entry));
+        }
+        const QByteArray hang = "#!/bin/sh\nexec sleep 60\n";
+        const auto writeScript = [](const QString &path, const QByteArray &text) {
+            writeFile(path, text);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        };
+        if (tool == QLatin1String("zipalign"))
+            writeScript(program.filePath(QStringLiteral("Tools/zipalign")), hang);
+        if (tool.endsWith(QLatin1String(".jar")))
+            QVERIFY(QFile::copy(
+                kProgramDir + QStringLiteral("Tools/") + tool, program.filePath(QStringLiteral("Tools/")) + tool));
+        QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("jre/bin"))));
+        QVERIFY(QFile::link(java, program.filePath(QStringLiteral("jre/bin/java"))));
+        writeScript(program.filePath(QStringLiteral("jre/bin/keytool")),
+            tool == QLatin1String("keytool") ? hang : QByteArray("#!/bin/sh\nexit 1\n"));
+        // A runtime that hangs on the one jar and runs the others.
+        const QString fakeJava = program.filePath(QStringLiteral("hanging-java"));
+        writeScript(fakeJava,
+            "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = \"" + tool.toUtf8() + "\" ] && exec sleep 60; done\nexec \""
+                + QFile::encodeName(java) + "\" \"$@\"\n");
+        JavaCommandPrefix = { fakeJava, QStringLiteral("-jar") };
+        OverrideProgramFolder(program.path());
+        ToolTime::setScale(0.01);
+
+        QTemporaryDir dir;
+        TImageInfoList images;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("a.jpg")), QSize(40, 30)));
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Hang");
+        settings.packageName = QStringLiteral("HANG");
+        QStringList errors;
+        TDefaultPublish driver(std::make_unique<TPhotoPublish>(images, TGetStrProc()), settings, {},
+            [&errors](const QString &text) { errors << text; });
+        QVERIFY(!driver.publishApplication(QString()));
+        QCOMPARE(errors.size(), 1);
+        // Within a minute, scaled: a second at most.
+        QVERIFY2(errors.first().contains(Msg(MessageId::ToolTimedOut, { tool, 1 })), qPrintable(errors.first()));
     }
 
     void failedBuildReportsOnce()

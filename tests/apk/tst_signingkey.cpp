@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 /*
  * One signing key per user: every program folder signs one user's
@@ -177,7 +180,135 @@ private Q_SLOTS:
         QCOMPARE(readFile(store), QByteArray("the user's key store"));
     }
 
+    // The key's folder is reached through real folders of the user's own:
+    // a link there, or a folder of another user, is refused, so a new
+    // private key never lands where someone else chose.
+    void keyStoreFolderMustBeTheUsers_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("its folder is a link") << "link" << int(MessageId::ReasonIsLink);
+        QTest::newRow("a folder above it is a link") << "link above" << int(MessageId::ReasonIsLink);
+        QTest::newRow("its folder is another user's") << "other" << int(MessageId::ReasonOtherUsersFolder);
+        QTest::newRow("the data folder is open to everyone") << "open" << int(MessageId::ReasonOpenToOthers);
+    }
+    void keyStoreFolderMustBeTheUsers()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, reason);
+        const QString elsewhere = m_data->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString data = m_data->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/lumra")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        if (setup == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, data + QStringLiteral("/lumra/Quillora")));
+        } else if (setup == QLatin1String("link above")) {
+            QVERIFY(QDir(data).rmdir(QStringLiteral("lumra")));
+            QVERIFY(QFile::link(elsewhere, data + QStringLiteral("/lumra")));
+        } else if (setup == QLatin1String("other")) {
+            QVERIFY(QDir().mkpath(data + QStringLiteral("/lumra/Quillora")));
+            if (::chown(QFile::encodeName(data + QStringLiteral("/lumra/Quillora")).constData(), 65534, 65534) != 0)
+                QSKIP("only an administrator can give a folder to another user");
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(data).constData(), 0777) == 0);
+        }
+        try {
+            TDefaultPublish::makeUserKeyStore();
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(Msg(reason)), qPrintable(error.message()));
+        }
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A key store that is a folder, a pipe or a device is said to be one,
+    // before any tool is given it.
+    void keyStoreOfTheWrongKindSaysWhatItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("a folder") << "folder" << int(MessageId::ReasonIsFolder);
+        QTest::newRow("a named pipe") << "fifo" << int(MessageId::ReasonIsPipe);
+        QTest::newRow("a device") << "device" << int(MessageId::ReasonIsDevice);
+        QTest::newRow("a link to nothing") << "dangling" << int(MessageId::ReasonLinkToNothing);
+    }
+    void keyStoreOfTheWrongKindSaysWhatItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, reason);
+        const QString store = TDefaultPublish::userKeyStore();
+        QVERIFY(QDir().mkpath(ExtractFilePath(store)));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(store));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(makeFifo(store));
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), store));
+        else
+            QVERIFY(QFile::link(m_data->filePath(QStringLiteral("gone.key")), store));
+        const FifoWatchdog watchdog(store);
+        QStringList errors;
+        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), identity(), {},
+            [&errors](const QString &text) { errors << text; });
+        QVERIFY(!driver.publishApplication(QString()));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(Msg(MessageId::KeyStoreUnusable, { store, Msg(reason) })),
+            qPrintable(errors.first()));
+        QVERIFY(!watchdog.fired());
+    }
+
+    // A key store other users may read is made readable by the user alone,
+    // and the user is told.
+    void readableKeyStoreIsMadePrivate()
+    {
+        const QString store = TDefaultPublish::userKeyStore();
+        writeFile(store, "the user's key store");
+        QVERIFY(::chmod(QFile::encodeName(store).constData(), 0644) == 0);
+        // A program folder without a template: the build ends after its parameters.
+        QTemporaryDir program;
+        OverrideProgramFolder(program.path());
+        QStringList lines;
+        TDefaultPublish driver(
+            std::make_unique<TPhotoPublish>(TImageInfoList(), [&lines](const QString &line) { lines << line; }),
+            identity(), {}, {});
+        driver.publishApplication(QString());
+        QVERIFY2(lines.contains(Msg(MessageId::KeyStoreMadePrivate, { store })), qPrintable(lines.join('\n')));
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(store).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        QCOMPARE(readFile(store), QByteArray("the user's key store"));
+    }
+
+    // What a key creation that was killed left beside the key store goes at
+    // start-up; the folder of a creation that runs stays.
+    void killedKeyCreationsLeaveNothing()
+    {
+        const QString folder = ExtractFilePath(TDefaultPublish::userKeyStore());
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(".keystore-Ab12Cd")));
+        writeFile(folder + QStringLiteral(".keystore-Ef34Gh/lumra.key"), "half a key");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(".keystore-running")));
+        writeFile(folder + QStringLiteral("lumra.key"), "the user's key store");
+        const int running =
+            ::open(QFile::encodeName(folder + QStringLiteral(".keystore-running")).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(running >= 0);
+        QCOMPARE(::flock(running, LOCK_EX), 0);
+        QCOMPARE(TDefaultPublish::removeKeyStoreLeftovers(), 2);
+        ::close(running);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{ QStringLiteral(".keystore-running"), QStringLiteral("lumra.key") }));
+        QCOMPARE(readFile(folder + QStringLiteral("lumra.key")), QByteArray("the user's key store"));
+    }
+
 private:
+    static TWallpaperIdentity identity()
+    {
+        TWallpaperIdentity settings;
+        settings.label = QStringLiteral("Key");
+        settings.packageName = QStringLiteral("KEYTEST");
+        return settings;
+    }
+
     std::unique_ptr<QTemporaryDir> m_data;
     QByteArray m_savedData;
 };

@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(found, (QStringList{ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("c.png")) }));
     }
 
-    void loadDropsMissingAndEmptyEntries()
+    void loadDropsMissingEntriesAndKeepsEmptyOnes()
     {
         QTemporaryDir dir;
         touch(dir.filePath(QStringLiteral("1.jpg")));
@@ -202,12 +202,14 @@ private Q_SLOTS:
         TXmlHelper reader(path, xhm_read_file);
         TImageInfoList loaded;
         QVERIFY(loaded.loadFromNode(&reader, reader.RootNode(), dir.path()));
+        // An entry without a path stays one, so a file read and saved again
+        // keeps its count of entries.
         QCOMPARE(loaded.imagePaths(),
-            QStringList({ dir.filePath(QStringLiteral("1.jpg")), dir.filePath(QStringLiteral("3.jpg")) }));
+            QStringList({ dir.filePath(QStringLiteral("1.jpg")), QString(), dir.filePath(QStringLiteral("3.jpg")) }));
 
         // An absent node adds nothing; a missing helper is refused.
         QVERIFY(loaded.loadFromNode(&reader, QDomElement(), dir.path()));
-        QCOMPARE(loaded.imageCount(), 2);
+        QCOMPARE(loaded.imageCount(), 3);
         QVERIFY(!loaded.loadFromNode(nullptr, reader.RootNode(), dir.path()));
     }
 

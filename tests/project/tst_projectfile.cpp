@@ -101,10 +101,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("images");
         QTest::newRow("empty config gives the defaults")
             << QByteArray("<project><config/><wallpapers/></project>") << QString() << 1 << 0 << QString() << 0;
-        QTest::newRow("numbers that are not integers")
-            << QByteArray("<project><config><VersionCode>abc</VersionCode><applicationType>1.5</applicationType>"
-                          "</config></project>")
-            << QString() << 1 << 0 << QString() << 0;
+        QTest::newRow("a type that is not an integer, an empty version code") << QByteArray(
+            "<project><config><VersionCode> </VersionCode><applicationType>1.5</applicationType>"
+            "</config></project>") << QString() << 1 << 0 << QString() << 0;
+        // Android takes any 32-bit version code; the build says which are unusual.
+        QTest::newRow("version code 0") << QByteArray(
+            "<project><config><VersionCode>0</VersionCode></config></project>")
+                                        << QString() << 0 << 0 << QString() << 0;
+        QTest::newRow("a negative version code")
+            << QByteArray("<project><config><VersionCode>-5</VersionCode></config></project>") << QString() << -5 << 0
+            << QString() << 0;
+        QTest::newRow("the highest version code")
+            << QByteArray("<project><config><VersionCode>+2147483647</VersionCode></config></project>") << QString()
+            << 2147483647 << 0 << QString() << 0;
+        QTest::newRow("empty photo entries are kept")
+            << QByteArray("<project><config/><wallpapers><imageInfo/><imageInfo><![CDATA[a.jpg]]></imageInfo>"
+                          "<imageInfo><![CDATA[]]></imageInfo></wallpapers></project>")
+            << QString() << 1 << 0 << QString() << 3;
         QTest::newRow("another document element, plain text values")
             << QByteArray("<wallpaperProject><other/><config><ApplicationName>Beach</ApplicationName>"
                           "<VersionCode> 9 </VersionCode><applicationType>2</applicationType>"
@@ -158,6 +171,13 @@ private Q_SLOTS:
             << QByteArray("<project><wallpapers><imageInfo>a.jpg</imageInfo></wallpapers>"
                           "<other><config/></other></project>")
             << "config";
+        // A version code is never quietly made 1: the value is named.
+        for (const char *code :
+            { "2147483648", "-2147483649", "99999999999999999999", "abc", "0x10", "1e3", "1.5", "12 34" }) {
+            QTest::addRow("version code %s", code)
+                << QByteArray("<project><config><VersionCode>") + code + "</VersionCode></config></project>"
+                << QStringLiteral("\"%1\"").arg(QLatin1String(code));
+        }
     }
     void unreadableFilesChangeNothing()
     {

@@ -1,3 +1,5 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/projectfile.h"
 #include "project/wallpaper.h"
 #include "project/wallpaperpackage.h"
@@ -6,6 +8,8 @@
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/ziparchive.h"
+
+#include "smallvolume.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -198,6 +202,26 @@ private Q_SLOTS:
         QCOMPARE(loadedConfig.packageName, QStringLiteral("QWERTY"));
     }
 
+    // An entry without a path travels through a package as an entry, with
+    // nothing packed for it.
+    void emptyEntryTravelsThroughAPackage()
+    {
+        QTemporaryDir dir;
+        Wallpaper wallpaper = makeWallpaper(dir, { "1.jpg", "2.png" });
+        wallpaper.images.insertImage(1, TImageInfo(QString()));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Beach");
+        const QString package = exportWallpaper(dir, config, wallpaper.images);
+        QCOMPARE(entryNames(package), QStringList({ "Beach.xml", "1.jpg", "2.png" }));
+        const QString target = dir.filePath(QStringLiteral("in"));
+        QStringList leftOut;
+        const QString project = ImportWallpaperPackage(package, target, &leftOut);
+        QCOMPARE(leftOut, QStringList());
+        TWallpaperIdentity read;
+        QCOMPARE(ReadProjectFile(project, read).imagePaths(),
+            QStringList({ target + QStringLiteral("/1.jpg"), QString(), target + QStringLiteral("/2.png") }));
+    }
+
     // A package uses only what it holds: photos still on this machine are
     // not used in place of the unpacked copies, and an entry that names a
     // photo the package does not hold (any readable file of the user) is
@@ -296,6 +320,65 @@ private Q_SLOTS:
         // Nothing written, inside the target or outside it.
         QCOMPARE(filesBelow(dir.path()), before);
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    // A package name that leads to something other than a file is said to
+    // be that (not "no such file"), and nothing waits on a pipe.
+    void packageThatIsNoFileSaysWhatItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("a folder") << "folder" << int(MessageId::ReasonIsFolder);
+        QTest::newRow("a named pipe") << "fifo" << int(MessageId::ReasonIsPipe);
+        QTest::newRow("a device") << "device" << int(MessageId::ReasonIsDevice);
+        QTest::newRow("missing") << "missing" << int(MessageId::ReasonMissing);
+    }
+    void packageThatIsNoFileSaysWhatItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, reason);
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("odd.pwp"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(package));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(makeFifo(package));
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), package));
+        const FifoWatchdog watchdog(package);
+        try {
+            ImportWallpaperPackage(package, dir.filePath(QStringLiteral("in")));
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("odd.pwp")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(Msg(reason)), qPrintable(error.message()));
+        }
+        QVERIFY(!watchdog.fired());
+    }
+
+    // Unpacking onto a full disk says that the disk is full.
+    void importOntoAFullDiskSaysSo()
+    {
+        SmallVolume volume(SmallVolume::Empty);
+        QUILLORA_NEED_VOLUME(volume);
+        QTemporaryDir dir;
+        QByteArray noise(200 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + (i >> 5) * 104729) & 0xFF);
+        Wallpaper wallpaper;
+        writeFile(dir.filePath(QStringLiteral("src/big.jpg")), noise);
+        wallpaper.images.addImage(dir.filePath(QStringLiteral("src/big.jpg")));
+        TWallpaperIdentity config;
+        config.label = QStringLiteral("Beach");
+        const QString package = exportWallpaper(dir, config, wallpaper.images);
+        try {
+            ImportWallpaperPackage(package, volume.path(QStringLiteral("in")));
+            QFAIL("no error");
+        } catch (const QuilloraError &error) {
+            QVERIFY2(error.message().contains(Msg(MessageId::DiskFull)), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("Unknown error")), qPrintable(error.message()));
+        }
+        QVERIFY(!QFileInfo::exists(volume.path(QStringLiteral("in"))));
     }
 
     // A small package holding a huge project file is refused before it is

@@ -364,6 +364,27 @@ private Q_SLOTS:
         QCOMPARE(dialogsOpenedBy([&] { QVERIFY(m_window->readProject(project)); }), 0);
     }
 
+    // An export onto the wallpaper's own project file or one of its photos
+    // is refused before anything is asked or written.
+    void exportNeverReplacesTheWallpapersFiles()
+    {
+        newWallpaper(QStringLiteral("Trip"));
+        const QStringList paths = photos(2);
+        m_window->appendImages(paths);
+        const QString project = m_dir.filePath(QStringLiteral("trip.xml"));
+        QVERIFY(m_window->writeProject(project));
+        QVERIFY(m_window->readProject(project));
+        for (const QString &target : { project, paths.at(1) }) {
+            const QByteArray before = readFile(target);
+            QString error;
+            answerMessageBox(QMessageBox::Ok, &error);
+            QVERIFY(!m_window->exportPackage(target));
+            QCOMPARE(error, Msg(MessageId::ApkTargetIsInput, { QDir::toNativeSeparators(target) }));
+            QCOMPARE(readFile(target), before);
+        }
+        m_window->wallpaper()->setModified(false);
+    }
+
     void exportAndImportAPackage()
     {
         newWallpaper(QStringLiteral("Trip: day 1?"));

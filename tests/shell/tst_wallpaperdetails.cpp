@@ -136,23 +136,32 @@ private Q_SLOTS:
         }
     }
 
-    void buildRefusesWhatTheDialogRefuses_data()
+    // What the dialog asks to change, Android itself takes: the build goes
+    // on with it and says what is unusual about it.
+    void buildNotesWhatTheDialogRefuses_data()
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("message");
-        QTest::newRow("label") << "Two\nlines" << 1 << "1.0" << int(MessageId::LabelProblem);
-        QTest::newRow("code") << "Fine" << 0 << "1.0" << int(MessageId::VersionCodeProblem);
-        QTest::newRow("name") << "Fine" << 1 << "" << int(MessageId::VersionNameProblem);
+        QTest::addColumn<QString>("note");
+        QTest::newRow("label") << "Two\nlines" << 1 << "1.0" << Msg(MessageId::LabelUnusual, { "Two\nlines" });
+        QTest::newRow("empty label") << "" << 1 << "1.0" << Msg(MessageId::LabelUnusual, { "" });
+        QTest::newRow("code") << "Fine" << 0 << "1.0"
+                              << Msg(MessageId::VersionCodeUnusual,
+                                     { 0, TPublish::kLowestVersionCode, TPublish::kHighestVersionCode });
+        QTest::newRow("name") << "Fine" << 1 << "" << Msg(MessageId::VersionNameUnusual, { "" });
     }
-    void buildRefusesWhatTheDialogRefuses()
+    void buildNotesWhatTheDialogRefuses()
     {
         QFETCH(QString, label);
         QFETCH(int, code);
         QFETCH(QString, name);
-        QFETCH(int, message);
-        TPhotoPublish publish(TImageInfoList(), {});
+        QFETCH(QString, note);
+        // A program folder without a template: the build ends right after its notes.
+        QTemporaryDir program;
+        OverrideProgramFolder(program.path());
+        QStringList lines;
+        TPhotoPublish publish(TImageInfoList(), [&lines](const QString &line) { lines << line; });
         publish.publishInfo().setAppName(label);
         publish.publishInfo().setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
         publish.publishInfo().setPackageName(QStringLiteral("Fine"));
@@ -164,7 +173,9 @@ private Q_SLOTS:
         } catch (const QuilloraError &failure) {
             error = failure.message();
         }
-        QVERIFY(error.startsWith(Msg(message).left(20)));
+        OverrideProgramFolder(QString());
+        QCOMPARE(lines, QStringList{ note });
+        QCOMPARE(error, Msg(MessageId::TemplateClassFileInvalid));
     }
 
     void appliedDetailsReachTheWindow()

@@ -1,3 +1,5 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/jpegcodec.h"
@@ -33,6 +35,21 @@ QByteArray encoded(const QImage &image, int quality = 80, bool progressive = fal
     if (!JpegCodec::encode(image, &buffer, quality, progressive, &error))
         qWarning() << "encode failed:" << error;
     return buffer.data();
+}
+
+/**
+ * A progressive JPEG whose last scan is repeated until the file holds
+ * scans scans: every decoder works through each of them over the whole
+ * picture.
+ */
+QByteArray withRepeatedScan(const QByteArray &progressive, int scans)
+{
+    // The last start-of-scan marker before the end mark, and its data up to that mark.
+    const qsizetype end = progressive.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
+    const qsizetype last = progressive.lastIndexOf(QByteArrayLiteral("\xFF\xDA"), end);
+    const QByteArray scan = progressive.mid(last, end - last);
+    const int present = int(progressive.count(QByteArrayLiteral("\xFF\xDA")));
+    return progressive.left(end) + scan.repeated(qMax(0, scans - present)) + progressive.mid(end);
 }
 
 int largestDifference(const QImage &a, const QImage &b)
@@ -184,6 +201,54 @@ private Q_SLOTS:
         const QImage cut = JpegCodec::decode(data.left(data.size() / 2), 1, &error, &damaged);
         QCOMPARE(cut.size(), QSize(200, 150));
         QVERIFY(damaged);
+    }
+
+    // Picture data that was zeroed in the middle decodes to its full size,
+    // flagged as damaged in the decoder's words; a whole file is not.
+    void corruptDataIsDamage()
+    {
+        QByteArray data = encoded(photoLike(400, 300), 90);
+        bool damaged = true;
+        QString damage;
+        QString error;
+        QVERIFY(!JpegCodec::decode(data, 1, &error, &damaged, 0, &damage).isNull());
+        QVERIFY(!damaged);
+        data.replace(data.size() / 3, data.size() / 3, QByteArray(data.size() / 3, '\0'));
+        const QImage image = JpegCodec::decode(data, 1, &error, &damaged, 0, &damage);
+        QCOMPARE(image.size(), QSize(400, 300));
+        QVERIFY(damaged);
+        QVERIFY2(damage.contains(QStringLiteral("Corrupt JPEG data")), qPrintable(damage));
+    }
+
+    // Scans are counted, by their markers and while decoding: a file of
+    // endless scans is refused before its scans are worked through.
+    void scansAreBounded_data()
+    {
+        QTest::addColumn<int>("scans");
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("as written") << 0 << true;
+        QTest::newRow("the most a photo may have") << JpegCodec::kMaxScans << true;
+        QTest::newRow("one more") << JpegCodec::kMaxScans + 1 << false;
+        QTest::newRow("a scan repeated 5,000 times") << 5000 << false;
+    }
+    void scansAreBounded()
+    {
+        QFETCH(int, scans);
+        QFETCH(bool, decoded);
+        const QByteArray written = encoded(photoLike(320, 240), 80, true);
+        const QByteArray data = scans > 0 ? withRepeatedScan(written, scans) : written;
+        QBuffer device;
+        device.setData(data);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const int counted = JpegCodec::countScans(&device, JpegCodec::kMaxScans);
+        QCOMPARE(counted > JpegCodec::kMaxScans, !decoded);
+        if (scans > 0 && decoded)
+            QCOMPARE(counted, scans);
+        QString error;
+        const QImage image = JpegCodec::decode(data, 1, &error);
+        QCOMPARE(!image.isNull(), decoded);
+        if (!decoded)
+            QCOMPARE(error, Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans }));
     }
 };
 

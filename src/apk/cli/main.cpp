@@ -23,12 +23,17 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
+// A reader that went away (quillora-build ... | head -1) only ends what is
+// printed: the build goes on and writes its APK.
 void printLine(FILE *stream, const QString &text)
 {
+    if (std::ferror(stream))
+        return;
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stream);
 }
@@ -37,6 +42,8 @@ void printLine(FILE *stream, const QString &text)
 
 int main(int argc, char **argv)
 {
+    // A closed output gives write errors, not the end of the build.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     KeepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
@@ -71,6 +78,7 @@ int main(int argc, char **argv)
     // What builds that were killed left in the scratch folder goes; what a
     // running copy (of this tool or of the program) holds stays.
     CleanScratchFolder();
+    TDefaultPublish::removeKeyStoreLeftovers();
     int status = 0;
     try {
         // The wallpaper is read into a model of this run; no settings of the
@@ -82,6 +90,13 @@ int main(int argc, char **argv)
         wallpaper.reset(identity, images, project);
         for (const QString &line : LeftOutPhotoLines(leftOut))
             printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
+        // A wallpaper whose every photo is gone is not built as an empty one.
+        if (images.imageCount() == 0 && !leftOut.isEmpty()) {
+            printLine(stderr,
+                Msg(MessageId::NoPhotoFound,
+                    { QDir::toNativeSeparators(project), LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+            return 1;
+        }
         if (images.imageCount() == 0)
             printLine(stderr, Msg(MessageId::BuildNoPhotosFound));
         // The output is checked before anything is built: a build never
@@ -95,10 +110,11 @@ int main(int argc, char **argv)
         TDefaultPublish driver(
             std::make_unique<TPhotoPublish>(wallpaper.photos(), [](const QString &line) { printLine(stdout, line); }),
             wallpaper.identity(),
-            [&apk, &status](const QString &packageFile, const QString &) {
+            [&apk, &status, &project, &images](const QString &packageFile, const QString &) {
                 QString problem = ApkOutput::checkBuiltPackage(packageFile);
                 if (problem.isEmpty())
-                    problem = ApkOutput::placeBuiltPackage(packageFile, apk);
+                    problem =
+                        ApkOutput::placeBuiltPackage(packageFile, apk, QStringList{ project } + images.imagePaths());
                 QFile::remove(packageFile);
                 if (!problem.isEmpty()) {
                     printLine(stderr, problem);

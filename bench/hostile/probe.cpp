@@ -1,0 +1,127 @@
+// hostile_probe PROGRAM_FOLDER COMMAND ARGS...
+//
+// Runs one of the core's file operations the way the desktop program does,
+// for the hostile-input replay (bench/hostile/run.py):
+//   import PACKAGE           unpacks beside the package and reads the project
+//   export PROJECT PACKAGE   the output check, then the package export
+//   settings STEM            loads STEM.xml as the settings, keeping a damaged
+//                            one aside, and saves the package defaults
+//   project PROJECT          reads a project file
+// Exit 0 on success, 1 with the program's message on stderr when refused.
+#include "apk/apkoutput.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "project/projectfile.h"
+#include "project/userconfig.h"
+#include "project/wallpaperpackage.h"
+#include "util/error.h"
+#include "util/paths.h"
+#include "util/scratch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+void printPhotos(const TImageInfoList &images, const QStringList &leftOut)
+{
+    print(stdout, QStringLiteral("photos: %1").arg(images.imageCount()));
+    for (const QString &line : LeftOutPhotoLines(leftOut))
+        print(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
+}
+
+int readProject(const QString &path)
+{
+    TWallpaperIdentity identity;
+    QStringList leftOut;
+    const TImageInfoList images = ReadProjectFile(path, identity, &leftOut);
+    printPhotos(images, leftOut);
+    return 0;
+}
+
+int importPackage(const QString &package)
+{
+    QStringList leftOut;
+    const QString project = ImportWallpaperPackage(package, DefaultImportFolder(package), &leftOut);
+    print(stdout, QStringLiteral("project: %1").arg(project));
+    for (const QString &named : leftOut)
+        print(stdout, QStringLiteral("left out: %1").arg(named));
+    return readProject(project);
+}
+
+int exportPackage(const QString &project, const QString &package)
+{
+    TWallpaperIdentity identity;
+    const TImageInfoList images = ReadProjectFile(project, identity);
+    const QString refusal = ApkOutput::checkTarget(package, QStringList{ project } + images.imagePaths());
+    if (!refusal.isEmpty()) {
+        print(stderr, refusal);
+        return 1;
+    }
+    ScratchArea area(QStringLiteral("export"));
+    if (!area.isValid()) {
+        print(stderr, area.errorString());
+        return 1;
+    }
+    const QString projectFile = area.path() + ExtractFileName(PackageProjectFilePath(package, project, identity.label));
+    WriteProjectFile(projectFile, identity, images);
+    ExportWallpaperPackage(package, projectFile, images);
+    return 0;
+}
+
+int loadSettings(const QString &stem)
+{
+    TUser settings(stem);
+    const QString aside = settings.LoadConfigsKeepingDamaged();
+    if (!aside.isEmpty())
+        print(stdout, QStringLiteral("kept aside: %1").arg(aside));
+    settings.resetPackageIdentity(QStringLiteral("PROBE"));
+    const QStringList notStored = settings.SaveConfigs();
+    if (!notStored.isEmpty()) {
+        print(stderr, QStringLiteral("not stored: %1").arg(notStored.join(QStringLiteral(", "))));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QImageReader::setAllocationLimit(1024);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() < 3) {
+        print(stderr, QStringLiteral("usage: hostile_probe PROGRAM_FOLDER import|export|settings|project FILE..."));
+        return 2;
+    }
+    OverrideProgramFolder(args[0]);
+    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    const QString command = args[1];
+    const auto path = [&args](int i) { return QFileInfo(args.value(i)).absoluteFilePath(); };
+    CleanScratchFolder();
+    try {
+        if (command == QLatin1String("import"))
+            return importPackage(path(2));
+        if (command == QLatin1String("export") && args.size() == 4)
+            return exportPackage(path(2), path(3));
+        if (command == QLatin1String("settings"))
+            return loadSettings(path(2));
+        if (command == QLatin1String("project"))
+            return readProject(path(2));
+    } catch (const QuilloraError &error) {
+        print(stderr, error.message());
+        return 1;
+    }
+    print(stderr, QStringLiteral("unknown command %1").arg(command));
+    return 2;
+}
