@@ -361,7 +361,9 @@ private Q_SLOTS:
 
         // Everything there: no notice.
         QVERIFY(m_window->writeProject(project));
-        QCOMPARE(dialogsOpenedBy([&] { QVERIFY(m_window->readProject(project)); }), 0);
+        bool read = false;
+        QCOMPARE(dialogsOpenedBy([&] { read = m_window->readProject(project); }), 0);
+        QVERIFY(read);
     }
 
     // An export onto the wallpaper's own project file or one of its photos
