@@ -41,7 +41,8 @@ bool isDamage(const jpeg_error_mgr &error)
 {
     const int code = error.msg_code;
     if (code == JWRN_EXTRANEOUS_DATA) {
-        const int marker = error.msg_parm.i[1];
+        // libjpeg hands a warning's numbers in a union; this warning's are numbers.
+        const int marker = error.msg_parm.i[1]; // NOLINT(cppcoreguidelines-pro-type-union-access)
         return marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7);
     }
     switch (code) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 
 #include <QElapsedTimer>
@@ -25,10 +26,16 @@ QStringList JavaCommandPrefix = { QStringLiteral("java"), QStringLiteral("-XX:-U
 namespace ToolTime {
 
 namespace {
-std::atomic<double> &scale()
+struct Scale
 {
-    static std::atomic<double> factor{ 1.0 };
-    return factor;
+    QMutex mutex;
+    double factor = 1.0;
+    QString tool;
+};
+Scale &scale()
+{
+    static Scale value;
+    return value;
 }
 } // namespace
 
@@ -42,14 +49,18 @@ int signMs(qint64 archiveBytes)
     return int(qMin<qint64>(30000 + qMax<qint64>(0, archiveBytes) / (4 << 20) * 1000, qint64(30) * 60 * 1000));
 }
 
-void setScale(double factor)
+void setScale(double factor, const QString &tool)
 {
-    scale().store(factor > 0 ? factor : 1.0);
+    const QMutexLocker lock(&scale().mutex);
+    scale().factor = factor > 0 ? factor : 1.0;
+    scale().tool = tool;
 }
 
-int scaled(int limitMs)
+int scaled(int limitMs, const QString &tool)
 {
-    return qMax(1, int(double(limitMs) * scale().load()));
+    const QMutexLocker lock(&scale().mutex);
+    const bool applies = scale().tool.isEmpty() || scale().tool == tool;
+    return qMax(1, int(double(limitMs) * (applies ? scale().factor : 1.0)));
 }
 
 } // namespace ToolTime
@@ -148,7 +159,7 @@ ProcessResult waitForTool(QProcess &process, const QString &name, int timeLimitM
     BoundedOutput output;
     QElapsedTimer clock;
     clock.start();
-    const int limit = ToolTime::scaled(timeLimitMs);
+    const int limit = ToolTime::scaled(timeLimitMs, name);
     while (process.state() != QProcess::NotRunning) {
         if (!process.waitForReadyRead(100) && process.state() != QProcess::NotRunning)
             process.waitForFinished(100); // its output closed: wait without spinning

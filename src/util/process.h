@@ -57,12 +57,14 @@ int alignMs(qint64 archiveBytes);
 /** Signing an archive of this size: 30 seconds, and one more per 4 MB (three schemes hash it). */
 int signMs(qint64 archiveBytes);
 /**
- * Multiplies every limit by factor from now on, so that tests meet a
- * hanging tool's limit in a moment; 1 restores them.
+ * Multiplies the limits of the tool named tool (as error texts name it;
+ * every tool when empty) by factor from now on, so that tests meet a
+ * hanging tool's limit in a moment while the tools before it keep the time
+ * they need; 1 restores them.
  */
-void setScale(double factor);
-/** limitMs as it applies now (scaled). */
-int scaled(int limitMs);
+void setScale(double factor, const QString &tool = QString());
+/** limitMs of the tool named tool as it applies now (scaled). */
+int scaled(int limitMs, const QString &tool);
 } // namespace ToolTime
 
 /** The most of a tool's output that is kept: its start and its end; the middle goes. */

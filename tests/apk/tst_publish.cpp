@@ -918,7 +918,9 @@ private Q_SLOTS:
                 + QFile::encodeName(java) + "\" \"$@\"\n");
         JavaCommandPrefix = { fakeJava, QStringLiteral("-jar") };
         OverrideProgramFolder(program.path());
-        ToolTime::setScale(0.01);
+        // Only the hanging tool's limit is made short: the real tools before it
+        // keep the time they need on a busy machine.
+        ToolTime::setScale(0.01, tool);
 
         QTemporaryDir dir;
         TImageInfoList images;
