@@ -301,6 +301,23 @@ def add_cases(r, m):
                 prepare=lambda c: os.link(c.path("wall.xml"), c.path("h.apk")))
     output_case("onto the project by another spelling", lambda c, ph, p: os.path.join(c.inp, ".", "x", "..",
                                                                                       "wall.xml"))
+    if os.getuid() == 0 and has_user("quillora-test"):
+        import pwd
+        other = pwd.getpwnam("quillora-test")
+
+        def plant(c, to):
+            shared = os.path.join(c.dir, "shared")
+            os.makedirs(shared, exist_ok=True)
+            os.chmod(shared, 0o1777)
+            os.symlink(to, os.path.join(shared, "w.apk"))
+            os.lchown(os.path.join(shared, "w.apk"), other.pw_uid, other.pw_gid)
+
+        output_case("a link another user put in a shared folder, to the decoy",
+                    lambda c, ph, p: os.path.join(c.dir, "shared", "w.apk"),
+                    prepare=lambda c: plant(c, os.path.join(decoy, "victim", "file01.txt")))
+        output_case("a link another user put in a shared folder, to nowhere yet",
+                    lambda c, ph, p: os.path.join(c.dir, "shared", "w.apk"),
+                    prepare=lambda c: plant(c, os.path.join(decoy, "victim", "new.txt")))
     output_case("onto a folder", lambda c, ph, p: c.out)
     output_case("onto a FIFO", lambda c, ph, p: c.path("f.apk"), prepare=lambda c: os.mkfifo(c.path("f.apk")))
     output_case("onto /dev/full", lambda c, ph, p: "/dev/full")
@@ -458,27 +475,9 @@ def add_cases(r, m):
         c.build(p, expect=expect, during=hook)
         return c
 
-    def scratch_swapper(inner):
-        def hook(case, proc, out):
-            end = time.time() + 20
-            while not proc.finished.is_set() and time.time() < end:
-                try:
-                    if inner:
-                        for n in os.listdir(case.scratch):
-                            p = os.path.join(case.scratch, n)
-                            if n.startswith("build-") and not os.path.islink(p) and not n.endswith(".lock"):
-                                os.rename(p, p + ".moved")
-                                os.symlink(os.path.join(decoy, "victim"), p)
-                    elif os.path.isdir(case.scratch) and not os.path.islink(case.scratch):
-                        os.rename(case.scratch, case.scratch + ".moved")
-                        os.symlink(os.path.join(decoy, "victim"), case.scratch)
-                except OSError:
-                    pass
-                time.sleep(0.005)
-        return hook
-
-    swap_case("the scratch folder swapped for a link", scratch_swapper(False))
-    swap_case("the build folder swapped for a link", scratch_swapper(True))
+    # (The scratch folder and its build folders are not swapped: every folder
+    # from the user's cache folder down is the user's own and closed to
+    # others, so only the user could do it.)
 
     def key_folder_swapper(case, proc, out):
         if m.wait_for(lambda: m.key_partial_exists(case, out), 30):

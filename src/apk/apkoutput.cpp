@@ -17,6 +17,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ApkOutput {
 
 namespace {
@@ -49,6 +52,15 @@ QString resolvedPlace(const QString &path)
     }
 }
 
+/** Whether the link at path is the user's own (or the system's) to follow. */
+bool ownLink(const QString &path)
+{
+    struct stat link;
+    if (::lstat(QFile::encodeName(path).constData(), &link) != 0)
+        return false;
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
 } // namespace
 
 QString checkTarget(const QString &target, const QStringList &inputs)
@@ -70,6 +82,10 @@ QString checkTarget(const QString &target, const QStringList &inputs)
     const QString scratch = resolvedPlace(GetScratchFolder());
     if (place == scratch || place.startsWith(scratch + QLatin1Char('/')))
         return Msg(MessageId::OutputInWorkFolder, { shown });
+    // A link someone else put where the output goes (a shared folder such
+    // as /tmp) is never followed: it could lead to any file of the user's.
+    if (info.isSymLink() && !ownLink(target))
+        return Msg(MessageId::OutputLinkOfOtherUser, { shown });
     if (info.exists() || info.isSymLink()) {
         // A link is followed to judge what would be replaced; a dangling
         // link, a pipe or a device is not something to write an APK over.

@@ -15,7 +15,8 @@ namespace ApkOutput {
 
 /**
  * Why target cannot take the APK (or an exported package): no name, a
- * folder, something that is not a regular file, one of the wallpaper's own
+ * folder, something that is not a regular file, a link another user made
+ * (it could lead to any file of the user's), one of the wallpaper's own
  * files (inputs: the project file or a photo, also through a link), the
  * user's signing key store, a place in the work folder (which every start
  * empties), or a folder that cannot be written (tried for real). This is

@@ -261,6 +261,7 @@ enum : int {
     VersionNameUnusual = 345, // build progress: the version name
     PhotoDamagedData = 346, // build progress: photo path, the decoder's words
     ReasonTooManyScans = 347, // reason: the most scans a JPEG photo may have
+    OutputLinkOfOtherUser = 348, // error: path is a link that another user owns
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 /*
  * Where a built APK may go, and that it replaces nothing but its target,
@@ -275,6 +277,29 @@ private Q_SLOTS:
         QVERIFY2(answer.startsWith(Msg(message).section(QStringLiteral("%s"), 0, 0)), qPrintable(answer));
         QCOMPARE(readFile(victim), before);
         QVERIFY(QFileInfo(target).isSymLink());
+    }
+
+    // A link another user put where the output goes (in a shared folder
+    // such as /tmp) could lead to any file of the user's: neither the check
+    // nor the placing follows it. Making a link of another user's takes root.
+    void linkOfAnotherUserIsNotFollowed()
+    {
+        const passwd *other = ::getpwnam("quillora-test");
+        if (::geteuid() != 0 || !other)
+            QSKIP("making a link that another user owns takes root and the user quillora-test");
+        QTemporaryDir dir;
+        const QString thesis = dir.filePath(QStringLiteral("thesis.pdf"));
+        writeFile(thesis, "three years of work");
+        const QString target = dir.filePath(QStringLiteral("shared/trip.apk"));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
+        QVERIFY(QFile::link(thesis, target));
+        QCOMPARE(::lchown(QFile::encodeName(target).constData(), other->pw_uid, other->pw_gid), 0);
+        const QString refusal = Msg(MessageId::OutputLinkOfOtherUser, { QDir::toNativeSeparators(target) });
+        QVERIFY(!refusal.isEmpty());
+        QCOMPARE(ApkOutput::checkTarget(target, {}), refusal);
+        writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}), refusal);
+        QCOMPARE(readFile(thesis), QByteArray("three years of work"));
     }
 
     // The command-line front end: bad outputs are refused before anything
