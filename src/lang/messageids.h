@@ -251,6 +251,8 @@ enum : int {
     ReasonElementAttributes = 335, // reason: the most attributes an element of a file may hold
     ReasonFileAttributes = 336, // reason: the most attributes a file may hold in all
     ReasonDeclaresAttributes = 337, // reason: a file declares attributes in a document type
+    FilesNotOpenedBusy = 338, // notice: the files a later start handed over, one a line
+    RunningCopyUnreachable = 339, // error on the terminal: why the running copy did not take the files
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
