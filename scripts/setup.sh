@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libzip-dev zipcmp zipmerge ziptool
   libexiv2-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libheif-dev libheif-examples webp appstream
   default-jdk-headless
   aapt android-framework-res libsmali-java libapksig-java apksigner zipalign dexdump adb enjarify
   xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QList>
 #include <QPair>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 
@@ -350,4 +351,44 @@ inline qint64 peakMemoryMB()
 #else
     return 0;
 #endif
+}
+
+/**
+ * A photo of size in a modern format, made by the real encoders: "heic"
+ * and "avif" with libheif's heif-enc, "webp" with cwebp. Its left half is
+ * red, its right half blue. The path of the file written into folder, or
+ * empty (after a warning saying why) when the encoder is missing or fails.
+ */
+inline QString makeModernPhoto(
+    const QString &folder, const QString &name, const QString &format, QSize size = QSize(64, 48))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    const QString source = QDir(folder).filePath(name + QStringLiteral(".source.png"));
+    const QString target = QDir(folder).filePath(name + QLatin1Char('.') + format);
+    if (!image.save(source, "PNG"))
+        return {};
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    if (format == QLatin1String("webp"))
+        encoder.start(QStringLiteral("cwebp"),
+            { QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("95"), source, QStringLiteral("-o"),
+                target });
+    else if (format == QLatin1String("avif"))
+        encoder.start(QStringLiteral("heif-enc"),
+            { QStringLiteral("-A"), QStringLiteral("-q"), QStringLiteral("95"), QStringLiteral("-o"), target, source });
+    else
+        encoder.start(QStringLiteral("heif-enc"),
+            { QStringLiteral("-q"), QStringLiteral("95"), QStringLiteral("-o"), target, source });
+    if (!encoder.waitForFinished(120000) || encoder.exitStatus() != QProcess::NormalExit || encoder.exitCode() != 0
+        || !QFileInfo(target).isFile()) {
+        qWarning("%s could not be made (scripts/setup.sh installs the encoders): %s", qPrintable(target),
+            encoder.readAll().constData());
+        return {};
+    }
+    QFile::remove(source);
+    return target;
 }

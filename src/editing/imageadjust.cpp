@@ -54,6 +54,17 @@ bool canWriteTypeOf(const QString &path)
     return !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
 }
 
+// The type an edit of a photo whose own type cannot be written goes into:
+// JPEG for the phones' HEIF and AVIF photos, lossless PNG for the rest (GIF).
+QString newFileExt(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("heic") || suffix == QLatin1String("heif") || suffix == QLatin1String("hif")
+        || suffix == QLatin1String("avif"))
+        return QStringLiteral(".jpg");
+    return QStringLiteral(".png");
+}
+
 /**
  * Writes image to path in the format of its extension. A step file enters a
  * history only once it is written whole, so a failed write just removes
@@ -209,8 +220,9 @@ QString TImageAdjust::getNewImageName(const QString &oldName) const
     const QString folder = getTempImagePath(m_historyFiles[size_t(index)].first());
     const QString besideOld = ExtractFilePath(oldName);
     const QString base = FileNameWithoutExt(oldName);
-    // A type that cannot be written (GIF) is edited in lossless PNG steps.
-    const QString ext = canWriteTypeOf(oldName) ? ExtractFileExt(oldName) : QStringLiteral(".png");
+    // A type that cannot be written is edited in steps of the type its
+    // edit is saved in: lossless PNG for GIF, JPEG for HEIF and AVIF.
+    const QString ext = canWriteTypeOf(oldName) ? ExtractFileExt(oldName) : newFileExt(oldName);
     // The free name is sought beside the shown file; a name whose step path
     // some history holds is taken too, so two originals of the same name in
     // different folders never write over each other's steps.
@@ -485,13 +497,15 @@ QString TImageAdjust::Save(const QString &imageName)
     if (QFileInfo::exists(original))
         temporary.setPermissions(QFileInfo(original).permissions());
 
-    // A type that cannot be written (GIF) keeps its original as it is: the
-    // edited photo goes into a new PNG file beside it, never over another file.
+    // A type that cannot be written (GIF, HEIF, AVIF) keeps its original as
+    // it is: the edited photo goes into a new PNG (JPEG for HEIF and AVIF)
+    // file beside it, never over another file.
     if (!canWriteTypeOf(original)) {
         const QString stem = ExtractFilePath(original) + FileNameWithoutExt(original);
-        QString target = stem + QStringLiteral(".png");
+        const QString ext = newFileExt(original);
+        QString target = stem + ext;
         for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-            target = stem + QStringLiteral("_%1.png").arg(n);
+            target = stem + QStringLiteral("_%1").arg(n) + ext;
         QFile file(temporary.fileName());
         // Never replaces a file that appeared meanwhile.
         if (!file.rename(target))

@@ -262,6 +262,8 @@ enum : int {
     PhotoDamagedData = 346, // build progress: photo path, the decoder's words
     ReasonTooManyScans = 347, // reason: the most scans a JPEG photo may have
     OutputLinkOfOtherUser = 348, // error: path is a link that another user owns
+    FilesNotOpenedBusy = 349, // notice: the files a later start handed over, one a line
+    RunningCopyUnreachable = 350, // error on the terminal: why the running copy did not take the files
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -2,13 +2,19 @@
 
 #include "project/xmlhelper.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
+#include "util/regularfile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -149,4 +155,40 @@ QStringList TConfigUtil::SaveConfigs()
     }
     helper.Release();
     return notStored;
+}
+
+bool MoveEarlierConfigFile(const QString &from, const QString &to)
+{
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink())
+        return true;
+    // A link or anything but a regular file is not the user's settings:
+    // it stays where it is, unread.
+    const QFileInfo earlier(from);
+    if (earlier.isSymLink() || !earlier.isFile())
+        return true;
+    if (!QDir().mkpath(target.path()))
+        return false;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray dest = QFile::encodeName(to);
+    // A second name never replaces a file, and both names are the same
+    // file until the old one goes.
+    if (::link(source.constData(), dest.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return true;
+    QFile in;
+    if (!OpenRegularFile(in, from))
+        return false;
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    in.close();
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !CommitSaveFile(out))
+        return false;
+    QFile::remove(from);
+    return true;
 }

@@ -44,3 +44,14 @@ public:
 private:
     QString m_filePath;
 };
+
+/**
+ * Moves the settings file an earlier version kept at from to its place
+ * today, to, once: only when to does not exist yet and from is a regular
+ * file. On one file system the file is linked under its new name before the
+ * old name goes, elsewhere copied completely before it is removed, so the
+ * file exists under one name or the other at every moment. True when to is
+ * the file to use; false when from could not be moved and is to be used
+ * where it is.
+ */
+bool MoveEarlierConfigFile(const QString &from, const QString &to);

@@ -577,6 +577,41 @@ void TfrmMain::filesDropped(const QStringList &paths)
     m_list->appendImages(photos);
 }
 
+void TfrmMain::openFiles(const QStringList &paths)
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+    if (paths.isEmpty())
+        return;
+    if (m_busy || m_build->isBuilding() || QApplication::activeModalWidget()) {
+        QStringList shown;
+        for (const QString &path : paths)
+            shown << QDir::toNativeSeparators(path);
+        MessageBox::information(this, Msg(MessageId::FilesNotOpenedBusy, { shown.join(QStringLiteral(", ")) }));
+        return;
+    }
+    QString wallpaperFile;
+    QStringList photos;
+    for (const QString &path : paths) {
+        const QString ext = ExtractFileExt(path).toLower();
+        if (ext == QLatin1String(".xml") || ext == QLatin1String(".pwp")) {
+            if (wallpaperFile.isEmpty())
+                wallpaperFile = path;
+        } else {
+            photos << path;
+        }
+    }
+    if (!wallpaperFile.isEmpty() && m_package->askToSaveChanges(MessageId::SaveBeforeLoading)) {
+        if (ExtractFileExt(wallpaperFile).toLower() == QLatin1String(".pwp"))
+            m_package->importPackage(wallpaperFile);
+        else
+            m_package->readProject(wallpaperFile);
+    }
+    if (!photos.isEmpty())
+        filesDropped(photos);
+}
+
 void TfrmMain::editImage()
 {
     const int index = iemFiles->currentSelectedIndex();

@@ -80,6 +80,14 @@ public:
      */
     void filesDropped(const QStringList &paths);
 
+    /**
+     * Files handed over from outside (the command line, a later start):
+     * the window comes to the front, opens the first project (.xml) or
+     * imports the first package (.pwp) after asking about unsaved changes,
+     * and adds the photos (and photos of folders) as dropped ones are added.
+     */
+    void openFiles(const QStringList &paths);
+
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);
     /** Appends a line to the install log and lets the window repaint. */

@@ -1,6 +1,7 @@
 #include "shell/imagesources.h"
 
 #include "project/imagesource.h"
+#include "util/paths.h"
 #include "widgets/inputdialogs.h"
 
 #include <QFileDialog>
@@ -8,12 +9,16 @@
 
 QStringList TImageFromFile::LoadImages(QWidget *parent)
 {
-    // The first filter is active when the dialog opens; further formats the
-    // program reads can be typed in by name.
+    // The first filter is active when the dialog opens; the last one holds
+    // every type the image readers of the machine read (HEIC, AVIF and WebP
+    // among them).
+    QStringList patterns;
+    for (const QString &ext : ReadableImageExtensions())
+        patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
     const QString filters = QStringLiteral("Android Image files (*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF);;"
                                            "PNG files (*.png *.PNG);;JPEG files (*.jpg *.jpeg *.JPG *.JPEG);;"
-                                           "GIF files (*.gif *.GIF);;All image files (*.png *.jpg *.jpeg *.jpe *.gif "
-                                           "*.tif *.tiff *.bmp *.ico *.pcx *.dib)");
+                                           "GIF files (*.gif *.GIF);;All image files (")
+        + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QStringList files = QFileDialog::getOpenFileNames(parent, QStringLiteral("Add photos"), lastFolder, filters);
     if (!files.isEmpty())

@@ -1,21 +1,74 @@
 #include "device/adbtool.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "shell/application.h"
 #include "shell/frmmain.h"
+#include "shell/instancechannel.h"
 #include "shell/startup.h"
 #include "util/jpegcodec.h"
 #include "util/memory.h"
+#include "util/paths.h"
 #include "widgets/messagebox.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLockFile>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+void describeCommandLine(QCommandLineParser &parser)
+{
+    QCoreApplication::setApplicationVersion(GetVersionText().trimmed());
+    parser.setApplicationDescription(
+        QStringLiteral("Turns photos into an Android live wallpaper.\n"
+                       "A project (.xml) is opened, a wallpaper package (.pwp) imported, photos are added to the open "
+                       "wallpaper (or a new one). When Quillora runs already, its window takes the files."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("files"), QStringLiteral("Projects, packages or photos to open."), QStringLiteral("[FILE...]"));
+}
+
+// --help and --version answer on the terminal, also where there is no display.
+bool asksHelpOrVersion(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            return false;
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (asksHelpOrVersion(argc, argv)) {
+        QCoreApplication terminal(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("quillora"));
+        QCommandLineParser parser;
+        describeCommandLine(parser);
+        parser.process(terminal); // prints and ends the program
+        return 0;
+    }
     TApplication app(argc, argv);
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    parser.process(app);
+    // Paths as this start sees them: the running copy may work in another folder.
+    QStringList files;
+    for (const QString &argument : parser.positionalArguments())
+        files << QFileInfo(argument).absoluteFilePath();
     KeepLargeBuffersForReuse();
     // Photos of up to about 250 megapixels load; Qt's default stops at 128 MB.
     QImageReader::setAllocationLimit(1024);
@@ -30,10 +83,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // One copy only: a second one ends at once, without a window.
+    // One copy only: a later start hands its files to the running window,
+    // which comes to the front, and ends.
     const std::unique_ptr<QLockFile> instanceLock(AcquireSingleInstanceLock());
-    if (!instanceLock)
-        return 0;
+    if (!instanceLock) {
+        QString why;
+        if (SendToRunningInstance(files, 15000, &why))
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(Msg(MessageId::RunningCopyUnreachable, { why })));
+        return 1;
+    }
+    TInstanceServer laterStarts;
+    laterStarts.listen();
 
     const QString settingsNotice = CreateUserConfig();
     // The debug bridge starts now, so the first device listing finds it running.
@@ -42,6 +103,9 @@ int main(int argc, char **argv)
     {
         TfrmMain frmMain;
         frmMain.showMaximized();
+        QObject::connect(&laterStarts, &TInstanceServer::filesReceived, &frmMain, &TfrmMain::openFiles);
+        if (!files.isEmpty())
+            QTimer::singleShot(0, &frmMain, [&frmMain, &files] { frmMain.openFiles(files); });
         // A settings file kept aside is told in the window, once it shows.
         if (!settingsNotice.isEmpty())
             QTimer::singleShot(

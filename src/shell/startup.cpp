@@ -8,18 +8,41 @@
 #include "util/process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
 
-QLockFile *AcquireSingleInstanceLock()
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString InstanceFolder()
 {
     // The user's runtime folder, or else the user's own cache folder: never
     // the shared temporary folder, where another user could hold the name.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(folder);
-    auto *lock = new QLockFile(AddTrailingBackslash(folder) + QStringLiteral("Quillora.lock"));
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    // Only the user may enter it, so no one else reaches the socket of the
+    // running copy or takes the lock's name.
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return {};
+    return AddTrailingBackslash(folder);
+}
+
+QLockFile *AcquireSingleInstanceLock()
+{
+    QString folder = InstanceFolder();
+    if (folder.isEmpty()) {
+        folder = AddTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QDir().mkpath(folder);
+    }
+    auto *lock = new QLockFile(folder + QStringLiteral("Quillora.lock"));
     // A lock left by a copy that crashed is taken over; one held by a
     // running copy is not.
     lock->setStaleLockTime(0);
@@ -31,7 +54,14 @@ QLockFile *AcquireSingleInstanceLock()
 
 QString CreateUserConfig()
 {
-    UserConfig = new TUser(GetUserDataFolder() + QStringLiteral("UserConfig"));
+    // Settings live in the user's configuration folder; a file that an
+    // earlier version kept among the documents is moved there once.
+    const QString earlier = GetUserDataFolder() + QStringLiteral("UserConfig");
+    const QString current = GetUserConfigFolder() + QStringLiteral("UserConfig");
+    const bool moved = MoveEarlierConfigFile(earlier + QStringLiteral(".xml"), current + QStringLiteral(".xml"));
+    if (!moved)
+        qWarning("The settings file %s.xml could not be moved; it is used where it is.", qPrintable(earlier));
+    UserConfig = new TUser(moved ? current : earlier);
     const QString aside = UserConfig->LoadConfigsKeepingDamaged();
     // The file records no open wallpaper: the program starts with none.
     UserConfig->setApplicationName(QString());

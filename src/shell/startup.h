@@ -5,6 +5,14 @@
 class QLockFile;
 
 /**
+ * The folder of the single-instance lock and of the running copy's socket:
+ * the user's runtime folder, or the program's folder in the user's cache;
+ * made private to the user (mode 0700) and refused when another user owns
+ * it. Empty when there is none such.
+ */
+QString InstanceFolder();
+
+/**
  * The single-instance lock "Quillora", held for the life of the process in
  * the user's runtime folder (never in the scratch folder, which is emptied
  * at start). Null when another copy holds it.
@@ -12,7 +20,9 @@ class QLockFile;
 QLockFile *AcquireSingleInstanceLock();
 
 /**
- * Creates the settings object and reads UserConfig.xml. A damaged file is
+ * Creates the settings object and reads UserConfig.xml of the user's
+ * configuration folder, moving there once the file an earlier version kept
+ * in the documents folder. A damaged file is
  * set aside; the notice that tells the user which file and where it was
  * kept is returned (empty when the file was sound).
  */

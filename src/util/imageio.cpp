@@ -2,6 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "util/heifhandler.h"
 #include "util/jpegcodec.h"
 #include "util/regularfile.h"
 
@@ -79,6 +80,10 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
                 m_refusal = Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans });
         }
         m_file.seek(at);
+    } else if ((m_reader.format() == "heic" || m_reader.format() == "avif") && m_stored.isValid()) {
+        // The reader holds the file while libheif decodes it into planes of
+        // its own, which are then converted into the picture.
+        m_scanBuffer = m_file.size() + THeifHandler::decoderBytes(m_stored, m_reader.subType().toInt());
     }
 }
 

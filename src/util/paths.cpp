@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtPlugin>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +24,10 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The HEIF reader (HEIC and AVIF photos) is built in: every program that
+// asks which photos it reads gets it with this file.
+Q_IMPORT_PLUGIN(THeifPlugin)
 
 namespace {
 
@@ -165,6 +173,13 @@ QString GetUserDataFolder()
         + QStringLiteral("lumra/Quillora/");
 }
 
+QString GetUserConfigFolder()
+{
+    // The generic configuration folder: the same for every program name.
+    return AddTrailingBackslash(GetUserFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("/.config")))
+        + QStringLiteral("lumra/Quillora/");
+}
+
 QString GetCacheBaseFolder()
 {
     // The generic cache folder, not the application's: the program and
@@ -297,10 +312,31 @@ bool CopyFolderTree(const QString &source, const QString &dest)
     return ok;
 }
 
+QStringList ReadableImageExtensions()
+{
+    // Asked once the application's plugins are known: the image readers of
+    // the machine, each by its format names and its MIME type's suffixes.
+    static const QStringList extensions = [] {
+        QSet<QString> found;
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            found.insert(QString::fromLatin1(format).toLower());
+        const QMimeDatabase types;
+        for (const QByteArray &name : QImageReader::supportedMimeTypes()) {
+            for (const QString &suffix : types.mimeTypeForName(QString::fromLatin1(name)).suffixes())
+                if (!suffix.contains(QLatin1Char('.')))
+                    found.insert(suffix.toLower());
+        }
+        QStringList list(found.begin(), found.end());
+        list.sort();
+        return list;
+    }();
+    return extensions;
+}
+
 bool IsImageFile(const QString &path)
 {
-    return extensionInList(
-        path, QLatin1String(".jpg|.jpeg|.jpe|.jif|.gif|.png|.tif|.tiff|.fax|.g3n|.bmp|.ico|.pcx|.dib|.rle"));
+    const QString ext = ExtractFileExt(path).toLower();
+    return ext.size() > 1 && ReadableImageExtensions().contains(ext.mid(1));
 }
 
 bool IsAndroidImageFile(const QString &path)

@@ -50,8 +50,10 @@ QString GetHomeFolder();
  * relative XDG_* setting is ignored, as the XDG rules say).
  */
 QString GetUserFolder(QStandardPaths::StandardLocation type, const QString &underHome);
-/** Documents + "lumra/Quillora/": settings and the default projects folder. */
+/** Documents + "lumra/Quillora/": the default projects folder, and where earlier versions kept the settings. */
 QString GetUserDataFolder();
+/** The user's configuration folder (XDG_CONFIG_HOME or ~/.config) + "lumra/Quillora/": the settings file. */
+QString GetUserConfigFolder();
 /** The user's cache folder (XDG_CACHE_HOME or ~/.cache), which holds the scratch folder. */
 QString GetCacheBaseFolder();
 /**
@@ -96,7 +98,13 @@ bool DeleteEntryAt(int parentFd, const QByteArray &name);
  */
 bool CopyFolderTree(const QString &source, const QString &dest);
 
-/** Extension test against the image formats the program reads. */
+/**
+ * The extensions (lower case, without the dot) of every image format the
+ * readers on this machine read, as Qt's image readers name them, the
+ * built-in HEIF reader's included.
+ */
+QStringList ReadableImageExtensions();
+/** Extension test (in any case) against ReadableImageExtensions(). */
 bool IsImageFile(const QString &path);
 /** Extension test against the formats an Android wallpaper can hold. */
 bool IsAndroidImageFile(const QString &path);

@@ -457,6 +457,29 @@ private Q_SLOTS:
         QCOMPARE(result.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
+    // The photos of phones and of the web today go into the wallpaper as JPEG.
+    void modernPhotosAreConverted_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("HEIC") << "heic";
+        QTest::newRow("AVIF") << "avif";
+        QTest::newRow("WebP") << "webp";
+    }
+    void modernPhotosAreConverted()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString source = makeModernPhoto(dir.path(), QStringLiteral("phone"), format);
+        QVERIFY(!source.isEmpty());
+        const QString target = dir.filePath(QStringLiteral("out.jpg"));
+        TPhotoPublish::convertImage(source, target);
+        QImageReader written(target);
+        QCOMPARE(written.format(), QByteArray("jpeg"));
+        const QImage result = written.read();
+        QCOMPARE(result.size(), QSize(64, 48));
+        QVERIFY(qRed(result.pixel(8, 24)) > 200 && qBlue(result.pixel(56, 24)) > 200);
+    }
+
     void conversionFailures()
     {
         QTemporaryDir dir;

@@ -425,34 +425,58 @@ private Q_SLOTS:
         QCOMPARE(value("Exif.Photo.DateTimeOriginal"), QStringLiteral("2024:05:01 10:00:00"));
     }
 
-    // Nothing writes GIF: a GIF is edited in PNG steps and saved as a new
-    // PNG beside it, never over another file; the GIF stays as it was.
-    void gifIsSavedAsANewPng()
+    // Nothing here writes GIF, HEIC or AVIF: such a photo is edited in steps
+    // of the type it is saved in (lossless PNG for GIF, JPEG for the phones'
+    // HEIC and AVIF) and saved into a new file beside it, never over another
+    // file; the original stays as it was.
+    void unwritableTypeIsSavedAsANewFile_data()
     {
-        const QString original = m_photos + QStringLiteral("anim.gif");
-        {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("savedType");
+        QTest::newRow("GIF as PNG") << "gif"
+                                    << "png";
+        QTest::newRow("HEIC as JPEG") << "heic"
+                                      << "jpg";
+        QTest::newRow("AVIF as JPEG") << "avif"
+                                      << "jpg";
+    }
+
+    void unwritableTypeIsSavedAsANewFile()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, savedType);
+        QString original = m_photos + QStringLiteral("anim.gif");
+        if (type == QLatin1String("gif")) {
             // Qt reads GIF but cannot write it: a one-pixel GIF, as bytes.
             const QByteArray gif =
                 QByteArray::fromBase64("R0lGODlhAQABAIAAAP8AAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw==");
             writeFile(original, gif);
+        } else {
+            original = makeModernPhoto(m_photos, QStringLiteral("anim"), type);
+            QVERIFY(!original.isEmpty());
         }
-        writePhoto(QStringLiteral("anim.png"), pattern(7, 7));
-        const QByteArray gifBefore = readFile(original);
-        const QByteArray pngBefore = readFile(m_photos + QStringLiteral("anim.png"));
+        const QString taken = QStringLiteral("anim.") + savedType;
+        writePhoto(taken, pattern(7, 7));
+        const QByteArray originalBefore = readFile(original);
+        const QByteArray takenBefore = readFile(m_photos + taken);
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
+        const QSize size = shown.image().size();
         engine.ApplyEdit(shown, edit("Rotate90_1"));
         engine.ApplyEdit(shown, edit("FlipV"));
-        QVERIFY(shown.fileName().endsWith(QLatin1String(".png")));
+        QVERIFY(shown.fileName().endsWith(QLatin1Char('.') + savedType));
 
         const QString saved = engine.Save(original);
-        QCOMPARE(saved, m_photos + QStringLiteral("anim_1.png"));
+        QCOMPARE(saved, m_photos + QStringLiteral("anim_1.") + savedType);
+        QCOMPARE(
+            QImageReader(saved).format(), savedType == QLatin1String("jpg") ? QByteArray("jpeg") : QByteArray("png"));
         QCOMPARE(readImage(saved), readImage(shown.fileName()));
-        QCOMPARE(readFile(original), gifBefore);
-        QCOMPARE(readFile(m_photos + QStringLiteral("anim.png")), pngBefore);
+        QCOMPARE(readImage(saved).size(), size.transposed());
+        QCOMPARE(readFile(original), originalBefore);
+        QCOMPARE(readFile(m_photos + taken), takenBefore);
         QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            (QStringList{ "anim.gif", "anim.png", "anim_1.png" }));
+            (QStringList{ QStringLiteral("anim.") + type, taken, QStringLiteral("anim_1.") + savedType }));
     }
 
     // Nothing to save, or a save that cannot be done: the user's photo is

@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +22,61 @@ class TestUserConfig : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void earlierFileIsMovedOnlyWhenItIsTheSettings_data()
+    {
+        QTest::addColumn<QString>("earlierKind");
+        QTest::addColumn<bool>("currentExists");
+        QTest::addColumn<bool>("expectMoved");
+        QTest::newRow("moved into the new folder") << "file" << false << true;
+        QTest::newRow("settings already there stay") << "file" << true << false;
+        QTest::newRow("a link stays unread") << "link" << false << false;
+        QTest::newRow("a folder stays") << "folder" << false << false;
+        QTest::newRow("nothing to move") << "none" << false << false;
+    }
+
+    void earlierFileIsMovedOnlyWhenItIsTheSettings()
+    {
+        QFETCH(QString, earlierKind);
+        QFETCH(bool, currentExists);
+        QFETCH(bool, expectMoved);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("Documents/lumra/Quillora/UserConfig.xml"));
+        const QString current = dir.filePath(QStringLiteral("config/lumra/Quillora/UserConfig.xml"));
+        const QByteArray old = "<Configs><VersionCode><![CDATA[7]]></VersionCode></Configs>";
+        QDir().mkpath(QFileInfo(earlier).path());
+        if (earlierKind == QLatin1String("file")) {
+            writeFile(earlier, old);
+        } else if (earlierKind == QLatin1String("link")) {
+            writeFile(dir.filePath(QStringLiteral("elsewhere.xml")), old);
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere.xml")), earlier));
+        } else if (earlierKind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(earlier));
+        }
+        if (currentExists)
+            writeFile(current, "<Configs/>");
+
+        QVERIFY(MoveEarlierConfigFile(earlier, current));
+        if (expectMoved) {
+            QCOMPARE(readFile(current), old);
+            QVERIFY(!QFileInfo::exists(earlier));
+            TUser user(dir.filePath(QStringLiteral("config/lumra/Quillora/UserConfig")));
+            user.LoadConfigs();
+            QCOMPARE(user.VersionCode(), 7);
+        } else {
+            // Whatever was in the old place is still there, untouched.
+            if (earlierKind == QLatin1String("file"))
+                QCOMPARE(readFile(earlier), old);
+            if (earlierKind == QLatin1String("link"))
+                QVERIFY(QFileInfo(earlier).isSymLink());
+            if (earlierKind == QLatin1String("folder"))
+                QVERIFY(QFileInfo(earlier).isDir());
+            if (currentExists)
+                QCOMPARE(readFile(current), QByteArray("<Configs/>"));
+            else
+                QVERIFY(!QFileInfo::exists(current));
+        }
+    }
+
     void defaultsAndFileShape()
     {
         QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,7 +35,7 @@ public:
 
     QString settingsPath() const
     {
-        return m_dir.filePath(QStringLiteral("home/Documents/lumra/Quillora/UserConfig.xml"));
+        return m_dir.filePath(QStringLiteral("home/.config/lumra/Quillora/UserConfig.xml"));
     }
     QString scratchPath() const { return m_dir.filePath(QStringLiteral("home/.cache/lumra/Quillora/scratch")); }
     /** Where older versions kept their scratch folder, in the shared temporary folder. */
@@ -175,22 +176,50 @@ private Q_SLOTS:
 
     void damagedSettingsAreToldWhichFile()
     {
-        const QString settings = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
+        const QString settings = GetUserConfigFolder() + QStringLiteral("UserConfig.xml");
         if (QFileInfo::exists(settings))
             QSKIP("the settings file of a real user is there: run the test in its sandbox");
         writeFile(settings, "<Configs><VersionCode>5</Vers");
         const QString notice = CreateUserConfig();
         FreeUserConfig();
         const QStringList kept =
-            QDir(GetUserDataFolder()).entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
+            QDir(GetUserConfigFolder()).entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(notice,
             Msg(MessageId::SettingsKeptAside,
-                { QDir::toNativeSeparators(settings), QDir::toNativeSeparators(GetUserDataFolder() + kept.first()) }));
-        QFile::remove(GetUserDataFolder() + kept.first());
+                { QDir::toNativeSeparators(settings),
+                    QDir::toNativeSeparators(GetUserConfigFolder() + kept.first()) }));
+        QFile::remove(GetUserConfigFolder() + kept.first());
         // A sound file gives no notice.
         QVERIFY(CreateUserConfig().isEmpty());
         FreeUserConfig();
+        QFile::remove(settings);
+    }
+
+    void earlierSettingsAreMovedOnceAndRead()
+    {
+        const QString earlier = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
+        const QString settings = GetUserConfigFolder() + QStringLiteral("UserConfig.xml");
+        if (QFileInfo::exists(settings) || QFileInfo::exists(earlier))
+            QSKIP("the settings file of a real user is there: run the test in its sandbox");
+        QVERIFY(GetUserConfigFolder().startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')));
+        const QByteArray old = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Configs>"
+                               "<PackagePrefix><![CDATA[org.example]]></PackagePrefix></Configs>";
+        writeFile(earlier, old);
+        QVERIFY(CreateUserConfig().isEmpty());
+        QCOMPARE(UserConfig->FUserConfigFilePath(), settings);
+        QCOMPARE(UserConfig->PackagePrefix(), QStringLiteral("org.example"));
+        FreeUserConfig();
+        QCOMPARE(readFile(settings), old);
+        QVERIFY(!QFileInfo::exists(earlier));
+        // A file that turns up in the old place later never replaces the settings.
+        writeFile(earlier, "<Configs/>");
+        QVERIFY(CreateUserConfig().isEmpty());
+        QCOMPARE(UserConfig->PackagePrefix(), QStringLiteral("org.example"));
+        FreeUserConfig();
+        QCOMPARE(readFile(earlier), QByteArray("<Configs/>"));
+        QFile::remove(earlier);
         QFile::remove(settings);
     }
 

@@ -109,11 +109,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("image");
         QTest::addColumn<bool>("android");
         QTest::newRow("JPEG capitals") << "photo.JPEG" << true << true;
-        QTest::newRow("jp is a substring") << "notes.jp" << true << true;
+        QTest::newRow("jp is no format, but the Android test looks for a substring") << "notes.jp" << false << true;
         QTest::newRow("no extension") << "notes" << false << false;
         QTest::newRow("bmp not for android") << "scan.bmp" << true << false;
         QTest::newRow("tiff") << "a.tiff" << true << false;
-        QTest::newRow("webp") << "a.webp" << false << false;
+        QTest::newRow("webp, which Qt reads") << "a.webp" << true << false;
+        QTest::newRow("HEIC from a phone") << "IMG_0001.HEIC" << true << false;
+        QTest::newRow("heif") << "a.heif" << true << false;
+        QTest::newRow("avif") << "a.avif" << true << false;
+        QTest::newRow("no reader for it") << "a.pcx" << false << false;
         QTest::newRow("jpx") << "a.jpx" << false << false;
     }
     void imageExtensions()

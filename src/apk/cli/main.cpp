@@ -47,12 +47,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     KeepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
+    QCoreApplication::setApplicationVersion(GetVersionText().trimmed());
     QImageReader::setAllocationLimit(1024);
     JpegCodec::LimitScanBuffers(qint64(1024) << 20);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Builds a Quillora wallpaper project into an Android APK."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("The wallpaper project file (.xml)."));
     const QCommandLineOption output({ QStringLiteral("o"), QStringLiteral("output") },
         QStringLiteral("Where to write the APK."), QStringLiteral("apk"));
