@@ -251,6 +251,29 @@ enum : int {
     ReasonElementAttributes = 335, // reason: the most attributes an element of a file may hold
     ReasonFileAttributes = 336, // reason: the most attributes a file may hold in all
     ReasonDeclaresAttributes = 337, // reason: a file declares attributes in a document type
+    WifiNoNetwork = 338, // error: no private network address to offer the wallpaper on
+    WifiNotStarted = 339, // error: the address the wallpaper could not be offered on, why
+    WifiNotPrivate = 340, // reason: an address that is not a private network address
+    WifiOffered = 341, // log: the address the wallpaper is offered at, the time the offer ends
+    WifiPageOpened = 342, // log: the network address that opened the download page
+    WifiDownloadStarted = 343, // log: the network address that started the download
+    WifiDownloadBroken = 344, // log: the network address whose download broke off
+    WifiDownloaded = 345, // log: the network address that downloaded the wallpaper
+    WifiEndedDownloaded = 346, // log and dialog: the offer ended after the download
+    WifiEndedTime = 347, // log and dialog: the offer ended at its time limit; its minutes
+    WifiEndedByUser = 348, // log and dialog: the user stopped the offer
+    WifiEndedRequests = 349, // log and dialog: the offer ended after too many requests
+    WifiHowTo = 350, // dialog: what to do with the code
+    WifiStopsAt = 351, // dialog: the time the offer ends
+    WifiAddressChoice = 352, // dialog: an address to offer on and its interface
+    WifiPageTitle = 353, // phone's page: the wallpaper's name
+    WifiPageDownload = 354, // phone's page: the button that downloads the file; its name
+    WifiPageStarts = 355, // phone's page: the download starts by itself
+    WifiPageOpen = 356, // phone's page: how to open the downloaded file
+    WifiPageAllow = 357, // phone's page: how to allow the install
+    WifiPageWallpaper = 358, // phone's page: how to choose the wallpaper
+    WifiPageKey = 359, // phone's page: the key file to keep on the computer (its name)
+    WifiKeyFile = 360, // dialog: the key file to keep (its path)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
