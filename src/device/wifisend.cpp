@@ -196,7 +196,7 @@ bool TWifiSend::start(const QString &apkPath, const QString &fileName, const QBy
     };
     if (m_over)
         return fail(Msg(MessageId::WifiEndedByUser));
-    const bool loopback = g_loopbackForTests && address.address == QHostAddress(QHostAddress::LocalHost);
+    const bool loopback = g_loopbackForTests && address.address.isLoopback();
     if (!loopback && !IsPrivateLanAddress(address.address))
         return fail(Msg(MessageId::WifiNotPrivate));
     if (!m_apk.isOpen()) {

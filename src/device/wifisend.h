@@ -79,7 +79,7 @@ public:
     ~TWifiSend() override;
 
     /**
-     * Lets start() listen on the loopback address and makes
+     * Lets start() listen on loopback addresses and makes
      * WifiSendAddresses() name only 127.0.0.1. For tests, which must reach
      * the server without sending anything onto a network; never offered to
      * users.

@@ -4,6 +4,7 @@
 #include "testregistry.h"
 #include "wificlient.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -119,6 +120,34 @@ private Q_SLOTS:
         QVERIFY(stopped.wait(10000));
         QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedTime, { 1 }));
         QVERIFY(!button(&dialog, "btnClose")->isHidden());
+    }
+
+    // With several networks the user picks one: the code then names the
+    // new address, and the old one answers no more.
+    void anotherNetworkCanBeChosen()
+    {
+        const QList<TWifiAddress> addresses{
+            { QHostAddress(QStringLiteral("127.0.0.1")), 8, QStringLiteral("first"), true },
+            { QHostAddress(QStringLiteral("127.0.0.2")), 8, QStringLiteral("second"), false },
+        };
+        TfrmWifiSend dialog(nullptr, addresses, m_apk, QStringLiteral("Beach"), m_keyStore);
+        QVERIFY(dialog.start(nullptr));
+        dialog.show();
+        auto *choice = dialog.findChild<QComboBox *>(QStringLiteral("cbAddress"));
+        QVERIFY(choice && !choice->isHidden());
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(1),
+            Msg(MessageId::WifiAddressChoice, { QStringLiteral("127.0.0.2"), QStringLiteral("second") }));
+        const QString before = decodeQrCode(dialog.grab().toImage(), m_dir.path());
+        QVERIFY(before.startsWith(QStringLiteral("http://127.0.0.1:")));
+
+        choice->setCurrentIndex(1);
+        Q_EMIT choice->activated(1);
+        const QString after = decodeQrCode(dialog.grab().toImage(), m_dir.path());
+        QVERIFY2(after.startsWith(QStringLiteral("http://127.0.0.2:")), qPrintable(after));
+        QCOMPARE(after, dialog.shownUrl());
+        QCOMPARE(runCurl(before, m_dir.path()).status, 0);
+        QCOMPARE(runCurl(after, m_dir.path()).status, 200);
     }
 
     void noAddressNoOffer()

@@ -257,13 +257,13 @@ private Q_SLOTS:
         QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TooManyRequests);
     }
 
-    // Connections beyond the bound are closed at once, and one that sends
-    // nothing is closed when its time is up.
+    // Connections beyond the bound are closed at once, while the others
+    // stay; one that sends nothing is closed when its time is up.
     void idleConnectionsAreBounded()
     {
         TWifiSend::Limits limits;
         limits.maxConnections = 2;
-        limits.requestTimeoutMs = 500;
+        limits.requestTimeoutMs = 10 * 60 * 1000;
         startServer(limits);
         QTcpSocket first, second, third;
         for (QTcpSocket *socket : { &first, &second }) {
@@ -274,10 +274,22 @@ private Q_SLOTS:
         QSignalSpy thirdClosed(&third, &QTcpSocket::disconnected);
         third.connectToHost(QStringLiteral("127.0.0.1"), port());
         QVERIFY(thirdClosed.wait(10000));
-        QSignalSpy firstClosed(&first, &QTcpSocket::disconnected);
-        QVERIFY(first.state() == QAbstractSocket::UnconnectedState || firstClosed.wait(10000));
-        QTRY_COMPARE(second.state(), QAbstractSocket::UnconnectedState);
-        // The bound is of connections at a time: the offer itself goes on.
+        QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
+        first.abort();
+        second.abort();
+
+        limits.maxConnections = 8;
+        limits.requestTimeoutMs = 300;
+        startServer(limits);
+        QTcpSocket silent;
+        QSignalSpy connected(&silent, &QTcpSocket::connected);
+        QSignalSpy closed(&silent, &QTcpSocket::disconnected);
+        silent.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(connected.wait(10000));
+        QVERIFY(closed.wait(10000));
+        QVERIFY(silent.readAll().isEmpty());
+        // The bound is of each connection's time: the offer itself goes on.
         QVERIFY(m_server->isServing());
         QCOMPARE(runCurl(m_server->pageUrl(), m_dir.path()).status, 200);
     }
@@ -339,6 +351,7 @@ private Q_SLOTS:
         QTest::newRow("shared address space") << "100.64.0.1" << false;
         QTest::newRow("any") << "0.0.0.0" << false;
         QTest::newRow("loopback") << "127.0.0.1" << false;
+        QTest::newRow("loopback elsewhere") << "127.0.0.2" << false;
         QTest::newRow("IPv6 any") << "::" << false;
         QTest::newRow("IPv6 mapped private") << "::ffff:192.168.1.20" << false;
     }
@@ -347,8 +360,11 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, isPrivate);
         QCOMPARE(IsPrivateLanAddress(QHostAddress(address)), isPrivate);
-        if (isPrivate)
-            return; // listening on it would put a port on this machine's network
+        // A private address would put a port on this machine's network, and
+        // so would "any" if it were taken: neither is tried.
+        if (isPrivate || QHostAddress(address).isEqual(QHostAddress::AnyIPv4)
+            || QHostAddress(address) == QHostAddress(QHostAddress::AnyIPv6))
+            return;
         TWifiSend::useLoopbackForTests(false);
         TWifiSend server;
         QString error;
