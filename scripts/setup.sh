@@ -10,9 +10,11 @@ PACKAGES=(
   libzip-dev zipcmp zipmerge ziptool
   libexiv2-dev
   libjpeg62-turbo-dev libheif-dev libheif-examples webp appstream
+  libqrencode-dev
   default-jdk-headless
   aapt android-framework-res libsmali-java libapksig-java apksigner zipalign dexdump adb enjarify
   xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme
+  zbar-tools curl
   unzip zip
 )
 

@@ -264,6 +264,29 @@ enum : int {
     OutputLinkOfOtherUser = 348, // error: path is a link that another user owns
     FilesNotOpenedBusy = 349, // notice: the files a later start handed over, one a line
     RunningCopyUnreachable = 350, // error on the terminal: why the running copy did not take the files
+    WifiNoNetwork = 351, // error: no private network address to offer the wallpaper on
+    WifiNotStarted = 352, // error: the address the wallpaper could not be offered on, why
+    WifiNotPrivate = 353, // reason: an address that is not a private network address
+    WifiOffered = 354, // log: the address the wallpaper is offered at, the time the offer ends
+    WifiPageOpened = 355, // log: the network address that opened the download page
+    WifiDownloadStarted = 356, // log: the network address that started the download
+    WifiDownloadBroken = 357, // log: the network address whose download broke off
+    WifiDownloaded = 358, // log: the network address that downloaded the wallpaper
+    WifiEndedDownloaded = 359, // log and dialog: the offer ended after the download
+    WifiEndedTime = 360, // log and dialog: the offer ended at its time limit; its minutes
+    WifiEndedByUser = 361, // log and dialog: the user stopped the offer
+    WifiEndedRequests = 362, // log and dialog: the offer ended after too many requests
+    WifiHowTo = 363, // dialog: what to do with the code
+    WifiStopsAt = 364, // dialog: the time the offer ends
+    WifiAddressChoice = 365, // dialog: an address to offer on and its interface
+    WifiPageTitle = 366, // phone's page: the wallpaper's name
+    WifiPageDownload = 367, // phone's page: the button that downloads the file; its name
+    WifiPageStarts = 368, // phone's page: the download starts by itself
+    WifiPageOpen = 369, // phone's page: how to open the downloaded file
+    WifiPageAllow = 370, // phone's page: how to allow the install
+    WifiPageWallpaper = 371, // phone's page: how to choose the wallpaper
+    WifiPageKey = 372, // phone's page: the key file to keep on the computer (its name)
+    WifiKeyFile = 373, // dialog: the key file to keep (its path)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -4,12 +4,14 @@
 #include "apk/defaultpublish.h"
 #include "device/adbtool.h"
 #include "device/frmnophone.h"
+#include "device/frmwifisend.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "util/fileerror.h"
 #include "util/paths.h"
+#include "util/scratch.h"
 #include "widgets/icons.h"
 #include "widgets/messagebox.h"
 
@@ -49,6 +51,8 @@ TBuildController::TBuildController(
             QApplication::restoreOverrideCursor();
     });
 }
+
+TBuildController::~TBuildController() = default;
 
 void TBuildController::createInstallPanel()
 {
@@ -275,7 +279,9 @@ void TBuildController::runBuild(const QString &deviceLabel, const QString &targe
             std::make_unique<TPhotoPublish>(m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); }),
             m_wallpaper->identity(),
             [this, target](const QString &packageFile, const QString &deviceName) {
-                if (target.isEmpty())
+                if (m_wifiArea)
+                    keepForWifi(packageFile);
+                else if (target.isEmpty())
                     buildFinished(packageFile, deviceName);
                 else
                     saveBuiltPackage(packageFile, target);
@@ -286,6 +292,8 @@ void TBuildController::runBuild(const QString &deviceLabel, const QString &targe
             });
         driver.publishApplication(deviceLabel);
     }
+    if (m_wifiArea)
+        offerOverWifi();
     if (!m_installStarted)
         endBuild();
 }
@@ -353,4 +361,59 @@ void TBuildController::saveLog()
         return;
     }
     m_settings->setSavedMessageFile(path);
+}
+
+void TBuildController::sendOverWifi()
+{
+    if (m_building || m_wallpaper->photoCount() == 0)
+        return;
+    // Without a network a phone can reach, nothing is built.
+    if (WifiSendAddresses().isEmpty()) {
+        MessageBox::error(m_window, Msg(MessageId::WifiNoNetwork));
+        return;
+    }
+    // The build's own folder goes with the build: the APK is kept in a
+    // folder of its own for as long as it is offered.
+    m_wifiArea = std::make_unique<ScratchArea>(QStringLiteral("wifi"));
+    if (!m_wifiArea->isValid()) {
+        MessageBox::error(m_window, m_wifiArea->errorString());
+        m_wifiArea.reset();
+        return;
+    }
+    m_wifiApk.clear();
+    runBuild(QString(), QString());
+}
+
+void TBuildController::keepForWifi(const QString &packageFile)
+{
+    QString problem = ApkOutput::checkBuiltPackage(packageFile);
+    const QString kept = m_wifiArea->path() + QStringLiteral("wallpaper.apk");
+    if (problem.isEmpty())
+        problem = ApkOutput::placeBuiltPackage(packageFile, kept);
+    if (!problem.isEmpty()) {
+        addLogLine(problem);
+        MessageBox::error(m_window, problem);
+        return;
+    }
+    m_wifiApk = kept;
+}
+
+void TBuildController::offerOverWifi()
+{
+    if (!m_wifiApk.isEmpty()) {
+        TfrmWifiSend dialog(m_window, WifiSendAddresses(), m_wifiApk, m_wallpaper->identity().label.trimmed(),
+            TDefaultPublish::defaultKeyStore());
+        // Lines come from inside the offer's socket handlers; the log takes
+        // them once those are over.
+        connect(dialog.server(), &TWifiSend::logLine, this, &TBuildController::addLogLine, Qt::QueuedConnection);
+        QString error;
+        if (dialog.start(&error)) {
+            dialog.exec();
+        } else {
+            addLogLine(error);
+            MessageBox::error(m_window, error);
+        }
+    }
+    m_wifiApk.clear();
+    m_wifiArea.reset();
 }

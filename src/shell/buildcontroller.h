@@ -5,12 +5,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class ScratchArea;
 class TUser;
 class TWallpaper;
 
@@ -33,6 +35,7 @@ public:
      */
     TBuildController(
         QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings, std::function<QPoint()> menuPosition);
+    ~TBuildController() override;
 
     bool isBuilding() const { return m_building; }
     bool isListingDevices() const { return m_listingDevices; }
@@ -41,6 +44,8 @@ public:
     void build();
     /** Builds into an APK file the user chooses, for phones without a cable. */
     void buildToFile();
+    /** Builds the APK and offers it once over the local network, shown as a QR code. */
+    void sendOverWifi();
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);
     /** Appends a line to the install log and lets the window repaint. */
@@ -66,6 +71,8 @@ private:
     void installFinished(const QString &text);
     void endBuild();
     void saveLog();
+    void keepForWifi(const QString &packageFile);
+    void offerOverWifi();
 
     QWidget *m_window;
     QWidget *m_area;
@@ -75,6 +82,10 @@ private:
     bool m_building = false;
     bool m_installStarted = false;
     bool m_listingDevices = false;
+
+    // While a build for Wi-Fi runs: the folder its APK is kept in until the offer ends.
+    std::unique_ptr<ScratchArea> m_wifiArea;
+    QString m_wifiApk;
 
     QFrame *pnlInstallApk = nullptr;
     QPushButton *btnClearMessages = nullptr;

@@ -151,6 +151,10 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
         { &M::actBuildToFile, "actBuildToFile", "Build to file...",
             "Build the wallpaper and save it as an APK file, to install without a cable", {}, "document-save-as",
             [build] { build->buildToFile(); }, [this, photos] { return photos() && !m_build->isBuilding(); } },
+        { &M::actSendOverWifi, "actSendOverWifi", "Send to phone over Wi-Fi...",
+            "Build the wallpaper and offer it once to a phone on the same Wi-Fi, through a QR code", {},
+            "network-wireless", [build] { build->sendOverWifi(); },
+            [this, photos] { return photos() && !m_build->isBuilding(); } },
         { &M::actHelp, "actHelp", "Help", "Open the help document", { QKeySequence(Qt::Key_F1) }, "help-contents",
             [this] { showHelpAt(QString()); }, always },
         { &M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about", [this] { showAbout(); }, always },
@@ -318,7 +322,7 @@ void TfrmMain::layOutCommands()
     addMenu("mniView", tr("&View"),
         { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
             mniMovebyhand, nullptr, actPhoneView });
-    addMenu("mniBuild", tr("&Build"), { actBuild, actBuildToFile });
+    addMenu("mniBuild", tr("&Build"), { actBuild, actBuildToFile, actSendOverWifi });
     addMenu("mniHelp", tr("&Help"), { actHelp, actAbout, actContact });
 
     // The tool bar; its buttons are named after their commands.
@@ -351,7 +355,7 @@ void TfrmMain::layOutCommands()
             button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
     // The Build button's own menu offers the build without a phone.
-    auto *pmBuild = fill(new QMenu(this), { actBuildToFile });
+    auto *pmBuild = fill(new QMenu(this), { actBuildToFile, actSendOverWifi });
     pmBuild->setObjectName(QStringLiteral("pmBuild"));
     if (auto *buildButton = qobject_cast<QToolButton *>(clbrMain->widgetForAction(actBuild))) {
         buildButton->setPopupMode(QToolButton::MenuButtonPopup);

@@ -155,6 +155,7 @@ private:
     QAction *actLoadProject = nullptr;
     QAction *actBuild = nullptr;
     QAction *actBuildToFile = nullptr;
+    QAction *actSendOverWifi = nullptr;
     QAction *actHelp = nullptr;
     QAction *actAbout = nullptr;
     QAction *actContact = nullptr;

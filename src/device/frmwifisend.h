@@ -1,0 +1,60 @@
+#pragma once
+
+#include "device/wifisend.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+/**
+ * The dialog of Send to phone over Wi-Fi: a large QR code of the offer's
+ * address with the address written below it, what to do on the phone, the
+ * key file to keep, and a Stop button. It owns the offer (a TWifiSend):
+ * closing the dialog ends it, and when the offer ends by itself (one
+ * download, the time limit) the code goes and the dialog says why. With
+ * several private addresses the user picks the network to offer on; the
+ * one with the default route comes first.
+ */
+class TfrmWifiSend : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmWifiSend(QWidget *parent, const QList<TWifiAddress> &addresses, const QString &apkPath,
+        const QString &wallpaperName, const QString &keyStorePath);
+    ~TfrmWifiSend() override;
+
+    /** The offer, to follow its log lines; set its limits before start(). */
+    TWifiSend *server() const { return m_server; }
+    /** Starts the offer on the first address; false with the reason in error. */
+    bool start(QString *error);
+    /** The address the code carries; empty once the offer is over. */
+    QString shownUrl() const { return m_shownUrl; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void addressChosen(int index);
+    void showOffer();
+    void offerEnded(TWifiSend::StopReason reason);
+
+    TWifiSend *m_server = nullptr;
+    QList<TWifiAddress> m_addresses;
+    QString m_apkPath;
+    QString m_fileName;
+    QByteArray m_page;
+    QString m_shownUrl;
+
+    QLabel *lblHowTo = nullptr;
+    QComboBox *cbAddress = nullptr;
+    QLabel *lblQrCode = nullptr;
+    QLabel *lblAddress = nullptr;
+    QLabel *lblStatus = nullptr;
+    QLabel *lblKeyFile = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnClose = nullptr;
+};

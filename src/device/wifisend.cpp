@@ -1,0 +1,437 @@
+#include "device/wifisend.h"
+
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+bool g_loopbackForTests = false;
+
+// A download is fed to the socket in pieces; at most this much waits in
+// the socket's own buffer.
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kQueued = 4 * kChunk;
+
+// The interface of the default route, from the kernel's routing table
+// (Linux); empty elsewhere or when there is none.
+QString defaultRouteInterface()
+{
+    QFile routes(QStringLiteral("/proc/net/route"));
+    if (!routes.open(QIODevice::ReadOnly))
+        return QString();
+    // "Iface Destination Gateway Flags ...": the default route goes to 0.0.0.0 and is up.
+    const QList<QByteArray> lines = routes.read(64 * 1024).split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 4 || fields.at(1) != "00000000")
+            continue;
+        bool ok = false;
+        const uint flags = fields.at(3).toUInt(&ok, 16);
+        if (ok && (flags & 0x1))
+            return QString::fromLocal8Bit(fields.at(0));
+    }
+    return QString();
+}
+
+QByteArray statusLine(int status, const QByteArray &reason)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+}
+
+// What every answer carries: nothing is kept, sniffed, referred to or reused.
+const QByteArray kCommonHeaders = "Cache-Control: no-store, no-cache, must-revalidate, max-age=0\r\n"
+                                  "Pragma: no-cache\r\n"
+                                  "Expires: 0\r\n"
+                                  "X-Content-Type-Options: nosniff\r\n"
+                                  "Referrer-Policy: no-referrer\r\n"
+                                  "Connection: close\r\n";
+
+} // namespace
+
+bool IsPrivateLanAddress(const QHostAddress &address)
+{
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    static const std::array<QPair<QHostAddress, int>, 3> ranges = {
+        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
+        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
+    };
+    for (const auto &range : ranges) {
+        if (address.isInSubnet(range))
+            return true;
+    }
+    return false;
+}
+
+QString WifiFileName(const QString &name)
+{
+    QString safe;
+    for (const QChar c : name) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.');
+        safe += plain ? c : QLatin1Char('_');
+    }
+    safe = safe.left(80);
+    while (safe.startsWith(QLatin1Char('.')))
+        safe.remove(0, 1);
+    if (!safe.endsWith(QStringLiteral(".apk"), Qt::CaseInsensitive))
+        safe += QStringLiteral(".apk");
+    if (safe == QStringLiteral(".apk"))
+        safe.prepend(QStringLiteral("Wallpaper"));
+    return safe;
+}
+
+QList<TWifiAddress> WifiSendAddresses()
+{
+    if (g_loopbackForTests)
+        return { TWifiAddress{ QHostAddress(QHostAddress::LocalHost), 8, QStringLiteral("lo"), true } };
+    const QString routed = defaultRouteInterface();
+    QList<TWifiAddress> found;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        const auto flags = interface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        const QList<QNetworkAddressEntry> entries = interface.addressEntries();
+        for (const QNetworkAddressEntry &entry : entries) {
+            if (!IsPrivateLanAddress(entry.ip()))
+                continue;
+            TWifiAddress address;
+            address.address = entry.ip();
+            address.prefixLength = entry.prefixLength() > 0 ? entry.prefixLength() : 24;
+            address.interfaceName = interface.humanReadableName();
+            address.defaultRoute = !routed.isEmpty() && interface.name() == routed;
+            found << address;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+        [](const TWifiAddress &a, const TWifiAddress &b) { return a.defaultRoute && !b.defaultRoute; });
+    return found;
+}
+
+struct TWifiSend::Connection
+{
+    QString peer;
+    QByteArray buffer;
+    QTimer *timer = nullptr;
+    bool answered = false;
+    bool streaming = false;
+    bool complete = false;
+    qint64 sent = 0;
+};
+
+TWifiSend::TWifiSend(QObject *parent) : QObject(parent)
+{
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, &TWifiSend::acceptConnections);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] { finish(StopReason::TimeLimit); });
+}
+
+TWifiSend::~TWifiSend()
+{
+    m_over = true;
+    m_server->close();
+    const QList<QTcpSocket *> sockets = m_connections.keys();
+    m_connections.clear();
+    for (QTcpSocket *socket : sockets) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        delete socket;
+    }
+}
+
+void TWifiSend::useLoopbackForTests(bool use)
+{
+    g_loopbackForTests = use;
+}
+
+bool TWifiSend::loopbackForTests()
+{
+    return g_loopbackForTests;
+}
+
+bool TWifiSend::isServing() const
+{
+    return !m_over && m_server->isListening();
+}
+
+QString TWifiSend::hostText() const
+{
+    return m_address.address.toString() + QLatin1Char(':') + QString::number(m_port);
+}
+
+QString TWifiSend::pageUrl() const
+{
+    return QStringLiteral("http://") + hostText() + QLatin1Char('/') + m_token + QLatin1Char('/');
+}
+
+QString TWifiSend::apkUrl() const
+{
+    return pageUrl() + m_fileName;
+}
+
+bool TWifiSend::start(const QString &apkPath, const QString &fileName, const QByteArray &page,
+    const TWifiAddress &address, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = Msg(MessageId::WifiNotStarted, { address.address.toString(), reason });
+        return false;
+    };
+    if (m_over)
+        return fail(Msg(MessageId::WifiEndedByUser));
+    const bool loopback = g_loopbackForTests && address.address.isLoopback();
+    if (!loopback && !IsPrivateLanAddress(address.address))
+        return fail(Msg(MessageId::WifiNotPrivate));
+    if (!m_apk.isOpen()) {
+        m_apk.setFileName(apkPath);
+        if (!QFileInfo(apkPath).isFile() || !m_apk.open(QIODevice::ReadOnly))
+            return fail(m_apk.errorString());
+        m_apkSize = m_apk.size();
+        m_fileName = WifiFileName(fileName);
+        m_page = page;
+        std::array<quint32, 4> random{};
+        QRandomGenerator::system()->fillRange(random.data(), random.size());
+        m_token =
+            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(random.data()), int(sizeof(random))).toHex());
+    }
+    // Another address: the one listened on so far answers no more.
+    m_server->close();
+    m_server->setMaxPendingConnections(m_limits.maxConnections);
+    m_address = address;
+    if (!m_server->listen(address.address, 0))
+        return fail(m_server->errorString());
+    m_port = m_server->serverPort();
+    if (!m_deadline->isActive()) {
+        m_deadline->start(m_limits.timeLimitMs);
+        m_stopsAt = QDateTime::currentDateTime().addMSecs(m_limits.timeLimitMs);
+    }
+    Q_EMIT logLine(
+        Msg(MessageId::WifiOffered, { pageUrl(), QLocale().toString(m_stopsAt.time(), QLocale::ShortFormat) }));
+    return true;
+}
+
+void TWifiSend::acceptConnections()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        // Only the listening address's own network may ask, a few at a time.
+        const QHostAddress peer = socket->peerAddress();
+        const bool local = peer.isInSubnet(m_address.address, m_address.prefixLength);
+        if (m_over || !local || m_connections.size() >= m_limits.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto state = std::make_shared<Connection>();
+        state->peer = peer.toString();
+        state->timer = new QTimer(socket);
+        state->timer->setSingleShot(true);
+        m_connections.insert(socket, state);
+        socket->setReadBufferSize(m_limits.maxHeaderBytes + 1);
+        connect(state->timer, &QTimer::timeout, socket, [this, socket] { dropConnection(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pumpApk(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropConnection(socket); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { dropConnection(socket); });
+        state->timer->start(m_limits.requestTimeoutMs);
+        if (socket->bytesAvailable() > 0)
+            readRequest(socket);
+    }
+}
+
+void TWifiSend::readRequest(QTcpSocket *socket)
+{
+    auto *state = m_connections.value(socket).get();
+    if (!state || state->answered || m_over)
+        return;
+    state->buffer += socket->read(m_limits.maxHeaderBytes + 1 - state->buffer.size());
+    const int end = state->buffer.indexOf("\r\n\r\n");
+    const bool tooLarge = end < 0 && state->buffer.size() > m_limits.maxHeaderBytes;
+    if (end < 0 && !tooLarge)
+        return;
+    // A request, whole or too large: each counts.
+    state->answered = true;
+    state->timer->stop();
+    ++m_requests;
+    if (m_requests > m_limits.maxRequests) {
+        finish(StopReason::TooManyRequests);
+        return;
+    }
+    if (tooLarge) {
+        sendSmall(socket, 431, "Request Header Fields Too Large", "text/plain", "Too large\n", false);
+        return;
+    }
+    const QByteArray head = state->buffer.left(end);
+    state->buffer.clear();
+    const int lineEnd = head.indexOf("\r\n");
+    answer(socket, lineEnd < 0 ? head : head.left(lineEnd), lineEnd < 0 ? QByteArray() : head.mid(lineEnd + 2));
+}
+
+void TWifiSend::answer(QTcpSocket *socket, const QByteArray &requestLine, const QByteArray &headers)
+{
+    const auto badRequest = [&] { sendSmall(socket, 400, "Bad Request", "text/plain", "Bad request\n", false); };
+    // "METHOD SP target SP HTTP/1.x", visible ASCII only.
+    for (const char c : requestLine) {
+        if (c < 0x20 || c > 0x7e)
+            return badRequest();
+    }
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || (parts.at(2) != "HTTP/1.1" && parts.at(2) != "HTTP/1.0"))
+        return badRequest();
+    // No body is read: a request that announces one is refused, and so
+    // is a header line that is not "name: value".
+    const QList<QByteArray> lines = headers.isEmpty() ? QList<QByteArray>() : headers.split('\n');
+    for (const QByteArray &line : lines) {
+        const QByteArray field = line.endsWith('\r') ? line.chopped(1) : line;
+        const int colon = field.indexOf(':');
+        if (colon <= 0 || field.contains('\r') || field.startsWith(' ') || field.startsWith('\t'))
+            return badRequest();
+        const QByteArray name = field.left(colon).trimmed().toLower();
+        const QByteArray value = field.mid(colon + 1).trimmed();
+        if (name == "transfer-encoding" || (name == "content-length" && value != "0"))
+            return badRequest();
+    }
+    const QByteArray &method = parts.at(0);
+    const bool head = method == "HEAD";
+    if (method != "GET" && !head)
+        return sendSmall(socket, 405, "Method Not Allowed", "text/plain", "Method not allowed\n", false);
+    // The path is compared byte for byte as it came: nothing is decoded,
+    // so no spelling of another path can reach anything.
+    const QByteArray page = '/' + m_token.toLatin1() + '/';
+    const QByteArray &target = parts.at(1);
+    auto *state = m_connections.value(socket).get();
+    if (target == page) {
+        if (!head)
+            Q_EMIT logLine(Msg(MessageId::WifiPageOpened, { state->peer }));
+        return sendSmall(socket, 200, "OK", "text/html; charset=utf-8", m_page, head);
+    }
+    if (target == page + m_fileName.toLatin1())
+        return sendApk(socket, head);
+    sendSmall(socket, 404, "Not Found", "text/plain", "Not found\n", head);
+}
+
+void TWifiSend::sendSmall(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &contentType,
+    const QByteArray &body, bool headOnly)
+{
+    QByteArray response = statusLine(status, reason) + kCommonHeaders;
+    response += "Content-Type: " + contentType + "\r\n";
+    response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (status == 200) {
+        response += "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; "
+                    "form-action 'none'; frame-ancestors 'none'\r\n";
+    }
+    if (status == 405)
+        response += "Allow: GET, HEAD\r\n";
+    response += "\r\n";
+    if (!headOnly)
+        response += body;
+    socket->write(response);
+    socket->disconnectFromHost();
+}
+
+void TWifiSend::sendApk(QTcpSocket *socket, bool headOnly)
+{
+    auto *state = m_connections.value(socket).get();
+    QByteArray response = statusLine(200, "OK") + kCommonHeaders;
+    response += "Content-Type: application/vnd.android.package-archive\r\n";
+    response += "Content-Disposition: attachment; filename=\"" + m_fileName.toLatin1() + "\"\r\n";
+    response += "Content-Length: " + QByteArray::number(m_apkSize) + "\r\n\r\n";
+    socket->write(response);
+    if (headOnly) {
+        socket->disconnectFromHost();
+        return;
+    }
+    Q_EMIT logLine(Msg(MessageId::WifiDownloadStarted, { state->peer }));
+    state->streaming = true;
+    pumpApk(socket);
+}
+
+void TWifiSend::pumpApk(QTcpSocket *socket)
+{
+    auto *state = m_connections.value(socket).get();
+    if (!state || !state->streaming || state->complete || m_over)
+        return;
+    while (state->sent < m_apkSize && socket->bytesToWrite() < kQueued) {
+        QByteArray chunk;
+        if (m_apk.seek(state->sent))
+            chunk = m_apk.read(qMin(kChunk, m_apkSize - state->sent));
+        if (chunk.isEmpty()) {
+            // The file cannot be read (any more): this answer breaks off.
+            dropConnection(socket);
+            return;
+        }
+        state->sent += chunk.size();
+        socket->write(chunk);
+    }
+    if (state->sent < m_apkSize || socket->bytesToWrite() > 0)
+        return;
+    // Every byte has left: one complete download, and the offer is over.
+    state->complete = true;
+    const QString peer = state->peer;
+    Q_EMIT logLine(Msg(MessageId::WifiDownloaded, { peer }));
+    Q_EMIT downloaded(peer);
+    finish(StopReason::Downloaded);
+}
+
+void TWifiSend::dropConnection(QTcpSocket *socket)
+{
+    const std::shared_ptr<Connection> kept = m_connections.take(socket);
+    if (!kept)
+        return;
+    Connection *state = kept.get();
+    if (state->streaming && !state->complete && !m_over)
+        Q_EMIT logLine(Msg(MessageId::WifiDownloadBroken, { state->peer }));
+    disconnect(socket, nullptr, this, nullptr);
+    if (state->complete)
+        socket->disconnectFromHost(); // what is queued still goes
+    else
+        socket->abort();
+    socket->deleteLater();
+}
+
+void TWifiSend::finish(StopReason reason)
+{
+    if (m_over)
+        return;
+    m_over = true;
+    m_deadline->stop();
+    m_server->close();
+    const QList<QTcpSocket *> sockets = m_connections.keys();
+    for (QTcpSocket *socket : sockets)
+        dropConnection(socket);
+    m_apk.close();
+    QString text;
+    switch (reason) {
+    case StopReason::Downloaded:
+        text = Msg(MessageId::WifiEndedDownloaded);
+        break;
+    case StopReason::TimeLimit:
+        text = Msg(MessageId::WifiEndedTime, { qMax(1, m_limits.timeLimitMs / 60000) });
+        break;
+    case StopReason::ByUser:
+        text = Msg(MessageId::WifiEndedByUser);
+        break;
+    case StopReason::TooManyRequests:
+        text = Msg(MessageId::WifiEndedRequests);
+        break;
+    }
+    Q_EMIT logLine(text);
+    Q_EMIT stopped(reason);
+}

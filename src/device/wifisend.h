@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+/** A local address a phone on the same network can reach, with its network's prefix length. */
+struct TWifiAddress
+{
+    QHostAddress address;
+    int prefixLength = 24;
+    QString interfaceName;
+    /** The interface that carries the default route: the one to offer first. */
+    bool defaultRoute = false;
+};
+
+/** True for the private IPv4 ranges of a home or office network (10/8, 172.16/12, 192.168/16). */
+bool IsPrivateLanAddress(const QHostAddress &address);
+
+/**
+ * The private IPv4 addresses of the interfaces that are up, the one of the
+ * interface with the default route first. Loopback, link-local and public
+ * addresses are never among them.
+ */
+QList<TWifiAddress> WifiSendAddresses();
+
+/**
+ * The name the APK of a wallpaper called name is offered under: letters,
+ * digits, '.', '-' and '_' only (others become '_'), ending in ".apk", so
+ * that neither its path nor its header needs escaping.
+ */
+QString WifiFileName(const QString &name);
+
+/**
+ * Offers one built APK once over the local network. The address is
+ * "http://<private address>:<port>/<token>/", the token 128 random bits
+ * from the system's generator; that page and the APK below it are the only
+ * paths that answer, every other path gets 404 and nothing is listed. The
+ * request reader is strict and bounded: a request line and headers of at
+ * most a few kilobytes within seconds, GET or HEAD, no body, one request per
+ * connection, a few connections at a time, only from the listening
+ * address's own network, and a bounded number of requests in all. The
+ * offer ends after the first complete download, after the time limit (ten
+ * minutes), after too many requests, or by stop(); each ending says why.
+ * The addresses that open the page and download are logged.
+ *
+ * Qt's HTTP server module (6.4) is not used: it buffers a request of any
+ * size, takes any number of connections and does not tell when the last
+ * byte of a response has left, which is when this offer ends.
+ */
+class TWifiSend : public QObject
+{
+    Q_OBJECT
+public:
+    enum class StopReason { Downloaded, TimeLimit, ByUser, TooManyRequests };
+    Q_ENUM(StopReason)
+
+    struct Limits
+    {
+        int timeLimitMs = 10 * 60 * 1000;
+        int maxConnections = 8;
+        int maxRequests = 200;
+        int maxHeaderBytes = 8192;
+        /** The whole request must arrive within this time. */
+        int requestTimeoutMs = 15000;
+    };
+
+    explicit TWifiSend(QObject *parent = nullptr);
+    ~TWifiSend() override;
+
+    /**
+     * Lets start() listen on loopback addresses and makes
+     * WifiSendAddresses() name only 127.0.0.1. For tests, which must reach
+     * the server without sending anything onto a network; never offered to
+     * users.
+     */
+    static void useLoopbackForTests(bool use);
+    static bool loopbackForTests();
+
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
+
+    /**
+     * Starts offering apkPath (opened now and read only through that handle)
+     * as WifiFileName(fileName), with page as the HTML landing page, on address. False
+     * with the reason in error when the address is not a private one, the
+     * port cannot be had or the file cannot be read. A new start on another
+     * address keeps the token and the file.
+     */
+    bool start(const QString &apkPath, const QString &fileName, const QByteArray &page, const TWifiAddress &address,
+        QString *error);
+    /** Ends the offer as the user asked. */
+    void stop() { finish(StopReason::ByUser); }
+
+    bool isServing() const;
+    /** The landing page's address, which the QR code carries. */
+    QString pageUrl() const;
+    /** The APK's own address. */
+    QString apkUrl() const;
+    QString token() const { return m_token; }
+    /** When the offer ends at the latest. */
+    QDateTime stopsAt() const { return m_stopsAt; }
+    /** The number of requests answered so far (each connection makes one). */
+    int requestCount() const { return m_requests; }
+
+Q_SIGNALS:
+    /** A line for the install log: who opened the page, who downloaded, why the offer ended. */
+    void logLine(const QString &text);
+    /** A complete download went to peer. */
+    void downloaded(const QString &peer);
+    /** The offer is over; nothing answers any more. */
+    void stopped(TWifiSend::StopReason reason);
+
+private:
+    struct Connection;
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &requestLine, const QByteArray &headers);
+    void sendSmall(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &contentType,
+        const QByteArray &body, bool headOnly);
+    void sendApk(QTcpSocket *socket, bool headOnly);
+    void pumpApk(QTcpSocket *socket);
+    void dropConnection(QTcpSocket *socket);
+    void finish(StopReason reason);
+    QString hostText() const;
+
+    Limits m_limits;
+    QTcpServer *m_server = nullptr;
+    QTimer *m_deadline = nullptr;
+    QFile m_apk;
+    qint64 m_apkSize = 0;
+    QString m_fileName;
+    QByteArray m_page;
+    QString m_token;
+    TWifiAddress m_address;
+    quint16 m_port = 0;
+    QDateTime m_stopsAt;
+    int m_requests = 0;
+    bool m_over = false;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
+};

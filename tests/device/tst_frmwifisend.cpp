@@ -1,0 +1,163 @@
+#include "device/frmwifisend.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "testregistry.h"
+#include "wificlient.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The dialog's code is read from the dialog's own picture, and what it
+// names is what a phone downloads; when the offer ends the code goes.
+class TestFrmWifiSend : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_apk;
+    QByteArray m_apkBytes;
+    const QString m_keyStore = QStringLiteral("/home/someone/.local/share/lumra/Quillora/lumra.key");
+
+    QLabel *label(QWidget *dialog, const char *name) const { return dialog->findChild<QLabel *>(QLatin1String(name)); }
+    QPushButton *button(QWidget *dialog, const char *name) const
+    {
+        return dialog->findChild<QPushButton *>(QLatin1String(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TWifiSend::useLoopbackForTests(true);
+        m_apkBytes = "PK" + QByteArray(300 * 1024, 'w');
+        m_apk = m_dir.filePath(QStringLiteral("wallpaper.apk"));
+        QFile file(m_apk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(m_apkBytes), qint64(m_apkBytes.size()));
+    }
+
+    void cleanupTestCase() { TWifiSend::useLoopbackForTests(false); }
+
+    void codeLeadsToTheDownloadOnce()
+    {
+        TfrmWifiSend dialog(nullptr, WifiSendAddresses(), m_apk, QStringLiteral("Beach day"), m_keyStore);
+        QString error;
+        QVERIFY2(dialog.start(&error), qPrintable(error));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        const QString url = decodeQrCode(dialog.grab().toImage(), m_dir.path());
+        QVERIFY(url.startsWith(QStringLiteral("http://127.0.0.1:")));
+        QCOMPARE(url, dialog.shownUrl());
+        QCOMPARE(label(&dialog, "lblAddress")->text(), url);
+        QVERIFY(!button(&dialog, "btnStop")->isHidden());
+
+        // The page names the file, links to it, and names the key file
+        // without the folders of the user's computer.
+        const CurlResult page = runCurl(url, m_dir.path());
+        QCOMPARE(page.status, 200);
+        const QString html = QString::fromUtf8(page.body);
+        const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(html);
+        QVERIFY2(link.hasMatch(), qPrintable(html));
+        QCOMPARE(link.captured(1), QStringLiteral("Beach_day.apk"));
+        QVERIFY2(html.contains(Msg(MessageId::WifiPageKey, { QStringLiteral("lumra.key") }).toHtmlEscaped()),
+            qPrintable(html));
+        QVERIFY(!html.contains(QStringLiteral("/home/someone")));
+
+        const CurlResult apk = runCurl(url + link.captured(1), m_dir.path());
+        QCOMPARE(apk.status, 200);
+        QVERIFY(apk.body == m_apkBytes);
+
+        QTRY_VERIFY(!button(&dialog, "btnClose")->isHidden());
+        QVERIFY(button(&dialog, "btnStop")->isHidden());
+        QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedDownloaded));
+        QVERIFY(dialog.shownUrl().isEmpty());
+        QVERIFY(label(&dialog, "lblAddress")->text().isEmpty());
+        QVERIFY(decodeQrCode(dialog.grab().toImage(), m_dir.path()).isEmpty());
+        QCOMPARE(runCurl(url + link.captured(1), m_dir.path()).status, 0);
+    }
+
+    // However the dialog goes (Stop, Esc, the close box), the offer goes with it.
+    void closingEndsTheOffer_data()
+    {
+        QTest::addColumn<bool>("pressStop");
+        QTest::newRow("stop") << true;
+        QTest::newRow("escape") << false;
+    }
+    void closingEndsTheOffer()
+    {
+        QFETCH(bool, pressStop);
+        TfrmWifiSend dialog(nullptr, WifiSendAddresses(), m_apk, QStringLiteral("Beach"), m_keyStore);
+        QVERIFY(dialog.start(nullptr));
+        dialog.show();
+        const QString url = dialog.shownUrl();
+        QCOMPARE(runCurl(url, m_dir.path()).status, 200);
+        if (pressStop) {
+            button(&dialog, "btnStop")->click();
+            QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedByUser));
+            QVERIFY(dialog.isVisible());
+        } else {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+        }
+        QVERIFY(!dialog.server()->isServing());
+        QCOMPARE(runCurl(url, m_dir.path()).status, 0);
+    }
+
+    void timeLimitIsShown()
+    {
+        TfrmWifiSend dialog(nullptr, WifiSendAddresses(), m_apk, QStringLiteral("Beach"), m_keyStore);
+        TWifiSend::Limits limits;
+        limits.timeLimitMs = 200;
+        dialog.server()->setLimits(limits);
+        QSignalSpy stopped(dialog.server(), &TWifiSend::stopped);
+        QVERIFY(dialog.start(nullptr));
+        dialog.show();
+        QVERIFY(stopped.wait(10000));
+        QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedTime, { 1 }));
+        QVERIFY(!button(&dialog, "btnClose")->isHidden());
+    }
+
+    // With several networks the user picks one: the code then names the
+    // new address, and the old one answers no more.
+    void anotherNetworkCanBeChosen()
+    {
+        const QList<TWifiAddress> addresses{
+            { QHostAddress(QStringLiteral("127.0.0.1")), 8, QStringLiteral("first"), true },
+            { QHostAddress(QStringLiteral("127.0.0.2")), 8, QStringLiteral("second"), false },
+        };
+        TfrmWifiSend dialog(nullptr, addresses, m_apk, QStringLiteral("Beach"), m_keyStore);
+        QVERIFY(dialog.start(nullptr));
+        dialog.show();
+        auto *choice = dialog.findChild<QComboBox *>(QStringLiteral("cbAddress"));
+        QVERIFY(choice && !choice->isHidden());
+        QCOMPARE(choice->count(), 2);
+        QCOMPARE(choice->itemText(1),
+            Msg(MessageId::WifiAddressChoice, { QStringLiteral("127.0.0.2"), QStringLiteral("second") }));
+        const QString before = decodeQrCode(dialog.grab().toImage(), m_dir.path());
+        QVERIFY(before.startsWith(QStringLiteral("http://127.0.0.1:")));
+
+        choice->setCurrentIndex(1);
+        Q_EMIT choice->activated(1);
+        const QString after = decodeQrCode(dialog.grab().toImage(), m_dir.path());
+        QVERIFY2(after.startsWith(QStringLiteral("http://127.0.0.2:")), qPrintable(after));
+        QCOMPARE(after, dialog.shownUrl());
+        QCOMPARE(runCurl(before, m_dir.path()).status, 0);
+        QCOMPARE(runCurl(after, m_dir.path()).status, 200);
+    }
+
+    void noAddressNoOffer()
+    {
+        TfrmWifiSend dialog(nullptr, {}, m_apk, QStringLiteral("Beach"), m_keyStore);
+        QString error;
+        QVERIFY(!dialog.start(&error));
+        QCOMPARE(error, Msg(MessageId::WifiNoNetwork));
+    }
+};
+
+QUILLORA_TEST_CLASS(TestFrmWifiSend)
+#include "tst_frmwifisend.moc"

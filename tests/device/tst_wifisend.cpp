@@ -1,0 +1,418 @@
+#include "device/wifisend.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+#include "testregistry.h"
+#include "wificlient.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const TWifiAddress kLoopback{ QHostAddress(QHostAddress::LocalHost), 8, QStringLiteral("lo"), true };
+
+} // namespace
+
+// The offer over Wi-Fi, bound to 127.0.0.1 (the test-only choice) and
+// asked by curl and by raw sockets: only its two paths answer, one complete
+// download ends it, and so do its time limit, its request bound and Stop.
+class TestWifiSend : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_apk;
+    QByteArray m_apkBytes;
+    std::unique_ptr<TWifiSend> m_server;
+    QStringList m_log;
+
+    // Starts an offer of the fixture APK as "Beach.apk" with these limits.
+    void startServer(const TWifiSend::Limits &limits = TWifiSend::Limits())
+    {
+        m_server = std::make_unique<TWifiSend>();
+        m_server->setLimits(limits);
+        connect(m_server.get(), &TWifiSend::logLine, this, [this](const QString &line) { m_log << line; });
+        QString error;
+        QVERIFY2(m_server->start(m_apk, QStringLiteral("Beach"), QByteArray("<html>landing</html>"), kLoopback, &error),
+            qPrintable(error));
+        QVERIFY(m_server->isServing());
+    }
+
+    quint16 port() const { return quint16(QUrl(m_server->pageUrl()).port()); }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+    QString path(const QString &pattern) const
+    {
+        return QString(pattern).replace(QStringLiteral("{T}"), m_server->token());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        TWifiSend::useLoopbackForTests(true);
+        // Large enough that a client that stops reading holds the download
+        // in the middle, with bytes that are no text.
+        m_apkBytes.resize(24 * 1024 * 1024);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(m_apkBytes.data()), m_apkBytes.size() / 4);
+        m_apkBytes.replace(0, 2, "PK");
+        m_apk = m_dir.filePath(QStringLiteral("built.apk"));
+        QFile file(m_apk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(m_apkBytes), qint64(m_apkBytes.size()));
+    }
+
+    void cleanupTestCase() { TWifiSend::useLoopbackForTests(false); }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_log.clear();
+    }
+
+    // The page, then the APK whole with its headers; then nothing answers.
+    void oneDownloadThenNothing()
+    {
+        startServer();
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QVERIFY(m_server->pageUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(m_server->token()).hasMatch());
+        QCOMPARE(m_server->apkUrl(), m_server->pageUrl() + QStringLiteral("Beach.apk"));
+        {
+            // Each offer draws a token of its own.
+            TWifiSend other;
+            QVERIFY(other.start(m_apk, QStringLiteral("Beach"), QByteArray(), kLoopback, nullptr));
+            QVERIFY(other.token() != m_server->token());
+        }
+
+        const CurlResult page = runCurl(m_server->pageUrl(), m_dir.path());
+        QCOMPARE(page.status, 200);
+        QCOMPARE(page.body, QByteArray("<html>landing</html>"));
+        QVERIFY2(page.headers.contains("Content-Type: text/html; charset=utf-8"), page.headers.constData());
+        QVERIFY2(page.headers.contains("Cache-Control: no-store"), page.headers.constData());
+        QVERIFY(m_server->isServing());
+
+        const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
+        QCOMPARE(apk.exitCode, 0);
+        QCOMPARE(apk.status, 200);
+        QVERIFY(apk.body == m_apkBytes);
+        QVERIFY2(
+            apk.headers.contains("Content-Type: application/vnd.android.package-archive"), apk.headers.constData());
+        QVERIFY2(
+            apk.headers.contains("Content-Disposition: attachment; filename=\"Beach.apk\""), apk.headers.constData());
+        QVERIFY2(apk.headers.contains("Cache-Control: no-store"), apk.headers.constData());
+        QVERIFY2(apk.headers.contains(QByteArray("Content-Length: " + QByteArray::number(m_apkBytes.size()))),
+            apk.headers.constData());
+
+        QTRY_COMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::Downloaded);
+        QVERIFY(!m_server->isServing());
+        QVERIFY2(m_log.contains(Msg(MessageId::WifiPageOpened, { QStringLiteral("127.0.0.1") })),
+            qPrintable(m_log.join('\n')));
+        QVERIFY2(m_log.contains(Msg(MessageId::WifiDownloaded, { QStringLiteral("127.0.0.1") })),
+            qPrintable(m_log.join('\n')));
+
+        // A second download finds no one listening.
+        const CurlResult again = runCurl(m_server->apkUrl(), m_dir.path());
+        QCOMPARE(again.status, 0);
+        QVERIFY(again.body.isEmpty());
+        QCOMPARE(stopped.size(), 1);
+    }
+
+    // Every other path, however spelt, gets 404 and none of the file; the
+    // offer goes on.
+    void otherPathsFindNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::newRow("root") << "/" << 404;
+        QTest::newRow("wrong token") << "/0123456789abcdef0123456789abcdef/Beach.apk" << 404;
+        QTest::newRow("token in capitals") << "/{T}/Beach.apk@upper" << 404;
+        QTest::newRow("token without its slash") << "/{T}" << 404;
+        QTest::newRow("another file") << "/{T}/built.apk" << 404;
+        QTest::newRow("listing") << "/{T}/?C=M;O=A" << 404;
+        QTest::newRow("dot dot") << "/{T}/../built.apk" << 404;
+        QTest::newRow("dot dot up and back") << "/x/../{T}/Beach.apk" << 404;
+        QTest::newRow("encoded dots") << "/{T}/%2e%2e/%2e%2e/etc/passwd" << 404;
+        QTest::newRow("encoded slash") << "/{T}%2fBeach.apk" << 404;
+        QTest::newRow("encoded token") << "/%7B{T}%7D/Beach.apk" << 404;
+        QTest::newRow("dot segment") << "/{T}/./Beach.apk" << 404;
+        QTest::newRow("double slash") << "//{T}/Beach.apk" << 404;
+        QTest::newRow("trailing slash") << "/{T}/Beach.apk/" << 404;
+        QTest::newRow("query") << "/{T}/Beach.apk?download=1" << 404;
+        QTest::newRow("backslash") << "/{T}\\Beach.apk" << 404;
+        QTest::newRow("long path") << "/{T}/" + QString(4000, QLatin1Char('a')) << 404;
+        // Refused with 431, or cut off while the client still sends: never the file.
+        QTest::newRow("too long path") << "/{T}/" + QString(20000, QLatin1Char('a')) << -431;
+    }
+    void otherPathsFindNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        startServer();
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        if (target.endsWith(QStringLiteral("@upper"))) {
+            target.chop(6);
+            target = path(target);
+            target.replace(m_server->token(), m_server->token().toUpper());
+        }
+        const CurlResult result = runCurl(base() + path(target), m_dir.path());
+        if (status < 0) {
+            QVERIFY2(result.status == -status || result.status == 0, qPrintable(QString::number(result.status)));
+        } else {
+            QCOMPARE(result.status, status);
+            QVERIFY(result.headers.contains("Cache-Control: no-store"));
+        }
+        QVERIFY2(result.body.size() < 100, result.body.left(100).constData());
+        QVERIFY(!result.body.contains("PK"));
+        QVERIFY(m_server->isServing());
+        QCOMPARE(stopped.size(), 0);
+    }
+
+    // Requests no browser sends: refused before any path is judged.
+    void strictRequestReader_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        QTest::newRow("post") << QByteArray("POST /{T}/Beach.apk HTTP/1.1\r\nHost: x\r\n\r\n") << 405;
+        QTest::newRow("body") << QByteArray("GET /{T}/Beach.apk HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello") << 400;
+        QTest::newRow("chunked body") << QByteArray(
+            "GET /{T}/Beach.apk HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+                                      << 400;
+        QTest::newRow("other version") << QByteArray("GET /{T}/Beach.apk HTTP/2.0\r\n\r\n") << 400;
+        QTest::newRow("no version") << QByteArray("GET /{T}/Beach.apk\r\n\r\n") << 400;
+        QTest::newRow("two spaces") << QByteArray("GET  /{T}/Beach.apk HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("control character") << QByteArray("GET /{T}/Beach.apk\x01 HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("header without colon") << QByteArray("GET /{T}/Beach.apk HTTP/1.1\r\nHost\r\n\r\n") << 400;
+        QTest::newRow("folded header") << QByteArray("GET /{T}/ HTTP/1.1\r\nHost: x\r\n y\r\n\r\n") << 400;
+        QTest::newRow("absolute form") << QByteArray("GET http://127.0.0.1/{T}/Beach.apk HTTP/1.1\r\n\r\n") << 404;
+        // Refused with 431, or cut off while the client still sends.
+        QTest::newRow("endless headers") << QByteArray("GET /{T}/ HTTP/1.1\r\n") + QByteArray(9000, 'x') << -431;
+    }
+    void strictRequestReader()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        startServer();
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        request.replace("{T}", m_server->token().toLatin1());
+        const QByteArray answer = rawRequest(port(), request);
+        if (status < 0)
+            QVERIFY2(statusOf(answer) == -status || answer.isEmpty(), answer.left(100).constData());
+        else
+            QCOMPARE(statusOf(answer), status);
+        QVERIFY(answer.size() < 1000);
+        QVERIFY(m_server->isServing());
+        QCOMPARE(stopped.size(), 0);
+    }
+
+    // HEAD says what a GET would bring and counts as no download; Stop ends
+    // the offer at once.
+    void headCountsNoneAndStopEnds()
+    {
+        startServer();
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        const CurlResult head = runCurl(m_server->apkUrl(), m_dir.path(), { QStringLiteral("--head") });
+        QCOMPARE(head.status, 200);
+        QVERIFY(head.headers.contains(QByteArray("Content-Length: " + QByteArray::number(m_apkBytes.size()))));
+        QVERIFY(m_server->isServing());
+        QCOMPARE(stopped.size(), 0);
+
+        const QString page = m_server->pageUrl();
+        m_server->stop();
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::ByUser);
+        QCOMPARE(runCurl(page, m_dir.path()).status, 0);
+        QVERIFY(m_log.contains(Msg(MessageId::WifiEndedByUser)));
+    }
+
+    void timeLimitEndsTheOffer()
+    {
+        TWifiSend::Limits limits;
+        limits.timeLimitMs = 300;
+        startServer(limits);
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QVERIFY(stopped.wait(10000));
+        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TimeLimit);
+        QVERIFY(!m_server->isServing());
+        QCOMPARE(runCurl(m_server->apkUrl(), m_dir.path()).status, 0);
+    }
+
+    // Someone who tries path after path ends the offer, however fast.
+    void requestsAreCounted()
+    {
+        TWifiSend::Limits limits;
+        limits.maxRequests = 3;
+        startServer(limits);
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(runCurl(base() + QStringLiteral("/guess%1").arg(i), m_dir.path()).status, 404);
+        QVERIFY(m_server->isServing());
+        QCOMPARE(runCurl(m_server->apkUrl(), m_dir.path()).status, 0);
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TooManyRequests);
+    }
+
+    // Connections beyond the bound are closed at once, while the others
+    // stay; one that sends nothing is closed when its time is up.
+    void idleConnectionsAreBounded()
+    {
+        TWifiSend::Limits limits;
+        limits.maxConnections = 2;
+        limits.requestTimeoutMs = 10 * 60 * 1000;
+        startServer(limits);
+        QTcpSocket first, second, third;
+        for (QTcpSocket *socket : { &first, &second }) {
+            QSignalSpy connected(socket, &QTcpSocket::connected);
+            socket->connectToHost(QStringLiteral("127.0.0.1"), port());
+            QVERIFY(connected.wait(10000));
+        }
+        QSignalSpy thirdClosed(&third, &QTcpSocket::disconnected);
+        third.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(thirdClosed.wait(10000));
+        QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
+        first.abort();
+        second.abort();
+
+        limits.maxConnections = 8;
+        limits.requestTimeoutMs = 300;
+        startServer(limits);
+        QTcpSocket silent;
+        QSignalSpy connected(&silent, &QTcpSocket::connected);
+        QSignalSpy closed(&silent, &QTcpSocket::disconnected);
+        silent.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(connected.wait(10000));
+        QVERIFY(closed.wait(10000));
+        QVERIFY(silent.readAll().isEmpty());
+        // The bound is of each connection's time: the offer itself goes on.
+        QVERIFY(m_server->isServing());
+        QCOMPARE(runCurl(m_server->pageUrl(), m_dir.path()).status, 200);
+    }
+
+    // Only the listening address's own network may ask: with a network of
+    // one address, a neighbour on loopback (127.0.0.2) is turned away.
+    void otherNetworksAreTurnedAway()
+    {
+        m_server = std::make_unique<TWifiSend>();
+        QVERIFY(m_server->start(m_apk, QStringLiteral("Beach"), QByteArray("<html></html>"),
+            TWifiAddress{ QHostAddress(QHostAddress::LocalHost), 32, QStringLiteral("lo"), true }, nullptr));
+        QTcpSocket neighbour;
+        QVERIFY(neighbour.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        QSignalSpy closed(&neighbour, &QTcpSocket::disconnected);
+        neighbour.connectToHost(QStringLiteral("127.0.0.1"), port());
+        QVERIFY(closed.wait(10000));
+        QVERIFY(neighbour.readAll().isEmpty());
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(runCurl(m_server->pageUrl(), m_dir.path()).status, 200);
+    }
+
+    // A download that breaks off is no download: the phone may try again.
+    void brokenDownloadMayBeTriedAgain()
+    {
+        startServer();
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        {
+            QTcpSocket socket;
+            socket.setReadBufferSize(4096);
+            QSignalSpy connected(&socket, &QTcpSocket::connected);
+            socket.connectToHost(QStringLiteral("127.0.0.1"), port());
+            QVERIFY(connected.wait(10000));
+            socket.write("GET /" + m_server->token().toLatin1() + "/Beach.apk HTTP/1.1\r\n\r\n");
+            QSignalSpy arrived(&socket, &QTcpSocket::readyRead);
+            QVERIFY(arrived.wait(10000));
+            QVERIFY(socket.peek(20).startsWith("HTTP/1.1 200"));
+            socket.abort();
+        }
+        const QString broken = Msg(MessageId::WifiDownloadBroken, { QStringLiteral("127.0.0.1") });
+        QTRY_VERIFY2(m_log.contains(broken), qPrintable(m_log.join('\n')));
+        QCOMPARE(stopped.size(), 0);
+        const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
+        QVERIFY(apk.body == m_apkBytes);
+        QTRY_COMPARE(stopped.size(), 1);
+    }
+
+    // Only a private local address is ever listened on; loopback only when
+    // a test asks for it.
+    void onlyPrivateAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isPrivate");
+        QTest::newRow("10/8") << "10.1.2.3" << true;
+        QTest::newRow("172.16/12") << "172.31.255.1" << true;
+        QTest::newRow("just above 172.16/12") << "172.32.0.1" << false;
+        QTest::newRow("192.168/16") << "192.168.1.20" << true;
+        QTest::newRow("public") << "8.8.8.8" << false;
+        QTest::newRow("link-local") << "169.254.10.10" << false;
+        QTest::newRow("shared address space") << "100.64.0.1" << false;
+        QTest::newRow("any") << "0.0.0.0" << false;
+        QTest::newRow("loopback") << "127.0.0.1" << false;
+        QTest::newRow("loopback elsewhere") << "127.0.0.2" << false;
+        QTest::newRow("IPv6 any") << "::" << false;
+        QTest::newRow("IPv6 mapped private") << "::ffff:192.168.1.20" << false;
+    }
+    void onlyPrivateAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, isPrivate);
+        QCOMPARE(IsPrivateLanAddress(QHostAddress(address)), isPrivate);
+        // A private address would put a port on this machine's network, and
+        // so would "any" if it were taken: neither is tried.
+        if (isPrivate || QHostAddress(address).isEqual(QHostAddress::AnyIPv4)
+            || QHostAddress(address) == QHostAddress(QHostAddress::AnyIPv6))
+            return;
+        TWifiSend::useLoopbackForTests(false);
+        TWifiSend server;
+        QString error;
+        const bool started = server.start(m_apk, QStringLiteral("Beach"), QByteArray(),
+            TWifiAddress{ QHostAddress(address), 8, QStringLiteral("x"), true }, &error);
+        TWifiSend::useLoopbackForTests(true);
+        QVERIFY(!started);
+        QVERIFY(!server.isServing());
+        QVERIFY2(error.contains(Msg(MessageId::WifiNotPrivate)), qPrintable(error));
+    }
+
+    // What is offered to users holds no loopback or public address.
+    void offeredAddressesArePrivate()
+    {
+        TWifiSend::useLoopbackForTests(false);
+        const QList<TWifiAddress> addresses = WifiSendAddresses();
+        TWifiSend::useLoopbackForTests(true);
+        for (const TWifiAddress &address : addresses)
+            QVERIFY2(IsPrivateLanAddress(address.address), qPrintable(address.address.toString()));
+        for (int i = 1; i < addresses.size(); ++i)
+            QVERIFY(!addresses.at(i).defaultRoute || addresses.at(i - 1).defaultRoute);
+    }
+
+    void fileNamesNeedNoEscaping_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << "Beach"
+                               << "Beach.apk";
+        QTest::newRow("blanks and slashes") << "My beach/../x"
+                                            << "My_beach_.._x.apk";
+        QTest::newRow("quotes and newline") << "a\"b\r\nc"
+                                            << "a_b__c.apk";
+        QTest::newRow("dots first") << "..hidden"
+                                    << "hidden.apk";
+        QTest::newRow("nothing left") << ""
+                                      << "Wallpaper.apk";
+        QTest::newRow("letters of other scripts") << QStringLiteral("Strand\u00e9") << "Strand_.apk";
+        QTest::newRow("already an apk") << "beach.APK"
+                                        << "beach.APK";
+    }
+    void fileNamesNeedNoEscaping()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QCOMPARE(WifiFileName(name), file);
+    }
+};
+
+QUILLORA_TEST_CLASS(TestWifiSend)
+#include "tst_wifisend.moc"
