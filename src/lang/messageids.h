@@ -251,6 +251,8 @@ enum : int {
     ReasonElementAttributes = 335, // reason: the most attributes an element of a file may hold
     ReasonFileAttributes = 336, // reason: the most attributes a file may hold in all
     ReasonDeclaresAttributes = 337, // reason: a file declares attributes in a document type
+    StopReadingThumbnails = 338, // button under the photo list: stops reading thumbnails
+    ReadingThumbnails = 339, // bar under the photo list: thumbnails read so far, count
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
