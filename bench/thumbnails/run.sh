@@ -7,6 +7,8 @@
 # first opening (empty thumbnail cache), the reopening (the cache as the
 # first left it), the longest a click on the list waited for its answer,
 # and the peak memory. Median of three runs.
+# QUILLORA_BENCH_ROUNDS (20) and QUILLORA_BENCH_RUNS (3) make a quicker
+# measurement on a busy machine: 50 photos a round.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -18,7 +20,7 @@ photos=$work/photos
 bench/common/photos.sh "$photos" 50 8
 mkdir -p "$work/many"
 n=0
-for round in $(seq 1 20); do
+for round in $(seq 1 "${QUILLORA_BENCH_ROUNDS:-20}"); do
   for f in "$photos"/*.jpg; do
     ln "$f" "$work/many/$(printf '%04d' $n)_$(basename "$f")"
     n=$((n + 1))
@@ -28,9 +30,9 @@ find "$work/many" -name '*.jpg' | sort > "$work/list.txt"
 cmake --build "$BUILD_DIR" --target bench_thumbnails >/dev/null
 threads=$(nproc)
 
-python3 - "$work" "$BUILD_DIR" "$threads" <<'PY'
+python3 - "$work" "$BUILD_DIR" "$threads" "${QUILLORA_BENCH_RUNS:-3}" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
-work, build, threads = sys.argv[1], sys.argv[2], int(sys.argv[3])
+work, build, threads, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 files = open(os.path.join(work, "list.txt")).read().split()
 for f in files:  # warm the file cache for every run
     open(f, "rb").read()
@@ -54,13 +56,13 @@ def program():
     return figures
 
 floors, runs = [], []
-for _ in range(3):
+for _ in range(rounds):
     floors.append(floor())
     runs.append(program())
 med = lambda key: statistics.median(float(r[key]) for r in runs)
 fl = statistics.median(floors)
 first = med("first")
-print(f"photos: {len(files)} (median of three runs; {threads} threads)")
+print(f"photos: {len(files)} (median of {rounds} runs; {threads} threads)")
 print(f"floor, djpeg -scale 1/8 on {threads} cores:       {fl:.2f} s")
 print(f"first opening, empty thumbnail cache:    {first:.2f} s")
 print(f"ratio to the floor (goal <= 1.1): {first / fl:.2f}")

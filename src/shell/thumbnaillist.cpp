@@ -132,6 +132,7 @@ TThumbnailList::TThumbnailList(QWidget *parent)
                 setPicture(path, picture);
             } else {
                 // The row says why it has no picture.
+                m_failures.insert(path, error);
                 for (QListWidgetItem *entry : m_items.value(path))
                     entry->setToolTip(error);
             }
@@ -304,11 +305,12 @@ void TThumbnailList::showPhotos()
             auto *thumbnail = new QListWidgetItem(FileNameWithoutExt(path));
             thumbnail->setData(kPathRole, path);
             const auto picture = m_pictures.constFind(path);
+            const auto failure = m_failures.constFind(path);
             if (picture != m_pictures.constEnd())
                 thumbnail->setData(Qt::DecorationRole, *picture);
-            else
+            else if (failure == m_failures.constEnd())
                 missing << path;
-            thumbnail->setToolTip(path);
+            thumbnail->setToolTip(failure != m_failures.constEnd() ? *failure : path);
             addItem(thumbnail);
             m_items[path] << thumbnail;
         }
@@ -323,6 +325,7 @@ void TThumbnailList::showPhotos()
 void TThumbnailList::setPicture(const QString &path, const QImage &picture)
 {
     m_pictures.insert(path, picture);
+    m_failures.remove(path);
     for (QListWidgetItem *entry : m_items.value(path)) {
         entry->setData(Qt::DecorationRole, picture);
         entry->setToolTip(path);

@@ -99,6 +99,8 @@ private:
     QHash<QString, QImage> m_pictures;
     /** The rows of each photo (a photo may stand more than once). */
     QHash<QString, QList<QListWidgetItem *>> m_items;
+    /** Why the photos whose picture could not be read have none; they are not read again. */
+    QHash<QString, QString> m_failures;
     TThumbnailLoader *m_loader;
     QWidget *m_progressPanel;
     QProgressBar *m_progressBar;

@@ -33,6 +33,8 @@ public:
         if (!m_open)
             --m_permits;
         --m_waiting;
+        if (path.endsWith(QLatin1String("broken.png")))
+            return {};
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         return picture;
@@ -94,7 +96,10 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
     void openWallpaperWith(GatedReader *reader, const QStringList &paths)
     {
         m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
-        loader()->setReader([reader](const QString &path, QString *) { return reader->read(path); });
+        loader()->setReader([reader](const QString &path, QString *error) {
+            *error = QStringLiteral("%1: cannot be read").arg(path);
+            return reader->read(path);
+        });
         m_window->appendImages(paths);
     }
 
@@ -209,6 +214,31 @@ private Q_SLOTS:
         QCOMPARE(m_reader->asked().size(), threads + 10);
         for (const QString &path : paths.mid(30))
             QVERIFY(list()->hasPicture(path));
+    }
+
+    // A photo whose picture cannot be read says why in its row, and is not
+    // read again when the list changes.
+    void anUnreadablePictureIsNamedOnce()
+    {
+        m_reader = std::make_unique<GatedReader>();
+        m_reader->openFully();
+        QStringList paths = photos(3);
+        const QString broken = m_dir.filePath(QStringLiteral("broken.png"));
+        QVERIFY(QFile::copy(paths.first(), broken));
+        paths.insert(1, broken);
+        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        openWallpaperWith(m_reader.get(), paths);
+        QVERIFY(finished.wait());
+        QCOMPARE(list()->count(), 4);
+        QCOMPARE(list()->item(1)->toolTip(), broken + QStringLiteral(": cannot be read"));
+        QCOMPARE(list()->item(2)->toolTip(), paths.at(2));
+        const int asked = int(m_reader->asked().size());
+        clickRow(0);
+        action("actMovedown")->trigger();
+        QCOMPARE(list()->pathAt(1), paths.first());
+        QVERIFY(!loader()->isLoading());
+        QCOMPARE(m_reader->asked().size(), asked);
+        QCOMPARE(list()->item(0)->toolTip(), broken + QStringLiteral(": cannot be read"));
     }
 
 private:
