@@ -44,7 +44,9 @@ qint64 peakMemoryKb()
 struct Opening
 {
     double seconds = 0;
+    double openCallSeconds = 0;
     qint64 longestClickMs = 0;
+    qint64 longestAnswerMs = 0;
     int clicks = 0;
     bool complete = false;
 };
@@ -52,7 +54,8 @@ struct Opening
 // Opens project in a new window and waits until every thumbnail is shown.
 // Meanwhile a click on a row of the list is posted every 50 ms, as the
 // window system would deliver it; its wait is the time until the list
-// answers with a new selection.
+// answers by making the row current; the window's whole answer (the
+// preview of the photo clicked, decoded by the window) is measured too.
 Opening openInNewWindow(const QString &project, int photoCount)
 {
     Opening result;
@@ -66,17 +69,25 @@ Opening openInNewWindow(const QString &project, int photoCount)
     QElapsedTimer clickTimer;
     bool clickPending = false;
     int row = 0;
-    QObject::connect(list, &TThumbnailList::userSelected, [&] {
+    bool answerPending = false;
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, [&] {
         if (clickPending) {
             result.longestClickMs = qMax(result.longestClickMs, clickTimer.elapsed());
             clickPending = false;
+            answerPending = true;
             ++result.clicks;
+        }
+    });
+    QObject::connect(list, &TThumbnailList::userSelected, [&] {
+        if (answerPending) {
+            result.longestAnswerMs = qMax(result.longestAnswerMs, clickTimer.elapsed());
+            answerPending = false;
         }
     });
     QTimer clicker;
     clicker.setInterval(50);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (clickPending || list->count() == 0)
+        if (clickPending || answerPending || list->count() == 0)
             return;
         row = (row + 7) % list->count();
         QListWidgetItem *item = list->item(row);
@@ -95,6 +106,7 @@ Opening openInNewWindow(const QString &project, int photoCount)
     timer.start();
     clicker.start();
     const bool read = window.readProject(project);
+    result.openCallSeconds = timer.nsecsElapsed() / 1e9;
     if (read && list->loader()->isLoading())
         loop.exec();
     result.seconds = timer.nsecsElapsed() / 1e9;
@@ -135,11 +147,12 @@ int main(int argc, char **argv)
 
     const Opening first = openInNewWindow(project, photos.imageCount());
     const Opening again = openInNewWindow(project, photos.imageCount());
-    std::printf("photos=%d first=%.3f first_click_ms=%lld first_clicks=%d reopen=%.3f reopen_click_ms=%lld "
-                "peak_mb=%.0f complete=%d\n",
-        photos.imageCount(), first.seconds, static_cast<long long>(first.longestClickMs), first.clicks, again.seconds,
-        static_cast<long long>(again.longestClickMs), peakMemoryKb() / 1024.0,
-        first.complete && again.complete ? 1 : 0);
+    std::printf("photos=%d first=%.3f first_open_call=%.3f first_click_ms=%lld first_answer_ms=%lld first_clicks=%d "
+                "reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld peak_mb=%.0f complete=%d\n",
+        photos.imageCount(), first.seconds, first.openCallSeconds, static_cast<long long>(first.longestClickMs),
+        static_cast<long long>(first.longestAnswerMs), first.clicks, again.seconds,
+        static_cast<long long>(again.longestClickMs), static_cast<long long>(again.longestAnswerMs),
+        peakMemoryKb() / 1024.0, first.complete && again.complete ? 1 : 0);
     std::fflush(stdout);
     delete UserConfig;
     return 0;

@@ -67,8 +67,11 @@ print(f"floor, djpeg -scale 1/8 on {threads} cores:       {fl:.2f} s")
 print(f"first opening, empty thumbnail cache:    {first:.2f} s")
 print(f"ratio to the floor (goal <= 1.1): {first / fl:.2f}")
 print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s")
-print(f"longest a click waited while loading (goal < 100 ms): first {max(int(r['first_click_ms']) for r in runs)} ms, "
+print(f"opening the project returned after {med('first_open_call'):.2f} s; the list filled from then on")
+print(f"longest a click waited for the list while loading (goal < 100 ms): first {max(int(r['first_click_ms']) for r in runs)} ms, "
       f"reopening {max(int(r['reopen_click_ms']) for r in runs)} ms "
       f"({min(int(r['first_clicks']) for r in runs)} clicks or more a run)")
+print(f"  and for the window's whole answer, the preview of the photo clicked included: "
+      f"first {max(int(r['first_answer_ms']) for r in runs)} ms, reopening {max(int(r['reopen_answer_ms']) for r in runs)} ms")
 print(f"peak memory (goal < 600 MB): {max(float(r['peak_mb']) for r in runs):.0f} MB")
 PY
