@@ -7,7 +7,12 @@
 #    the build writes (-progressive where the build writes progressive), one
 #    photo per core on both cores, largest first (goal: ratio <= 1.2);
 #  - the earlier one-core floor: djpeg at full size and cjpeg, one core.
-# Also prints the build's peak memory (goal < 600 MB). Median of three runs.
+# Also prints the build's peak memory (goal < 600 MB), and the rebuild after
+# one photo of the 20 changed (the usual "change one photo, build, look at
+# the phone") against its floor: the build with nothing to convert (every
+# photo as the conversion cache kept it) plus that one photo's floor as
+# above (goal: ratio <= 1.3). Each full build starts with an empty
+# conversion cache. Median of three runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -19,7 +24,7 @@ bench/common/photos.sh "$photos" 20 8
 cmake --build "$BUILD_DIR" --target quillora-build quillora_data glimset_template >/dev/null
 
 python3 - "$photos" "$work" "$BUILD_DIR" <<'PY'
-import concurrent.futures, glob, math, os, resource, statistics, subprocess, sys, time
+import concurrent.futures, glob, math, os, resource, shutil, statistics, subprocess, sys, time
 photos, work, build = sys.argv[1], sys.argv[2], sys.argv[3]
 files = sorted(glob.glob(os.path.join(photos, "*.jpg")))
 
@@ -102,7 +107,11 @@ with open(project, "w") as out:
     out.write("</wallpapers></project>")
 env = dict(os.environ, TMPDIR=work, QT_QPA_PLATFORM="offscreen", HOME=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
 
-def build_once():
+conversions = os.path.join(work, "cache", "lumra", "Quillora", "conversions")
+
+def build_once(cold=True):
+    if cold:
+        shutil.rmtree(conversions, ignore_errors=True)
     start = time.perf_counter()
     child = subprocess.Popen([os.path.join(build, "Quillora", "quillora-build"), project, "-o",
                               os.path.join(work, "bench.apk")], env=env, stdout=subprocess.DEVNULL)
@@ -120,6 +129,27 @@ for _ in range(3):
     wholes.append(whole)
     peaks.append(peak)
     ones.append(one_core_floor())
+# The rebuild: one photo (the middle one) changes between two contents of
+# its own, made before timing starts.
+changed = len(files) // 2
+variants = []
+for k in range(2):
+    v = os.path.join(work, f"variant{k}.jpg")
+    subprocess.check_call(["convert", files[changed], "-modulate", f"{100 + k + 1}", "-quality", "90"] +
+                          (["-interlace", "JPEG"] if interlaced[changed] else []) + [v])
+    variants.append(open(v, "rb").read())
+build_once()  # fills the conversion cache
+fixeds, rebuilds, one_photo = [], [], []
+for r in range(3):
+    fixeds.append(build_once(cold=False)[0])
+    with open(files[changed], "wb") as out:
+        out.write(variants[r % 2])
+    rebuilds.append(build_once(cold=False)[0])
+    start = time.perf_counter()
+    photo_floor(changed)
+    one_photo.append(time.perf_counter() - start)
+fixed, rebuild, photo = statistics.median(fixeds), statistics.median(rebuilds), statistics.median(one_photo)
+
 tight, one, whole = statistics.median(tights), statistics.median(ones), statistics.median(wholes)
 print(f"photos: {len(files)} (median of three runs)")
 print(f"tight floor (djpeg -scale 1/k + cjpeg -quality 80, both cores): {tight:.2f} s")
@@ -127,4 +157,7 @@ print(f"quillora-build, whole build:                                    {whole:.
 print(f"ratio to the tight floor (goal <= 1.2): {whole / tight:.2f}")
 print(f"ratio to the one-core floor (djpeg + cjpeg, one core, {one:.2f} s; earlier goal < 1.0): {whole / one:.2f}")
 print(f"peak memory of quillora-build (goal < 600 MB): {max(peaks):.0f} MB")
+print(f"rebuild after changing one photo of {len(files)}:                 {rebuild:.2f} s")
+print(f"its floor: build with nothing to convert {fixed:.2f} s + that photo's floor {photo:.2f} s = {fixed + photo:.2f} s")
+print(f"ratio to its floor (goal <= 1.3): {rebuild / (fixed + photo):.2f}")
 PY

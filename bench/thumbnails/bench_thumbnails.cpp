@@ -1,26 +1,31 @@
-// Adds real photos to the main window's list and compares the time with
-// what QImageReader alone needs to decode the same photos at thumbnail size
-// (one after the other, in the same run). Prints the ratio and the peak
-// memory of the process. Then a wallpaper of 1,000 photos is loaded with its
-// thumbnails and saved: the time, the longest the window did not answer,
-// and the peak memory.
-#include "lang/messagetable.h"
+// Opens a wallpaper of 1,000 photos in the main window, as a user would:
+// the first time with an empty thumbnail cache, then again in a new window
+// with the cache as the first opening left it. Measures the time until
+// every thumbnail is shown, the longest a click on the list waited for its
+// answer while the thumbnails were read, and the peak memory of the
+// process. Prints one line of figures for bench/thumbnails/run.sh, which
+// compares them with a floor measured in the same run.
+//
+// usage: bench_thumbnails PHOTO_LIST_FILE (one path a line; XDG_CACHE_HOME
+// points to an empty folder of the run)
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
-#include "util/paths.h"
+#include "shell/thumbnailloader.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -36,19 +41,82 @@ qint64 peakMemoryKb()
     return -1;
 }
 
-double decodeAloneSeconds(const QStringList &photos, QSize box)
+struct Opening
 {
+    double seconds = 0;
+    double openCallSeconds = 0;
+    qint64 longestClickMs = 0;
+    qint64 longestAnswerMs = 0;
+    int clicks = 0;
+    bool complete = false;
+};
+
+// Opens project in a new window and waits until every thumbnail is shown.
+// Meanwhile a click on a row of the list is posted every 50 ms, as the
+// window system would deliver it; its wait is the time until the list
+// answers by making the row current; the window's whole answer (the
+// preview of the photo clicked, decoded by the window) is measured too.
+Opening openInNewWindow(const QString &project, int photoCount)
+{
+    Opening result;
+    TfrmMain window;
+    window.show();
+    QApplication::processEvents();
+    TThumbnailList *list = window.thumbnails();
+    QEventLoop loop;
+    QObject::connect(list->loader(), &TThumbnailLoader::finished, &loop, &QEventLoop::quit);
+
+    QElapsedTimer clickTimer;
+    bool clickPending = false;
+    int row = 0;
+    bool answerPending = false;
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, [&] {
+        if (clickPending) {
+            result.longestClickMs = qMax(result.longestClickMs, clickTimer.elapsed());
+            clickPending = false;
+            answerPending = true;
+            ++result.clicks;
+        }
+    });
+    QObject::connect(list, &TThumbnailList::userSelected, [&] {
+        if (answerPending) {
+            result.longestAnswerMs = qMax(result.longestAnswerMs, clickTimer.elapsed());
+            answerPending = false;
+        }
+    });
+    QTimer clicker;
+    clicker.setInterval(50);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (clickPending || answerPending || list->count() == 0)
+            return;
+        row = (row + 7) % list->count();
+        QListWidgetItem *item = list->item(row);
+        list->scrollToItem(item);
+        const QPointF at = list->visualItemRect(item).center();
+        const QPointF global = list->viewport()->mapToGlobal(at);
+        clickPending = true;
+        clickTimer.start();
+        QApplication::postEvent(list->viewport(),
+            new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QApplication::postEvent(list->viewport(),
+            new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    });
+
     QElapsedTimer timer;
     timer.start();
-    for (const QString &path : photos) {
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.width() > box.width() || size.height() > box.height())
-            reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-        if (reader.read().isNull())
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-    }
-    return timer.nsecsElapsed() / 1e9;
+    clicker.start();
+    const bool read = window.readProject(project);
+    result.openCallSeconds = timer.nsecsElapsed() / 1e9;
+    if (read && list->loader()->isLoading())
+        loop.exec();
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    clicker.stop();
+    int shown = 0;
+    for (const QString &path : list->paths())
+        shown += list->hasPicture(path) ? 1 : 0;
+    result.complete = read && list->count() == photoCount && shown == photoCount;
+    window.wallpaper()->setModified(false);
+    return result;
 }
 
 } // namespace
@@ -58,85 +126,33 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QImageReader::setAllocationLimit(1024);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_thumbnails PHOTO_FOLDER\n");
+        std::fprintf(stderr, "usage: bench_thumbnails PHOTO_LIST_FILE\n");
         return 2;
     }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    QStringList photos;
-    for (const QString &name : folder.entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name))
-        photos << folder.filePath(name);
-
-    // Warm the file cache so both runs read from memory.
-    for (const QString &path : photos) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            file.readAll();
+    QFile listFile(QString::fromLocal8Bit(argv[1]));
+    if (!listFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    TImageInfoList photos;
+    for (const QByteArray &line : listFile.readAll().split('\n')) {
+        if (!line.isEmpty())
+            photos.addImage(QString::fromLocal8Bit(line));
     }
 
     QTemporaryDir home;
     UserConfig = new TUser(home.filePath(QStringLiteral("UserConfig")));
-    TfrmMain window;
-    window.show();
-    window.wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Bench")), {}, QString());
-    app.processEvents();
-
-    const double alone = decodeAloneSeconds(photos, TThumbnailList::pictureSize());
-    QElapsedTimer timer;
-    timer.start();
-    window.appendImages(photos);
-    const double program = timer.nsecsElapsed() / 1e9;
-
-    std::printf("photos: %lld\n", static_cast<long long>(photos.size()));
-    std::printf("QImageReader alone at thumbnail size: %.3f s\n", alone);
-    std::printf("adding them to the wallpaper:         %.3f s\n", program);
-    std::printf("ratio (goal < 1.5): %.2f\n", program / alone);
-    std::printf("peak memory (goal < 400 MB): %.0f MB\n", peakMemoryKb() / 1024.0);
-    std::fflush(stdout);
-
-    // A wallpaper of 1,000 photos (the same photos over and over) is loaded,
-    // its thumbnails shown and saved again. The window must keep answering:
-    // a timer that should tick every 10 ms records the longest gap between
-    // two ticks while the work runs.
-    QStringList many;
-    while (many.size() < 1000)
-        many << photos.at(many.size() % photos.size());
-    TImageInfoList list;
-    for (const QString &path : many)
-        list.addImage(path);
     const QString project = home.filePath(QStringLiteral("many.xml"));
-    WriteProjectFile(project, window.wallpaper()->identity(), list);
+    WriteProjectFile(project, UserConfig->newWallpaperIdentity(QStringLiteral("Bench")), photos);
 
-    qint64 longestGapMs = 0;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGapMs = qMax(longestGapMs, sinceTick.restart()); });
-    auto watchWindow = [&] {
-        longestGapMs = 0;
-        sinceTick.start();
-        ticker.start();
-    };
-    auto longestGap = [&] {
-        app.processEvents();
-        ticker.stop();
-        return qMax(longestGapMs, sinceTick.elapsed());
-    };
-
-    watchWindow();
-    timer.restart();
-    const bool loaded = window.readProject(project);
-    const double loading = timer.nsecsElapsed() / 1e9;
-    const qint64 loadGap = longestGap();
-    watchWindow();
-    timer.restart();
-    const bool saved = window.writeProject(home.filePath(QStringLiteral("many-saved.xml")));
-    const double saving = timer.nsecsElapsed() / 1e9;
-    const qint64 saveGap = longestGap();
-    std::printf("\n1,000 photos: loaded with thumbnails in %.2f s%s, saved in %.2f s%s\n", loading,
-        loaded && window.thumbnails()->count() == 1000 ? "" : " (FAILED)", saving, saved ? "" : " (FAILED)");
-    std::printf("longest the window did not answer (goal < 250 ms): loading %lld ms, saving %lld ms\n",
-        static_cast<long long>(loadGap), static_cast<long long>(saveGap));
-    std::printf("peak memory with 1,000 photos (goal < 1 GB): %.0f MB\n", peakMemoryKb() / 1024.0);
+    const Opening first = openInNewWindow(project, photos.imageCount());
+    const Opening again = openInNewWindow(project, photos.imageCount());
+    std::printf("photos=%d first=%.3f first_open_call=%.3f first_click_ms=%lld first_answer_ms=%lld first_clicks=%d "
+                "reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld peak_mb=%.0f complete=%d\n",
+        photos.imageCount(), first.seconds, first.openCallSeconds, static_cast<long long>(first.longestClickMs),
+        static_cast<long long>(first.longestAnswerMs), first.clicks, again.seconds,
+        static_cast<long long>(again.longestClickMs), static_cast<long long>(again.longestAnswerMs),
+        peakMemoryKb() / 1024.0, first.complete && again.complete ? 1 : 0);
     std::fflush(stdout);
     delete UserConfig;
     return 0;

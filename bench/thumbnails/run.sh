@@ -1,11 +1,77 @@
 #!/usr/bin/env bash
-# Builds and runs the thumbnail benchmark on 50 real photos of 8 to 24 MP.
+# Opens a wallpaper of 1,000 photos of 8 to 24 MP (50 real photos, each
+# under 20 names, so that no thumbnail is found under another's name) and
+# compares the time until every thumbnail is shown with a floor measured in
+# the same run: djpeg -scale 1/8 decoding the same 1,000 files, as many at
+# once as the program reads thumbnails at once (one per core). Prints the
+# first opening (empty thumbnail cache), the reopening (the cache as the
+# first left it), the longest a click on the list waited for its answer,
+# and the peak memory. Median of three runs.
+# QUILLORA_BENCH_ROUNDS (20) and QUILLORA_BENCH_RUNS (3) make a quicker
+# measurement on a busy machine: 50 photos a round.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# The photos are copies made in a private folder of this run, removed with it.
+BUILD_DIR=${BUILD_DIR:-build}
+# The photos, their names and the thumbnail cache are a private folder of
+# this run, removed with it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 photos=$work/photos
 bench/common/photos.sh "$photos" 50 8
-cmake --build "${BUILD_DIR:-build}" --target bench_thumbnails >/dev/null
-QT_QPA_PLATFORM=offscreen "${BUILD_DIR:-build}/bench/thumbnails/bench_thumbnails" "$photos"
+mkdir -p "$work/many"
+n=0
+for round in $(seq 1 "${QUILLORA_BENCH_ROUNDS:-20}"); do
+  for f in "$photos"/*.jpg; do
+    ln "$f" "$work/many/$(printf '%04d' $n)_$(basename "$f")"
+    n=$((n + 1))
+  done
+done
+find "$work/many" -name '*.jpg' | sort > "$work/list.txt"
+cmake --build "$BUILD_DIR" --target bench_thumbnails >/dev/null
+threads=$(nproc)
+
+python3 - "$work" "$BUILD_DIR" "$threads" "${QUILLORA_BENCH_RUNS:-3}" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
+work, build, threads, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+files = open(os.path.join(work, "list.txt")).read().split()
+for f in files:  # warm the file cache for every run
+    open(f, "rb").read()
+
+def floor():
+    start = time.perf_counter()
+    subprocess.run(["xargs", "-P", str(threads), "-n", "1", "djpeg", "-scale", "1/8", "-outfile", "/dev/null"],
+                   input="\n".join(files).encode(), check=True)
+    return time.perf_counter() - start
+
+def program():
+    cache = os.path.join(work, "cache")
+    shutil.rmtree(cache, ignore_errors=True)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CACHE_HOME=cache, HOME=work)
+    out = subprocess.check_output([os.path.join(build, "bench", "thumbnails", "bench_thumbnails"),
+                                   os.path.join(work, "list.txt")], env=env, stderr=subprocess.DEVNULL).decode()
+    line = [l for l in out.splitlines() if l.startswith("photos=")][-1]
+    figures = dict(part.split("=") for part in line.split())
+    if figures["complete"] != "1":
+        sys.exit("not every thumbnail was shown")
+    return figures
+
+floors, runs = [], []
+for _ in range(rounds):
+    floors.append(floor())
+    runs.append(program())
+med = lambda key: statistics.median(float(r[key]) for r in runs)
+fl = statistics.median(floors)
+first = med("first")
+print(f"photos: {len(files)} (median of {rounds} runs; {threads} threads)")
+print(f"floor, djpeg -scale 1/8 on {threads} cores:       {fl:.2f} s")
+print(f"first opening, empty thumbnail cache:    {first:.2f} s")
+print(f"ratio to the floor (goal <= 1.1): {first / fl:.2f}")
+print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s")
+print(f"opening the project returned after {med('first_open_call'):.2f} s; the list filled from then on")
+print(f"longest a click waited for the list while loading (goal < 100 ms): first {max(int(r['first_click_ms']) for r in runs)} ms, "
+      f"reopening {max(int(r['reopen_click_ms']) for r in runs)} ms "
+      f"({min(int(r['first_clicks']) for r in runs)} clicks or more a run)")
+print(f"  and for the window's whole answer, the preview of the photo clicked included: "
+      f"first {max(int(r['first_answer_ms']) for r in runs)} ms, reopening {max(int(r['reopen_answer_ms']) for r in runs)} ms")
+print(f"peak memory (goal < 600 MB): {max(float(r['peak_mb']) for r in runs):.0f} MB")
+PY

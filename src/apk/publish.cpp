@@ -1,6 +1,7 @@
 #include "apk/publish.h"
 
 #include "apk/apkpackager.h"
+#include "apk/conversioncache.h"
 #include "apk/jarsigner.h"
 #include "apk/resample.h"
 #include "lang/messageids.h"
@@ -29,6 +30,8 @@
 
 #include <atomic>
 #include <cerrno>
+
+#include <sys/stat.h>
 
 TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMessage))
 { }
@@ -423,6 +426,48 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     }
 }
 
+QByteArray TPhotoPublish::conversionRule()
+{
+    // Version 1: the pixel cap, the Hermite filter from the decoder's
+    // reduction, quality 80, progressive where the source is, the EXIF
+    // orientation applied, white under transparency.
+    return QByteArrayLiteral("photo conversion 1; cap ") + QByteArray::number(kWallpaperPixelCap)
+        + QByteArrayLiteral("; hermite; jpeg quality 80; progressive as the source; turned; white under transparency");
+}
+
+namespace {
+
+// What changes whenever a file's content may have: its identity, size and
+// change time (to the nanosecond).
+QByteArray fileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':'
+        + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+}
+
+// Converts one photo, or takes what an earlier build made of the same
+// content by the same rule; true when it came from the cache. A photo that
+// is damaged, or changed while it was converted, is not kept.
+bool convertThroughCache(
+    const ConversionCache &cache, const QString &source, const QString &target, TMemoryBudget *budget, QString *warning)
+{
+    const QByteArray before = fileStamp(source);
+    const QByteArray key =
+        cache.isValid() ? ConversionCache::keyOf(source, TPhotoPublish::conversionRule()) : QByteArray();
+    if (!key.isEmpty() && cache.fetch(key, target))
+        return true;
+    TPhotoPublish::convertImage(source, target, budget, warning);
+    if (!key.isEmpty() && warning->isEmpty() && !before.isEmpty() && fileStamp(source) == before)
+        cache.store(key, target);
+    return false;
+}
+
+} // namespace
+
 void TPhotoPublish::copyResources(const QString &appTempPath, const QString &publishId)
 {
     TPublish::copyResources(appTempPath, publishId);
@@ -469,6 +514,9 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     // too and sends the lines of the started photos between its own.
     std::atomic<size_t> next{ 0 };
     TMemoryBudget budget(ConversionMemoryBudget);
+    // Photos an earlier build converted, unchanged since, are taken as they were.
+    const ConversionCache cache;
+    std::atomic<int> fromCache{ 0 };
     std::atomic<bool> failed{ false };
     std::vector<QString> errors(jobs.size());
     std::vector<QString> warnings(jobs.size());
@@ -477,7 +525,8 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
             if (betweenPhotos)
                 betweenPhotos();
             try {
-                convertImage(jobs[j].source, jobs[j].target, &budget, &warnings[j]);
+                if (convertThroughCache(cache, jobs[j].source, jobs[j].target, &budget, &warnings[j]))
+                    ++fromCache;
             } catch (const QuilloraError &error) {
                 errors[j] = error.message();
                 failed = true;
@@ -502,6 +551,8 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     announce();
     for (QFuture<void> &future : running)
         future.waitForFinished();
+    m_photosFromCache = fromCache;
+    cache.trim();
     for (const QString &error : errors) {
         if (!error.isEmpty())
             throw QuilloraError(error);

@@ -130,10 +130,21 @@ public:
     static void convertImage(
         const QString &source, const QString &target, TMemoryBudget *budget = nullptr, QString *warning = nullptr);
 
+    /**
+     * The conversion's rule and settings in words: the conversion cache keys
+     * its entries by them, so they change whenever what convertImage writes
+     * does.
+     */
+    static QByteArray conversionRule();
+
+    /** How many photos of the last build were taken from earlier builds' conversions instead of converted. */
+    int photosFromCache() const { return m_photosFromCache; }
+
 protected:
     void InitAppSource(int appType) override;
     void copyResources(const QString &appTempPath, const QString &publishId) override;
 
 private:
     TImageInfoList FuserData;
+    int m_photosFromCache = 0;
 };

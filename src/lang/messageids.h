@@ -287,6 +287,8 @@ enum : int {
     WifiPageWallpaper = 371, // phone's page: how to choose the wallpaper
     WifiPageKey = 372, // phone's page: the key file to keep on the computer (its name)
     WifiKeyFile = 373, // dialog: the key file to keep (its path)
+    StopReadingThumbnails = 374, // button under the photo list: stops reading thumbnails
+    ReadingThumbnails = 375, // bar under the photo list: thumbnails read so far, count
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -10,22 +10,11 @@
 #include "widgets/messagebox.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QMessageBox>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <algorithm>
 
 namespace {
-
-struct Thumbnail
-{
-    QImage picture;
-    QString error;
-};
 
 // The rows of the selection in list order.
 QList<int> sortedRows(QList<int> rows)
@@ -61,44 +50,16 @@ void TListCommands::appendImages(const QStringList &paths)
     m_adding = true;
     Q_EMIT addingChanged(true);
 
-    // Thumbnails are decoded at thumbnail scale on all cores; the window
-    // keeps painting and shows how far it is.
-    const QSize box = TThumbnailList::pictureSize();
-    const int total = int(paths.size());
-    QFutureWatcher<Thumbnail> watcher;
-    connect(&watcher, &QFutureWatcher<Thumbnail>::progressValueChanged, this, [this, total](int done) {
-        Q_EMIT statusText(Msg(MessageId::AddingPhotoStatus, { qMin(done + 1, total), total }));
-    });
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcher<Thumbnail>::finished, &loop, &QEventLoop::quit);
-    Q_EMIT statusText(Msg(MessageId::AddingPhotoStatus, { 1, total }));
-    // A pool of their own: Qt's painter fills large areas on the global pool,
-    // so thumbnails decoded there would hold up every repaint of the window
-    // until the last photo is read.
-    static QThreadPool *const thumbnailPool = [] {
-        auto *pool = new QThreadPool(qApp);
-        pool->setMaxThreadCount(QThread::idealThreadCount());
-        return pool;
-    }();
-    watcher.setFuture(QtConcurrent::mapped(thumbnailPool, paths, [box](const QString &path) {
-        Thumbnail thumbnail;
-        thumbnail.picture = ReadThumbnail(path, box, &thumbnail.error);
-        return thumbnail;
-    }));
-    if (!watcher.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    watcher.disconnect(this); // late progress signals must not refill the status bar
+    // Only the first bytes of each photo are read here; the thumbnails are
+    // read afterwards on threads of their own while the window is used.
     QStringList skipped;
     TImageInfoList photos = m_wallpaper->photos();
-    for (int i = 0; i < total; ++i) {
-        const Thumbnail thumbnail = watcher.resultAt(i);
-        if (thumbnail.picture.isNull()) {
-            skipped << thumbnail.error;
-            continue;
-        }
-        m_list->setPicture(paths.at(i), thumbnail.picture);
-        photos.addImage(paths.at(i));
+    for (const QString &path : paths) {
+        QString error;
+        if (LooksLikePhoto(path, &error))
+            photos.addImage(path);
+        else
+            skipped << error;
     }
     const int added = photos.imageCount() - m_wallpaper->photoCount();
     record(Msg(MessageId::UndoAddPhotos, { added }), [this, &photos] {

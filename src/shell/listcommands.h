@@ -26,7 +26,7 @@ public:
     TListCommands(QWidget *window, TWallpaper *wallpaper, TThumbnailList *list);
 
     TListHistory *history() const { return m_history; }
-    /** True while photos are being read for the list. */
+    /** True while the photos being added are checked. */
     bool isAdding() const { return m_adding; }
 
     /** Adds photos at the end; photos that cannot be read are reported once and left out. */
@@ -56,7 +56,7 @@ public:
 Q_SIGNALS:
     /** The photos or the selection changed: commands and views follow. */
     void changed();
-    /** Photos are read (true) or no more (false): the window is busy meanwhile. */
+    /** Photos are checked (true) or no more (false): a moment, their thumbnails follow. */
     void addingChanged(bool adding);
     void statusText(const QString &text);
     /** Photos were added and the first of them selected: the preview shows it. */

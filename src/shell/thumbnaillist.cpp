@@ -1,15 +1,22 @@
 #include "shell/thumbnaillist.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "project/wallpaper.h"
 #include "shell/photodrop.h"
+#include "shell/thumbnailloader.h"
 #include "util/paths.h"
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 namespace {
 
@@ -79,7 +86,12 @@ QSize TThumbnailList::pictureSize()
     return { kCellWidth - 2 * kMargin - 8, kCellHeight - 2 * kMargin - kCaptionHeight - 6 };
 }
 
-TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
+TThumbnailList::TThumbnailList(QWidget *parent)
+    : QListWidget(parent)
+    , m_loader(new TThumbnailLoader(pictureSize(), this))
+    , m_progressPanel(new QWidget(this))
+    , m_progressBar(new QProgressBar(m_progressPanel))
+    , m_stopButton(new QToolButton(m_progressPanel))
 {
     setObjectName(QStringLiteral("iemFiles"));
     setViewMode(QListView::ListMode);
@@ -99,6 +111,92 @@ TThumbnailList::TThumbnailList(QWidget *parent) : QListWidget(parent)
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
+
+    // Pictures fill in as they are read; the bar under the list says how
+    // far that is and stops it.
+    m_progressPanel->setObjectName(QStringLiteral("pnlThumbnails"));
+    m_progressBar->setObjectName(QStringLiteral("prgThumbnails"));
+    m_stopButton->setObjectName(QStringLiteral("btnStopThumbnails"));
+    m_stopButton->setText(Msg(MessageId::StopReadingThumbnails));
+    m_stopButton->setToolTip(Msg(MessageId::StopReadingThumbnails));
+    m_stopButton->setIcon(QIcon::fromTheme(QStringLiteral("process-stop")));
+    auto *layout = new QHBoxLayout(m_progressPanel);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_progressBar, 1);
+    layout->addWidget(m_stopButton);
+    m_progressPanel->hide();
+    connect(m_stopButton, &QToolButton::clicked, this, &TThumbnailList::stopLoading);
+    connect(m_loader, &TThumbnailLoader::loaded, this,
+        [this](const QString &path, const QImage &picture, const QString &error) {
+            if (!picture.isNull()) {
+                setPicture(path, picture);
+            } else {
+                // The row says why it has no picture.
+                m_failures.insert(path, error);
+                for (QListWidgetItem *entry : m_items.value(path))
+                    entry->setToolTip(error);
+            }
+        });
+    connect(m_loader, &TThumbnailLoader::progress, this, &TThumbnailList::showProgress);
+    connect(m_loader, &TThumbnailLoader::finished, m_progressPanel, &QWidget::hide);
+    connect(m_loader, &TThumbnailLoader::finished, this, [this] { setViewportMargins(0, 0, 0, 0); });
+}
+
+void TThumbnailList::showProgress(int done, int total)
+{
+    m_progressBar->setRange(0, qMax(1, total));
+    m_progressBar->setValue(done);
+    m_progressBar->setFormat(Msg(MessageId::ReadingThumbnails, { done, total }));
+    if (!m_progressPanel->isVisible() && m_loader->isLoading()) {
+        setViewportMargins(0, 0, 0, m_progressPanel->sizeHint().height());
+        placeProgress();
+        m_progressPanel->show();
+    }
+}
+
+void TThumbnailList::placeProgress()
+{
+    const int height = m_progressPanel->sizeHint().height();
+    const QRect area = contentsRect();
+    m_progressPanel->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+void TThumbnailList::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    placeProgress();
+    loadVisibleFirst();
+}
+
+void TThumbnailList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    loadVisibleFirst();
+}
+
+void TThumbnailList::loadVisibleFirst()
+{
+    if (!m_loader->isLoading() || count() == 0)
+        return;
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    if (!top.isValid())
+        return;
+    QStringList visible;
+    const int bottom = viewport()->height();
+    for (int row = top.row(); row < count(); ++row) {
+        const QListWidgetItem *entry = item(row);
+        if (visualItemRect(entry).top() > bottom)
+            break;
+        const QString path = entry->data(kPathRole).toString();
+        if (!m_pictures.contains(path))
+            visible << path;
+    }
+    m_loader->prioritise(visible);
+}
+
+void TThumbnailList::stopLoading()
+{
+    m_loader->cancel();
 }
 
 void TThumbnailList::dragEnterEvent(QDragEnterEvent *event)
@@ -197,27 +295,40 @@ void TThumbnailList::showPhotos()
 {
     m_programSelecting = true;
     m_selectionOrder.clear();
+    m_items.clear();
     clear();
+    QStringList missing;
     if (m_wallpaper) {
         const TImageInfoList &photos = m_wallpaper->photos();
         for (int i = 0; i < photos.imageCount(); ++i) {
             const QString &path = photos.getImage(i).resourceImage();
             auto *thumbnail = new QListWidgetItem(FileNameWithoutExt(path));
             thumbnail->setData(kPathRole, path);
-            thumbnail->setData(Qt::DecorationRole, m_pictures.value(path));
-            thumbnail->setToolTip(path);
+            const auto picture = m_pictures.constFind(path);
+            const auto failure = m_failures.constFind(path);
+            if (picture != m_pictures.constEnd())
+                thumbnail->setData(Qt::DecorationRole, *picture);
+            else if (failure == m_failures.constEnd())
+                missing << path;
+            thumbnail->setToolTip(failure != m_failures.constEnd() ? *failure : path);
             addItem(thumbnail);
+            m_items[path] << thumbnail;
         }
     }
     m_programSelecting = false;
+    // The pictures not read yet are read now, those on screen first; those
+    // of photos that left the list are no longer waited for.
+    m_loader->setQueue(missing);
+    loadVisibleFirst();
 }
 
 void TThumbnailList::setPicture(const QString &path, const QImage &picture)
 {
     m_pictures.insert(path, picture);
-    for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(kPathRole).toString() == path)
-            item(i)->setData(Qt::DecorationRole, picture);
+    m_failures.remove(path);
+    for (QListWidgetItem *entry : m_items.value(path)) {
+        entry->setData(Qt::DecorationRole, picture);
+        entry->setToolTip(path);
     }
 }
 

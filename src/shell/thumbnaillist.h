@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <QPointer>
 
+class QProgressBar;
+class QToolButton;
+class TThumbnailLoader;
 class TWallpaper;
 
 /**
@@ -15,6 +18,11 @@ class TWallpaper;
  * are kept by path, so a photo shows its newest picture wherever it stands.
  * Several can be selected; the selection is kept in the order the user made
  * it.
+ *
+ * The rows are there at once; their pictures are read on threads of their
+ * own (TThumbnailLoader, through the desktop's thumbnail cache), those on
+ * screen first, and fill in as they arrive, while the list can be used as
+ * always. A bar under the list shows how far that is and stops it.
  */
 class TThumbnailList : public QListWidget
 {
@@ -50,6 +58,11 @@ public:
     /** Selects the rows given, in this order (the last one is current); no userSelected signal. */
     void selectInOrder(const QList<int> &rows);
 
+    /** What reads the pictures. */
+    TThumbnailLoader *loader() const { return m_loader; }
+    /** Stops reading pictures; the rows without one stay without until the photos change. */
+    void stopLoading();
+
 Q_SIGNALS:
     /** The user (not the program) changed the selection. */
     void userSelected();
@@ -67,15 +80,29 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     /** The row a drop at pos puts thumbnails before. */
     int dropRow(const QPoint &pos) const;
     /** Makes the thumbnails those of the model's photos; nothing is selected then. */
     void showPhotos();
+    /** The pictures missing on screen are read next. */
+    void loadVisibleFirst();
+    void showProgress(int done, int total);
+    void placeProgress();
 
     QPointer<TWallpaper> m_wallpaper;
     QList<QListWidgetItem *> m_selectionOrder;
     bool m_programSelecting = false;
     QHash<QString, QImage> m_pictures;
+    /** The rows of each photo (a photo may stand more than once). */
+    QHash<QString, QList<QListWidgetItem *>> m_items;
+    /** Why the photos whose picture could not be read have none; they are not read again. */
+    QHash<QString, QString> m_failures;
+    TThumbnailLoader *m_loader;
+    QWidget *m_progressPanel;
+    QProgressBar *m_progressBar;
+    QToolButton *m_stopButton;
 };

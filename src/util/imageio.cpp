@@ -204,6 +204,22 @@ QImage ReadThumbnail(const QString &path, const QSize &box, QString *error)
     return image;
 }
 
+bool LooksLikePhoto(const QString &path, QString *error)
+{
+    QFile file;
+    QString reason;
+    if (OpenRegularFile(file, path, &reason)) {
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
+        if (reader.canRead())
+            return true;
+        reason = reader.errorString();
+    }
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(native(path), reason);
+    return false;
+}
+
 bool IsCompleteJpeg(const QString &path)
 {
     QFile file;

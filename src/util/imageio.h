@@ -95,6 +95,14 @@ qint64 ImageBytes(const QSize &size, QImage::Format format = QImage::Format_Inva
 QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
 
 /**
+ * True when path is a regular file that starts as a picture of a format
+ * the program reads: only its first bytes are read and nothing is decoded,
+ * so a list of a thousand photos is checked at once. False, with the
+ * reason naming the file in error, otherwise.
+ */
+bool LooksLikePhoto(const QString &path, QString *error = nullptr);
+
+/**
  * False for a JPEG file that ends before its picture data does (cut off by
  * a failed copy or download) or whose structure is broken before the
  * picture data begins; the decoder shows such a photo with a grey lower

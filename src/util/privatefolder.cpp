@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -275,4 +276,68 @@ void EntryLock::removeAndRelease()
     ::unlinkat(m_folderFd, m_name.constData(), 0);
     ::close(m_fd);
     m_fd = -1;
+}
+
+// ---------------------------------------------------------------------------
+
+bool ReadFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByteArray *data)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool fine =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_size <= maxBytes;
+    if (fine) {
+        data->resize(qsizetype(info.st_size));
+        qsizetype done = 0;
+        while (fine && done < data->size()) {
+            const ssize_t got = ::read(fd, data->data() + done, size_t(data->size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            fine = got > 0;
+            done += fine ? qsizetype(got) : 0;
+        }
+    }
+    ::close(fd);
+    if (!fine)
+        data->clear();
+    return fine;
+}
+
+bool WriteFolderEntry(int folderFd, const QByteArray &name, const QByteArray &data, QString *error)
+{
+    const auto failed = [error](int number) {
+        if (error)
+            *error = systemReason(number);
+        return false;
+    };
+    // A name of this process's own beside the entry: hidden, and never one
+    // that another writer picks at the same time.
+    static std::atomic<unsigned> counter{ 0 };
+    const QByteArray temporary =
+        '.' + name + '.' + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(counter++) + ".tmp";
+    const int fd =
+        ::openat(folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failed(errno);
+    int problem = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    for (qsizetype done = 0; problem == 0 && done < data.size();) {
+        const ssize_t put = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            problem = put < 0 ? errno : ENOSPC;
+        else
+            done += qsizetype(put);
+    }
+    if (::close(fd) != 0 && problem == 0)
+        problem = errno;
+    if (problem == 0 && ::renameat(folderFd, temporary.constData(), folderFd, name.constData()) != 0)
+        problem = errno;
+    if (problem != 0) {
+        ::unlinkat(folderFd, temporary.constData(), 0);
+        return failed(problem);
+    }
+    return true;
 }

@@ -87,3 +87,20 @@ private:
     QByteArray m_name;
     int m_fd = -1;
 };
+
+/**
+ * Reads the entry name of the folder open as folderFd whole into data: only
+ * a regular file of this user, never through a link, at most maxBytes long
+ * (opened without waiting, so a named pipe cannot block). False when it is
+ * missing, anything else, or cannot be read.
+ */
+bool ReadFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByteArray *data);
+
+/**
+ * Writes data as the entry name of the folder open as folderFd: into a new
+ * file of mode 0600 beside it, which is then renamed over name, so a reader
+ * sees the old entry or the new one whole and a link of that name is
+ * replaced, never followed. False, with the system's reason in error, when
+ * it cannot be written; nothing is left behind then.
+ */
+bool WriteFolderEntry(int folderFd, const QByteArray &name, const QByteArray &data, QString *error = nullptr);

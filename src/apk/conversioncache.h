@@ -1,0 +1,58 @@
+#pragma once
+
+#include "util/privatefolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+/**
+ * Photos as earlier builds converted them, kept in a private folder of the
+ * user's cache folder ("lumra/Quillora/conversions", opened as the scratch
+ * folder is: one folder at a time, never through a link, mode 0700), so a
+ * rebuild converts only the photos that changed.
+ *
+ * An entry is found by its key: a digest of the photo's content and of the
+ * conversion's rule and settings, so an edited photo, or a conversion that
+ * changed, finds nothing. Each entry carries its key, its length and a
+ * digest of the converted photo, and is checked against all three before it
+ * is used: a damaged entry, one put in another's place, or anything but a
+ * regular file of this user is never shipped but converted again and
+ * replaced. The folder is kept under a bound: the entries used least
+ * recently go first.
+ *
+ * One cache may be used from several threads at once; several processes
+ * may share the folder.
+ */
+class ConversionCache
+{
+public:
+    /** About 2 GB: a few hundred wallpapers' photos. */
+    static constexpr qint64 kDefaultBound = qint64(2) << 30;
+
+    /** The cache in the user's cache folder, or in folder (made private) when given. */
+    explicit ConversionCache(const QString &folder = QString(), qint64 bound = kDefaultBound);
+
+    bool isValid() const { return m_folder.isValid(); }
+    /** Why the folder could not be opened. */
+    QString errorString() const { return m_folder.errorString(); }
+    /** The folder, with a trailing separator. */
+    QString path() const { return m_folder.path(); }
+
+    /**
+     * The key of the photo at path converted by rule (the conversion's rule
+     * and settings, in words that change when they do): empty when the
+     * photo cannot be read.
+     */
+    static QByteArray keyOf(const QString &path, const QByteArray &rule);
+
+    /** Writes the converted photo kept for key to target; false when none is kept or it is not sound. */
+    bool fetch(const QByteArray &key, const QString &target) const;
+    /** Keeps the converted photo at converted for key; false when it cannot. */
+    bool store(const QByteArray &key, const QString &converted) const;
+    /** Removes the entries used least recently until the rest fit the bound. */
+    void trim() const;
+
+private:
+    PrivateFolder m_folder;
+    qint64 m_bound;
+};

@@ -1,0 +1,131 @@
+#include "shell/thumbnailloader.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+TThumbnailLoader::TThumbnailLoader(const QSize &box, QObject *parent) : QObject(parent), m_box(box)
+{
+    // Threads of their own: Qt's painter fills large areas on the global
+    // pool, so thumbnails read there would hold up the window's repaints.
+    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    m_reader = [this](const QString &path, QString *error) { return ReadCachedThumbnail(m_cache, path, m_box, error); };
+}
+
+TThumbnailLoader::~TThumbnailLoader()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_queue.clear();
+    }
+    m_pool.waitForDone();
+}
+
+void TThumbnailLoader::setQueue(const QStringList &paths)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_queue.clear();
+        QSet<QString> seen;
+        for (const QString &path : paths) {
+            if (!m_reading.contains(path) && !seen.contains(path)) {
+                seen.insert(path);
+                m_queue << path;
+            }
+        }
+        if (!m_queue.isEmpty() && !m_active) {
+            m_active = true;
+            m_cancelled = false;
+            m_done = 0;
+        }
+    }
+    startWorkers();
+    if (m_active)
+        Q_EMIT progress(m_done, total());
+    finishWhenIdle();
+}
+
+void TThumbnailLoader::prioritise(const QStringList &paths)
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList first;
+    for (const QString &path : paths) {
+        if (m_queue.removeOne(path))
+            first << path;
+    }
+    m_queue = first + m_queue;
+}
+
+void TThumbnailLoader::cancel()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_queue.isEmpty() && m_reading.isEmpty())
+            return;
+        m_queue.clear();
+    }
+    m_cancelled = true;
+    Q_EMIT progress(m_done, total());
+    finishWhenIdle();
+}
+
+bool TThumbnailLoader::isLoading() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_queue.isEmpty() || !m_reading.isEmpty();
+}
+
+int TThumbnailLoader::total() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_done + int(m_queue.size() + m_reading.size());
+}
+
+void TThumbnailLoader::startWorkers()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_workers < m_pool.maxThreadCount() && m_workers < m_queue.size()) {
+        ++m_workers;
+        m_pool.start([this] { work(); });
+    }
+}
+
+void TThumbnailLoader::work()
+{
+    for (;;) {
+        QString path;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_queue.isEmpty()) {
+                --m_workers;
+                return;
+            }
+            path = m_queue.takeFirst();
+            m_reading.insert(path);
+        }
+        QString error;
+        const QImage picture = m_reader(path, &error);
+        // Handed to the window's thread; dropped there if this loader is gone.
+        QMetaObject::invokeMethod(
+            this, [this, path, picture, error] { deliver(path, picture, error); }, Qt::QueuedConnection);
+    }
+}
+
+void TThumbnailLoader::deliver(const QString &path, const QImage &picture, const QString &error)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_reading.remove(path);
+    }
+    ++m_done;
+    Q_EMIT loaded(path, picture, error);
+    Q_EMIT progress(m_done, total());
+    finishWhenIdle();
+}
+
+void TThumbnailLoader::finishWhenIdle()
+{
+    if (!m_active || isLoading())
+        return;
+    m_active = false;
+    Q_EMIT finished(m_cancelled);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "util/thumbnailcache.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <functional>
+
+/**
+ * Reads the thumbnails of a list of photos on threads of its own, through
+ * the desktop's thumbnail cache, and hands each to the window's thread as
+ * it arrives (loaded()), with the count so far (progress()). The photos
+ * waiting are a queue that the list reorders as it is scrolled (the photos
+ * on screen first) and replaces when its photos change; cancel() drops
+ * what waits. Nothing here blocks the window's thread.
+ */
+class TThumbnailLoader : public QObject
+{
+    Q_OBJECT
+public:
+    /** Reads one photo's thumbnail; a null image and the reason in error when it cannot. */
+    using Reader = std::function<QImage(const QString &path, QString *error)>;
+
+    /** Thumbnails fit box. */
+    explicit TThumbnailLoader(const QSize &box, QObject *parent = nullptr);
+    /** Drops what waits and waits for the photos being read. */
+    ~TThumbnailLoader() override;
+
+    /**
+     * From now on these photos, in this order, are the ones to read: those
+     * waiting that are not among them are dropped. A photo being read is not
+     * read twice.
+     */
+    void setQueue(const QStringList &paths);
+    /** These photos of the queue go first, in this order. */
+    void prioritise(const QStringList &paths);
+    /** Drops every photo waiting; those being read are handed over when done, then finished(true). */
+    void cancel();
+    /** True while photos wait or are read. */
+    bool isLoading() const;
+    /** Photos handed over in this round of loading, and all of the round's photos. */
+    int done() const { return m_done; }
+    int total() const;
+    /** The threads that read at once. */
+    int threadCount() const { return m_pool.maxThreadCount(); }
+    /** Tests read with reader instead of the cache and the photo's decoder. */
+    void setReader(Reader reader) { m_reader = std::move(reader); }
+    /** Waits until no photo is being read (no photo waits after cancel()). */
+    void waitForIdle() { m_pool.waitForDone(); }
+
+Q_SIGNALS:
+    /** A photo's thumbnail, or a null one and why it cannot be read. */
+    void loaded(const QString &path, const QImage &picture, const QString &error);
+    void progress(int done, int total);
+    /** Nothing waits or is read any more; cancelled when cancel() ended it. */
+    void finished(bool cancelled);
+
+private:
+    void startWorkers();
+    void work();
+    void deliver(const QString &path, const QImage &picture, const QString &error);
+    void finishWhenIdle();
+
+    QSize m_box;
+    ThumbnailCache m_cache;
+    Reader m_reader;
+    QThreadPool m_pool;
+    mutable QMutex m_mutex;
+    // Guarded by m_mutex:
+    QStringList m_queue;
+    QSet<QString> m_reading;
+    int m_workers = 0;
+    // The window's thread only:
+    int m_done = 0;
+    bool m_cancelled = false;
+    bool m_active = false;
+};

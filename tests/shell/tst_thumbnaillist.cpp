@@ -1,0 +1,249 @@
+#include "mainwindowfixture.h"
+#include "project/userconfig.h"
+#include "project/wallpaper.h"
+#include "shell/frmmain.h"
+#include "shell/thumbnaillist.h"
+#include "shell/thumbnailloader.h"
+#include "testregistry.h"
+#include "util/paths.h"
+
+#include <QAbstractButton>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWaitCondition>
+
+namespace {
+
+// Reads thumbnails only as the test lets it, and records which photos were
+// asked for in what order.
+class GatedReader
+{
+public:
+    QImage read(const QString &path)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_asked << path;
+        ++m_waiting;
+        m_changed.wakeAll();
+        while (!m_open && m_permits == 0)
+            m_changed.wait(&m_mutex);
+        if (!m_open)
+            --m_permits;
+        --m_waiting;
+        if (path.endsWith(QLatin1String("broken.png")))
+            return {};
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        return picture;
+    }
+    void let(int count)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_permits += count;
+        m_changed.wakeAll();
+    }
+    void openFully()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_open = true;
+        m_changed.wakeAll();
+    }
+    int waiting() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_waiting;
+    }
+    QStringList asked() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    QStringList m_asked;
+    int m_waiting = 0;
+    int m_permits = 0;
+    bool m_open = false;
+};
+
+} // namespace
+
+class TestThumbnailList : public QObject, protected MainWindowFixture
+{
+    Q_OBJECT
+
+    QStringList photos(int count)
+    {
+        QStringList paths;
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        for (int i = 0; i < count; ++i) {
+            paths << m_dir.filePath(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')));
+            if (!QFileInfo::exists(paths.last()))
+                image.save(paths.last());
+        }
+        return paths;
+    }
+
+    TThumbnailLoader *loader() const { return list()->loader(); }
+
+    /** A wallpaper whose thumbnails are read by reader, with photos in it as the user adds them. */
+    void openWallpaperWith(GatedReader *reader, const QStringList &paths)
+    {
+        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        loader()->setReader([reader](const QString &path, QString *error) {
+            *error = QStringLiteral("%1: cannot be read").arg(path);
+            return reader->read(path);
+        });
+        m_window->appendImages(paths);
+    }
+
+    void clickRow(int row)
+    {
+        const QRect rect = list()->visualItemRect(list()->item(row));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
+    void init() { openMainWindow(); }
+    void cleanup()
+    {
+        // Whatever a test left waiting is read, so the window can go.
+        if (m_reader)
+            m_reader->openFully();
+        closeMainWindow();
+        m_reader.reset();
+    }
+
+    // The photos are in the list at once; while their pictures are read,
+    // the user selects and the commands follow, the bar shows the count, and
+    // Stop ends the reading: nothing waiting is read afterwards.
+    void usableAndStoppedWhileFilling()
+    {
+        m_reader = std::make_unique<GatedReader>();
+        const QStringList paths = photos(30);
+        openWallpaperWith(m_reader.get(), paths);
+        QCOMPARE(list()->count(), 30);
+        QVERIFY(loader()->isLoading());
+        const int threads = loader()->threadCount();
+        QTRY_COMPARE(m_reader->waiting(), threads);
+
+        auto *panel = list()->findChild<QWidget *>(QStringLiteral("pnlThumbnails"));
+        auto *stop = list()->findChild<QAbstractButton *>(QStringLiteral("btnStopThumbnails"));
+        QVERIFY(panel && stop);
+        QTRY_VERIFY(panel->isVisible());
+        QVERIFY(list()->isEnabled() && stop->isEnabled());
+
+        clickRow(3);
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 3 });
+        for (const char *name : { "actRemove", "actEditImage", "actMoveup", "actMovedown", "actBuild" })
+            QVERIFY2(action(name)->isEnabled(), name);
+
+        m_reader->let(2);
+        QTRY_COMPARE(loader()->done(), 2);
+        QCOMPARE(loader()->total(), 30);
+        QTRY_COMPARE(m_reader->waiting(), threads); // the next ones have started
+        const int asked = int(m_reader->asked().size());
+        int shown = 0;
+        for (const QString &path : paths)
+            shown += list()->hasPicture(path) ? 1 : 0;
+        QCOMPARE(shown, 2);
+
+        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QCOMPARE(loader()->total(), 2 + threads);
+        m_reader->openFully();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!panel->isVisible());
+        loader()->waitForIdle();
+        QCOMPARE(m_reader->asked().size(), asked); // nothing waiting was read after Stop
+        for (const QString &path : paths)
+            QCOMPARE(list()->hasPicture(path), m_reader->asked().contains(path));
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 3 });
+    }
+
+    // Scrolled while it fills, the list reads the photos on screen next.
+    void photosOnScreenComeFirst()
+    {
+        m_reader = std::make_unique<GatedReader>();
+        const QStringList paths = photos(200);
+        openWallpaperWith(m_reader.get(), paths);
+        const int threads = loader()->threadCount();
+        QTRY_COMPARE(m_reader->waiting(), threads);
+        list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum() / 2);
+
+        QStringList onScreen;
+        for (int row = 0; row < list()->count(); ++row) {
+            if (list()->visualItemRect(list()->item(row)).intersects(list()->viewport()->rect()))
+                onScreen << paths.at(row);
+        }
+        QVERIFY(!onScreen.isEmpty() && !onScreen.contains(paths.first()) && !onScreen.contains(paths.last()));
+        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        m_reader->openFully();
+        QVERIFY(finished.wait());
+        const QStringList asked = m_reader->asked();
+        QCOMPARE(asked.size(), 200);
+        QStringList next = asked.mid(threads, onScreen.size());
+        next.sort();
+        QCOMPARE(next, onScreen);
+        QVERIFY(list()->hasPicture(paths.last()) && list()->hasPicture(paths.at(100)));
+    }
+
+    // Photos that leave the list are no longer waited for: a wallpaper
+    // opened while the last one's pictures are read reads only its own.
+    void anotherWallpaperDropsWhatWaits()
+    {
+        m_reader = std::make_unique<GatedReader>();
+        const QStringList paths = photos(40);
+        openWallpaperWith(m_reader.get(), paths.mid(0, 30));
+        const int threads = loader()->threadCount();
+        QTRY_COMPARE(m_reader->waiting(), threads);
+        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        openWallpaperWith(m_reader.get(), paths.mid(30));
+        QCOMPARE(list()->count(), 10);
+        m_reader->openFully();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(m_reader->asked().size(), threads + 10);
+        for (const QString &path : paths.mid(30))
+            QVERIFY(list()->hasPicture(path));
+    }
+
+    // A photo whose picture cannot be read says why in its row, and is not
+    // read again when the list changes.
+    void anUnreadablePictureIsNamedOnce()
+    {
+        m_reader = std::make_unique<GatedReader>();
+        m_reader->openFully();
+        QStringList paths = photos(3);
+        const QString broken = m_dir.filePath(QStringLiteral("broken.png"));
+        QVERIFY(QFile::copy(paths.first(), broken));
+        paths.insert(1, broken);
+        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        openWallpaperWith(m_reader.get(), paths);
+        QVERIFY(finished.wait());
+        QCOMPARE(list()->count(), 4);
+        QCOMPARE(list()->item(1)->toolTip(), broken + QStringLiteral(": cannot be read"));
+        QCOMPARE(list()->item(2)->toolTip(), paths.at(2));
+        const int asked = int(m_reader->asked().size());
+        clickRow(0);
+        action("actMovedown")->trigger();
+        QCOMPARE(list()->pathAt(1), paths.first());
+        QVERIFY(!loader()->isLoading());
+        QCOMPARE(m_reader->asked().size(), asked);
+        QCOMPARE(list()->item(0)->toolTip(), broken + QStringLiteral(": cannot be read"));
+    }
+
+private:
+    std::unique_ptr<GatedReader> m_reader;
+};
+
+QUILLORA_TEST_CLASS(TestThumbnailList)
+#include "tst_thumbnaillist.moc"
