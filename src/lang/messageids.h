@@ -251,6 +251,10 @@ enum : int {
     ReasonElementAttributes = 335, // reason: the most attributes an element of a file may hold
     ReasonFileAttributes = 336, // reason: the most attributes a file may hold in all
     ReasonDeclaresAttributes = 337, // reason: a file declares attributes in a document type
+    PhotosAddedLeftOut = 338, // status after adding photos: how many were added, what was left out
+    LeftOutAlreadyInWallpaper = 339, // what was left out: the number of photos already in the wallpaper
+    LeftOutEditorBackups = 340, // what was left out: the number of backups the photo editor keeps
+    PhotosAlreadyInWallpaper = 341, // notice: the number of chosen photos, all already in the wallpaper
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -99,8 +99,21 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     // Photos and folders dropped anywhere on the window, the list included;
     // handled once the drop is over, as it may ask for a name.
     auto *drop = new TPhotoDropFilter(this);
-    connect(drop, &TPhotoDropFilter::filesDropped, this, &TfrmMain::filesDropped, Qt::QueuedConnection);
+    connect(
+        drop, &TPhotoDropFilter::filesDropped, this, [this](const QStringList &paths) { filesDropped(paths); },
+        Qt::QueuedConnection);
     connect(iemFiles, &TThumbnailList::filesDropped, this, &TfrmMain::filesDropped, Qt::QueuedConnection);
+    // Where dragged photos would land is shown while they are dragged: the
+    // whole window adds them at the end, the list where the line is.
+    new TDropHighlight(this);
+    new TDropHighlight(iemFiles->viewport(), [this](const QPoint &pos) {
+        const int row = iemFiles->dropRow(pos);
+        if (iemFiles->count() == 0)
+            return 4;
+        if (row < iemFiles->count())
+            return iemFiles->visualItemRect(iemFiles->item(row)).top();
+        return iemFiles->visualItemRect(iemFiles->item(row - 1)).bottom();
+    });
     connect(iemFiles, &TThumbnailList::deleteRequested, m_list, [this] {
         if (actRemove->isEnabled())
             m_list->removeSelected();
@@ -557,11 +570,12 @@ void TfrmMain::previewSelected()
 // ---------------------------------------------------------------------------
 // Commands the window carries out itself
 
-void TfrmMain::filesDropped(const QStringList &paths)
+void TfrmMain::filesDropped(const QStringList &paths, int row)
 {
     if (m_busy || m_build->isBuilding())
         return;
-    const QStringList photos = PhotosOfDroppedPaths(paths);
+    int backups = 0;
+    const QStringList photos = PhotosOfDroppedPaths(paths, &backups);
     if (photos.isEmpty()) {
         MessageBox::information(this, Msg(MessageId::NoPhotosDropped));
         return;
@@ -572,7 +586,7 @@ void TfrmMain::filesDropped(const QStringList &paths)
         if (!m_wallpaper->isOpen())
             return;
     }
-    m_list->appendImages(photos);
+    m_list->insertImages(photos, row, backups);
 }
 
 void TfrmMain::editImage()

@@ -76,9 +76,10 @@ public:
     TListHistory *listHistory() const;
     /**
      * Adds dropped photos and the photos of dropped folders; with no
-     * wallpaper open it asks for the new wallpaper's name first.
+     * wallpaper open it asks for the new wallpaper's name first. They
+     * stand before row (-1: at the end).
      */
-    void filesDropped(const QStringList &paths);
+    void filesDropped(const QStringList &paths, int row = -1);
 
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);

@@ -26,5 +26,5 @@ QStringList TImageFromFolder::LoadImages(QWidget *parent)
     QString folder;
     if (!BrowseForFolder(parent, QStringLiteral("Add images from folder"), QString(), folder))
         return {};
-    return AndroidImagesOfFolder(folder);
+    return AndroidImagesOfFolder(folder, &m_backupsLeftOut);
 }

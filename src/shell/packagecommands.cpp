@@ -157,7 +157,7 @@ bool TPackageCommands::readProject(const QString &path)
     }
     // The list shows the new wallpaper's photos as they are read.
     m_wallpaper->reset(identity, {}, path);
-    m_list->appendImages(photos.imagePaths());
+    m_list->loadImages(photos.imagePaths());
     markSaved(true); // the loaded list is where its history starts
     // One notice names every photo that was left out, before a save
     // removes them from the file for good.

@@ -57,8 +57,8 @@ Q_SIGNALS:
     void deleteRequested();
     /** The user dragged the selected thumbnails to stand before row. */
     void moveRequested(int row);
-    /** Files or folders were dropped on the list from outside. */
-    void filesDropped(const QStringList &paths);
+    /** Files or folders were dropped on the list from outside, to stand before row. */
+    void filesDropped(const QStringList &paths, int row);
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -68,9 +68,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
-private:
-    /** The row a drop at pos puts thumbnails before. */
+public:
+    /** The row a drop at pos (in the viewport) puts thumbnails before. */
     int dropRow(const QPoint &pos) const;
+
+private:
     /** Makes the thumbnails those of the model's photos; nothing is selected then. */
     void showPhotos();
 

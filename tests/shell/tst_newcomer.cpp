@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
+#include "shell/listhistory.h"
 #include "shell/photodrop.h"
 #include "shell/thumbnaillist.h"
 #include "shell/welcomepanel.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -48,15 +50,17 @@ void answerInput(const QString &text)
     });
 }
 
-// Drops local files on a widget as the windowing system delivers a drop.
-void dropOn(QWidget *target, const QStringList &paths)
+// Drops local files on a widget as the windowing system delivers a drop,
+// at the widget's middle unless told where.
+void dropOn(QWidget *target, const QStringList &paths, QPointF at = QPointF(-1, -1))
 {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls << QUrl::fromLocalFile(path);
     data.setUrls(urls);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    if (at.x() < 0)
+        at = QPointF(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
@@ -201,6 +205,111 @@ private Q_SLOTS:
         dropOn(list()->viewport(), { text });
         QTRY_COMPARE(notice, Msg(MessageId::NoPhotosDropped));
         QCOMPARE(list()->count(), 1);
+    }
+
+    void addingLeavesOutRepeatsAndSaysHowMany()
+    {
+        newWallpaper(QStringLiteral("Twice"));
+        const QStringList first = photos(QStringLiteral("t"), 3);
+        m_window->appendImages(first);
+        auto *status = m_window->findChild<QLabel *>(QStringLiteral("stbPanel"));
+        QVERIFY(status);
+
+        // Again with one new photo, and that one twice: only it comes, once.
+        const QString fresh = photo(QStringLiteral("t/new.png"));
+        m_window->appendImages({ first.at(1), fresh, first.at(0), fresh });
+        QCOMPARE(names(), (QStringList{ "p0", "p1", "p2", "new" }));
+        QCOMPARE(status->text(),
+            Msg(MessageId::PhotosAddedLeftOut, { 1, Msg(MessageId::LeftOutAlreadyInWallpaper, { 3 }) }));
+
+        // The same photo by another path (a link) is the same photo; nothing
+        // new at all is said in a notice, and no step joins the history.
+        const QString link = m_dir.filePath(QStringLiteral("t/link.png"));
+        QVERIFY(QFile::link(first.at(2), link));
+        const int steps = m_window->listHistory()->stack()->count();
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        m_window->appendImages({ link });
+        QCOMPARE(notice, Msg(MessageId::PhotosAlreadyInWallpaper, { 1 }));
+        QCOMPARE(list()->count(), 4);
+        QCOMPARE(m_window->listHistory()->stack()->count(), steps);
+    }
+
+    void droppedFolderComesByNameWithoutBackups()
+    {
+        newWallpaper(QStringLiteral("Folder"));
+        for (const char *name : { "b10.png", "b9.png", "a.png", "a_bak.png", "b9_bak.png" })
+            photo(QStringLiteral("folder/%1").arg(QLatin1String(name)));
+        dropOn(m_window, { m_dir.filePath(QStringLiteral("folder")) });
+        QTRY_COMPARE(names(), (QStringList{ "a", "b9", "b10" }));
+        auto *status = m_window->findChild<QLabel *>(QStringLiteral("stbPanel"));
+        QCOMPARE(
+            status->text(), Msg(MessageId::PhotosAddedLeftOut, { 3, Msg(MessageId::LeftOutEditorBackups, { 2 }) }));
+    }
+
+    // Photos dropped on the list stand where they were dropped, as one step.
+    void droppedPhotosGoWhereDropped_data()
+    {
+        QTest::addColumn<int>("target"); // the thumbnail dropped on; -1 below the last
+        QTest::addColumn<bool>("upperHalf");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("upper half of the first") << 0 << true << QStringList{ "n0", "n1", "p0", "p1", "p2" };
+        QTest::newRow("lower half of the first") << 0 << false << QStringList{ "p0", "n0", "n1", "p1", "p2" };
+        QTest::newRow("upper half of the last") << 2 << true << QStringList{ "p0", "p1", "n0", "n1", "p2" };
+        QTest::newRow("below the last") << -1 << true << QStringList{ "p0", "p1", "p2", "n0", "n1" };
+    }
+    void droppedPhotosGoWhereDropped()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, upperHalf);
+        QFETCH(QStringList, order);
+        newWallpaper(QStringLiteral("Drop"));
+        m_window->appendImages(photos(QStringLiteral("o"), 3));
+        const QStringList dropped{ photo(QStringLiteral("n/n0.png")), photo(QStringLiteral("n/n1.png")) };
+        list()->scrollToTop();
+        QPointF at;
+        if (target < 0) {
+            const QRect last = list()->visualItemRect(list()->item(2));
+            list()->resize(list()->width(), qMax(list()->height(), last.bottom() + 60));
+            at = QPointF(last.center().x(), last.bottom() + 20);
+            QVERIFY(at.y() < list()->viewport()->height());
+        } else {
+            const QRect cell = list()->visualItemRect(list()->item(target));
+            at = QPointF(cell.center().x(), upperHalf ? cell.top() + 5 : cell.bottom() - 5);
+        }
+        dropOn(list()->viewport(), dropped, at);
+        QTRY_COMPARE(names(), order);
+        // The last photo dropped is the one selected and shown.
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ int(order.indexOf(QStringLiteral("n1"))) });
+        QCOMPARE(m_window->preview()->fileName(), dropped.at(1));
+        action("actUndo")->trigger();
+        QCOMPARE(names(), (QStringList{ "p0", "p1", "p2" }));
+    }
+
+    void dragOfFilesHighlightsTheDropZone()
+    {
+        newWallpaper(QStringLiteral("Zone"));
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(photo(QStringLiteral("z.png"))) });
+        auto highlight = [](QWidget *zone) {
+            auto *frame = zone->findChild<QWidget *>(QStringLiteral("dropHighlight"), Qt::FindDirectChildrenOnly);
+            return frame && frame->isVisible();
+        };
+        for (QWidget *zone : { static_cast<QWidget *>(m_window), list()->viewport() }) {
+            QVERIFY(!highlight(zone));
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(zone, &enter);
+            QVERIFY(highlight(zone));
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(zone, &leave);
+            QVERIFY(!highlight(zone));
+        }
+        // Text dragged in is no photo: no highlight.
+        QMimeData text;
+        text.setText(QStringLiteral("words"));
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window, &enter);
+        QVERIFY(!highlight(m_window));
     }
 
     void draggingReordersAsOneStep_data()
