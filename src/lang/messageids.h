@@ -255,6 +255,31 @@ enum : int {
     LeftOutAlreadyInWallpaper = 339, // what was left out: the number of photos already in the wallpaper
     LeftOutEditorBackups = 340, // what was left out: the number of backups the photo editor keeps
     PhotosAlreadyInWallpaper = 341, // notice: the number of chosen photos, all already in the wallpaper
+    RecentWallpaperGone = 342, // question: the path of a recent wallpaper whose file is gone
+    RecentWallpapersTitle = 343, // title of the recent wallpapers (File menu, welcome panel)
+    RecentWallpaperMissing = 344, // a recent wallpaper whose file is gone: its name
+    RecentForget = 345, // command: take a recent wallpaper off the list
+    RecentForgetMissing = 346, // command: take every recent wallpaper whose file is gone off the list
+    RecentNone = 347, // the recent wallpapers menu when it is empty
+    ChoosePhoneTitle = 348, // title of the window that chooses one of several phones
+    ChoosePhoneText = 349, // text of the window that chooses one of several phones
+    ChoosePhoneColumnPhone = 350, // column of the phone chooser: the phone's label
+    ChoosePhoneColumnSerial = 351, // column of the phone chooser: the phone's serial number
+    ChoosePhoneInstall = 352, // button of the phone chooser
+    PreviewNotOpened = 353, // error: the bridge's exit code when the preview did not open and said nothing
+    BuildLogTitle = 354, // title of the log panel of a build into a file
+    BuildInstallLogTitle = 355, // title of the log panel of a build installed on a phone
+    OpenPreviewButton = 356, // button of the log panel: open the wallpaper's preview on the phone
+    OpenPreviewHint = 357, // tool tip of the button that opens the wallpaper's preview on the phone
+    InstalledNextSteps = 358, // install log after a successful install: the wallpaper's name
+    OpeningPreview = 359, // install log: the preview is being opened on the phone
+    PreviewOpened = 360, // install log: the preview is open on the phone
+    PreviewFailed = 361, // install log: the preview did not open; what the phone said
+    PackageNameTooLong = 362, // details and build: the package name's length, the longest Android accepts
+    PackageNameEmpty = 363, // details and build: the package name is empty
+    InputPrompt = 364, // input dialog: what to type (the thing asked for, in lower case)
+    InputExists = 365, // input dialog: the text typed is taken (the thing asked for, in lower case)
+    InputEmpty = 366, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -111,6 +111,8 @@ private:
     void createLayout();
     /** The menus, the tool bar, the zoom bar's buttons and the context menus, in one place. */
     void layOutCommands();
+    /** The File menu's recent wallpapers, from the settings. */
+    void fillRecentMenu();
     void FormShow();
     void setBusy(bool busy);
     void setStatusText(const QString &text);
@@ -179,6 +181,7 @@ private:
 
     QToolBar *clbrMain = nullptr;
     QToolButton *btnAddImages = nullptr;
+    QMenu *mniRecent = nullptr;
     QSplitter *pnlMain = nullptr;
     TThumbnailList *iemFiles = nullptr;
     TZoomBar *pnlPageSetting = nullptr;

@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -464,6 +466,60 @@ private Q_SLOTS:
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Other") }));
         QVERIFY(m_window->readProject(project));
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
+    }
+
+    // Wallpapers saved or opened come back on the welcome panel and in the
+    // File menu at the next start; a missing one is marked and can go.
+    void recentWallpapersAreOfferedAtTheNextStart()
+    {
+        const QString beach = m_dir.filePath(QStringLiteral("recent/beach.xml"));
+        const QString dunes = m_dir.filePath(QStringLiteral("recent/dunes.xml"));
+        QDir().mkpath(ExtractFilePath(beach));
+        newWallpaper(QStringLiteral("Beach"));
+        m_window->appendImages(photos(QStringLiteral("rb"), 2));
+        QVERIFY(m_window->writeProject(beach));
+        m_window->wallpaper()->setModified(false); // as if saved
+        newWallpaper(QStringLiteral("Dunes"));
+        QVERIFY(m_window->writeProject(dunes));
+        QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ dunes, beach }));
+
+        closeMainWindow();
+        openMainWindow(); // the settings are read from their file again
+        auto *recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
+        QVERIFY(recent && recent->isVisible());
+        QCOMPARE(recent->count(), 2);
+        QCOMPARE(recent->item(0)->text(), QStringLiteral("dunes"));
+        auto *menu = m_window->findChild<QMenu *>(QStringLiteral("mniRecent"));
+        QVERIFY(menu);
+        QAction *second = menu->findChild<QAction *>(QStringLiteral("actRecent2"));
+        QVERIFY(second);
+        QCOMPARE(second->toolTip(), QDir::toNativeSeparators(beach));
+
+        // A click on the panel's entry opens that wallpaper; the panel's list goes.
+        const QRect row = recent->visualItemRect(recent->item(1));
+        QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_COMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Beach"));
+        QCOMPARE(list()->count(), 2);
+        QVERIFY(!recent->isVisible());
+        QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ beach, dunes }));
+
+        // A file that is gone is marked; choosing it offers to take it off.
+        QVERIFY(QFile::remove(dunes));
+        closeMainWindow();
+        openMainWindow();
+        recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
+        QCOMPARE(recent->item(1)->text(), Msg(MessageId::RecentWallpaperMissing, { QStringLiteral("dunes") }));
+        auto *forgetMissing = m_window->welcomePanel()->findChild<QToolButton *>(QStringLiteral("btnForgetMissing"));
+        QVERIFY(forgetMissing->isVisible());
+        QString question;
+        answerMessageBox(QMessageBox::Yes, &question);
+        menu = m_window->findChild<QMenu *>(QStringLiteral("mniRecent"));
+        menu->findChild<QAction *>(QStringLiteral("actRecent2"))->trigger();
+        QTRY_COMPARE(UserConfig->recentWallpaperList(), QStringList{ beach });
+        QCOMPARE(question, Msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(dunes) }));
+        QCOMPARE(recent->count(), 1);
+        QVERIFY(!forgetMissing->isVisible());
+        QVERIFY(!m_window->wallpaper()->isOpen());
     }
 
     void previewNeverShowsAPhotoThatIsNotSelected()
