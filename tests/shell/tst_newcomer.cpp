@@ -112,6 +112,17 @@ class TestNewcomer : public QObject, protected MainWindowFixture
             list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
     }
     QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
+    // As the program starts again: the settings read from their file before the window is made.
+    void restartWithSavedSettings()
+    {
+        const QString settings = UserConfig->FUserConfigFilePath().chopped(4);
+        closeMainWindow();
+        UserConfig = new TUser(settings);
+        UserConfig->LoadConfigs();
+        m_window = new TfrmMain;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
 
 private Q_SLOTS:
     void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
@@ -483,8 +494,7 @@ private Q_SLOTS:
         QVERIFY(m_window->writeProject(dunes));
         QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ dunes, beach }));
 
-        closeMainWindow();
-        openMainWindow(); // the settings are read from their file again
+        restartWithSavedSettings();
         auto *recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
         QVERIFY(recent && recent->isVisible());
         QCOMPARE(recent->count(), 2);
@@ -505,8 +515,7 @@ private Q_SLOTS:
 
         // A file that is gone is marked; choosing it offers to take it off.
         QVERIFY(QFile::remove(dunes));
-        closeMainWindow();
-        openMainWindow();
+        restartWithSavedSettings();
         recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
         QCOMPARE(recent->item(1)->text(), Msg(MessageId::RecentWallpaperMissing, { QStringLiteral("dunes") }));
         auto *forgetMissing = m_window->welcomePanel()->findChild<QToolButton *>(QStringLiteral("btnForgetMissing"));
