@@ -63,7 +63,11 @@ void TPublish::copyResources(const QString &appTempPath, const QString &)
 
 QString TPublish::packageNameProblem(const QString &packageName)
 {
+    if (packageName.size() > kLongestPackageName)
+        return Msg(MessageId::PackageNameTooLong, { int(packageName.size()), kLongestPackageName });
     const QStringList parts = packageName.split(QLatin1Char('.'));
+    if (packageName.isEmpty())
+        return Msg(MessageId::PackageNameEmpty);
     if (parts.size() < 2)
         return Msg(MessageId::PackageNameOnePart, { packageName });
     static const QRegularExpression validPart(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));

@@ -56,10 +56,12 @@ public:
 
     /**
      * Why Android would refuse this package name, or an empty text when it is
-     * fine: at least two parts, each starting with a letter and holding only
-     * letters, digits and "_".
+     * fine: at most kLongestPackageName characters, at least two parts, each
+     * starting with a letter and holding only letters, digits and "_".
      */
     static QString packageNameProblem(const QString &packageName);
+    /** The longest package name the package manager installs (it refuses longer names since Android 14). */
+    static constexpr int kLongestPackageName = 223;
 
     /** The version codes the app stores accept (Android itself takes any 32-bit number). */
     static constexpr qint64 kLowestVersionCode = 1;

@@ -109,6 +109,33 @@ QString deviceLabel(const TStringMap &properties)
 
 } // namespace
 
+const char *const kWallpaperServiceClass = "com.lumra.glimset.GlimsetService";
+
+QString WallpaperComponent(const QString &packageName)
+{
+    return packageName + QLatin1Char('/') + QLatin1String(kWallpaperServiceClass);
+}
+
+QString OpenWallpaperPreview(const QString &serial, const QString &component)
+{
+    try {
+        const ProcessResult result = RunAndCapture(TAdbTool::adbProgram(),
+            { QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("start"),
+                QStringLiteral("-a"), QStringLiteral("android.service.wallpaper.CHANGE_LIVE_WALLPAPER"),
+                QStringLiteral("--ecn"), QStringLiteral("android.service.wallpaper.extra.LIVE_WALLPAPER_COMPONENT"),
+                component },
+            TAdbTool::toolsFolder(), {}, ToolTime::kQuestionMs, nullptr);
+        // The activity manager ends well also when it could not start the
+        // screen: its words say so.
+        const QString output = result.output.trimmed();
+        if (result.exitCode != 0 || output.contains(QLatin1String("Error")))
+            return output.isEmpty() ? Msg(MessageId::PreviewNotOpened, { qint32(result.exitCode) }) : output;
+        return QString();
+    } catch (const QuilloraError &error) {
+        return error.message();
+    }
+}
+
 TStringMap parseProperties(const QString &output)
 {
     TStringMap properties;

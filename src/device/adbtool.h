@@ -62,6 +62,21 @@ QString DeviceAdvice(const TDevice &device);
  */
 QString InstallAdvice(const QString &output);
 
+/** The class of the template's wallpaper service, as its manifest names it. */
+extern const char *const kWallpaperServiceClass;
+
+/** The component that names a built wallpaper on a phone: "PACKAGE/SERVICE". */
+QString WallpaperComponent(const QString &packageName);
+
+/**
+ * Opens the phone's own preview of the live wallpaper component (the
+ * system's "change live wallpaper" screen with that wallpaper in it) on the
+ * device with this serial, through the debug bridge, within a question's
+ * time limit. Returns an empty text when the phone took the request, else
+ * what the bridge or the phone said. Runs on any thread.
+ */
+QString OpenWallpaperPreview(const QString &serial, const QString &component);
+
 /**
  * One install of an APK on one device, on its own thread. It copies the
  * APK as "install.apk" into a folder of its own in the scratch folder

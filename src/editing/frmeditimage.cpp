@@ -342,8 +342,10 @@ void TfrmEditImage::createLayout()
 
     pnlRotateHint =
         createHintPanel(QStringLiteral("pnlRotateHint"), tr("Draw a line, we will rotate it to horizontal"));
-    pnlCropHint = createHintPanel(QStringLiteral("pnlCropHint"), tr("Draw a box,we will crop the selected area"));
-    pnlClearHint = createHintPanel(QStringLiteral("pnlClearHint"), tr("Draw a box,we will clear the selected area"));
+    pnlCropHint =
+        createHintPanel(QStringLiteral("pnlCropHint"), tr("Draw a box around the part to keep, then press Apply."));
+    pnlClearHint =
+        createHintPanel(QStringLiteral("pnlClearHint"), tr("Draw a box around the part to clear, then press Apply."));
 
     stbStatus = new QStatusBar(this);
     stbStatus->setObjectName(QStringLiteral("stbStatus"));

@@ -289,6 +289,35 @@ enum : int {
     WifiKeyFile = 373, // dialog: the key file to keep (its path)
     StopReadingThumbnails = 374, // button under the photo list: stops reading thumbnails
     ReadingThumbnails = 375, // bar under the photo list: thumbnails read so far, count
+    PhotosAddedLeftOut = 376, // status after adding photos: how many were added, what was left out
+    LeftOutAlreadyInWallpaper = 377, // what was left out: the number of photos already in the wallpaper
+    LeftOutEditorBackups = 378, // what was left out: the number of backups the photo editor keeps
+    PhotosAlreadyInWallpaper = 379, // notice: the number of chosen photos, all already in the wallpaper
+    RecentWallpaperGone = 380, // question: the path of a recent wallpaper whose file is gone
+    RecentWallpapersTitle = 381, // title of the recent wallpapers (File menu, welcome panel)
+    RecentWallpaperMissing = 382, // a recent wallpaper whose file is gone: its name
+    RecentForget = 383, // command: take a recent wallpaper off the list
+    RecentForgetMissing = 384, // command: take every recent wallpaper whose file is gone off the list
+    RecentNone = 385, // the recent wallpapers menu when it is empty
+    ChoosePhoneTitle = 386, // title of the window that chooses one of several phones
+    ChoosePhoneText = 387, // text of the window that chooses one of several phones
+    ChoosePhoneColumnPhone = 388, // column of the phone chooser: the phone's label
+    ChoosePhoneColumnSerial = 389, // column of the phone chooser: the phone's serial number
+    ChoosePhoneInstall = 390, // button of the phone chooser
+    PreviewNotOpened = 391, // error: the bridge's exit code when the preview did not open and said nothing
+    BuildLogTitle = 392, // title of the log panel of a build into a file
+    BuildInstallLogTitle = 393, // title of the log panel of a build installed on a phone
+    OpenPreviewButton = 394, // button of the log panel: open the wallpaper's preview on the phone
+    OpenPreviewHint = 395, // tool tip of the button that opens the wallpaper's preview on the phone
+    InstalledNextSteps = 396, // install log after a successful install: the wallpaper's name
+    OpeningPreview = 397, // install log: the preview is being opened on the phone
+    PreviewOpened = 398, // install log: the preview is open on the phone
+    PreviewFailed = 399, // install log: the preview did not open; what the phone said
+    PackageNameTooLong = 400, // details and build: the package name's length, the longest Android accepts
+    PackageNameEmpty = 401, // details and build: the package name is empty
+    InputPrompt = 402, // input dialog: what to type (the thing asked for, in lower case)
+    InputExists = 403, // input dialog: the text typed is taken (the thing asked for, in lower case)
+    InputEmpty = 404, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

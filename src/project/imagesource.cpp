@@ -5,18 +5,92 @@
 #include <QDir>
 #include <QFileInfo>
 
-QStringList AndroidImagesOfFolder(const QString &folder)
+#include <algorithm>
+
+namespace {
+
+const QLatin1String kBackupSuffix("_bak");
+
+// Compares names as a person reads them: runs of digits by their value,
+// the rest letter by letter with case aside. Done here rather than by the
+// locale's collation, which orders numbers by value only in some locales.
+int compareNaturally(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype endA = i, endB = j;
+            while (endA < a.size() && a.at(endA).isDigit())
+                ++endA;
+            while (endB < b.size() && b.at(endB).isDigit())
+                ++endB;
+            // Leading zeros aside, the longer run is the larger number.
+            QStringView runA = QStringView(a).mid(i, endA - i), runB = QStringView(b).mid(j, endB - j);
+            while (runA.size() > 1 && runA.front() == QLatin1Char('0'))
+                runA = runA.mid(1);
+            while (runB.size() > 1 && runB.front() == QLatin1Char('0'))
+                runB = runB.mid(1);
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size() ? -1 : 1;
+            if (const int order = runA.compare(runB); order != 0)
+                return order;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const int order = QStringView(a).mid(i, 1).compare(QStringView(b).mid(j, 1), Qt::CaseInsensitive);
+        if (order != 0)
+            return order;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
+}
+
+} // namespace
+
+bool IsEditorBackup(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    if (!base.endsWith(kBackupSuffix) || base.size() == kBackupSuffix.size())
+        return false;
+    // The editor writes the backup with the photo's own extension beside it.
+    const QString suffix = info.suffix();
+    const QString original =
+        base.chopped(kBackupSuffix.size()) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return QFileInfo(info.dir(), original).isFile();
+}
+
+void SortByNameNaturally(QStringList &paths)
+{
+    std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
+        return compareNaturally(ExtractFileName(a), ExtractFileName(b)) < 0;
+    });
+}
+
+QStringList AndroidImagesOfFolder(const QString &folder, int *backupsLeftOut)
 {
     QStringList images;
+    if (backupsLeftOut)
+        *backupsLeftOut = 0;
     if (folder.isEmpty())
         return images;
     const QString base = AddTrailingBackslash(folder);
-    const QFileInfoList entries = QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // Sorted by name first, so names that compare equal (case aside) keep one order.
+    const QFileInfoList entries = QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         // Only regular files: reading a FIFO or a device would block.
-        if (entry.isFile() && IsAndroidImageFile(entry.fileName()))
-            images.append(base + entry.fileName());
+        if (!entry.isFile() || !IsAndroidImageFile(entry.fileName()))
+            continue;
+        if (IsEditorBackup(entry.filePath())) {
+            if (backupsLeftOut)
+                ++*backupsLeftOut;
+            continue;
+        }
+        images.append(base + entry.fileName());
     }
+    SortByNameNaturally(images);
     return images;
 }
 

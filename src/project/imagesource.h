@@ -3,13 +3,27 @@
 #include <QStringList>
 
 /**
- * The photos of one folder that an Android wallpaper can hold (JPEG, PNG,
- * GIF by extension), hidden files included, subfolders not entered, in the
- * order the file system lists them. Only regular files (and links to them)
- * count: a FIFO or device is never listed. An empty folder text gives no
- * photos.
+ * True for the one-time backup the photo editor keeps beside a photo it
+ * saved ("name_bak.ext" beside "name.ext"). A file of that name with no
+ * photo beside it is the user's own and does not count.
  */
-QStringList AndroidImagesOfFolder(const QString &folder);
+bool IsEditorBackup(const QString &path);
+
+/**
+ * Sorts paths by file name as a person reads them: case aside, numbers by
+ * their value ("img2" before "img10"); equal names keep their folder order.
+ */
+void SortByNameNaturally(QStringList &paths);
+
+/**
+ * The photos of one folder that an Android wallpaper can hold (JPEG, PNG,
+ * GIF by extension), hidden files included, subfolders not entered, sorted
+ * by name in natural order. The photo editor's backups are left out and
+ * counted in backupsLeftOut when given. Only regular files (and links to
+ * them) count: a FIFO or device is never listed. An empty folder text gives
+ * no photos.
+ */
+QStringList AndroidImagesOfFolder(const QString &folder, int *backupsLeftOut = nullptr);
 
 /** The paths among files that name image files the program reads, in order. */
 QStringList ImageFilesOnly(const QStringList &files);

@@ -36,9 +36,9 @@ private:                                                                        
     int f_##name = initial;
 
 /**
- * The user's preferences: the last files of the file dialogs and the
- * package identity new wallpapers start with (prefix, a fresh package name,
- * version code and name). Stored in UserConfig.xml in this order. The open
+ * The user's preferences: the last files of the file dialogs, the recent
+ * wallpapers and the package identity new wallpapers start with (prefix, a
+ * fresh package name, version code and name). Stored in UserConfig.xml in this order. The open
  * wallpaper is not kept here but in its own TWallpaper; the file's further
  * elements (label, icon, type, key store and the other project fields) are
  * kept as the file has always held them, read and written unchanged, and
@@ -65,8 +65,12 @@ class TUser : public TConfigUtil
     QUILLORA_TEXT_SETTING(VersionName, setVersionName, "1.0")
     QUILLORA_TEXT_SETTING(androidSdk, setAndroidSdk, "")
     QUILLORA_TEXT_SETTING(savedMessageFile, setSavedMessageFile, "")
+    // The wallpapers opened or saved last, newest first, one path a line.
+    QUILLORA_TEXT_SETTING(recentWallpapers, setRecentWallpapers, "")
 
 public:
+    /** How many recent wallpapers are kept. */
+    static constexpr int kRecentCount = 8;
     explicit TUser(const QString &path, QObject *parent = nullptr);
 
     /**
@@ -76,8 +80,17 @@ public:
      */
     void resetPackageIdentity(const QString &packageName);
 
-    /** The identity of a new wallpaper named label: the package defaults held here. */
+    /**
+     * The identity of a new wallpaper named label: the package defaults held
+     * here, its package name made from label and the fresh unique name.
+     */
     TWallpaperIdentity newWallpaperIdentity(const QString &label) const;
+
+    /** The recent wallpapers' project files, newest first, at most kRecentCount, none twice. */
+    QStringList recentWallpaperList() const;
+    /** Puts path first in the recent list; a path a line of the file cannot hold is not kept. */
+    void addRecentWallpaper(const QString &path);
+    void removeRecentWallpaper(const QString &path);
 };
 
 #undef QUILLORA_TEXT_SETTING

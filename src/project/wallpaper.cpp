@@ -1,5 +1,32 @@
 #include "project/wallpaper.h"
 
+QString PackageNameFromLabel(const QString &label, const QString &unique)
+{
+    // Decomposed, an accented letter is its plain letter and a mark that is
+    // left out.
+    const QString folded = label.normalized(QString::NormalizationForm_KD);
+    QString name;
+    for (const QChar c : folded) {
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            name += c.toLower();
+        else if (c == QChar(0x00df)) // sharp s has no decomposition
+            name += QStringLiteral("ss");
+        if (name.size() >= 40)
+            break;
+    }
+    name.truncate(40);
+    if (name.isEmpty())
+        name = QStringLiteral("wallpaper");
+    else if (!name.at(0).isLetter())
+        name.prepend(QLatin1Char('w'));
+    QString suffix;
+    for (const QChar c : unique) {
+        if (c.unicode() < 128 && c.isLetterOrNumber())
+            suffix += c.toLower();
+    }
+    return suffix.isEmpty() ? name : name + QLatin1Char('_') + suffix;
+}
+
 QString TWallpaperIdentity::fullPackageName() const
 {
     QString prefix = packagePrefix;

@@ -34,6 +34,15 @@ struct TWallpaperIdentity
 };
 
 /**
+ * The last part of a new wallpaper's package, from its label: letters
+ * folded to plain ASCII ("Été" gives "ete"), lower case, digits kept, the
+ * rest left out, at most 40 characters, starting with a letter
+ * ("wallpaper" when nothing is left), then "_" and unique (a few letters or
+ * digits that set this wallpaper apart from others of the same name).
+ */
+QString PackageNameFromLabel(const QString &label, const QString &unique);
+
+/**
  * The open wallpaper: its identity, its photos in wallpaper order, the
  * project file it came from and whether it has changes that are not saved.
  * The main window owns one and hands it to whatever reads or changes the

@@ -3,6 +3,7 @@
 #include "apk/apkoutput.h"
 #include "apk/defaultpublish.h"
 #include "device/adbtool.h"
+#include "device/frmchoosephone.h"
 #include "device/frmnophone.h"
 #include "device/frmwifisend.h"
 #include "lang/messageids.h"
@@ -20,9 +21,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,21 +31,12 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
-TBuildController::TBuildController(
-    QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings, std::function<QPoint()> menuPosition)
-    : QObject(window)
-    , m_window(window)
-    , m_area(area)
-    , m_wallpaper(wallpaper)
-    , m_settings(settings)
-    , m_menuPosition(std::move(menuPosition))
+TBuildController::TBuildController(QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings)
+    : QObject(window), m_window(window), m_area(area), m_wallpaper(wallpaper), m_settings(settings)
 {
     createInstallPanel();
-    pmDevices = new QMenu(window);
-    pmDevices->setObjectName(QStringLiteral("pmDevices"));
-    miRunInDevice = pmDevices->addMenu(tr("Run in device"));
-    miRunInDevice->setObjectName(QStringLiteral("miRunInDevice"));
     // A listing still under way calls back no more: its busy pointer goes with the window.
     connect(window, &QObject::destroyed, [this] {
         if (m_listingDevices)
@@ -67,8 +59,10 @@ void TBuildController::createInstallPanel()
     titleBar->setFixedHeight(30);
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(4, 2, 4, 2);
-    auto *title = new QLabel(QStringLiteral("Install log"), titleBar);
+    // Named for what it holds: a build, or a build and its install.
+    auto *title = new QLabel(Msg(MessageId::BuildLogTitle), titleBar);
     title->setObjectName(QStringLiteral("lblInstallLog"));
+    lblInstallLog = title;
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
@@ -83,6 +77,11 @@ void TBuildController::createInstallPanel()
     btnCancelInstall->setObjectName(QStringLiteral("btnCancelInstall"));
     btnCancelInstall->setToolTip(QStringLiteral("Stop the install"));
     btnCancelInstall->hide();
+    btnOpenPreview = new QPushButton(ThemedIcon("preferences-desktop-wallpaper", QStyle::SP_ComputerIcon),
+        Msg(MessageId::OpenPreviewButton), titleBar);
+    btnOpenPreview->setObjectName(QStringLiteral("btnOpenPreview"));
+    btnOpenPreview->setToolTip(Msg(MessageId::OpenPreviewHint));
+    btnOpenPreview->hide();
     btnCloseInstall = new QPushButton(ThemedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
     btnCloseInstall->setObjectName(QStringLiteral("btnCloseInstall"));
     btnCloseInstall->setToolTip(tr("Close the install log"));
@@ -92,6 +91,7 @@ void TBuildController::createInstallPanel()
     titleLayout->addSpacing(8);
     titleLayout->addWidget(title);
     titleLayout->addStretch();
+    titleLayout->addWidget(btnOpenPreview);
     titleLayout->addWidget(btnCancelInstall);
     titleLayout->addWidget(btnCloseInstall);
     mmoInstallMessage = new QPlainTextEdit(pnlInstallApk);
@@ -110,6 +110,7 @@ void TBuildController::createInstallPanel()
     connect(btnClearMessages, &QPushButton::clicked, mmoInstallMessage, &QPlainTextEdit::clear);
     connect(btnSaveMessages, &QPushButton::clicked, this, &TBuildController::saveLog);
     connect(btnCloseInstall, &QPushButton::clicked, pnlInstallApk, &QWidget::hide);
+    connect(btnOpenPreview, &QPushButton::clicked, this, &TBuildController::openPreview);
     connect(btnCancelInstall, &QPushButton::clicked, this, [] {
         if (AdbTool)
             AdbTool->cancelInstall();
@@ -191,15 +192,16 @@ void TBuildController::chooseDevice(const QStringList &devices)
         return;
     }
     if (devices.size() > 1) {
-        miRunInDevice->clear();
+        // The phones with their serials, so two of one model are told apart.
+        QList<TDevice> phones;
         for (const QString &label : devices) {
-            // "&" in a phone's name is a letter, not a shortcut mark.
-            QString text = label;
-            QAction *entry = miRunInDevice->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
-            entry->setData(label);
-            connect(entry, &QAction::triggered, this, [this, entry] { deviceChosen(entry->data().toString()); });
+            TDevice phone = AdbTool ? AdbTool->deviceByLabel(label) : TDevice();
+            phone.label = label;
+            phones << phone;
         }
-        pmDevices->popup(m_menuPosition ? m_menuPosition() : m_window->mapToGlobal(QPoint(0, 0)));
+        TfrmChoosePhone chooser(phones, m_window);
+        if (chooser.exec() == QDialog::Accepted && !chooser.chosenLabel().isEmpty())
+            deviceChosen(chooser.chosenLabel());
     }
 }
 
@@ -266,6 +268,8 @@ void TBuildController::runBuild(const QString &deviceLabel, const QString &targe
         return;
     m_building = true;
     m_installStarted = false;
+    btnOpenPreview->hide();
+    lblInstallLog->setText(Msg(target.isEmpty() ? MessageId::BuildInstallLogTitle : MessageId::BuildLogTitle));
     Q_EMIT busyChanged(true);
     Q_EMIT changed();
     layoutInstallPanel();
@@ -318,6 +322,9 @@ void TBuildController::buildFinished(const QString &packageFile, const QString &
     if (packageFile.isEmpty() || !QFileInfo::exists(packageFile))
         return;
     addLogLine(Msg(MessageId::InstallingOn, { deviceName }));
+    m_installSerial = AdbTool ? AdbTool->deviceByLabel(deviceName).serial : QString();
+    m_installPackage = m_wallpaper->identity().fullPackageName();
+    m_installComponent = WallpaperComponent(m_installPackage);
     m_installStarted = AdbTool
         && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
@@ -328,7 +335,31 @@ void TBuildController::buildFinished(const QString &packageFile, const QString &
 void TBuildController::installFinished(const QString &text)
 {
     addLogLine(text.trimmed());
+    // The bridge's last word on an install that worked is a bare "Success":
+    // what it means for the user follows, with the way to the wallpaper.
+    if (SplitLines(text.trimmed()).contains(QStringLiteral("Success")) && !m_installSerial.isEmpty()) {
+        addLogLine(Msg(MessageId::InstalledNextSteps, { m_wallpaper->identity().label }));
+        btnOpenPreview->show();
+    }
     endBuild();
+}
+
+void TBuildController::openPreview()
+{
+    if (m_installSerial.isEmpty() || !btnOpenPreview->isEnabled())
+        return;
+    btnOpenPreview->setEnabled(false);
+    addLogLine(Msg(MessageId::OpeningPreview));
+    // On a thread of its own: a phone that does not answer keeps the
+    // window alive for as long as the bridge waits.
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        const QString problem = watcher->result();
+        watcher->deleteLater();
+        btnOpenPreview->setEnabled(true);
+        addLogLine(problem.isEmpty() ? Msg(MessageId::PreviewOpened) : Msg(MessageId::PreviewFailed, { problem }));
+    });
+    watcher->setFuture(QtConcurrent::run(OpenWallpaperPreview, m_installSerial, m_installComponent));
 }
 
 void TBuildController::endBuild()

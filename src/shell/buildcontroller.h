@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class QFrame;
-class QMenu;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -21,20 +20,20 @@ class TWallpaper;
  * for the phones (without blocking the window), offers the no-phone dialog
  * or a choice of phones, runs the build with the wallpaper model's identity
  * and photos, hands the APK to the bridge to install or saves it as a file,
- * and keeps the install log, a panel that floats over the bottom of the
- * window's main area. One build (and its install) at a time.
+ * and keeps the build log, a panel that floats over the bottom of the
+ * window's main area. After an install it says what to do next and offers
+ * to open the phone's preview of the wallpaper. One build (and its
+ * install) at a time.
  */
 class TBuildController : public QObject
 {
     Q_OBJECT
 public:
     /**
-     * The log panel and the phones' menu are made as children of window;
-     * area is the part of the window the panel lies over; menuPosition says
-     * where the phones' menu opens.
+     * The log panel is made as a child of window; area is the part of the
+     * window the panel lies over.
      */
-    TBuildController(
-        QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings, std::function<QPoint()> menuPosition);
+    TBuildController(QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings);
     ~TBuildController() override;
 
     bool isBuilding() const { return m_building; }
@@ -73,15 +72,20 @@ private:
     void saveLog();
     void keepForWifi(const QString &packageFile);
     void offerOverWifi();
+    /** Opens the phone's preview of the wallpaper just installed. */
+    void openPreview();
 
     QWidget *m_window;
     QWidget *m_area;
     TWallpaper *m_wallpaper;
     TUser *m_settings;
-    std::function<QPoint()> m_menuPosition;
     bool m_building = false;
     bool m_installStarted = false;
     bool m_listingDevices = false;
+    // The phone and the wallpaper of the latest install, for its preview.
+    QString m_installSerial;
+    QString m_installComponent;
+    QString m_installPackage;
 
     // While a build for Wi-Fi runs: the folder its APK is kept in until the offer ends.
     std::unique_ptr<ScratchArea> m_wifiArea;
@@ -92,7 +96,7 @@ private:
     QPushButton *btnSaveMessages = nullptr;
     QPushButton *btnCloseInstall = nullptr;
     QPushButton *btnCancelInstall = nullptr;
+    QPushButton *btnOpenPreview = nullptr;
+    QLabel *lblInstallLog = nullptr;
     QPlainTextEdit *mmoInstallMessage = nullptr;
-    QMenu *pmDevices = nullptr;
-    QMenu *miRunInDevice = nullptr;
 };

@@ -73,11 +73,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         }
         return QString();
     });
-    m_build = new TBuildController(this, pnlMain, m_wallpaper, UserConfig, [this] {
-        QWidget *button = clbrMain->widgetForAction(actBuild);
-        return button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height()))
-                                             : mapToGlobal(QPoint(0, 0));
-    });
+    m_build = new TBuildController(this, pnlMain, m_wallpaper, UserConfig);
     m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles);
     createActions();
     layOutCommands();
@@ -100,8 +96,21 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     // Photos and folders dropped anywhere on the window, the list included;
     // handled once the drop is over, as it may ask for a name.
     auto *drop = new TPhotoDropFilter(this);
-    connect(drop, &TPhotoDropFilter::filesDropped, this, &TfrmMain::filesDropped, Qt::QueuedConnection);
+    connect(
+        drop, &TPhotoDropFilter::filesDropped, this, [this](const QStringList &paths) { filesDropped(paths); },
+        Qt::QueuedConnection);
     connect(iemFiles, &TThumbnailList::filesDropped, this, &TfrmMain::filesDropped, Qt::QueuedConnection);
+    // Where dragged photos would land is shown while they are dragged: the
+    // whole window adds them at the end, the list where the line is.
+    new TDropHighlight(this);
+    new TDropHighlight(iemFiles->viewport(), [this](const QPoint &pos) {
+        const int row = iemFiles->dropRow(pos);
+        if (iemFiles->count() == 0)
+            return 4;
+        if (row < iemFiles->count())
+            return iemFiles->visualItemRect(iemFiles->item(row)).top();
+        return iemFiles->visualItemRect(iemFiles->item(row - 1)).bottom();
+    });
     connect(iemFiles, &TThumbnailList::deleteRequested, m_list, [this] {
         if (actRemove->isEnabled())
             m_list->removeSelected();
@@ -138,9 +147,9 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
     TPackageCommands *package = m_package;
     TBuildController *build = m_build;
     return {
-        { &M::actAddImages, "actAddImages", "Add images files", "Add photos from files", {}, "list-add",
+        { &M::actAddImages, "actAddImages", "Add photos...", "Add photos from files", {}, "list-add",
             [list] { list->addFiles(); }, open },
-        { &M::actAddImageFolder, "actAddImageFolder", "Add images from folder", "Add every photo of a folder", {},
+        { &M::actAddImageFolder, "actAddImageFolder", "Add photos from folder...", "Add every photo of a folder", {},
             "folder-add", [list] { list->addFolder(); }, open },
         { &M::actLoadProject, "actLoadProject", "Load wallpaper", "Load wallpaper from config file", { keys("Ctrl+L") },
             "document-open", [package] { package->loadProject(); }, always },
@@ -170,7 +179,7 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
             zoom([this] { pnlPageSetting->stepZoom(-20); }), always },
         { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", { keys("Ctrl++") }, "zoom-in",
             zoom([this] { pnlPageSetting->stepZoom(+20); }), always },
-        { &M::actReduction, "actReduction", "Reduction", "Show the photo at its printed size", { keys("Ctrl+0") },
+        { &M::actReduction, "actReduction", "Print size", "Show the photo at its printed size", { keys("Ctrl+0") },
             "zoom-original", zoom([this] { setZoom(100); }), always },
         { &M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file", { keys("Ctrl+S") },
             "document-save", [package] { package->saveProject(); }, [this] { return m_wallpaper->isModified(); } },
@@ -209,9 +218,9 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
         { &M::actWallpaperDetails, "actWallpaperDetails", "Wallpaper details...",
             "The label, package name and version the build gives the wallpaper", { keys("Ctrl+D") },
             "document-properties", [package] { package->editDetails(); }, open },
-        { &M::mniZoombycrop, "mniZoombycrop", "Zoom by crop", "Zoom by crop: drag a rectangle to zoom into it", {},
-            "zoom-select", [this] { setCropZoomMode(); }, always },
-        { &M::mniMovebyhand, "mniMovebyhand", "Move by hand", "Move by hand: drag the photo", {}, "transform-browse",
+        { &M::mniZoombycrop, "mniZoombycrop", "Zoom to area", "Zoom to area: drag a box around the part to see closer",
+            {}, "zoom-select", [this] { setCropZoomMode(); }, always },
+        { &M::mniMovebyhand, "mniMovebyhand", "Pan", "Pan: drag the photo to move it in view", {}, "transform-browse",
             [this] { setHandMode(); }, always },
     };
 }
@@ -316,6 +325,11 @@ void TfrmMain::layOutCommands()
         { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, actWallpaperDetails, nullptr,
             actLoadProject, actSaveProject, actSaveProjectAs, nullptr, actImportProject, actExportProject, nullptr,
             actExit });
+    // The recent wallpapers, under Load wallpaper.
+    mniRecent = new QMenu(Msg(MessageId::RecentWallpapersTitle), this);
+    mniRecent->setObjectName(QStringLiteral("mniRecent"));
+    mmMain->findChild<QMenu *>(QStringLiteral("mniFile"))->insertMenu(actSaveProject, mniRecent);
+    connect(mniRecent, &QMenu::aboutToShow, this, &TfrmMain::fillRecentMenu);
     addMenu("mniEdit", tr("&Edit"),
         { actUndo, actRedo, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr,
             actRemove, actClear, nullptr, actEditImage });
@@ -397,8 +411,51 @@ void TfrmMain::layOutCommands()
     pnlWelcome->setStartActions({ actNewWallpaper, actLoadProject, actImportProject });
     pnlWelcome->setAddActions({ actAddImages, actAddImageFolder });
     pnlWelcome->setMissingActions({ actRemove });
+    pnlWelcome->setRecentWallpapers(UserConfig ? UserConfig->recentWallpaperList() : QStringList());
+    connect(m_package, &TPackageCommands::recentChanged, this, [this] {
+        pnlWelcome->setRecentWallpapers(UserConfig->recentWallpaperList());
+        fillRecentMenu();
+    });
+    connect(pnlWelcome, &TWelcomePanel::recentChosen, m_package, &TPackageCommands::openRecent);
+    connect(pnlWelcome, &TWelcomePanel::forgetRecentRequested, m_package, &TPackageCommands::forgetRecent);
+    fillRecentMenu();
     btnIdentity->setToolTip(actWallpaperDetails->toolTip());
     connect(btnIdentity, &QToolButton::clicked, actWallpaperDetails, &QAction::trigger);
+}
+
+void TfrmMain::fillRecentMenu()
+{
+    mniRecent->clear();
+    const QStringList recent = UserConfig ? UserConfig->recentWallpaperList() : QStringList();
+    bool missing = false;
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent.at(i);
+        const QString name = QFileInfo(path).completeBaseName();
+        const bool gone = !QFileInfo(path).isFile();
+        missing = missing || gone;
+        // The number is the key; a name's own ampersands stay text.
+        const QString text = QStringLiteral("&%1  %2").arg(i + 1).arg(
+            QString(gone ? Msg(MessageId::RecentWallpaperMissing, { name }) : name)
+                .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction *entry = mniRecent->addAction(text);
+        entry->setObjectName(QStringLiteral("actRecent%1").arg(i + 1));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        entry->setStatusTip(QDir::toNativeSeparators(path));
+        // Queued: opening replaces the menu's entries.
+        connect(
+            entry, &QAction::triggered, m_package, [this, path] { m_package->openRecent(path); }, Qt::QueuedConnection);
+    }
+    if (recent.isEmpty())
+        mniRecent->addAction(Msg(MessageId::RecentNone))->setEnabled(false);
+    if (missing) {
+        mniRecent->addSeparator();
+        QAction *forget = mniRecent->addAction(Msg(MessageId::RecentForgetMissing));
+        forget->setObjectName(QStringLiteral("actForgetMissingRecent"));
+        connect(
+            forget, &QAction::triggered, m_package, [this] { m_package->forgetRecent(QString()); },
+            Qt::QueuedConnection);
+    }
+    mniRecent->setToolTipsVisible(true);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
@@ -563,11 +620,12 @@ void TfrmMain::previewSelected()
 // ---------------------------------------------------------------------------
 // Commands the window carries out itself
 
-void TfrmMain::filesDropped(const QStringList &paths)
+void TfrmMain::filesDropped(const QStringList &paths, int row)
 {
     if (m_busy || m_build->isBuilding())
         return;
-    const QStringList photos = PhotosOfDroppedPaths(paths);
+    int backups = 0;
+    const QStringList photos = PhotosOfDroppedPaths(paths, &backups);
     if (photos.isEmpty()) {
         MessageBox::information(this, Msg(MessageId::NoPhotosDropped));
         return;
@@ -578,7 +636,7 @@ void TfrmMain::filesDropped(const QStringList &paths)
         if (!m_wallpaper->isOpen())
             return;
     }
-    m_list->appendImages(photos);
+    m_list->insertImages(photos, row, backups);
 }
 
 void TfrmMain::openFiles(const QStringList &paths)

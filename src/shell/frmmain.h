@@ -76,9 +76,10 @@ public:
     TListHistory *listHistory() const;
     /**
      * Adds dropped photos and the photos of dropped folders; with no
-     * wallpaper open it asks for the new wallpaper's name first.
+     * wallpaper open it asks for the new wallpaper's name first. They
+     * stand before row (-1: at the end).
      */
-    void filesDropped(const QStringList &paths);
+    void filesDropped(const QStringList &paths, int row = -1);
 
     /**
      * Files handed over from outside (the command line, a later start):
@@ -118,6 +119,8 @@ private:
     void createLayout();
     /** The menus, the tool bar, the zoom bar's buttons and the context menus, in one place. */
     void layOutCommands();
+    /** The File menu's recent wallpapers, from the settings. */
+    void fillRecentMenu();
     void FormShow();
     void setBusy(bool busy);
     void setStatusText(const QString &text);
@@ -187,6 +190,7 @@ private:
 
     QToolBar *clbrMain = nullptr;
     QToolButton *btnAddImages = nullptr;
+    QMenu *mniRecent = nullptr;
     QSplitter *pnlMain = nullptr;
     TThumbnailList *iemFiles = nullptr;
     TZoomBar *pnlPageSetting = nullptr;

@@ -29,7 +29,7 @@ QStringList TImageFromFile::LoadImages(QWidget *parent)
 QStringList TImageFromFolder::LoadImages(QWidget *parent)
 {
     QString folder;
-    if (!BrowseForFolder(parent, QStringLiteral("Add images from folder"), QString(), folder))
+    if (!BrowseForFolder(parent, QStringLiteral("Add photos from folder"), QString(), folder))
         return {};
-    return AndroidImagesOfFolder(folder);
+    return AndroidImagesOfFolder(folder, &m_backupsLeftOut);
 }

@@ -10,6 +10,11 @@ class TImageSource
 public:
     virtual ~TImageSource() = default;
     virtual QStringList LoadImages(QWidget *parent) = 0;
+    /** How many of the photo editor's backups the last LoadImages left out. */
+    int backupsLeftOut() const { return m_backupsLeftOut; }
+
+protected:
+    int m_backupsLeftOut = 0;
 };
 
 /** Photos picked in a file dialog (several at once). */
@@ -19,7 +24,7 @@ public:
     QStringList LoadImages(QWidget *parent) override;
 };
 
-/** Every JPEG, PNG and GIF photo of a chosen folder. */
+/** Every JPEG, PNG and GIF photo of a chosen folder, by name, without the editor's backups. */
 class TImageFromFolder : public TImageSource
 {
 public:

@@ -10,11 +10,22 @@
 #include "widgets/messagebox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSet>
 
 #include <algorithm>
 
 namespace {
+
+QString photoKey(const QString &path)
+{
+    // The same file reached another way (a link, "..") is the same photo.
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
 
 // The rows of the selection in list order.
 QList<int> sortedRows(QList<int> rows)
@@ -43,30 +54,79 @@ void TListCommands::record(const QString &text, const std::function<void()> &cha
     Q_EMIT changed();
 }
 
-void TListCommands::appendImages(const QStringList &paths)
+void TListCommands::insertImages(const QStringList &paths, int row, int backupsLeftOut)
+{
+    if (m_adding)
+        return;
+    QSet<QString> present;
+    for (const QString &path : m_wallpaper->photos().imagePaths())
+        present.insert(photoKey(path));
+    QStringList fresh;
+    int repeats = 0;
+    for (const QString &path : paths) {
+        const QString key = photoKey(path);
+        if (present.contains(key)) {
+            ++repeats;
+            continue;
+        }
+        present.insert(key);
+        fresh << path;
+    }
+    const int added = addPhotos(fresh, row);
+
+    QStringList leftOut;
+    if (repeats > 0)
+        leftOut << Msg(MessageId::LeftOutAlreadyInWallpaper, { repeats });
+    if (backupsLeftOut > 0)
+        leftOut << Msg(MessageId::LeftOutEditorBackups, { backupsLeftOut });
+    if (leftOut.isEmpty())
+        return;
+    Q_EMIT statusText(Msg(MessageId::PhotosAddedLeftOut, { added, leftOut.join(QStringLiteral(", ")) }));
+    if (fresh.isEmpty() && repeats > 0)
+        MessageBox::information(m_window, Msg(MessageId::PhotosAlreadyInWallpaper, { repeats }));
+}
+
+void TListCommands::loadImages(const QStringList &paths)
+{
+    if (!m_adding)
+        addPhotos(paths, -1);
+}
+
+int TListCommands::addPhotos(const QStringList &paths, int row)
 {
     if (paths.isEmpty() || m_adding)
-        return;
+        return 0;
     m_adding = true;
     Q_EMIT addingChanged(true);
 
     // Only the first bytes of each photo are read here; the thumbnails are
     // read afterwards on threads of their own while the window is used.
     QStringList skipped;
-    TImageInfoList photos = m_wallpaper->photos();
+    QStringList readable;
     for (const QString &path : paths) {
         QString error;
         if (LooksLikePhoto(path, &error))
-            photos.addImage(path);
+            readable << path;
         else
             skipped << error;
     }
-    const int added = photos.imageCount() - m_wallpaper->photoCount();
-    record(Msg(MessageId::UndoAddPhotos, { added }), [this, &photos] {
-        m_wallpaper->setPhotos(photos);
-        // The last photo added is the one selected and shown.
-        m_list->selectOnly(m_list->count() - 1);
-    });
+    const int added = int(readable.size());
+    const TImageInfoList &before = m_wallpaper->photos();
+    const int at = row < 0 ? before.imageCount() : qMin(row, before.imageCount());
+    TImageInfoList photos;
+    for (int i = 0; i < at; ++i)
+        photos.addImage(before.getImage(i));
+    for (const QString &path : readable)
+        photos.addImage(path);
+    for (int i = at; i < before.imageCount(); ++i)
+        photos.addImage(before.getImage(i));
+    if (added > 0) {
+        record(Msg(MessageId::UndoAddPhotos, { added }), [this, &photos, at, added] {
+            m_wallpaper->setPhotos(photos);
+            // The last photo added is the one selected and shown.
+            m_list->selectOnly(at + added - 1);
+        });
+    }
     Q_EMIT statusText(QString());
     m_adding = false;
     Q_EMIT addingChanged(false);
@@ -81,6 +141,7 @@ void TListCommands::appendImages(const QStringList &paths)
         report.setDetailedText(skipped.join(QLatin1Char('\n')));
         report.exec();
     }
+    return added;
 }
 
 void TListCommands::addFiles()
@@ -92,7 +153,8 @@ void TListCommands::addFiles()
 void TListCommands::addFolder()
 {
     TImageFromFolder source;
-    appendImages(source.LoadImages(m_window));
+    const QStringList photos = source.LoadImages(m_window);
+    insertImages(photos, -1, source.backupsLeftOut());
 }
 
 void TListCommands::removeSelected()

@@ -29,8 +29,18 @@ public:
     /** True while the photos being added are checked. */
     bool isAdding() const { return m_adding; }
 
-    /** Adds photos at the end; photos that cannot be read are reported once and left out. */
-    void appendImages(const QStringList &paths);
+    /** Adds photos at the end, as insertImages does. */
+    void appendImages(const QStringList &paths) { insertImages(paths, -1); }
+    /**
+     * Adds photos the user chose before row (-1: at the end). Photos already
+     * in the wallpaper, or given twice, are left out; photos that cannot be
+     * read are reported once and left out. What was left out, with the
+     * editor's backups the caller left out (backupsLeftOut), is counted in
+     * the status bar; when nothing new came, a notice says so.
+     */
+    void insertImages(const QStringList &paths, int row, int backupsLeftOut = 0);
+    /** The photos of a wallpaper being loaded, as its file lists them, repeats included. */
+    void loadImages(const QStringList &paths);
     void addFiles();
     void addFolder();
     /** After asking, removes the selected photos; the photo that takes the first one's place is selected. */
@@ -63,6 +73,8 @@ Q_SIGNALS:
     void photosAdded();
 
 private:
+    /** Reads the thumbnails of paths and puts the photos that read before row; returns how many. */
+    int addPhotos(const QStringList &paths, int row);
     /** Reorders the photos as order (old rows) says and selects the same photos as before. */
     void reorder(const QList<int> &order);
     void record(const QString &text, const std::function<void()> &change);

@@ -138,6 +138,7 @@ bool TPackageCommands::writeProject(const QString &path)
 {
     try {
         WriteProjectFile(path, m_wallpaper->identity(), m_wallpaper->photos());
+        rememberRecent(path);
         return true;
     } catch (const QuilloraError &error) {
         MessageBox::error(m_window, error.message());
@@ -158,8 +159,9 @@ bool TPackageCommands::readProject(const QString &path)
     }
     // The list shows the new wallpaper's photos as they are read.
     m_wallpaper->reset(identity, {}, path);
-    m_list->appendImages(photos.imagePaths());
+    m_list->loadImages(photos.imagePaths());
     markSaved(true); // the loaded list is where its history starts
+    rememberRecent(path);
     // One notice names every photo that was left out, before a save
     // removes them from the file for good.
     if (!leftOut.isEmpty()) {
@@ -327,4 +329,49 @@ bool TPackageCommands::importPackage(const QString &packagePath)
     }
     Q_EMIT statusText(Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) }));
     return true;
+}
+
+void TPackageCommands::saveSettings()
+{
+    // The list is a convenience: a settings file that cannot be written
+    // now is written again with the next change.
+    try {
+        m_settings->SaveConfigs();
+    } catch (const QuilloraError &error) {
+        qWarning("%s", error.what());
+    }
+}
+
+void TPackageCommands::rememberRecent(const QString &path)
+{
+    m_settings->addRecentWallpaper(path);
+    saveSettings();
+    Q_EMIT recentChanged();
+}
+
+void TPackageCommands::forgetRecent(const QString &path)
+{
+    if (path.isEmpty()) {
+        for (const QString &recent : m_settings->recentWallpaperList()) {
+            if (!QFileInfo(recent).isFile())
+                m_settings->removeRecentWallpaper(recent);
+        }
+    } else {
+        m_settings->removeRecentWallpaper(path);
+    }
+    saveSettings();
+    Q_EMIT recentChanged();
+}
+
+void TPackageCommands::openRecent(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (MessageBox::question(m_window, Msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(path) })))
+            forgetRecent(path);
+        return;
+    }
+    if (!askToSaveChanges(MessageId::SaveBeforeLoading))
+        return;
+    m_settings->setLoadProjectFile(path);
+    readProject(path);
 }

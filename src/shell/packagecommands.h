@@ -34,6 +34,13 @@ public:
     void saveProjectAs();
     void exportProject();
     void importProject();
+    /**
+     * Opens a recent wallpaper (asking about unsaved changes first); one
+     * whose file is gone is offered for removal from the list instead.
+     */
+    void openRecent(const QString &path);
+    /** Takes path (all missing files: an empty path) off the recent list. */
+    void forgetRecent(const QString &path);
 
     /** Writes the wallpaper to path; false (after telling the user why) when it cannot. */
     bool writeProject(const QString &path);
@@ -65,8 +72,13 @@ Q_SIGNALS:
     /** The wallpaper was replaced (new, loaded, imported) or its file or saved state changed. */
     void changed();
     void statusText(const QString &text);
+    /** The list of recent wallpapers changed. */
+    void recentChanged();
 
 private:
+    /** Puts path first on the recent list, in the settings file too. */
+    void rememberRecent(const QString &path);
+    void saveSettings();
     /** The wallpaper's changes: its identity since the last save, its list since the history's clean state. */
     void updateModified();
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
+
+#include <functional>
 
 class QMimeData;
 
@@ -11,10 +15,11 @@ QStringList LocalFilesOf(const QMimeData *data);
 /**
  * The photos that dropped files and folders stand for, in the order given:
  * a file counts when the program reads its kind of image, a folder gives
- * its photos as "Add images from folder" takes them. Links to folders are
- * not followed into.
+ * its photos as "Add photos from folder" takes them (by name, without the
+ * editor's backups, which are counted in backupsLeftOut when given). Links
+ * to folders are not followed into.
  */
-QStringList PhotosOfDroppedPaths(const QStringList &paths);
+QStringList PhotosOfDroppedPaths(const QStringList &paths, int *backupsLeftOut = nullptr);
 
 /**
  * Lets photos and folders be dropped anywhere on a window: installed on the
@@ -33,4 +38,32 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+/**
+ * Shows that a widget takes the photos dragged over it: while files from
+ * outside the program are dragged over zone, a coloured frame covers it,
+ * with an insertion line where lineAt (given the drag's position in zone)
+ * says the photos would go. It only watches: the zone still decides on the
+ * drop.
+ */
+class TDropHighlight : public QObject
+{
+    Q_OBJECT
+public:
+    /** lineAt gives the y of the insertion line, or -1 for none; unset draws no line. */
+    explicit TDropHighlight(QWidget *zone, std::function<int(const QPoint &)> lineAt = {});
+
+    /** True while a drag of files is over the zone. */
+    bool isShown() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void show(const QPoint &pos);
+
+    QWidget *m_zone;
+    std::function<int(const QPoint &)> m_lineAt;
+    QPointer<QWidget> m_frame;
 };

@@ -238,7 +238,7 @@ void TThumbnailList::dropEvent(QDropEvent *event)
         Q_EMIT moveRequested(row);
     } else if (!files.isEmpty()) {
         event->acceptProposedAction();
-        Q_EMIT filesDropped(files);
+        Q_EMIT filesDropped(files, row);
     } else {
         event->ignore();
     }

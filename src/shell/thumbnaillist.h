@@ -70,8 +70,8 @@ Q_SIGNALS:
     void deleteRequested();
     /** The user dragged the selected thumbnails to stand before row. */
     void moveRequested(int row);
-    /** Files or folders were dropped on the list from outside. */
-    void filesDropped(const QStringList &paths);
+    /** Files or folders were dropped on the list from outside, to stand before row. */
+    void filesDropped(const QStringList &paths, int row);
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -83,9 +83,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-private:
-    /** The row a drop at pos puts thumbnails before. */
+public:
+    /** The row a drop at pos (in the viewport) puts thumbnails before. */
     int dropRow(const QPoint &pos) const;
+
+private:
     /** Makes the thumbnails those of the model's photos; nothing is selected then. */
     void showPhotos();
     /** The pictures missing on screen are read next. */

@@ -5,10 +5,20 @@
 #include "lang/messagetable.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+
+} // namespace
 
 TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
 {
@@ -50,6 +60,58 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
     lblDropHint->setStyleSheet(QStringLiteral("QLabel#lblDropHint { border: 2px dashed #8aa0c0; border-radius: 12px;"
                                               " color: #50607a; padding: 16px; background: #f6f9fd; }"));
 
+    // The recent wallpapers: a click opens one; a missing one is marked,
+    // and can be taken off the list by its menu or all at once.
+    pnlRecent = new QWidget(this);
+    pnlRecent->setObjectName(QStringLiteral("pnlRecent"));
+    auto *recentTitle = new QLabel(Msg(MessageId::RecentWallpapersTitle), pnlRecent);
+    recentTitle->setObjectName(QStringLiteral("lblRecentTitle"));
+    QFont recentFont = recentTitle->font();
+    recentFont.setBold(true);
+    recentTitle->setFont(recentFont);
+    lstRecent = new QListWidget(pnlRecent);
+    lstRecent->setObjectName(QStringLiteral("lstRecent"));
+    lstRecent->setFixedWidth(520);
+    lstRecent->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstRecent->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A click or Enter chooses; handled once the list's own event is over
+    // (opening refills the list), and once when a click also activates.
+    auto choose = [this](QListWidgetItem *item) {
+        const QString path = item->data(kPathRole).toString();
+        if (m_choosing)
+            return;
+        m_choosing = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                m_choosing = false;
+                Q_EMIT recentChosen(path);
+            },
+            Qt::QueuedConnection);
+    };
+    connect(lstRecent, &QListWidget::itemActivated, this, choose);
+    connect(lstRecent, &QListWidget::itemClicked, this, choose);
+    connect(lstRecent, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QListWidgetItem *item = lstRecent->itemAt(pos);
+        if (!item)
+            return;
+        QMenu menu(this);
+        const QString path = item->data(kPathRole).toString();
+        connect(menu.addAction(Msg(MessageId::RecentForget)), &QAction::triggered, this,
+            [this, path] { Q_EMIT forgetRecentRequested(path); });
+        menu.exec(lstRecent->viewport()->mapToGlobal(pos));
+    });
+    btnForgetMissing = new QToolButton(pnlRecent);
+    btnForgetMissing->setObjectName(QStringLiteral("btnForgetMissing"));
+    btnForgetMissing->setText(Msg(MessageId::RecentForgetMissing));
+    btnForgetMissing->setAutoRaise(true);
+    connect(btnForgetMissing, &QToolButton::clicked, this, [this] { Q_EMIT forgetRecentRequested(QString()); });
+    auto *recentLayout = new QVBoxLayout(pnlRecent);
+    recentLayout->setContentsMargins(0, 0, 0, 0);
+    recentLayout->addWidget(recentTitle);
+    recentLayout->addWidget(lstRecent);
+    recentLayout->addWidget(btnForgetMissing, 0, Qt::AlignRight);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(18);
@@ -57,6 +119,7 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
     layout->addWidget(lblWelcomeTitle);
     layout->addWidget(lblWelcomeText, 0, Qt::AlignHCenter);
     layout->addWidget(pnlWelcomeButtons, 0, Qt::AlignHCenter);
+    layout->addWidget(pnlRecent, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
     layout->addWidget(lblDropHint, 0, Qt::AlignHCenter);
     layout->addStretch(3);
@@ -81,6 +144,37 @@ void TWelcomePanel::setMissingActions(const QList<QAction *> &actions)
 {
     m_missingActions = actions;
     showMode(m_mode);
+}
+
+void TWelcomePanel::setRecentWallpapers(const QStringList &paths)
+{
+    m_recent = paths;
+    showRecent();
+}
+
+void TWelcomePanel::showRecent()
+{
+    lstRecent->clear();
+    bool missing = false;
+    for (const QString &path : qAsConst(m_recent)) {
+        const QString name = QFileInfo(path).completeBaseName();
+        const bool gone = !QFileInfo(path).isFile();
+        auto *item = new QListWidgetItem(gone ? Msg(MessageId::RecentWallpaperMissing, { name }) : name, lstRecent);
+        item->setData(kPathRole, path);
+        item->setToolTip(QDir::toNativeSeparators(path));
+        if (gone) {
+            item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+            QFont font = item->font();
+            font.setItalic(true);
+            item->setFont(font);
+            missing = true;
+        }
+    }
+    // As many rows as there are entries, so the list never scrolls.
+    const int rows = qMax(1, lstRecent->count());
+    lstRecent->setFixedHeight(rows * qMax(lstRecent->sizeHintForRow(0), 18) + 2 * lstRecent->frameWidth() + 4);
+    btnForgetMissing->setVisible(missing);
+    pnlRecent->setVisible(m_mode == NoWallpaper && !m_recent.isEmpty());
 }
 
 void TWelcomePanel::setButtons(const QList<QAction *> &actions)
@@ -152,4 +246,5 @@ void TWelcomePanel::showMode(Mode mode, const QString &name, const QString &deta
     lblWelcomeText->setMinimumHeight(lblWelcomeText->heightForWidth(lblWelcomeText->width()));
     lblDropHint->setText(m_dropHint);
     lblDropHint->setVisible(mode != PhotoMissing && mode != PhotoUnreadable);
+    showRecent();
 }

@@ -6,6 +6,8 @@
 class QAction;
 class QLabel;
 class QHBoxLayout;
+class QListWidget;
+class QToolButton;
 
 /**
  * What the preview area shows when it has no photo to show: the ways into
@@ -34,11 +36,24 @@ public:
     /** The commands offered for a photo whose file is gone (remove). */
     void setMissingActions(const QList<QAction *> &actions);
 
+    /**
+     * The recent wallpapers' project files, newest first, listed while no
+     * wallpaper is open; those whose file is gone are marked.
+     */
+    void setRecentWallpapers(const QStringList &paths);
+
     /** Shows mode; name is the wallpaper's name, detail the missing photo's path. */
     void showMode(Mode mode, const QString &name = QString(), const QString &detail = QString());
     Mode mode() const { return m_mode; }
 
+Q_SIGNALS:
+    /** A recent wallpaper was chosen from the list. */
+    void recentChosen(const QString &path);
+    /** A recent wallpaper (an empty path: every missing one) is to go off the list. */
+    void forgetRecentRequested(const QString &path);
+
 private:
+    void showRecent();
     void setButtons(const QList<QAction *> &actions);
 
     Mode m_mode = NoWallpaper;
@@ -57,4 +72,9 @@ private:
     QWidget *pnlWelcomeButtons = nullptr;
     QHBoxLayout *m_buttonLayout = nullptr;
     QLabel *lblDropHint = nullptr;
+    QWidget *pnlRecent = nullptr;
+    QListWidget *lstRecent = nullptr;
+    QToolButton *btnForgetMissing = nullptr;
+    QStringList m_recent;
+    bool m_choosing = false;
 };

@@ -1,5 +1,8 @@
 #include "widgets/inputdialogs.h"
 
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
+
 #include "widgets/messagebox.h"
 
 #include <QApplication>
@@ -152,6 +155,8 @@ TfrmInputString::TfrmInputString(QWidget *parent) : QDialog(parent)
     pgcMain = new QTabWidget(this);
     auto *page = new QWidget(pgcMain);
     pgcMain->addTab(page, QStringLiteral("Input string"));
+    // One page: no tab bar.
+    pgcMain->setTabBarAutoHide(true);
 
     auto *icon = new QLabel(page);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(22, 22));
@@ -191,7 +196,16 @@ TfrmInputString::TfrmInputString(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
     resize(401, 143);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // An empty text is no answer: the dialog says so and stays.
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (edtString->text().trimmed().isEmpty()) {
+            lblHint2->setText(Msg(MessageId::InputEmpty, { Fshowcaption.toLower() }));
+            lblHint2->setStyleSheet(QStringLiteral("color: #c62828;"));
+            edtString->setFocus();
+            return;
+        }
+        accept();
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(edtString, &QLineEdit::textChanged, this, &TfrmInputString::edtStringChange);
 }
@@ -204,13 +218,11 @@ void TfrmInputString::showEvent(QShowEvent *event)
 
 void TfrmInputString::FormShow()
 {
-    const QString caption = QStringLiteral("Input %1").arg(Fshowcaption.toLower());
-    setWindowTitle(caption);
-    pgcMain->setTabText(0, caption);
+    setWindowTitle(Fshowcaption);
+    pgcMain->setTabText(0, Fshowcaption);
     lblHint->setText(QStringLiteral("%1:").arg(Fshowcaption));
-    lblHint2->setText(FExists
-            ? QStringLiteral("%1 exists,please input another %2").arg(Fshowcaption, Fshowcaption.toLower())
-            : QStringLiteral("Please input the %1").arg(Fshowcaption.toLower()));
+    lblHint2->setStyleSheet(QString());
+    lblHint2->setText(Msg(FExists ? MessageId::InputExists : MessageId::InputPrompt, { Fshowcaption.toLower() }));
     if (!m_filterInstalled) {
         InstallKeyFilter(edtString, FStringType);
         m_filterInstalled = true;

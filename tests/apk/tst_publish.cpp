@@ -294,6 +294,13 @@ private Q_SLOTS:
         QTest::newRow("underscore") << "com.x"
                                     << "a_1"
                                     << "com.x.a_1" << true;
+        // The package manager refuses names over 223 characters.
+        QTest::newRow("223 characters") << "com.x" << QString(217, QLatin1Char('a'))
+                                        << "com.x." + QString(217, QLatin1Char('a')) << true;
+        QTest::newRow("224 characters") << "com.x" << QString(218, QLatin1Char('a'))
+                                        << "com.x." + QString(218, QLatin1Char('a')) << false;
+        QTest::newRow("304 characters") << "com.x" << QString(298, QLatin1Char('a'))
+                                        << "com.x." + QString(298, QLatin1Char('a')) << false;
     }
     void packageNames()
     {

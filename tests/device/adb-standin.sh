@@ -29,6 +29,8 @@
 #                    knows the command is still running for as long as it
 #                    needs, on a machine of any speed
 #   HOLD_SECONDS     the longest they wait unreleased (60)
+#   PREVIEW          missing: "shell am start" of the wallpaper preview says
+#                    the phone has no such wallpaper
 # Every call is appended to adb-standin.calls beside it, one line per call,
 # its arguments separated by tabs; an installed package is copied to
 # adb-standin.installed.
@@ -43,6 +45,7 @@ HANG=
 HANG_SECONDS=60
 HOLD=
 HOLD_SECONDS=60
+PREVIEW=
 conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
 [ -f "$conf" ] && . "$conf"
 
@@ -180,6 +183,17 @@ kill-server)
         hang_at getprop
         hold_at getprop
         properties "$serial" | out
+        exit 0
+        ;;
+    "shell am")
+        # The live-wallpaper preview; PREVIEW=missing plays a phone without
+        # the wallpaper.
+        if [ "$PREVIEW" = missing ]; then
+            echo "Starting: Intent { act=android.service.wallpaper.CHANGE_LIVE_WALLPAPER (has extras) }" | out
+            echo "Error: Activity not started, unable to resolve Intent { act=android.service.wallpaper.CHANGE_LIVE_WALLPAPER flg=0x10000000 (has extras) }" | out
+            exit 0
+        fi
+        echo "Starting: Intent { act=android.service.wallpaper.CHANGE_LIVE_WALLPAPER (has extras) }" | out
         exit 0
         ;;
     "install -r")

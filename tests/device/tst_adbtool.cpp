@@ -145,6 +145,20 @@ class TestAdbTool : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The preview names the service the template's manifest declares: a
+    // service renamed in the template fails here, not on a phone.
+    void previewNamesTheTemplatesService()
+    {
+        QFile manifest(QStringLiteral(QUILLORA_TESTS_SOURCE "../android/template/AndroidManifest.xml"));
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        const QByteArray text = manifest.readAll();
+        const qsizetype service = text.indexOf("<service");
+        QVERIFY(service >= 0);
+        const QByteArray name = "android:name=\"" + QByteArray(kWallpaperServiceClass) + '"';
+        QCOMPARE(text.indexOf("android:name=", service), text.indexOf(name, service));
+        QCOMPARE(WallpaperComponent(QStringLiteral("com.example.beach")),
+            QStringLiteral("com.example.beach/") + QLatin1String(kWallpaperServiceClass));
+    }
 
     void parseProperties_data()
     {

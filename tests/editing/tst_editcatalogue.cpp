@@ -55,8 +55,10 @@ private Q_SLOTS:
         row("ContrastUp", "Contrast up", "Contrast up", [](const QImage &i) { return ImageOps::contrast(i, 2); });
         row("ContrastDown", "Contrast down", "Contrast down",
             [](const QImage &i) { return ImageOps::contrast(i, -2); });
-        row("BrightUp", "Bright up", "Bright up", [](const QImage &i) { return ImageOps::brightness(i, 2); });
-        row("BrightDown", "Bright down", "Bright down", [](const QImage &i) { return ImageOps::brightness(i, -2); });
+        row("BrightUp", "Brighter", "Make the photo brighter",
+            [](const QImage &i) { return ImageOps::brightness(i, 2); });
+        row("BrightDown", "Darker", "Make the photo darker",
+            [](const QImage &i) { return ImageOps::brightness(i, -2); });
         row("AutoSharp", "Auto sharp", "Auto sharp", [](const QImage &i) { return ImageOps::autoSharpen(i); });
         row("GrayScale", "Gray scale", "Gray scale", [](const QImage &i) { return ImageOps::grayscale(i); });
         row("EdgeDetection", "Edge detection", "Edge detection",

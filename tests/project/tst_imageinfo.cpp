@@ -186,6 +186,40 @@ private Q_SLOTS:
         QCOMPARE(found, (QStringList{ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("c.png")) }));
     }
 
+    // A folder's photos come by name as a person reads them, and the
+    // editor's backups stay out: an edited photo is not added twice.
+    void folderScanSortsNaturallyAndLeavesOutBackups_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("backups");
+        QTest::newRow("numbers by value") << QStringList{ "img10.jpg", "img2.jpg", "IMG1.png", "img1b.jpg" }
+                                          << QStringList{ "IMG1.png", "img1b.jpg", "img2.jpg", "img10.jpg" } << 0;
+        QTest::newRow("backup beside its photo")
+            << QStringList{ "beach.jpg", "beach_bak.jpg", "dune.png", "dune_bak.png" }
+            << QStringList{ "beach.jpg", "dune.png" } << 2;
+        QTest::newRow("a _bak name with no photo beside it is the user's")
+            << QStringList{ "old_bak.jpg", "tree.jpg", "tree_bak.png" }
+            << QStringList{ "old_bak.jpg", "tree.jpg", "tree_bak.png" } << 0;
+        QTest::newRow("a photo named _bak alone") << QStringList{ "_bak.jpg" } << QStringList{ "_bak.jpg" } << 0;
+    }
+    void folderScanSortsNaturallyAndLeavesOutBackups()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, listed);
+        QFETCH(int, backups);
+        QTemporaryDir dir;
+        for (const QString &name : files)
+            touch(dir.filePath(name));
+        int leftOut = -1;
+        const QStringList found = AndroidImagesOfFolder(dir.path(), &leftOut);
+        QStringList names;
+        for (const QString &path : found)
+            names << QFileInfo(path).fileName();
+        QCOMPARE(names, listed);
+        QCOMPARE(leftOut, backups);
+    }
+
     void loadDropsMissingEntriesAndKeepsEmptyOnes()
     {
         QTemporaryDir dir;

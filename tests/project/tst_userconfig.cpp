@@ -14,7 +14,7 @@ namespace {
 const QStringList kElementOrder{ "loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile",
     "keyStorePath", "keyStorePassword", "newKeyStorePath", "apkPath", "admobPublishId", "packageName", "PackagePrefix",
     "ApplicationName", "applicationIcon", "applicationType", "VersionCode", "VersionName", "androidSdk",
-    "savedMessageFile" };
+    "savedMessageFile", "recentWallpapers" };
 
 } // namespace
 
@@ -144,6 +144,82 @@ private Q_SLOTS:
         // A missing text element gives the empty text, not the default.
         QCOMPARE(user.ApplicationName(), applicationName);
         QCOMPARE(user.VersionName(), versionName);
+    }
+
+    // A new wallpaper's package is named after it, in what Android accepts,
+    // and set apart from others of the same name.
+    void packageNameFromTheLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("unique");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Beach"
+                               << "ABCDE"
+                               << "beach_abcde";
+        QTest::newRow("accents and blanks") << QString::fromUtf8("Été à Zürich") << "q1"
+                                            << "eteazurich_q1";
+        QTest::newRow("sharp s") << QString::fromUtf8("Straße 7") << ""
+                                 << "strasse7";
+        QTest::newRow("starts with a digit") << "2024 trip"
+                                             << "x"
+                                             << "w2024trip_x";
+        QTest::newRow("nothing ASCII") << QString::fromUtf8("東京") << "k"
+                                       << "wallpaper_k";
+        QTest::newRow("punctuation only") << "!!! ..."
+                                          << ""
+                                          << "wallpaper";
+        QTest::newRow("long") << QString(300, QLatin1Char('b')) << "z" << QString(40, QLatin1Char('b')) + "_z";
+    }
+    void packageNameFromTheLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, unique);
+        QFETCH(QString, name);
+        QCOMPARE(PackageNameFromLabel(label, unique), name);
+    }
+
+    void newWallpaperPackageFollowsItsName()
+    {
+        QTemporaryDir dir;
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        user.resetPackageIdentity(QStringLiteral("APBPCANCLIVAIDMP"));
+        const TWallpaperIdentity identity = user.newWallpaperIdentity(QStringLiteral("Garden"));
+        QCOMPARE(identity.packageName, QStringLiteral("garden_aidmp"));
+        QCOMPARE(identity.fullPackageName(), QStringLiteral("com.lumra.wallpaper.garden_aidmp"));
+    }
+
+    // The recent wallpapers: newest first, each once, as many as are kept,
+    // through the file; a hand-edited list is read as far as it makes sense,
+    // and a path the file cannot hold never costs the others their place.
+    void recentWallpapers()
+    {
+        QTemporaryDir dir;
+        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        QCOMPARE(user.recentWallpaperList(), QStringList());
+        QStringList expected;
+        for (int i = 0; i < TUser::kRecentCount + 2; ++i) {
+            const QString path = QStringLiteral("/walls/w%1.xml").arg(i);
+            user.addRecentWallpaper(path);
+            expected.prepend(path);
+        }
+        expected = expected.mid(0, TUser::kRecentCount);
+        QCOMPARE(user.recentWallpaperList(), expected);
+        user.addRecentWallpaper(QStringLiteral("/walls/w5.xml")); // again: to the front, not twice
+        expected.removeAll(QStringLiteral("/walls/w5.xml"));
+        expected.prepend(QStringLiteral("/walls/w5.xml"));
+        QCOMPARE(user.recentWallpaperList(), expected);
+        for (const char *hostile : { "/walls/two\nlines.xml", "/walls/bell\x07.xml", " /walls/space.xml", "" })
+            user.addRecentWallpaper(QString::fromLatin1(hostile));
+        QCOMPARE(user.recentWallpaperList(), expected);
+        user.removeRecentWallpaper(QStringLiteral("/walls/w9.xml"));
+        expected.removeAll(QStringLiteral("/walls/w9.xml"));
+        QCOMPARE(user.SaveConfigs(), QStringList());
+        TUser again(dir.filePath(QStringLiteral("UserConfig")));
+        again.LoadConfigs();
+        QCOMPARE(again.recentWallpaperList(), expected);
+
+        again.setRecentWallpapers(QStringLiteral("\n/a.xml\nrelative.xml\n/a.xml\n  /b.xml  \n"));
+        QCOMPARE(again.recentWallpaperList(), (QStringList{ "/a.xml", "/b.xml" }));
     }
 
     // A remembered file name with a control character (Linux allows it) is

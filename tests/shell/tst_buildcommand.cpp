@@ -1,6 +1,7 @@
 #include "../device/adbstandin.h"
 #include "apk/defaultpublish.h"
 #include "device/adbtool.h"
+#include "device/frmchoosephone.h"
 #include "device/frmnophone.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -106,6 +109,26 @@ class TestBuildCommand : public QObject
         });
     }
 
+    // Reads the rows of the phone chooser ("label | serial"), then chooses
+    // the row given (-1: closes it without a choice).
+    static QStringList chooserRows(QWidget *dialog, int choose)
+    {
+        QStringList rows;
+        auto *chooser = qobject_cast<TfrmChoosePhone *>(dialog);
+        if (!chooser)
+            return rows;
+        auto *phones = chooser->findChild<QTreeWidget *>(QStringLiteral("lstPhones"));
+        for (int i = 0; i < phones->topLevelItemCount(); ++i)
+            rows << phones->topLevelItem(i)->text(0) + QStringLiteral(" | ") + phones->topLevelItem(i)->text(1);
+        if (choose < 0) {
+            chooser->reject();
+        } else {
+            phones->setCurrentItem(phones->topLevelItem(choose));
+            chooser->findChild<QPushButton *>(QStringLiteral("btnInstall"))->click();
+        }
+        return rows;
+    }
+
     // The build and its install are over when the build command is enabled again.
     void waitForIdle()
     {
@@ -163,28 +186,30 @@ private Q_SLOTS:
         QVERIFY(m_adb->installed().startsWith("PK"));
     }
 
-    void threePhonesOfferAMenu()
+    // With several phones a chooser shows each one's label and serial; the
+    // one chosen gets the wallpaper, and dismissing it starts nothing.
+    void severalPhonesOfferAChooser()
     {
         m_adb->play(QStringLiteral("DEVICES=three"));
+        QStringList rows;
+        whenDialogOpens([&rows](QWidget *dialog) { rows = chooserRows(dialog, -1); });
         action("actBuild")->trigger();
-        auto *devices = m_window->findChild<QMenu *>(QStringLiteral("pmDevices"));
-        auto *runIn = m_window->findChild<QMenu *>(QStringLiteral("miRunInDevice"));
-        QTRY_VERIFY(devices->isVisible());
-        const QList<QAction *> entries = runIn->actions();
-        QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries.at(0)->text(), AdbTool->deviceInfos().Keys().at(0));
-        QCOMPARE(entries.at(2)->text(), AdbTool->deviceInfos().Keys().at(2));
-        devices->close();
-        QVERIFY(!m_window->isBuilding()); // dismissed: nothing starts
-        QVERIFY(action("actBuild")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rows.isEmpty(), 10000);
+        QCOMPARE(rows,
+            (QStringList{ "samsung SM-G991B (Android 13) | R58M12ABCDE",
+                "google Pixel 7 (Android 14) | 0123456789ABCDEF", "Xiaomi Redmi Note 8 (Android 10) | a1b2c3d4" }));
+        QTRY_VERIFY(action("actBuild")->isEnabled());
+        QVERIFY(!m_window->isBuilding());
 
-        // A keyboard marker in front of the caption is not part of the label.
-        const QString label = entries.at(1)->text();
-        entries.at(1)->setText(QLatin1Char('&') + label);
-        entries.at(1)->trigger();
+        whenDialogOpens([](QWidget *dialog) { chooserRows(dialog, 1); });
+        action("actBuild")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
-        QVERIFY2(
-            log()->toPlainText().contains(Msg(MessageId::InstallingOn, { label })), qPrintable(log()->toPlainText()));
+        QVERIFY2(log()->toPlainText().contains(
+                     Msg(MessageId::InstallingOn, { QStringLiteral("google Pixel 7 (Android 14)") })),
+            qPrintable(log()->toPlainText()));
+        QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 1);
+        QCOMPARE(m_adb->installCount(QStringLiteral("R58M12ABCDE")), 0);
     }
 
     void noPhoneWaitsForOne()
@@ -381,45 +406,83 @@ private Q_SLOTS:
         QTRY_VERIFY(action("actBuild")->isEnabled());
     }
 
-    void menuShowsStatesAndAmpersands()
+    void chooserShowsStatesAndGivesAdvice()
     {
         m_adb->play(QStringLiteral("DEVICES=states"));
+        QStringList rows;
+        QString text;
+        whenDialogOpens([&rows, &text](QWidget *dialog) {
+            answerMessageBox(QMessageBox::Ok, &text);
+            rows = chooserRows(dialog, 1);
+        });
         action("actBuild")->trigger();
-        auto *devices = m_window->findChild<QMenu *>(QStringLiteral("pmDevices"));
-        auto *runIn = m_window->findChild<QMenu *>(QStringLiteral("miRunInDevice"));
-        QTRY_VERIFY_WITH_TIMEOUT(devices->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+        QCOMPARE(rows.size(), 5);
         const QStringList labels = AdbTool->deviceInfos().Keys();
-        QCOMPARE(runIn->actions().size(), 5);
-        for (int i = 0; i < labels.size(); ++i)
-            QCOMPARE(runIn->actions().at(i)->text(), labels.at(i));
+        QVERIFY(rows.at(1).startsWith(labels.at(1)));
         QVERIFY(labels.at(1).contains(Msg(MessageId::DeviceStateUnauthorized)));
         // Choosing a phone that cannot install gives its advice, not a build.
-        QString text;
-        answerMessageBox(QMessageBox::Ok, &text);
-        runIn->actions().at(1)->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 5000);
         QCOMPARE(text, Msg(MessageId::AdviceUnauthorized, { labels.at(1) }));
         QVERIFY(!m_window->isBuilding());
-        devices->close();
     }
 
-    void ampersandInANameIsNoShortcutMark()
+    void ampersandInANameStaysText()
     {
         m_adb->play(QStringLiteral("DEVICES=ampersand"));
+        QStringList rows;
+        whenDialogOpens([&rows](QWidget *dialog) { rows = chooserRows(dialog, 0); });
         action("actBuild")->trigger();
-        auto *devices = m_window->findChild<QMenu *>(QStringLiteral("pmDevices"));
-        auto *runIn = m_window->findChild<QMenu *>(QStringLiteral("miRunInDevice"));
-        QTRY_VERIFY_WITH_TIMEOUT(devices->isVisible(), 10000);
-        const QString att = QStringLiteral("AT&T Radiant & Max (Android 12)");
-        QAction *entry = runIn->actions().at(0);
-        // Doubled, a menu shows one "&" and takes none of it for a shortcut.
-        QCOMPARE(entry->text(), QStringLiteral("AT&&T Radiant && Max (Android 12)"));
-        entry->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
+        const QString att = QStringLiteral("AT&T Radiant & Max (Android 12)");
+        QCOMPARE(rows.value(0), att + QStringLiteral(" | ATT00001"));
         QVERIFY2(
             log()->toPlainText().contains(Msg(MessageId::InstallingOn, { att })), qPrintable(log()->toPlainText()));
         QCOMPARE(m_adb->installCount(QStringLiteral("ATT00001")), 1);
+    }
+
+    // After an install the log says what to do next, and the phone's own
+    // preview of this wallpaper opens from the log; the log is named for
+    // what it holds.
+    void afterTheInstallThePreviewOpens_data()
+    {
+        QTest::addColumn<QString>("play");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the phone opens it") << "DEVICES=one" << true;
+        QTest::newRow("the phone cannot") << "DEVICES=one; PREVIEW=missing" << false;
+    }
+    void afterTheInstallThePreviewOpens()
+    {
+        QFETCH(QString, play);
+        QFETCH(bool, opens);
+        m_adb->play(play);
+        auto *preview = m_window->findChild<QPushButton *>(QStringLiteral("btnOpenPreview"));
+        auto *title = m_window->findChild<QLabel *>(QStringLiteral("lblInstallLog"));
+        pressBuildAndWaitForTheBuild();
+        QCOMPARE(title->text(), Msg(MessageId::BuildInstallLogTitle));
+        QVERIFY2(log()->toPlainText().contains(Msg(MessageId::InstalledNextSteps, { QStringLiteral("Beach") })),
+            qPrintable(log()->toPlainText()));
+        QVERIFY(preview->isVisible());
+        preview->click();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->isEnabled(), 20000);
+        const QString component =
+            m_window->wallpaper()->identity().fullPackageName() + QStringLiteral("/com.lumra.glimset.GlimsetService");
+        QCOMPARE(m_adb->callCount({ "-s", "0123456789ABCDEF", "shell", "am", "start", "-a",
+                     "android.service.wallpaper.CHANGE_LIVE_WALLPAPER", "--ecn",
+                     "android.service.wallpaper.extra.LIVE_WALLPAPER_COMPONENT", component }),
+            1);
+        const QString text = log()->toPlainText();
+        QVERIFY2(text.contains(Msg(MessageId::PreviewOpened)) == opens, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("unable to resolve Intent")) == !opens, qPrintable(text));
+    }
+
+    // A failed install says nothing of a preview.
+    void failedInstallOffersNoPreview()
+    {
+        m_adb->play(QStringLiteral("DEVICES=one; INSTALL=storage"));
+        pressBuildAndWaitForTheBuild();
+        QVERIFY(!m_window->findChild<QPushButton *>(QStringLiteral("btnOpenPreview"))->isVisible());
+        QVERIFY(!log()->toPlainText().contains(Msg(MessageId::InstalledNextSteps, { QStringLiteral("Beach") })));
     }
 
     void installAdviceAndCancelInTheLog()

@@ -3,6 +3,7 @@
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
+#include "shell/listhistory.h"
 #include "shell/photodrop.h"
 #include "shell/thumbnaillist.h"
 #include "shell/welcomepanel.h"
@@ -20,11 +21,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 
 namespace {
@@ -48,15 +52,17 @@ void answerInput(const QString &text)
     });
 }
 
-// Drops local files on a widget as the windowing system delivers a drop.
-void dropOn(QWidget *target, const QStringList &paths)
+// Drops local files on a widget as the windowing system delivers a drop,
+// at the widget's middle unless told where.
+void dropOn(QWidget *target, const QStringList &paths, QPointF at = QPointF(-1, -1))
 {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls << QUrl::fromLocalFile(path);
     data.setUrls(urls);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    if (at.x() < 0)
+        at = QPointF(target->width() / 2.0, target->height() / 2.0);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
@@ -106,6 +112,17 @@ class TestNewcomer : public QObject, protected MainWindowFixture
             list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
     }
     QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
+    // As the program starts again: the settings read from their file before the window is made.
+    void restartWithSavedSettings()
+    {
+        const QString settings = UserConfig->FUserConfigFilePath().chopped(4);
+        closeMainWindow();
+        UserConfig = new TUser(settings);
+        UserConfig->LoadConfigs();
+        m_window = new TfrmMain;
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
 
 private Q_SLOTS:
     void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
@@ -201,6 +218,111 @@ private Q_SLOTS:
         dropOn(list()->viewport(), { text });
         QTRY_COMPARE(notice, Msg(MessageId::NoPhotosDropped));
         QCOMPARE(list()->count(), 1);
+    }
+
+    void addingLeavesOutRepeatsAndSaysHowMany()
+    {
+        newWallpaper(QStringLiteral("Twice"));
+        const QStringList first = photos(QStringLiteral("t"), 3);
+        m_window->appendImages(first);
+        auto *status = m_window->findChild<QLabel *>(QStringLiteral("stbPanel"));
+        QVERIFY(status);
+
+        // Again with one new photo, and that one twice: only it comes, once.
+        const QString fresh = photo(QStringLiteral("t/new.png"));
+        m_window->appendImages({ first.at(1), fresh, first.at(0), fresh });
+        QCOMPARE(names(), (QStringList{ "p0", "p1", "p2", "new" }));
+        QCOMPARE(status->text(),
+            Msg(MessageId::PhotosAddedLeftOut, { 1, Msg(MessageId::LeftOutAlreadyInWallpaper, { 3 }) }));
+
+        // The same photo by another path (a link) is the same photo; nothing
+        // new at all is said in a notice, and no step joins the history.
+        const QString link = m_dir.filePath(QStringLiteral("t/link.png"));
+        QVERIFY(QFile::link(first.at(2), link));
+        const int steps = m_window->listHistory()->stack()->count();
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        m_window->appendImages({ link });
+        QCOMPARE(notice, Msg(MessageId::PhotosAlreadyInWallpaper, { 1 }));
+        QCOMPARE(list()->count(), 4);
+        QCOMPARE(m_window->listHistory()->stack()->count(), steps);
+    }
+
+    void droppedFolderComesByNameWithoutBackups()
+    {
+        newWallpaper(QStringLiteral("Folder"));
+        for (const char *name : { "b10.png", "b9.png", "a.png", "a_bak.png", "b9_bak.png" })
+            photo(QStringLiteral("folder/%1").arg(QLatin1String(name)));
+        dropOn(m_window, { m_dir.filePath(QStringLiteral("folder")) });
+        QTRY_COMPARE(names(), (QStringList{ "a", "b9", "b10" }));
+        auto *status = m_window->findChild<QLabel *>(QStringLiteral("stbPanel"));
+        QCOMPARE(
+            status->text(), Msg(MessageId::PhotosAddedLeftOut, { 3, Msg(MessageId::LeftOutEditorBackups, { 2 }) }));
+    }
+
+    // Photos dropped on the list stand where they were dropped, as one step.
+    void droppedPhotosGoWhereDropped_data()
+    {
+        QTest::addColumn<int>("target"); // the thumbnail dropped on; -1 below the last
+        QTest::addColumn<bool>("upperHalf");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("upper half of the first") << 0 << true << QStringList{ "n0", "n1", "p0", "p1", "p2" };
+        QTest::newRow("lower half of the first") << 0 << false << QStringList{ "p0", "n0", "n1", "p1", "p2" };
+        QTest::newRow("upper half of the last") << 2 << true << QStringList{ "p0", "p1", "n0", "n1", "p2" };
+        QTest::newRow("below the last") << -1 << true << QStringList{ "p0", "p1", "p2", "n0", "n1" };
+    }
+    void droppedPhotosGoWhereDropped()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, upperHalf);
+        QFETCH(QStringList, order);
+        newWallpaper(QStringLiteral("Drop"));
+        m_window->appendImages(photos(QStringLiteral("o"), 3));
+        const QStringList dropped{ photo(QStringLiteral("n/n0.png")), photo(QStringLiteral("n/n1.png")) };
+        list()->scrollToTop();
+        QPointF at;
+        if (target < 0) {
+            const QRect last = list()->visualItemRect(list()->item(2));
+            list()->resize(list()->width(), qMax(list()->height(), last.bottom() + 60));
+            at = QPointF(last.center().x(), last.bottom() + 20);
+            QVERIFY(at.y() < list()->viewport()->height());
+        } else {
+            const QRect cell = list()->visualItemRect(list()->item(target));
+            at = QPointF(cell.center().x(), upperHalf ? cell.top() + 5 : cell.bottom() - 5);
+        }
+        dropOn(list()->viewport(), dropped, at);
+        QTRY_COMPARE(names(), order);
+        // The last photo dropped is the one selected and shown.
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ int(order.indexOf(QStringLiteral("n1"))) });
+        QCOMPARE(m_window->preview()->fileName(), dropped.at(1));
+        action("actUndo")->trigger();
+        QCOMPARE(names(), (QStringList{ "p0", "p1", "p2" }));
+    }
+
+    void dragOfFilesHighlightsTheDropZone()
+    {
+        newWallpaper(QStringLiteral("Zone"));
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(photo(QStringLiteral("z.png"))) });
+        auto highlight = [](QWidget *zone) {
+            auto *frame = zone->findChild<QWidget *>(QStringLiteral("dropHighlight"), Qt::FindDirectChildrenOnly);
+            return frame && frame->isVisible();
+        };
+        for (QWidget *zone : { static_cast<QWidget *>(m_window), list()->viewport() }) {
+            QVERIFY(!highlight(zone));
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(zone, &enter);
+            QVERIFY(highlight(zone));
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(zone, &leave);
+            QVERIFY(!highlight(zone));
+        }
+        // Text dragged in is no photo: no highlight.
+        QMimeData text;
+        text.setText(QStringLiteral("words"));
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window, &enter);
+        QVERIFY(!highlight(m_window));
     }
 
     void draggingReordersAsOneStep_data()
@@ -355,6 +477,58 @@ private Q_SLOTS:
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Other") }));
         QVERIFY(m_window->readProject(project));
         QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
+    }
+
+    // Wallpapers saved or opened come back on the welcome panel and in the
+    // File menu at the next start; a missing one is marked and can go.
+    void recentWallpapersAreOfferedAtTheNextStart()
+    {
+        const QString beach = m_dir.filePath(QStringLiteral("recent/beach.xml"));
+        const QString dunes = m_dir.filePath(QStringLiteral("recent/dunes.xml"));
+        QDir().mkpath(ExtractFilePath(beach));
+        newWallpaper(QStringLiteral("Beach"));
+        m_window->appendImages(photos(QStringLiteral("rb"), 2));
+        QVERIFY(m_window->writeProject(beach));
+        m_window->wallpaper()->setModified(false); // as if saved
+        newWallpaper(QStringLiteral("Dunes"));
+        QVERIFY(m_window->writeProject(dunes));
+        QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ dunes, beach }));
+
+        restartWithSavedSettings();
+        auto *recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
+        QVERIFY(recent && recent->isVisible());
+        QCOMPARE(recent->count(), 2);
+        QCOMPARE(recent->item(0)->text(), QStringLiteral("dunes"));
+        auto *menu = m_window->findChild<QMenu *>(QStringLiteral("mniRecent"));
+        QVERIFY(menu);
+        QAction *second = menu->findChild<QAction *>(QStringLiteral("actRecent2"));
+        QVERIFY(second);
+        QCOMPARE(second->toolTip(), QDir::toNativeSeparators(beach));
+
+        // A click on the panel's entry opens that wallpaper; the panel's list goes.
+        const QRect row = recent->visualItemRect(recent->item(1));
+        QTest::mouseClick(recent->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_COMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Beach"));
+        QCOMPARE(list()->count(), 2);
+        QVERIFY(!recent->isVisible());
+        QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ beach, dunes }));
+
+        // A file that is gone is marked; choosing it offers to take it off.
+        QVERIFY(QFile::remove(dunes));
+        restartWithSavedSettings();
+        recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
+        QCOMPARE(recent->item(1)->text(), Msg(MessageId::RecentWallpaperMissing, { QStringLiteral("dunes") }));
+        auto *forgetMissing = m_window->welcomePanel()->findChild<QToolButton *>(QStringLiteral("btnForgetMissing"));
+        QVERIFY(forgetMissing->isVisible());
+        QString question;
+        answerMessageBox(QMessageBox::Yes, &question);
+        menu = m_window->findChild<QMenu *>(QStringLiteral("mniRecent"));
+        menu->findChild<QAction *>(QStringLiteral("actRecent2"))->trigger();
+        QTRY_COMPARE(UserConfig->recentWallpaperList(), QStringList{ beach });
+        QCOMPARE(question, Msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(dunes) }));
+        QCOMPARE(recent->count(), 1);
+        QVERIFY(!forgetMissing->isVisible());
+        QVERIFY(!m_window->wallpaper()->isOpen());
     }
 
     void previewNeverShowsAPhotoThatIsNotSelected()

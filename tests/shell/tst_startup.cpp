@@ -136,7 +136,7 @@ private Q_SLOTS:
         const QStringList order{ "loadProjectFile", "saveProjectFile", "loadPackageFile", "savePackageFile",
             "keyStorePath", "keyStorePassword", "newKeyStorePath", "apkPath", "admobPublishId", "packageName",
             "PackagePrefix", "ApplicationName", "applicationIcon", "applicationType", "VersionCode", "VersionName",
-            "androidSdk", "savedMessageFile" };
+            "androidSdk", "savedMessageFile", "recentWallpapers" };
         QStringList names;
         for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             names << e.tagName();

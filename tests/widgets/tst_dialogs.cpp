@@ -1,3 +1,5 @@
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/inputdialogs.h"
@@ -8,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -19,8 +22,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("new") << false << "Please input the wallpaper name";
-        QTest::newRow("exists") << true << "Wallpaper name exists,please input another wallpaper name";
+        QTest::newRow("new") << false << Msg(MessageId::InputPrompt, { QStringLiteral("wallpaper name") });
+        QTest::newRow("exists") << true << Msg(MessageId::InputExists, { QStringLiteral("wallpaper name") });
     }
     void inputDialogTexts()
     {
@@ -31,8 +34,8 @@ private Q_SLOTS:
         dialog.setValue(QStringLiteral("Beach"));
         dialog.setExists(exists);
         dialog.show();
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Input wallpaper name"));
-        QCOMPARE(dialog.findChild<QTabWidget *>()->tabText(0), QStringLiteral("Input wallpaper name"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Wallpaper name"));
+        QVERIFY(!dialog.findChild<QTabWidget *>()->tabBar()->isVisible()); // one page: no tab bar
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblHint"))->text(), QStringLiteral("Wallpaper name:"));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblHint2"))->text(), prompt);
 
@@ -44,6 +47,21 @@ private Q_SLOTS:
         QVERIFY(ok->isEnabled());
         edit->setText(QStringLiteral("Beach"));
         QVERIFY(!ok->isEnabled()); // changed back to the initial value
+    }
+
+    // OK with nothing typed says why nothing happens, and the dialog stays.
+    void emptyTextIsExplained()
+    {
+        TfrmInputString dialog;
+        dialog.setShowcaption(QStringLiteral("Wallpaper name"));
+        dialog.setValue(QStringLiteral("Beach"));
+        dialog.show();
+        dialog.findChild<QLineEdit *>(QStringLiteral("edtString"))->setText(QStringLiteral("   "));
+        dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblHint2"))->text(),
+            Msg(MessageId::InputEmpty, { QStringLiteral("wallpaper name") }));
     }
 
     void cancelGivesEmptyText()

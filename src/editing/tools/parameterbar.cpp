@@ -45,7 +45,7 @@ TParameterBar::TParameterBar(const TParamEdit &edit, QWidget *parent) : QWidget(
     m_trackBar->setFixedWidth(kTrackBarWidth);
     bar->addWidget(m_trackBar);
     m_submit = iconButton(
-        QStringLiteral("btnSubmit") + shortName, "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Submit"), this);
+        QStringLiteral("btnSubmit") + shortName, "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Apply"), this);
     m_cancel = iconButton(
         QStringLiteral("btnCancel") + shortName, "dialog-cancel", QStyle::SP_DialogCancelButton, tr("Cancel"), this);
     bar->addWidget(m_submit);

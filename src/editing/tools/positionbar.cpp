@@ -37,7 +37,7 @@ TPositionBar::TPositionBar(QWidget *parent) : QWidget(parent)
     bar->addWidget(label(QStringLiteral("lblHeight"), tr("Height:"), this));
     bar->addWidget(edtHeight);
     btnSubmitOpe =
-        iconButton(QStringLiteral("btnSubmitOpe"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Submit"), this);
+        iconButton(QStringLiteral("btnSubmitOpe"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Apply"), this);
     btnCancelOpe =
         iconButton(QStringLiteral("btnCancelOpe"), "dialog-cancel", QStyle::SP_DialogCancelButton, tr("Cancel"), this);
     // Crop only: a box of the phone screen's shape, as large as the photo allows.
