@@ -334,6 +334,17 @@ inline bool resetPeakMemory()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+/**
+ * Whether the peak memory of this build says what the program needs: not
+ * under the address sanitizer, whose own memory is counted in the peak.
+ */
+constexpr bool kPeakMemoryMeasured =
+#ifdef QUILLORA_SANITIZE
+    false;
+#else
+    true;
+#endif
+
 /** The most memory the process has held since it started, or since resetPeakMemory(). */
 inline qint64 peakMemoryMB()
 {

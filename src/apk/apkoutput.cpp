@@ -140,11 +140,16 @@ QString checkBuiltPackage(const QString &apk)
 
 QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs)
 {
-    const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     // A build takes a while: the target is judged again as it is now, just
     // before it is written.
     if (const QString refusal = checkTarget(target, inputs); !refusal.isEmpty())
         return refusal;
+    return copyBuiltPackage(builtApk, target);
+}
+
+QString copyBuiltPackage(const QString &builtApk, const QString &target)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     QFile source(builtApk);
     if (!source.open(QIODevice::ReadOnly))
         return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });

@@ -36,4 +36,11 @@ QString checkBuiltPackage(const QString &apk);
  */
 QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs);
 
+/**
+ * Copies builtApk over target without the output check, for a target in a
+ * private folder of the program's own (the APK kept while it is offered
+ * over Wi-Fi); an empty text when it was written, else what went wrong.
+ */
+QString copyBuiltPackage(const QString &builtApk, const QString &target);
+
 } // namespace ApkOutput

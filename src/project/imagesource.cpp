@@ -81,7 +81,7 @@ QStringList AndroidImagesOfFolder(const QString &folder, int *backupsLeftOut)
     const QFileInfoList entries = QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         // Only regular files: reading a FIFO or a device would block.
-        if (!entry.isFile() || !IsAndroidImageFile(entry.fileName()))
+        if (!entry.isFile() || !IsImageFile(entry.fileName()))
             continue;
         if (IsEditorBackup(entry.filePath())) {
             if (backupsLeftOut)

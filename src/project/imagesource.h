@@ -16,8 +16,8 @@ bool IsEditorBackup(const QString &path);
 void SortByNameNaturally(QStringList &paths);
 
 /**
- * The photos of one folder that an Android wallpaper can hold (JPEG, PNG,
- * GIF by extension), hidden files included, subfolders not entered, sorted
+ * The photos of one folder: files of every type the image readers here
+ * read (by extension; a build converts them), hidden files included, subfolders not entered, sorted
  * by name in natural order. The photo editor's backups are left out and
  * counted in backupsLeftOut when given. Only regular files (and links to
  * them) count: a FIFO or device is never listed. An empty folder text gives

@@ -420,7 +420,7 @@ void TBuildController::keepForWifi(const QString &packageFile)
     QString problem = ApkOutput::checkBuiltPackage(packageFile);
     const QString kept = m_wifiArea->path() + QStringLiteral("wallpaper.apk");
     if (problem.isEmpty())
-        problem = ApkOutput::placeBuiltPackage(packageFile, kept);
+        problem = ApkOutput::copyBuiltPackage(packageFile, kept); // the program's own private folder
     if (!problem.isEmpty()) {
         addLogLine(problem);
         MessageBox::error(m_window, problem);

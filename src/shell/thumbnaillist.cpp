@@ -174,19 +174,29 @@ void TThumbnailList::scrollContentsBy(int dx, int dy)
     loadVisibleFirst();
 }
 
+// The rows are laid out again later than a scroll or a resize at times:
+// what shows is judged again once they have been.
+void TThumbnailList::updateGeometries()
+{
+    QListWidget::updateGeometries();
+    loadVisibleFirst();
+}
+
 void TThumbnailList::loadVisibleFirst()
 {
     if (!m_loader->isLoading() || count() == 0)
         return;
-    const QModelIndex top = indexAt(QPoint(1, 1));
-    if (!top.isValid())
-        return;
+    // Every row of which any part shows, the one cut by the top edge too;
+    // the rows run from top to bottom, so the first below the edge ends it.
     QStringList visible;
-    const int bottom = viewport()->height();
-    for (int row = top.row(); row < count(); ++row) {
+    const QRect shown = viewport()->rect();
+    for (int row = 0; row < count(); ++row) {
         const QListWidgetItem *entry = item(row);
-        if (visualItemRect(entry).top() > bottom)
+        const QRect rect = visualItemRect(entry);
+        if (rect.top() > shown.bottom())
             break;
+        if (!rect.intersects(shown))
+            continue;
         const QString path = entry->data(kPathRole).toString();
         if (!m_pictures.contains(path))
             visible << path;

@@ -82,6 +82,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 public:
     /** The row a drop at pos (in the viewport) puts thumbnails before. */

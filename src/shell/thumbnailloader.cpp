@@ -68,6 +68,12 @@ void TThumbnailLoader::cancel()
     finishWhenIdle();
 }
 
+QStringList TThumbnailLoader::waiting() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queue;
+}
+
 bool TThumbnailLoader::isLoading() const
 {
     QMutexLocker lock(&m_mutex);

@@ -44,6 +44,8 @@ public:
     void cancel();
     /** True while photos wait or are read. */
     bool isLoading() const;
+    /** The photos still to be read, the next one first. */
+    QStringList waiting() const;
     /** Photos handed over in this round of loading, and all of the round's photos. */
     int done() const { return m_done; }
     int total() const;

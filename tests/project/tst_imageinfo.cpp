@@ -202,6 +202,10 @@ private Q_SLOTS:
             << QStringList{ "old_bak.jpg", "tree.jpg", "tree_bak.png" }
             << QStringList{ "old_bak.jpg", "tree.jpg", "tree_bak.png" } << 0;
         QTest::newRow("a photo named _bak alone") << QStringList{ "_bak.jpg" } << QStringList{ "_bak.jpg" } << 0;
+        // Phones' and today's formats come with the rest; what no reader
+        // here reads stays out.
+        QTest::newRow("every type read here") << QStringList{ "b.webp", "a.heic", "c.avif", "d.txt", "e.JPG", "f.raw" }
+                                              << QStringList{ "a.heic", "b.webp", "c.avif", "e.JPG" } << 0;
     }
     void folderScanSortsNaturallyAndLeavesOutBackups()
     {

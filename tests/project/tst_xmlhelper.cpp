@@ -220,7 +220,7 @@ private Q_SLOTS:
         }
         QVERIFY2(!watchdog.fired(), "the reader waited on the FIFO");
         // No document was built: the file's bytes at most.
-        QVERIFY(peakMemoryMB() - memoryBefore < 64);
+        QVERIFY(!kPeakMemoryMeasured || peakMemoryMB() - memoryBefore < 64);
     }
 
     // Every writer keeps its document readable: a value XML cannot hold is

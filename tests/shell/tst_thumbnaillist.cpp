@@ -177,7 +177,13 @@ private Q_SLOTS:
         openWallpaperWith(m_reader.get(), paths);
         const int threads = loader()->threadCount();
         QTRY_COMPARE(m_reader->waiting(), threads);
-        list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum() / 2);
+        // The view keeps its current row in sight when it lays its rows out:
+        // the row scrolled to is made the current one, the selection stays.
+        list()->setCurrentRow(100, QItemSelectionModel::NoUpdate);
+        list()->scrollToItem(list()->item(100), QAbstractItemView::PositionAtCenter);
+        // The list lays its rows out again on an event of its own; what is on
+        // screen is judged once that has run.
+        QCoreApplication::processEvents();
 
         QStringList onScreen;
         for (int row = 0; row < list()->count(); ++row) {
@@ -185,14 +191,14 @@ private Q_SLOTS:
                 onScreen << paths.at(row);
         }
         QVERIFY(!onScreen.isEmpty() && !onScreen.contains(paths.first()) && !onScreen.contains(paths.last()));
+        // While the first reads are held, the rows on screen wait first.
+        QStringList next = loader()->waiting().mid(0, onScreen.size());
+        next.sort();
+        QCOMPARE(next, onScreen);
         QSignalSpy finished(loader(), &TThumbnailLoader::finished);
         m_reader->openFully();
         QVERIFY(finished.wait());
-        const QStringList asked = m_reader->asked();
-        QCOMPARE(asked.size(), 200);
-        QStringList next = asked.mid(threads, onScreen.size());
-        next.sort();
-        QCOMPARE(next, onScreen);
+        QCOMPARE(m_reader->asked().size(), 200);
         QVERIFY(list()->hasPicture(paths.last()) && list()->hasPicture(paths.at(100)));
     }
 
