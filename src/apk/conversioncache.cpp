@@ -29,7 +29,7 @@ constexpr int kHeaderBytes = kMarkBytes + kDigestBytes + 8 + kDigestBytes;
 // No converted photo of 8 megapixels comes near this.
 constexpr qint64 kLargestEntry = qint64(256) << 20;
 // A file left by a writer that ended while it wrote.
-constexpr time_t kLeftoverSeconds = 24 * 3600;
+constexpr time_t kLeftoverSeconds = time_t(24) * 3600;
 
 QByteArray entryName(const QByteArray &key)
 {

@@ -20,7 +20,7 @@ bool g_loopbackForTests = false;
 
 // A download is fed to the socket in pieces; at most this much waits in
 // the socket's own buffer.
-constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kChunk = qint64(64) * 1024;
 constexpr qint64 kQueued = 4 * kChunk;
 
 // The interface of the default route, from the kernel's routing table
@@ -31,7 +31,7 @@ QString defaultRouteInterface()
     if (!routes.open(QIODevice::ReadOnly))
         return QString();
     // "Iface Destination Gateway Flags ...": the default route goes to 0.0.0.0 and is up.
-    const QList<QByteArray> lines = routes.read(64 * 1024).split('\n');
+    const QList<QByteArray> lines = routes.read(qint64(64) * 1024).split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 4 || fields.at(1) != "00000000")

@@ -429,7 +429,7 @@ void TfrmMain::fillRecentMenu()
     const QStringList recent = UserConfig ? UserConfig->recentWallpaperList() : QStringList();
     bool missing = false;
     for (int i = 0; i < recent.size(); ++i) {
-        const QString path = recent.at(i);
+        const QString &path = recent.at(i);
         const QString name = QFileInfo(path).completeBaseName();
         const bool gone = !QFileInfo(path).isFile();
         missing = missing || gone;
