@@ -1,9 +1,10 @@
 // Opens a wallpaper of 1,000 photos in the main window, as a user would:
-// the first time with an empty thumbnail cache, then again in a new window
-// with the cache as the first opening left it. Measures the time until
-// every thumbnail is shown, the longest a click on the list waited for its
-// answer while the thumbnails were read, and the peak memory of the
-// process. Prints one line of figures for bench/thumbnails/run.sh, which
+// the first time with an empty thumbnail cache, alone; again with an empty
+// cache while photos are clicked and looked at; then in a new window with
+// the cache as that opening left it. Measures the time until every
+// thumbnail is shown, the longest a click on the list waited for its
+// answer while the thumbnails were read, how soon the photo clicked was on
+// the preview, and the peak memory of the process. Prints one line of figures for bench/thumbnails/run.sh, which
 // compares them with a floor measured in the same run.
 //
 // usage: bench_thumbnails PHOTO_LIST_FILE (one path a line; XDG_CACHE_HOME
@@ -14,13 +15,16 @@
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailloader.h"
+#include "widgets/imageview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,16 +51,19 @@ struct Opening
     double openCallSeconds = 0;
     qint64 longestClickMs = 0;
     qint64 longestAnswerMs = 0;
+    qint64 longestPreviewMs = 0;
     int clicks = 0;
     bool complete = false;
 };
 
 // Opens project in a new window and waits until every thumbnail is shown.
-// Meanwhile a click on a row of the list is posted every 50 ms, as the
-// window system would deliver it; its wait is the time until the list
-// answers by making the row current; the window's whole answer (the
-// preview of the photo clicked, decoded by the window) is measured too.
-Opening openInNewWindow(const QString &project, int photoCount)
+// With clicks, a click on a row of the list is posted every 50 ms, as the
+// window system would deliver it, while the photo clicked before is on the
+// preview: a user who clicks and looks. Its wait is the time until the list
+// answers by making the row current; the window's whole answer to it, and
+// the time until the preview shows the photo clicked (read on a thread of
+// its own), are measured too.
+Opening openInNewWindow(const QString &project, int photoCount, bool clicks)
 {
     Opening result;
     TfrmMain window;
@@ -70,6 +77,7 @@ Opening openInNewWindow(const QString &project, int photoCount)
     bool clickPending = false;
     int row = 0;
     bool answerPending = false;
+    QString clickedPath;
     QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, [&] {
         if (clickPending) {
             result.longestClickMs = qMax(result.longestClickMs, clickTimer.elapsed());
@@ -84,10 +92,16 @@ Opening openInNewWindow(const QString &project, int photoCount)
             answerPending = false;
         }
     });
+    QObject::connect(window.preview(), &TImageView::imageChanged, [&] {
+        if (!clickedPath.isEmpty() && window.preview()->fileName() == clickedPath) {
+            result.longestPreviewMs = qMax(result.longestPreviewMs, clickTimer.elapsed());
+            clickedPath.clear();
+        }
+    });
     QTimer clicker;
     clicker.setInterval(50);
     QObject::connect(&clicker, &QTimer::timeout, [&] {
-        if (clickPending || answerPending || list->count() == 0)
+        if (clickPending || answerPending || !clickedPath.isEmpty() || list->count() == 0)
             return;
         row = (row + 7) % list->count();
         QListWidgetItem *item = list->item(row);
@@ -96,6 +110,8 @@ Opening openInNewWindow(const QString &project, int photoCount)
         const QPointF global = list->viewport()->mapToGlobal(at);
         clickPending = true;
         clickTimer.start();
+        if (window.preview()->fileName() != list->pathAt(row))
+            clickedPath = list->pathAt(row);
         QApplication::postEvent(list->viewport(),
             new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         QApplication::postEvent(list->viewport(),
@@ -104,7 +120,8 @@ Opening openInNewWindow(const QString &project, int photoCount)
 
     QElapsedTimer timer;
     timer.start();
-    clicker.start();
+    if (clicks)
+        clicker.start();
     const bool read = window.readProject(project);
     result.openCallSeconds = timer.nsecsElapsed() / 1e9;
     if (read && list->loader()->isLoading())
@@ -145,14 +162,23 @@ int main(int argc, char **argv)
     const QString project = home.filePath(QStringLiteral("many.xml"));
     WriteProjectFile(project, UserConfig->newWallpaperIdentity(QStringLiteral("Bench")), photos);
 
-    const Opening first = openInNewWindow(project, photos.imageCount());
-    const Opening again = openInNewWindow(project, photos.imageCount());
-    std::printf("photos=%d first=%.3f first_open_call=%.3f first_click_ms=%lld first_answer_ms=%lld first_clicks=%d "
-                "reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld peak_mb=%.0f complete=%d\n",
-        photos.imageCount(), first.seconds, first.openCallSeconds, static_cast<long long>(first.longestClickMs),
-        static_cast<long long>(first.longestAnswerMs), first.clicks, again.seconds,
-        static_cast<long long>(again.longestClickMs), static_cast<long long>(again.longestAnswerMs),
-        peakMemoryKb() / 1024.0, first.complete && again.complete ? 1 : 0);
+    // The first opening is measured alone against the floor; a second one,
+    // with the thumbnail cache emptied again, is used by a user who clicks
+    // and looks; then the wallpaper is opened once more with the cache warm.
+    const QString thumbnails =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
+    const Opening first = openInNewWindow(project, photos.imageCount(), false);
+    QDir(thumbnails).removeRecursively();
+    const Opening used = openInNewWindow(project, photos.imageCount(), true);
+    const Opening again = openInNewWindow(project, photos.imageCount(), true);
+    std::printf("photos=%d first=%.3f first_open_call=%.3f used=%.3f first_click_ms=%lld first_answer_ms=%lld "
+                "first_clicks=%d first_preview_ms=%lld reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld "
+                "peak_mb=%.0f complete=%d\n",
+        photos.imageCount(), first.seconds, first.openCallSeconds, used.seconds,
+        static_cast<long long>(used.longestClickMs), static_cast<long long>(used.longestAnswerMs), used.clicks,
+        static_cast<long long>(used.longestPreviewMs), again.seconds, static_cast<long long>(again.longestClickMs),
+        static_cast<long long>(again.longestAnswerMs), peakMemoryKb() / 1024.0,
+        first.complete && used.complete && again.complete ? 1 : 0);
     std::fflush(stdout);
     delete UserConfig;
     return 0;

@@ -67,11 +67,14 @@ print(f"floor, djpeg -scale 1/8 on {threads} cores:       {fl:.2f} s")
 print(f"first opening, empty thumbnail cache:    {first:.2f} s")
 print(f"ratio to the floor (goal <= 1.1): {first / fl:.2f}")
 print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s")
+print(f"first opening while photos are clicked and looked at: {med('used'):.2f} s")
 print(f"opening the project returned after {med('first_open_call'):.2f} s; the list filled from then on")
-print(f"longest a click waited for the list while loading (goal < 100 ms): first {max(int(r['first_click_ms']) for r in runs)} ms, "
+print(f"longest a click waited for the list while loading (goal < 100 ms): first opening {max(int(r['first_click_ms']) for r in runs)} ms, "
       f"reopening {max(int(r['reopen_click_ms']) for r in runs)} ms "
       f"({min(int(r['first_clicks']) for r in runs)} clicks or more a run)")
-print(f"  and for the window's whole answer, the preview of the photo clicked included: "
+print(f"  and for the window's whole answer to it: "
       f"first {max(int(r['first_answer_ms']) for r in runs)} ms, reopening {max(int(r['reopen_answer_ms']) for r in runs)} ms")
+print(f"  the preview showed the photo clicked (read on its own thread) after at most "
+      f"{max(int(r['first_preview_ms']) for r in runs)} ms while the list filled")
 print(f"peak memory (goal < 600 MB): {max(float(r['peak_mb']) for r in runs):.0f} MB")
 PY

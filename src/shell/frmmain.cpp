@@ -13,8 +13,10 @@
 #include "shell/packagecommands.h"
 #include "shell/phonepreview.h"
 #include "shell/photodrop.h"
+#include "shell/previewloader.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
+#include "shell/thumbnailloader.h"
 #include "shell/welcomepanel.h"
 #include "util/imageio.h"
 #include "util/paths.h"
@@ -49,6 +51,13 @@ const QString kHomePage = QStringLiteral("https://www.lumra.com/quillora/");
 QKeySequence keys(const char *text)
 {
     return QKeySequence(QString::fromLatin1(text));
+}
+
+// A photo file as it stands now: its path, time and size.
+QString fileVersion(const QFileInfo &file)
+{
+    return file.filePath() + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
+        + QLatin1Char('|') + QString::number(file.size());
 }
 
 } // namespace
@@ -268,6 +277,14 @@ void TfrmMain::createLayout()
     tmrGetZoom->setSingleShot(true);
     connect(tmrGetZoom, &QTimer::timeout, this, &TfrmMain::showZoom);
     connect(ievPreview, &TImageView::userZoomed, tmrGetZoom, qOverload<>(&QTimer::start));
+    m_previewLoader = new TPreviewLoader(&TImageView::readPhoto, this);
+    connect(m_previewLoader, &TPreviewLoader::loaded, this, &TfrmMain::previewRead);
+    // The photo the user waits for is read on a core of its own.
+    connect(m_previewLoader, &TPreviewLoader::readingChanged, iemFiles->loader(), &TThumbnailLoader::setYielding);
+    tmrOpening = new QTimer(this);
+    tmrOpening->setInterval(150);
+    tmrOpening->setSingleShot(true);
+    connect(tmrOpening, &QTimer::timeout, this, &TfrmMain::showSelectionInPreview);
 
     pnlPageSetting = new TZoomBar(ievPreview, previewArea);
     pnlPageSetting->setObjectName(QStringLiteral("pnlPageSetting"));
@@ -557,29 +574,38 @@ void TfrmMain::showSelectionInPreview()
 {
     const int index = iemFiles->currentSelectedIndex();
     bool photo = false;
+    QString selectedFile;
     if (index >= 0) {
         const QString path = iemFiles->pathAt(index);
         const QFileInfo file(path);
         QString unreadable;
+        bool opening = false;
         if (file.isFile()) {
+            selectedFile = path;
             // A photo that could not be read is not read again on every
             // update of the window, only once its file has changed.
-            const QString version = path + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
-                + QLatin1Char('|') + QString::number(file.size());
-            photo = path == ievPreview->fileName() && !ievPreview->image().isNull();
+            const QString version = fileVersion(file);
+            photo = path == ievPreview->fileName() && ievPreview->hasImage();
             if (!photo && version == m_unreadablePreview.first) {
                 unreadable = m_unreadablePreview.second;
-            } else if (!photo && loadPreview(path)) {
-                setZoom(fOldZoom);
-                photo = true;
             } else if (!photo) {
-                unreadable = ievPreview->errorString();
-                m_unreadablePreview = { version, unreadable };
+                // Read on the loader's thread. The photo shown before stays a
+                // moment, so a quick read does not flicker; after that the
+                // thumbnail stands in until the photo arrives.
+                if (m_previewLoader->wanted() != path) {
+                    m_previewVersion = version;
+                    m_previewLoader->request(path);
+                    tmrOpening->start();
+                }
+                opening = !(ievPreview->hasImage() && tmrOpening->isActive());
+                photo = !opening;
             }
         }
         if (!photo) {
             ievPreview->clear();
-            if (unreadable.isEmpty())
+            if (opening)
+                pnlWelcome->showOpening(FileNameWithoutExt(path), iemFiles->picture(path));
+            else if (unreadable.isEmpty())
                 pnlWelcome->showMode(
                     TWelcomePanel::PhotoMissing, FileNameWithoutExt(path), QDir::toNativeSeparators(path));
             else
@@ -595,6 +621,11 @@ void TfrmMain::showSelectionInPreview()
         else
             pnlWelcome->showMode(TWelcomePanel::NothingSelected, name);
     }
+    // A photo no longer selected is not waited for.
+    if (m_previewLoader->wanted() != selectedFile) {
+        m_previewLoader->request(QString());
+        tmrOpening->stop();
+    }
     // With a photo, the preview or the phone view shows it, as the phone
     // view's toggle says; without one, the welcome panel stands in for both.
     const bool phoneMode = m_phonePreview->toggleAction()->isChecked();
@@ -607,6 +638,23 @@ void TfrmMain::showSelectionInPreview()
 bool TfrmMain::isShowingPhoto() const
 {
     return pnlWelcome && pnlWelcome->isHidden();
+}
+
+bool TfrmMain::isOpeningPhoto() const
+{
+    return !m_previewLoader->wanted().isEmpty();
+}
+
+void TfrmMain::previewRead(const QString &path, const QImage &image, const QString &error)
+{
+    tmrOpening->stop();
+    if (image.isNull()) {
+        m_unreadablePreview = { m_previewVersion, error };
+    } else {
+        ievPreview->showPhoto(path, image);
+        setZoom(fOldZoom);
+    }
+    updateActions();
 }
 
 void TfrmMain::previewSelected()
@@ -690,8 +738,12 @@ void TfrmMain::editImage()
         iemFiles->setPicture(path, picture);
     if (path != original)
         m_list->replacePhoto(original, path);
-    if ((ievPreview->fileName() == path || ievPreview->fileName() == original) && loadPreview(path))
-        setZoom(fOldZoom);
+    // The preview reads the saved photo afresh, showing the earlier version
+    // until it arrives.
+    if (ievPreview->fileName() == path || ievPreview->fileName() == original) {
+        m_previewVersion = fileVersion(QFileInfo(path));
+        m_previewLoader->request(path, true);
+    }
     updateActions();
 }
 
@@ -715,11 +767,6 @@ void TfrmMain::showAbout()
 
 // ---------------------------------------------------------------------------
 // Preview and zoom
-
-bool TfrmMain::loadPreview(const QString &path)
-{
-    return ievPreview->loadFromFile(path);
-}
 
 void TfrmMain::setZoom(double physicalZoom)
 {

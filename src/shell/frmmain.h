@@ -20,6 +20,7 @@ class TListCommands;
 class TListHistory;
 class TPackageCommands;
 class TPhonePreview;
+class TPreviewLoader;
 class TThumbnailList;
 class TWallpaper;
 class TWelcomePanel;
@@ -72,6 +73,10 @@ public:
     TWelcomePanel *welcomePanel() const { return pnlWelcome; }
     /** True while the preview area shows a photo, false while it shows the welcome panel. */
     bool isShowingPhoto() const;
+    /** The selected photo is still being read for the preview. */
+    bool isOpeningPhoto() const;
+    /** Reads the photos the preview shows. */
+    TPreviewLoader *previewLoader() const { return m_previewLoader; }
     /** The history of the photo list (add, remove, clear, move). */
     TListHistory *listHistory() const;
     /**
@@ -139,7 +144,8 @@ private:
     void setCropZoomMode();
     /** A zoom command: the photo itself, in hand mode. */
     void zoomCommand(const std::function<void()> &zoom);
-    bool loadPreview(const QString &path);
+    /** The photo the preview wanted, read on the loader's thread (a null image: why not in error). */
+    void previewRead(const QString &path, const QImage &image, const QString &error);
 
     TWallpaper *m_wallpaper = nullptr;
     TListCommands *m_list = nullptr;
@@ -152,6 +158,11 @@ private:
     bool m_busy = false;
     // The file version (path, time, size) of a photo the preview could not read, and why.
     QPair<QString, QString> m_unreadablePreview;
+    // The selected photo is read on a thread of its own; its file version as asked for.
+    TPreviewLoader *m_previewLoader = nullptr;
+    QString m_previewVersion;
+    // While it runs, the photo shown before stays; then the thumbnail stands in.
+    QTimer *tmrOpening = nullptr;
 
     QAction *actAddImages = nullptr;
     QAction *actAddImageFolder = nullptr;

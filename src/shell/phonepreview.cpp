@@ -141,7 +141,9 @@ void TPhonePreview::setPhoneMode(bool on)
 
 void TPhonePreview::followPreview()
 {
-    if (!m_view->isVisible())
+    // Followed whenever the phone view is chosen, also while the welcome
+    // panel stands in for it (a photo still being read).
+    if (!actPhoneView->isChecked())
         return;
     TImageView *preview = m_preview;
     if (!preview->hasImage()) {

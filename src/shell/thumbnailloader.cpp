@@ -86,10 +86,25 @@ int TThumbnailLoader::total() const
     return m_done + int(m_queue.size() + m_reading.size());
 }
 
+void TThumbnailLoader::setYielding(bool yielding)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_yielding = yielding;
+    }
+    if (!yielding)
+        startWorkers();
+}
+
+int TThumbnailLoader::allowedWorkers() const
+{
+    return m_yielding ? qMax(1, m_pool.maxThreadCount() - 1) : m_pool.maxThreadCount();
+}
+
 void TThumbnailLoader::startWorkers()
 {
     QMutexLocker lock(&m_mutex);
-    while (m_workers < m_pool.maxThreadCount() && m_workers < m_queue.size()) {
+    while (m_workers < allowedWorkers() && m_workers < m_queue.size()) {
         ++m_workers;
         m_pool.start([this] { work(); });
     }
@@ -101,7 +116,7 @@ void TThumbnailLoader::work()
         QString path;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_queue.isEmpty()) {
+            if (m_queue.isEmpty() || m_workers > allowedWorkers()) {
                 --m_workers;
                 return;
             }

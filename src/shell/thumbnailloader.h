@@ -51,6 +51,11 @@ public:
     int total() const;
     /** The threads that read at once. */
     int threadCount() const { return m_pool.maxThreadCount(); }
+    /**
+     * While yielding, one thread fewer reads (never none), so that a photo
+     * the user waits for (the preview's) is read on a core of its own.
+     */
+    void setYielding(bool yielding);
     /** Tests read with reader instead of the cache and the photo's decoder. */
     void setReader(Reader reader) { m_reader = std::move(reader); }
     /** Waits until no photo is being read (no photo waits after cancel()). */
@@ -65,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void startWorkers();
+    /** The threads that may read now; m_mutex held. */
+    int allowedWorkers() const;
     void work();
     void deliver(const QString &path, const QImage &picture, const QString &error);
     void finishWhenIdle();
@@ -78,6 +85,7 @@ private:
     QStringList m_queue;
     QSet<QString> m_reading;
     int m_workers = 0;
+    bool m_yielding = false;
     // The window's thread only:
     int m_done = 0;
     bool m_cancelled = false;

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,6 +47,11 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
     lblWelcomeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A wrapped label given only an alignment is laid out too narrow: it gets its width.
     lblWelcomeText->setFixedWidth(520);
+
+    lblThumbnail = new QLabel(this);
+    lblThumbnail->setObjectName(QStringLiteral("lblThumbnail"));
+    lblThumbnail->setAlignment(Qt::AlignCenter);
+    lblThumbnail->hide();
 
     pnlWelcomeButtons = new QWidget(this);
     pnlWelcomeButtons->setObjectName(QStringLiteral("pnlWelcomeButtons"));
@@ -116,6 +123,7 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(18);
     layout->addStretch(2);
+    layout->addWidget(lblThumbnail, 0, Qt::AlignHCenter);
     layout->addWidget(lblWelcomeTitle);
     layout->addWidget(lblWelcomeText, 0, Qt::AlignHCenter);
     layout->addWidget(pnlWelcomeButtons, 0, Qt::AlignHCenter);
@@ -242,9 +250,25 @@ void TWelcomePanel::showMode(Mode mode, const QString &name, const QString &deta
         lblWelcomeText->setText(detail);
         setButtons(m_missingActions);
         break;
+    case PhotoOpening:
+        lblWelcomeTitle->setText(name);
+        lblWelcomeText->setText(Msg(MessageId::PhotoOpening));
+        setButtons({});
+        break;
+    }
+    if (mode != PhotoOpening) {
+        lblThumbnail->clear();
+        lblThumbnail->hide();
     }
     lblWelcomeText->setMinimumHeight(lblWelcomeText->heightForWidth(lblWelcomeText->width()));
     lblDropHint->setText(m_dropHint);
-    lblDropHint->setVisible(mode != PhotoMissing && mode != PhotoUnreadable);
+    lblDropHint->setVisible(mode != PhotoMissing && mode != PhotoUnreadable && mode != PhotoOpening);
     showRecent();
+}
+
+void TWelcomePanel::showOpening(const QString &name, const QImage &thumbnail)
+{
+    showMode(PhotoOpening, name);
+    lblThumbnail->setPixmap(QPixmap::fromImage(thumbnail));
+    lblThumbnail->setVisible(!thumbnail.isNull());
 }

@@ -6,6 +6,7 @@
 class QAction;
 class QLabel;
 class QHBoxLayout;
+class QImage;
 class QListWidget;
 class QToolButton;
 
@@ -25,7 +26,7 @@ class TWelcomePanel : public QWidget
     Q_PROPERTY(QString textNothingSelected MEMBER m_textNothingSelected)
     Q_PROPERTY(QString dropHint MEMBER m_dropHint)
 public:
-    enum Mode { NoWallpaper, EmptyWallpaper, NothingSelected, PhotoMissing, PhotoUnreadable };
+    enum Mode { NoWallpaper, EmptyWallpaper, NothingSelected, PhotoMissing, PhotoUnreadable, PhotoOpening };
 
     explicit TWelcomePanel(QWidget *parent = nullptr);
 
@@ -44,6 +45,8 @@ public:
 
     /** Shows mode; name is the wallpaper's name, detail the missing photo's path. */
     void showMode(Mode mode, const QString &name = QString(), const QString &detail = QString());
+    /** The selected photo is still being read: its name and its thumbnail (may be null) stand in for it. */
+    void showOpening(const QString &name, const QImage &thumbnail);
     Mode mode() const { return m_mode; }
 
 Q_SIGNALS:
@@ -72,6 +75,7 @@ private:
     QWidget *pnlWelcomeButtons = nullptr;
     QHBoxLayout *m_buttonLayout = nullptr;
     QLabel *lblDropHint = nullptr;
+    QLabel *lblThumbnail = nullptr;
     QWidget *pnlRecent = nullptr;
     QListWidget *lstRecent = nullptr;
     QToolButton *btnForgetMissing = nullptr;

@@ -106,25 +106,38 @@ TImageView::~TImageView() = default;
 
 // ---- Image and file ----
 
-bool TImageView::loadFromFile(const QString &path)
+QImage TImageView::readPhoto(const QString &path, QString *errorString)
 {
-    QImage loaded;
     if (!QFileInfo::exists(path)) {
-        m_errorString = Msg(MessageId::ImageNotRead, { native(path), QStringLiteral("the file does not exist") });
-        return false;
+        *errorString = Msg(MessageId::ImageNotRead, { native(path), QStringLiteral("the file does not exist") });
+        return {};
     }
     // Only a regular file, decided by its content (a photo renamed by hand
     // may have another extension), and not larger than an edit can hold.
     TPhotoFile photo(path);
-    loaded = photo.read(kEditDecodeBudget);
+    QImage loaded = photo.read(kEditDecodeBudget);
+    if (loaded.isNull())
+        *errorString = Msg(MessageId::ImageNotRead, { native(path), photo.reason() });
+    return loaded;
+}
+
+bool TImageView::loadFromFile(const QString &path)
+{
+    QString error;
+    const QImage loaded = readPhoto(path, &error);
     if (loaded.isNull()) {
-        m_errorString = Msg(MessageId::ImageNotRead, { native(path), photo.reason() });
+        m_errorString = error;
         return false;
     }
+    showPhoto(path, loaded);
+    return true;
+}
+
+void TImageView::showPhoto(const QString &path, const QImage &image)
+{
     m_errorString.clear();
     m_fileName = path;
-    replaceImage(loaded);
-    return true;
+    replaceImage(image);
 }
 
 bool TImageView::saveToFile(const QString &path, int jpegQuality)

@@ -67,6 +67,14 @@ public:
      */
     bool loadFromFile(const QString &path);
     /**
+     * Reads a photo as loadFromFile() does, on any thread, without showing
+     * it: a null image and, in errorString, the file and the reason when it
+     * cannot be read.
+     */
+    static QImage readPhoto(const QString &path, QString *errorString);
+    /** Shows image, read from path by readPhoto(): as a loadFromFile() that succeeded. */
+    void showPhoto(const QString &path, const QImage &image);
+    /**
      * Writes the shown photo; the format follows the extension, JPEG at
      * jpegQuality (0..100), or at jpegQuality() when it is negative. The file
      * is replaced only once the whole photo is written. On success

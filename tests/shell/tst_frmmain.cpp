@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(list()->count(), 3);
         QCOMPARE(names(), (QStringList{ "p0", "p1", "p2" }));
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 2 });
-        QCOMPARE(m_window->preview()->fileName(), paths.last());
+        QTRY_COMPARE(m_window->preview()->fileName(), paths.last());
         QVERIFY(action("actSaveProject")->isEnabled());
         QVERIFY(action("actBuild")->isEnabled());
         QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("stbPanel"))->text().isEmpty());
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList{ "p1", "p2" }));
         // The photo that took the removed one's place is selected and shown.
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 0 });
-        QCOMPARE(m_window->preview()->fileName(), list()->pathAt(0));
+        QTRY_COMPARE(m_window->preview()->fileName(), list()->pathAt(0));
 
         answerMessageBox(QMessageBox::Yes, &question);
         action("actClear")->trigger();
@@ -469,7 +469,7 @@ private Q_SLOTS:
         });
         action("actEditImage")->trigger();
         QCOMPARE(list()->paths(), paths); // the wallpaper keeps the path
-        QCOMPARE(QColor(m_window->preview()->image().pixel(10, 10)), QColor(Qt::black));
+        QTRY_COMPARE(QColor(m_window->preview()->image().pixel(10, 10)), QColor(Qt::black));
         const QImage thumbnail = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
         QCOMPARE(QColor(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), QColor(Qt::black));
 
@@ -486,6 +486,7 @@ private Q_SLOTS:
         newWallpaper(QStringLiteral("Z"));
         const QString photo = makePhoto(m_dir.path(), QStringLiteral("print.png"), Qt::red, 300);
         m_window->appendImages({ photo });
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
         TImageView *view = m_window->preview();
         const double ppi = view->screenPpi();
         QCOMPARE(view->imageDpi(), 300.0);
@@ -499,6 +500,7 @@ private Q_SLOTS:
         // The remembered zoom carries to the next photo.
         const QString other = makePhoto(m_dir.path(), QStringLiteral("screen.png"), Qt::blue, 96);
         m_window->appendImages({ other });
+        QTRY_COMPARE(view->fileName(), other);
         QVERIFY(qAbs(view->zoom() - 160 * ppi / 96) < 0.01);
         action("actReduction")->trigger();
         QCOMPARE(label->text(), QStringLiteral("100%"));

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeAddImages"))->isEnabled());
 
         m_window->appendImages(photos(QStringLiteral("a"), 2));
-        QVERIFY(m_window->isShowingPhoto());
+        QTRY_VERIFY(m_window->isShowingPhoto());
         answerMessageBox(QMessageBox::Yes);
         action("actClear")->trigger();
         QVERIFY(!m_window->isShowingPhoto());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->wallpaper()->identity().label, answer);
         if (added) {
             QCOMPARE(names(), (QStringList{ "p0", "p1", "third" }));
-            QVERIFY(m_window->isShowingPhoto());
+            QTRY_VERIFY(m_window->isShowingPhoto());
             QVERIFY(action("actSaveProject")->isEnabled());
         } else {
             QVERIFY(!m_window->isShowingPhoto());
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QTRY_COMPARE(names(), order);
         // The last photo dropped is the one selected and shown.
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ int(order.indexOf(QStringLiteral("n1"))) });
-        QCOMPARE(m_window->preview()->fileName(), dropped.at(1));
+        QTRY_COMPARE(m_window->preview()->fileName(), dropped.at(1));
         action("actUndo")->trigger();
         QCOMPARE(names(), (QStringList{ "p0", "p1", "p2" }));
     }
@@ -382,9 +382,9 @@ private Q_SLOTS:
             QCOMPARE(names(), states.at(i));
             // The preview shows what is selected, or the welcome panel.
             const int shown = list()->currentSelectedIndex();
-            QCOMPARE(m_window->isShowingPhoto(), shown >= 0);
             if (shown >= 0)
-                QCOMPARE(m_window->preview()->fileName(), list()->pathAt(shown));
+                QTRY_COMPARE(m_window->preview()->fileName(), list()->pathAt(shown));
+            QTRY_COMPARE(m_window->isShowingPhoto(), shown >= 0);
         }
         QVERIFY(!action("actUndo")->isEnabled());
         QVERIFY(!action("actSaveProject")->isEnabled()); // back where the new wallpaper started
@@ -536,7 +536,7 @@ private Q_SLOTS:
         newWallpaper(QStringLiteral("Stale"));
         const QStringList paths = photos(QStringLiteral("st"), 3);
         m_window->appendImages(paths);
-        QCOMPARE(m_window->preview()->fileName(), paths.at(2));
+        QTRY_COMPARE(m_window->preview()->fileName(), paths.at(2));
 
         // Remove the shown photo: its neighbour takes its place.
         userSelects({ 1 });
@@ -544,11 +544,11 @@ private Q_SLOTS:
         action("actRemove")->trigger();
         QCOMPARE(names(), (QStringList{ "p0", "p2" }));
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 1 });
-        QCOMPARE(m_window->preview()->fileName(), paths.at(2));
+        QTRY_COMPARE(m_window->preview()->fileName(), paths.at(2));
         userSelects({ 1 });
         answerMessageBox(QMessageBox::Yes);
         action("actRemove")->trigger();
-        QCOMPARE(m_window->preview()->fileName(), paths.at(0));
+        QTRY_COMPARE(m_window->preview()->fileName(), paths.at(0));
 
         // A selected photo whose file is gone is not shown: the panel says why.
         QVERIFY(QFile::remove(paths.at(0)));
@@ -569,22 +569,22 @@ private Q_SLOTS:
         damaged.close();
         userSelects({});
         userSelects({ 0 });
+        QTRY_COMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoUnreadable);
         QVERIFY(!m_window->isShowingPhoto());
-        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoUnreadable);
         const QString said = m_window->welcomePanel()->findChild<QLabel *>(QStringLiteral("lblWelcomeText"))->text();
         QVERIFY2(said.contains(QDir::toNativeSeparators(paths.at(0))), qPrintable(said));
         QVERIFY2(said != Msg(MessageId::PhotoFileMissing, { QDir::toNativeSeparators(paths.at(0)) }), qPrintable(said));
 
         // Nothing selected: no photo either.
         m_window->appendImages({ photo(QStringLiteral("back.png")) });
-        QVERIFY(m_window->isShowingPhoto());
+        QTRY_VERIFY(m_window->isShowingPhoto());
         userSelects({});
         QVERIFY(!m_window->isShowingPhoto());
         QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::NothingSelected);
 
         // A wallpaper without photos, loaded: the previous photo goes.
         userSelects({ 1 });
-        QVERIFY(m_window->isShowingPhoto());
+        QTRY_VERIFY(m_window->isShowingPhoto());
         const QString empty = m_dir.filePath(QStringLiteral("stale/empty.xml"));
         writeText(empty, "<project><config><ApplicationName>Empty</ApplicationName></config></project>");
         QVERIFY(m_window->readProject(empty));
@@ -602,7 +602,7 @@ private Q_SLOTS:
         auto *phoneView = m_window->findChild<TPhoneView *>();
         QVERIFY(phoneView);
         action("actPhoneView")->setChecked(true);
-        QVERIFY(phoneView->isVisible());
+        QTRY_VERIFY(phoneView->isVisible());
         QVERIFY(!m_window->preview()->isVisible());
         QVERIFY(!m_window->welcomePanel()->isVisible());
 
@@ -613,7 +613,7 @@ private Q_SLOTS:
         QVERIFY(!m_window->preview()->isVisible());
 
         action("actUndo")->trigger(); // the photos come back, in the phone view
-        QVERIFY(phoneView->isVisible());
+        QTRY_VERIFY(phoneView->isVisible());
         QVERIFY(!m_window->welcomePanel()->isVisible());
         action("actPhoneView")->setChecked(false);
         QVERIFY(m_window->preview()->isVisible());

@@ -64,6 +64,7 @@ private Q_SLOTS:
         QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("mniView"))->actions().contains(toggle));
 
         m_window->appendImages({ makePhoto(QStringLiteral("wide.png"), QSize(1920, 1080)) });
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
         TPhoneView *view = phone()->phoneView();
         toggle->trigger();
         QVERIFY(view->isVisible());
@@ -86,7 +87,7 @@ private Q_SLOTS:
         // A photo that appears in the preview appears in the phone view.
         m_window->appendImages({ makePhoto(QStringLiteral("tall.png"), QSize(900, 2000)) });
         m_window->previewSelected();
-        QCOMPARE(view->wallpaperGeometry().photo, QSize(900, 2000));
+        QTRY_COMPARE(view->wallpaperGeometry().photo, QSize(900, 2000));
 
         toggle->trigger();
         QVERIFY(!view->isVisible());

@@ -2,10 +2,13 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
+#include "shell/previewloader.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailloader.h"
+#include "shell/welcomepanel.h"
 #include "testregistry.h"
 #include "util/paths.h"
+#include "widgets/imageview.h"
 
 #include <QAbstractButton>
 #include <QMutex>
@@ -245,6 +248,90 @@ private Q_SLOTS:
         QVERIFY(!loader()->isLoading());
         QCOMPARE(m_reader->asked().size(), asked);
         QCOMPARE(list()->item(0)->toolTip(), broken + QStringLiteral(": cannot be read"));
+    }
+
+    // While the preview reads a photo the thumbnails leave it a core (never
+    // stopping), and take it back afterwards.
+    void thumbnailsYieldToThePreview()
+    {
+        GatedReader reader;
+        TThumbnailLoader loader(QSize(64, 64));
+        loader.setReader([&reader](const QString &path, QString *) { return reader.read(path); });
+        const int threads = loader.threadCount();
+        loader.setYielding(true);
+        loader.setQueue(photos(8));
+        QTRY_COMPARE(reader.waiting(), qMax(1, threads - 1));
+        loader.setYielding(false);
+        QTRY_COMPARE(reader.waiting(), threads);
+        QSignalSpy finished(&loader, &TThumbnailLoader::finished);
+        reader.openFully();
+        QVERIFY(finished.wait());
+        QCOMPARE(loader.done(), 8);
+    }
+
+    // One photo is read for the preview at a time, and only the photo wanted
+    // last is handed over. A request ending in "*" says the file changed.
+    void previewHandsOverOnlyTheNewestRequest_data()
+    {
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("reads");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("another photo") << QStringList{ "a", "b" } << QStringList{ "a", "b" } << QStringList{ "b" };
+        QTest::newRow("back to the first") << QStringList{ "a", "b", "a" } << QStringList{ "a" } << QStringList{ "a" };
+        QTest::newRow("changed meanwhile") << QStringList{ "a", "a*" } << QStringList{ "a", "a" } << QStringList{ "a" };
+        QTest::newRow("same again") << QStringList{ "a", "a" } << QStringList{ "a" } << QStringList{ "a" };
+        QTest::newRow("none wanted") << QStringList{ "a", "" } << QStringList{ "a" } << QStringList{};
+    }
+    void previewHandsOverOnlyTheNewestRequest()
+    {
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, reads);
+        QFETCH(QStringList, shown);
+        GatedReader reader;
+        TPreviewLoader loader([&reader](const QString &path, QString *) { return reader.read(path); });
+        QStringList handed;
+        connect(&loader, &TPreviewLoader::loaded, this,
+            [&handed](const QString &path, const QImage &image) { handed << path + (image.isNull() ? "!" : ""); });
+        // The first request is being read while the others come.
+        loader.request(requests.first());
+        QTRY_COMPARE(reader.waiting(), 1);
+        for (const QString &request : requests.mid(1))
+            loader.request(QString(request).remove(QLatin1Char('*')), request.endsWith(QLatin1Char('*')));
+        reader.openFully();
+        QTRY_VERIFY(!loader.isReading());
+        QCOMPARE(reader.asked(), reads);
+        QCOMPARE(handed, shown);
+        QVERIFY(loader.wanted().isEmpty());
+    }
+
+    // A click on a photo that takes long to read leaves the window answering:
+    // the thumbnail stands in, another photo can be chosen meanwhile, and
+    // the photo read for the first click is never shown.
+    void previewReadsWithoutHoldingTheWindow()
+    {
+        m_reader = std::make_unique<GatedReader>();
+        const QStringList paths = photos(3);
+        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        m_window->appendImages(paths);
+        QTRY_COMPARE(m_window->preview()->fileName(), paths.last());
+        GatedReader *reader = m_reader.get();
+        m_window->previewLoader()->setReader([reader](const QString &path, QString *error) {
+            QImage image = TImageView::readPhoto(path, error);
+            reader->read(path);
+            return image;
+        });
+        clickRow(0);
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 0 });
+        QTRY_COMPARE(reader->waiting(), 1);
+        QTRY_VERIFY(!m_window->isShowingPhoto());
+        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoOpening);
+        QVERIFY(m_window->isOpeningPhoto());
+        clickRow(1);
+        QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 1 });
+        reader->openFully();
+        QTRY_COMPARE(m_window->preview()->fileName(), paths.at(1));
+        QVERIFY(m_window->isShowingPhoto());
+        QCOMPARE(reader->asked(), (QStringList{ paths.at(0), paths.at(1) }));
     }
 
 private:
