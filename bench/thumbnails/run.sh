@@ -4,9 +4,12 @@
 # compares the time until every thumbnail is shown with a floor measured in
 # the same run: djpeg -scale 1/8 decoding the same 1,000 files, as many at
 # once as the program reads thumbnails at once (one per core). Prints the
-# first opening (empty thumbnail cache), the reopening (the cache as the
-# first left it), the longest a click on the list waited for its answer,
-# and the peak memory. Median of three runs.
+# first opening (empty thumbnail cache, nothing else done meanwhile); a
+# second opening with the cache emptied, during which photos are clicked
+# and looked at: the longest a click on the list waited for its answer and
+# how soon the photo clicked was on the preview; the reopening (the cache
+# as that opening left it), clicked likewise; and the peak memory. Median
+# of three runs.
 # QUILLORA_BENCH_ROUNDS (20) and QUILLORA_BENCH_RUNS (3) make a quicker
 # measurement on a busy machine: 50 photos a round.
 set -euo pipefail
