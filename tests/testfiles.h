@@ -16,7 +16,10 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <initializer_list>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +36,42 @@
  * File helpers shared by the tests: fixtures are written with their folders
  * made, and read back whole.
  */
+
+/**
+ * Environment variables set for one scope: each is given the value asked
+ * for and gets its own back (or is unset again) when the scope ends.
+ */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char *, QString>> values)
+    {
+        for (const auto &[name, value] : values) {
+            m_saved.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+            qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+};
 
 /** Writes data to path, making its folder first; fails the test when it cannot. */
 inline void writeFile(const QString &path, const QByteArray &data = QByteArray("x"))

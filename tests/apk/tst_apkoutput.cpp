@@ -122,10 +122,8 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(int, message);
         QTemporaryDir dir;
-        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        ScopedEnvironment folders{ { "XDG_DATA_HOME", dir.filePath(QStringLiteral("data")) },
+            { "XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")) } };
         const QString keyStore = TDefaultPublish::userKeyStore();
         if (target != QLatin1String("KEY-NOT-MADE"))
             writeFile(keyStore, "the user's key");
@@ -138,8 +136,6 @@ private Q_SLOTS:
             .replace(QStringLiteral("KEY"), keyStore)
             .replace(QStringLiteral("SCRATCH"), RemoveTrailingBackslash(GetScratchFolder()));
         const QString answer = ApkOutput::checkTarget(target, {});
-        qputenv("XDG_DATA_HOME", savedData);
-        qputenv("XDG_CACHE_HOME", savedCache);
         QCOMPARE(answer, Msg(message, { QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) }));
     }
 
@@ -247,14 +243,8 @@ private Q_SLOTS:
         QFETCH(QString, linkedTo);
         QFETCH(int, message);
         QTemporaryDir dir;
-        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-        const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_DATA_HOME", savedData);
-            qputenv("XDG_CACHE_HOME", savedCache);
-        });
+        ScopedEnvironment folders{ { "XDG_DATA_HOME", dir.filePath(QStringLiteral("data")) },
+            { "XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")) } };
         writeFile(TDefaultPublish::userKeyStore(), "the user's key");
         QVERIFY(!OpenScratchFolder().isEmpty());
         const QString photo = dir.filePath(QStringLiteral("one.jpg"));
@@ -325,9 +315,7 @@ private Q_SLOTS:
         QString target = output.isEmpty() || output.startsWith(QLatin1Char('/')) ? output : dir.filePath(output);
         // The user's signing key, as the command-line build finds it: in a
         // data folder of this test's own.
-        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-        const auto restoreData = qScopeGuard([&savedData] { qputenv("XDG_DATA_HOME", savedData); });
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        ScopedEnvironment folders{ { "XDG_DATA_HOME", dir.filePath(QStringLiteral("data")) } };
         const QString keyStore = TDefaultPublish::userKeyStore();
         writeFile(keyStore, "the user's key");
         if (output == QLatin1String("KEY"))

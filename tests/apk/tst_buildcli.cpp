@@ -45,6 +45,28 @@ QString writePhoto(const QTemporaryDir &dir, const QString &name)
     return path;
 }
 
+// One run of the command-line build, its output and errors apart.
+struct BuildRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+BuildRun runBuild(const QStringList &arguments, const QString &program = kProgramDir + QStringLiteral("quillora-build"))
+{
+    QProcess build;
+    build.setProcessChannelMode(QProcess::SeparateChannels);
+    build.start(program, arguments);
+    BuildRun run;
+    run.finished = build.waitForFinished(180000);
+    run.exitCode = build.exitCode();
+    run.out = QString::fromLocal8Bit(build.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(build.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class TestBuildCli : public QObject
@@ -85,13 +107,10 @@ private Q_SLOTS:
         writeFile(project, xml);
 
         const QString apk = dir.filePath(QStringLiteral("out/beach.apk"));
-        QProcess build;
-        build.setProcessChannelMode(QProcess::SeparateChannels);
-        build.start(kProgramDir + QStringLiteral("quillora-build"), { project, QStringLiteral("-o"), apk });
-        QVERIFY(build.waitForFinished(180000));
-        const QString out = QString::fromLocal8Bit(build.readAllStandardOutput());
-        const QString err = QString::fromLocal8Bit(build.readAllStandardError());
-        QVERIFY2(build.exitCode() == 0, qPrintable(out + err));
+        const BuildRun build = runBuild({ project, QStringLiteral("-o"), apk });
+        QVERIFY(build.finished);
+        const QString &out = build.out;
+        QVERIFY2(build.exitCode == 0, qPrintable(out + build.err));
         const QStringList lines = out.split(QLatin1Char('\n'));
         QVERIFY2(lines.contains(Msg(MessageId::PhotoLeftOutLine, { gone })), qPrintable(out));
         QVERIFY2(lines.contains(Msg(MessageId::PhotoLeftOutLine, { Msg(MessageId::NotAPhotoFile, { pipe }) })),
@@ -112,12 +131,11 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("Language/English.lng")), "[Strings]\n0=Zero\n");
         const QString project = dir.filePath(QStringLiteral("gone.xml"));
 
-        QProcess build;
-        build.setProcessChannelMode(QProcess::SeparateChannels);
-        build.start(program, { project, QStringLiteral("-o"), dir.filePath(QStringLiteral("gone.apk")) });
-        QVERIFY(build.waitForFinished(60000));
-        const QString err = QString::fromLocal8Bit(build.readAllStandardError());
-        QCOMPARE(build.exitCode(), 1);
+        const BuildRun build =
+            runBuild({ project, QStringLiteral("-o"), dir.filePath(QStringLiteral("gone.apk")) }, program);
+        QVERIFY(build.finished);
+        const QString &err = build.err;
+        QCOMPARE(build.exitCode, 1);
         QVERIFY2(!err.contains(QStringLiteral("English.lng")), qPrintable(err));
         QVERIFY2(err.contains(QDir::toNativeSeparators(project)), qPrintable(err));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone.apk"))));
@@ -131,12 +149,10 @@ private Q_SLOTS:
         const QStringList gone{ dir.filePath(QStringLiteral("gone/a.jpg")), dir.filePath(QStringLiteral("b.jpg")) };
         const QString project = writeProject(dir, gone);
         const QString apk = dir.filePath(QStringLiteral("beach.apk"));
-        QProcess build;
-        build.setProcessChannelMode(QProcess::SeparateChannels);
-        build.start(kProgramDir + QStringLiteral("quillora-build"), { project, QStringLiteral("-o"), apk });
-        QVERIFY(build.waitForFinished(180000));
-        const QString err = QString::fromLocal8Bit(build.readAllStandardError());
-        QCOMPARE(build.exitCode(), 1);
+        const BuildRun build = runBuild({ project, QStringLiteral("-o"), apk });
+        QVERIFY(build.finished);
+        const QString &err = build.err;
+        QCOMPARE(build.exitCode, 1);
         QVERIFY2(
             err.contains(Msg(MessageId::NoPhotoFound, { project, gone.join(QLatin1Char('\n')) })), qPrintable(err));
         QVERIFY(!QFileInfo::exists(apk));
@@ -166,12 +182,10 @@ private Q_SLOTS:
         const QString project =
             writeProject(dir, { writePhoto(dir, QStringLiteral("a.jpg")) }, QString(), QStringLiteral("0"));
         const QString apk = dir.filePath(QStringLiteral("beach.apk"));
-        QProcess build;
-        build.setProcessChannelMode(QProcess::SeparateChannels);
-        build.start(kProgramDir + QStringLiteral("quillora-build"), { project, QStringLiteral("-o"), apk });
-        QVERIFY(build.waitForFinished(180000));
-        const QString out = QString::fromLocal8Bit(build.readAllStandardOutput());
-        QVERIFY2(build.exitCode() == 0, qPrintable(out + QString::fromLocal8Bit(build.readAllStandardError())));
+        const BuildRun build = runBuild({ project, QStringLiteral("-o"), apk });
+        QVERIFY(build.finished);
+        const QString &out = build.out;
+        QVERIFY2(build.exitCode == 0, qPrintable(out + build.err));
         const QStringList lines = out.split(QLatin1Char('\n'));
         QVERIFY2(lines.contains(Msg(MessageId::LabelUnusual, { QString() })), qPrintable(out));
         QVERIFY2(lines.contains(Msg(MessageId::VersionCodeUnusual,

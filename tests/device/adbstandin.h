@@ -49,6 +49,17 @@ public:
     }
     void removeTool() { QVERIFY(QFile::remove(tools() + QStringLiteral("adb"))); }
 
+    /** Links the real template, key store, Java runtime, language files, help and tools in beside the stand-in. */
+    void linkProgramParts()
+    {
+        const QString program = QStringLiteral(QUILLORA_PROGRAM_DIR);
+        for (const char *entry : { "Resources", "jre", "Language", "Help" })
+            QVERIFY(QFile::link(program + QLatin1String(entry), folder() + QLatin1String(entry)));
+        for (const char *tool : { "Manifest.jar", "JarSigner.jar", "zipalign" })
+            QVERIFY(
+                QFile::link(program + QStringLiteral("Tools/") + QLatin1String(tool), tools() + QLatin1String(tool)));
+    }
+
     QList<QStringList> calls() const
     {
         QFile file(tools() + QStringLiteral("adb-standin.calls"));

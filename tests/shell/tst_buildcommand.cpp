@@ -30,23 +30,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
-
-const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
-
-// The stand-in's program folder gets the real template, key store, Java
-// runtime, language files and tools beside the stand-in adb.
-void completeProgramFolder(AdbStandin &adb)
-{
-    for (const char *entry : { "Resources", "jre", "Language", "Help" })
-        QVERIFY(QFile::link(kProgramDir + QLatin1String(entry), adb.folder() + QLatin1String(entry)));
-    for (const char *tool : { "Manifest.jar", "JarSigner.jar", "zipalign" })
-        QVERIFY(QFile::link(
-            kProgramDir + QStringLiteral("Tools/") + QLatin1String(tool), adb.tools() + QLatin1String(tool)));
-}
-
-} // namespace
-
 class TestBuildCommand : public QObject
 {
     Q_OBJECT
@@ -142,7 +125,7 @@ private Q_SLOTS:
     void init()
     {
         m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=one"));
-        completeProgramFolder(*m_adb);
+        m_adb->linkProgramParts();
         UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
         AdbTool = new TAdbTool;
         m_window = new TfrmMain;

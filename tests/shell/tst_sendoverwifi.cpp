@@ -21,12 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
-
-} // namespace
-
 // Send to phone over Wi-Fi from the main window, with real parts on this
 // machine only: the build, the offer bound to 127.0.0.1, the QR code read
 // by zbarimg from the dialog's own picture, curl as the phone, and
@@ -48,11 +42,7 @@ private Q_SLOTS:
         TWifiSend::useLoopbackForTests(true);
         // The program folder with the real template, key store, Java runtime and tools.
         m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=none"));
-        for (const char *entry : { "Resources", "jre", "Language", "Help" })
-            QVERIFY(QFile::link(kProgramDir + QLatin1String(entry), m_adb->folder() + QLatin1String(entry)));
-        for (const char *tool : { "Manifest.jar", "JarSigner.jar", "zipalign" })
-            QVERIFY(QFile::link(
-                kProgramDir + QStringLiteral("Tools/") + QLatin1String(tool), m_adb->tools() + QLatin1String(tool)));
+        m_adb->linkProgramParts();
         UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
         m_window = new TfrmMain;
         m_window->show();
