@@ -318,6 +318,7 @@ enum : int {
     InputPrompt = 402, // input dialog: what to type (the thing asked for, in lower case)
     InputExists = 403, // input dialog: the text typed is taken (the thing asked for, in lower case)
     InputEmpty = 404, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
+    StraightenAngle = 405, // editor, straightening: the angle the drawn line turns the photo by, in degrees
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
