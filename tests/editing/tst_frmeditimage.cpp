@@ -869,6 +869,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QSize>("size");
         QTest::newRow("crop") << "actCrop" << QSize(101, 51);
+        QTest::newRow("straighten") << "actRotate"
+                                    << ImageOps::straightenedArea(QSize(400, 300),
+                                           ImageOps::rotationAngleFromLine(QPoint(30, 40), QPoint(130, 90)))
+                                           .size();
         QTest::newRow("clear area") << "actClearColor" << QSize(400, 300);
         QTest::newRow("black and white") << "actBlackwhite" << QSize(400, 300);
     }
@@ -887,7 +891,8 @@ private Q_SLOTS:
             QTest::keyClick(view, Qt::Key_Return);
             QCOMPARE(int(editor.OpeState()), int(opened));
             drag(view->viewport(), onView(view, QPoint(30, 40)), onView(view, QPoint(130, 90)));
-            typeInto(control<QLineEdit>("edtTop"), QStringLiteral("40"));
+            if (editor.OpeState() != osRotate)
+                typeInto(control<QLineEdit>("edtTop"), QStringLiteral("40"));
             QVERIFY(editor.OpeState() != osNone);
             QCOMPARE(editor.imageAdjust().TotalUndoCount(), 0);
             view->setFocus();
