@@ -118,6 +118,7 @@ void TfrmEditImage::createActions()
         { &M::actCrop, "actCrop", "Crop", "Crop image", "transform-crop" },
         { &M::actClearColor, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
         { &M::actUndo, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
+        { &M::actRedo, "actRedo", "Redo", "Redo", "edit-redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z")) },
         { &M::actReload, "actReload", "Reload", "Reload", "document-revert", QKeySequence(Qt::Key_F5) },
         { &M::actSave, "actSave", "Save", "Save", "document-save", QKeySequence(QKeySequence::Save) },
         { &M::actCancel, "actCancel", "Cancel", "Cancel", "dialog-cancel" },
@@ -125,7 +126,11 @@ void TfrmEditImage::createActions()
             QKeySequence(QStringLiteral("Ctrl+9")) },
         { &M::actFitWidth, "actFitWidth", "Fit width", "Fit width", "zoom-fit-width" },
         { &M::actFitHeight, "actFitHeight", "Fit height", "Fit height", "zoom-fit-height" },
-        { &M::actOriginalSize, "actOriginalSize", "Original size", "Original size", "zoom-original",
+        { &M::actActualPixels, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
+            "zoom-original", QKeySequence(QStringLiteral("Ctrl+1")) },
+        // The zoom label's 100%: the photo as large as it prints at its own resolution.
+        { &M::actOriginalSize, "actOriginalSize", "Print size (100%)",
+            "Show the photo as large as it prints at its own resolution", "zoom-print-size",
             QKeySequence(QStringLiteral("Ctrl+0")) },
         { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", "zoom-out", QKeySequence(QKeySequence::ZoomOut) },
         { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", "zoom-in", QKeySequence(QKeySequence::ZoomIn) },
@@ -135,7 +140,10 @@ void TfrmEditImage::createActions()
         action->setShortcut(command.shortcut);
         this->*(command.member) = action;
     }
+    // Both keys people know for redo.
+    actRedo->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")) });
     actUndo->setEnabled(false);
+    actRedo->setEnabled(false);
     actReload->setEnabled(false);
     actSave->setEnabled(false);
 
@@ -152,6 +160,7 @@ void TfrmEditImage::createActions()
         m_livePreviews.push_back({ &edit, action, nullptr, nullptr, nullptr });
     }
     connect(actUndo, &QAction::triggered, this, &TfrmEditImage::actUndoExecute);
+    connect(actRedo, &QAction::triggered, this, &TfrmEditImage::actRedoExecute);
     connect(actReload, &QAction::triggered, this, &TfrmEditImage::actReloadExecute);
     connect(actSave, &QAction::triggered, this, &TfrmEditImage::actSaveExecute);
     // Cancel closes through the close box's path, so both ask before edits are thrown away.
@@ -167,6 +176,10 @@ void TfrmEditImage::createActions()
     });
     connect(actFitHeight, &QAction::triggered, this, [this] {
         tlbZoom->fitHeight();
+        UpdateZoomLabel();
+    });
+    connect(actActualPixels, &QAction::triggered, this, [this] {
+        tlbZoom->actualPixels();
         UpdateZoomLabel();
     });
     connect(actOriginalSize, &QAction::triggered, this, [this] {
@@ -228,19 +241,20 @@ void TfrmEditImage::createMenus()
         menu->setObjectName(name);
         fill(menu, actions);
     };
-    addMenu(QStringLiteral("mniFile"), tr("File"), { actUndo, actReload, nullptr, actSave, actCancel });
+    addMenu(QStringLiteral("mniFile"), tr("File"), { actReload, nullptr, actSave, actCancel });
     addMenu(QStringLiteral("mniView"), tr("View"),
-        { actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
+        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actOriginalSize, nullptr, actZoomout, actZoomin });
     addMenu(QStringLiteral("mniEdit"), tr("Edit"),
-        QList<QAction *>{ actCrop, nullptr } + oneClickActions(TEditGroup::Tone) + QList<QAction *>{ nullptr }
-            + oneClickActions(TEditGroup::Filter));
+        QList<QAction *>{ actUndo, actRedo, nullptr, actCrop, nullptr } + oneClickActions(TEditGroup::Tone)
+            + QList<QAction *>{ nullptr } + oneClickActions(TEditGroup::Filter));
     addMenu(QStringLiteral("mniRotate"), tr("Rotate"),
         QList<QAction *>{ actRotate, nullptr } + oneClickActions(TEditGroup::Turn));
     layout()->setMenuBar(mmEdit);
 
     pmZoom = new QMenu(this);
     pmZoom->setObjectName(QStringLiteral("pmZoom"));
-    fill(pmZoom, { actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin });
+    fill(pmZoom,
+        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actOriginalSize, nullptr, actZoomout, actZoomin });
     ievImage->setContextMenu(pmZoom);
 }
 
@@ -250,8 +264,9 @@ void TfrmEditImage::createToolBars()
 
     tlbEdit = new QToolBar(this);
     tlbEdit->setObjectName(QStringLiteral("tlbEdit"));
-    tlbEdit->setFixedHeight(50);
-    tlbEdit->setIconSize(QSize(32, 32));
+    // Sized to fit a 1024-pixel screen with room for longer captions.
+    tlbEdit->setFixedHeight(40);
+    tlbEdit->setIconSize(QSize(24, 24));
     tlbEdit->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The interactive edits: the drawing tools, the edits with a live preview before clearing an area.
     QList<QAction *> interactive = { nullptr, actRotate, actCrop };
@@ -259,7 +274,7 @@ void TfrmEditImage::createToolBars()
         interactive << entry.action;
     interactive << actClearColor;
     const QList<QAction *> editBar = toolBarOneClickActions() + interactive
-        + QList<QAction *>{ nullptr, actUndo, actReload, nullptr, actSave, actCancel };
+        + QList<QAction *>{ nullptr, actUndo, actRedo, actReload, nullptr, actSave, actCancel };
     for (QAction *action : editBar) {
         if (!action) {
             tlbEdit->addSeparator();
@@ -269,8 +284,9 @@ void TfrmEditImage::createToolBars()
         QWidget *button = tlbEdit->widgetForAction(action);
         button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
-    // These show their caption beside the icon; the others are icons with a tool tip.
-    for (QAction *action : { actRotate, actCrop, actUndo, actReload, actSave, actCancel }) {
+    // These show their caption beside the icon; the others, undo and redo
+    // among them, are icons with a tool tip.
+    for (QAction *action : { actRotate, actCrop, actSave, actCancel }) {
         if (auto *button = qobject_cast<QToolButton *>(tlbEdit->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
@@ -278,8 +294,8 @@ void TfrmEditImage::createToolBars()
 
     tlbZoom = new TZoomBar(ievImage, this);
     tlbZoom->setObjectName(QStringLiteral("tlbZoom"));
-    for (QAction *action :
-        QList<QAction *>{ actFitWhole, actFitWidth, actFitHeight, actOriginalSize, nullptr, actZoomout, actZoomin }) {
+    for (QAction *action : QList<QAction *>{ actFitWhole, actFitWidth, actFitHeight, actActualPixels, actOriginalSize,
+             nullptr, actZoomout, actZoomin }) {
         if (action)
             tlbZoom->addButton(action);
         else
@@ -340,23 +356,31 @@ void TfrmEditImage::createLayout()
     connect(ievImage, &TImageView::userZoomed, this, &TfrmEditImage::UpdateZoomLabel);
     root->addWidget(splMain, 1);
 
-    pnlRotateHint =
-        createHintPanel(QStringLiteral("pnlRotateHint"), tr("Draw a line, we will rotate it to horizontal"));
-    pnlCropHint =
-        createHintPanel(QStringLiteral("pnlCropHint"), tr("Draw a box around the part to keep, then press Apply."));
-    pnlClearHint =
-        createHintPanel(QStringLiteral("pnlClearHint"), tr("Draw a box around the part to clear, then press Apply."));
+    pnlRotateHint = createHintPanel(
+        QStringLiteral("pnlRotateHint"), tr("Draw a line along what should be level, then press Enter or Apply."));
+    pnlCropHint = createHintPanel(
+        QStringLiteral("pnlCropHint"), tr("Draw a box around the part to keep, then press Enter or Apply."));
+    pnlClearHint = createHintPanel(
+        QStringLiteral("pnlClearHint"), tr("Draw a box around the part to clear, then press Enter or Apply."));
 
     stbStatus = new QStatusBar(this);
     stbStatus->setObjectName(QStringLiteral("stbStatus"));
     stbStatus->setSizeGripEnabled(false);
+    // The panels share the width the window has: none of them may hold the
+    // window wider than a small screen.
+    const auto shrinkable = [](QWidget *panel) {
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        panel->setSizePolicy(policy);
+    };
     stbPanel0 = new QLabel(stbStatus);
     stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
-    stbPanel0->setFixedWidth(250);
     stbPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shrinkable(stbPanel0);
     stbPanel1 = new QWidget(stbStatus);
     stbPanel1->setObjectName(QStringLiteral("stbPanel1"));
-    stbPanel1->setFixedWidth(500);
+    stbPanel1->setMaximumWidth(500);
+    shrinkable(stbPanel1);
     auto *progressLayout = new QHBoxLayout(stbPanel1);
     progressLayout->setContentsMargins(0, 0, 0, 0);
     pbAdjust = new QProgressBar(stbPanel1);
@@ -365,18 +389,20 @@ void TfrmEditImage::createLayout()
     // that the edit is running.
     pbAdjust->setRange(0, 0);
     pbAdjust->setTextVisible(false);
+    pbAdjust->setMinimumWidth(0);
     // The status bar keeps its height when the bar comes and goes.
     QSizePolicy keepSpace = pbAdjust->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
+    keepSpace.setHorizontalPolicy(QSizePolicy::Ignored);
     pbAdjust->setSizePolicy(keepSpace);
     pbAdjust->hide();
     progressLayout->addWidget(pbAdjust);
     stbPanel2 = new QLabel(stbStatus);
     stbPanel2->setObjectName(QStringLiteral("stbPanel2"));
-    stbPanel2->setFixedWidth(300);
-    stbStatus->addWidget(stbPanel0);
-    stbStatus->addWidget(stbPanel1);
-    stbStatus->addWidget(stbPanel2);
+    shrinkable(stbPanel2);
+    stbStatus->addWidget(stbPanel0, 5);
+    stbStatus->addWidget(stbPanel1, 10);
+    stbStatus->addWidget(stbPanel2, 6);
     root->addWidget(stbStatus);
 }
 
@@ -450,6 +476,14 @@ void TfrmEditImage::keyPressEvent(QKeyEvent *event)
         // and closes the window (asking about edits) when none is open.
         m_escapeClosesPending = FOpeState == osNone;
         cancelOpenEdit();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FOpeState != osNone) {
+        event->accept();
+        // Enter in a position field takes the number typed; anywhere else it applies the open edit.
+        if (m_busy || event->isAutoRepeat() || (qobject_cast<QLineEdit *>(focusWidget()) && openDrawingTool()))
+            return;
+        submitOpenEdit();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -540,6 +574,7 @@ void TfrmEditImage::updateEditCommands()
         entry.action->setEnabled(idle);
     const bool canUndo = idle && FimageAdjust->CanUndo(*m_edited);
     actUndo->setEnabled(canUndo);
+    actRedo->setEnabled(idle && FimageAdjust->CanRedo(*m_edited));
     actReload->setEnabled(canUndo);
     actSave->setEnabled(idle && FimageAdjust->TotalUndoCount() > 0);
     actCancel->setEnabled(idle);
@@ -611,6 +646,7 @@ bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &ca
 {
     if (m_busy)
         return false;
+    const QSize sizeBefore = ievImage->image().size();
     SetProcessing(true, text);
     QString error;
     try {
@@ -623,6 +659,9 @@ bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &ca
         error = QString::fromLocal8Bit(failure.what());
     }
     SetProcessing(false);
+    // A turned or cropped photo is seen whole again.
+    if (ievImage->hasImage() && ievImage->image().size() != sizeBefore)
+        actFitWhole->trigger();
     if (!error.isEmpty()) {
         MessageBox::error(this, error);
         return false;
@@ -656,6 +695,13 @@ void TfrmEditImage::actUndoExecute()
     if (FOpeState != osNone)
         return;
     runEdit(actUndo->toolTip(), [this] { FimageAdjust->Undo(*m_edited); });
+}
+
+void TfrmEditImage::actRedoExecute()
+{
+    if (FOpeState != osNone)
+        return;
+    runEdit(actRedo->toolTip(), [this] { FimageAdjust->Redo(*m_edited); });
 }
 
 void TfrmEditImage::actReloadExecute()

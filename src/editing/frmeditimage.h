@@ -51,7 +51,9 @@ enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
  * Save (Ctrl+S) puts the newest version of each edited photo over its file
  * (with a one-time "_bak" backup) and closes; Cancel, Esc and the close box
  * close without writing, after asking when there are edits. Ctrl+Z undoes,
- * F5 reloads.
+ * Ctrl+Shift+Z or Ctrl+Y redoes, F5 reloads. Enter applies the open
+ * interactive edit, Esc cancels it. An edit that changes the photo's size
+ * (a turn, a crop) fits the whole photo into the view again.
  *
  * Edits run on a worker thread. Meanwhile the window is locked: the edit
  * commands are off, the status bar names the edit, user input waits, and a
@@ -155,6 +157,7 @@ private:
 
     // Commands.
     void actUndoExecute();
+    void actRedoExecute();
     void actReloadExecute();
     void actSaveExecute();
     bool SaveAll();
@@ -170,6 +173,8 @@ private:
     void closeTool();
     /** Cancels whichever edit is open. */
     void cancelOpenEdit();
+    /** Applies whichever edit is open, when it has something to apply. */
+    void submitOpenEdit();
     const DrawingTool *openDrawingTool() const;
     LivePreview *openLivePreview();
     void openDrawing(const DrawingTool &entry);
@@ -203,12 +208,14 @@ private:
     QAction *actCrop = nullptr;
     QAction *actClearColor = nullptr;
     QAction *actUndo = nullptr;
+    QAction *actRedo = nullptr;
     QAction *actReload = nullptr;
     QAction *actSave = nullptr;
     QAction *actCancel = nullptr;
     QAction *actFitWhole = nullptr;
     QAction *actFitWidth = nullptr;
     QAction *actFitHeight = nullptr;
+    QAction *actActualPixels = nullptr;
     QAction *actOriginalSize = nullptr;
     QAction *actZoomout = nullptr;
     QAction *actZoomin = nullptr;

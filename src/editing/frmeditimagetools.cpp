@@ -119,6 +119,14 @@ void TfrmEditImage::cancelOpenEdit()
         btnCancelOpeClick();
 }
 
+void TfrmEditImage::submitOpenEdit()
+{
+    if (LivePreview *preview = openLivePreview())
+        submitPreview(*preview);
+    else if (const DrawingTool *drawing = openDrawingTool(); drawing && drawing->tool->canSubmit())
+        btnSubmitOpeClick();
+}
+
 const TfrmEditImage::DrawingTool *TfrmEditImage::openDrawingTool() const
 {
     for (const DrawingTool &entry : m_drawingTools) {
@@ -141,8 +149,10 @@ void TfrmEditImage::openDrawing(const DrawingTool &entry)
 {
     if (FOpeState != osNone || m_busy)
         return;
-    // The shape drawn next is the operation's only one.
+    // The shape drawn next is the operation's only one; the bar shows what
+    // belongs to it, and nothing of an earlier edit.
     entry.tool->clearDrawing();
+    pnlPosition->setMode(entry.tool == m_straightenTool ? TPositionBar::Line : TPositionBar::Box);
     showHint(entry.hint);
     openTool(entry.tool, entry.state);
 }
@@ -173,6 +183,7 @@ void TfrmEditImage::btnSubmitOpeClick()
     // After a failure the shape goes as on Cancel; the photo is as it was.
     if (drawing->tool->canSubmit()) {
         TEditTool *tool = drawing->tool;
+        m_straightenTool->setCropsCorners(pnlPosition->cropsCorners());
         runEdit(drawing->action->toolTip(), [this, tool] { tool->apply(*FimageAdjust, *m_edited); });
     }
     closeTool();

@@ -290,6 +290,9 @@ void TImageAdjust::writeStep(TEditedImage &imgInst, const QImage &image, const O
     const QString stepPath = getNewImageName(oldName);
     if (stepPath.isEmpty())
         return;
+    // A new edit cuts off what was undone before it, from its start: its
+    // step may take the name of a version undone.
+    m_redo.erase(originalOf(oldName));
     const int quality = imgInst.jpegQuality();
     QImage result;
     runHeavy([&] {
@@ -330,13 +333,15 @@ void TImageAdjust::ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit)
 
 // ---- Edits on a drawn line, a box or an area ----
 
-void TImageAdjust::rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end)
+void TImageAdjust::rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end, bool cropCorners)
 {
     if (start == end || imgInst.fileName().isEmpty())
         return;
     const double angle = ImageOps::rotationAngleFromLine(start, end);
-    applyEdit(
-        imgInst, keepingResolution([angle](const QImage &i) { return ImageOps::rotate(i, angle, kRotationCorners); }));
+    applyEdit(imgInst, keepingResolution([angle, cropCorners](const QImage &i) {
+        const QImage turned = ImageOps::rotate(i, angle, kRotationCorners);
+        return cropCorners ? ImageOps::crop(turned, ImageOps::straightenedArea(i.size(), angle)) : turned;
+    }));
 }
 
 void TImageAdjust::cropImage(TEditedImage &imgInst, const QRect &box)
@@ -417,6 +422,7 @@ void TImageAdjust::Undo(TEditedImage &imgInst)
     // Read first: a version that cannot be read leaves the history as it was.
     const QImage image = readVersion(previous);
     QStringList &history = m_historyFiles[size_t(index)];
+    m_redo[history.first()].append(history.last());
     history.removeLast();
     if (history.size() == 1)
         removeHistory(index);
@@ -424,6 +430,43 @@ void TImageAdjust::Undo(TEditedImage &imgInst)
     remember(previous, image);
     if (FOnUpdateImage)
         FOnUpdateImage(previous);
+}
+
+QString TImageAdjust::originalOf(const QString &imageName) const
+{
+    const int index = getHistoryIndex(imageName);
+    return index < 0 ? imageName : m_historyFiles[size_t(index)].first();
+}
+
+bool TImageAdjust::CanRedo(const TEditedImage &imgInst) const
+{
+    const QString name = imgInst.fileName();
+    if (name.isEmpty() || name != GetLastImagePath(originalOf(name)))
+        return false;
+    const auto redo = m_redo.find(originalOf(name));
+    return redo != m_redo.end() && !redo->second.isEmpty();
+}
+
+void TImageAdjust::Redo(TEditedImage &imgInst)
+{
+    if (!CanRedo(imgInst))
+        return;
+    const QString shown = imgInst.fileName();
+    const QString original = originalOf(shown);
+    QStringList &undone = m_redo[original];
+    const QString next = undone.last();
+    // Read first: a version that cannot be read leaves both lists as they were.
+    const QImage image = readVersion(next);
+    undone.removeLast();
+    if (undone.isEmpty())
+        m_redo.erase(original);
+    if (!isInHistory(original))
+        newHistory(original);
+    addToHistory(original, next);
+    imgInst.showFile(image, next);
+    remember(next, image);
+    if (FOnUpdateImage)
+        FOnUpdateImage(next);
 }
 
 void TImageAdjust::reload(TEditedImage &imgInst)
@@ -434,6 +477,7 @@ void TImageAdjust::reload(TEditedImage &imgInst)
     const QString original = m_historyFiles[size_t(index)].first();
     const QImage image = readVersion(original);
     removeHistory(index);
+    m_redo.erase(original);
     imgInst.showFile(image, original);
     remember(original, image);
     if (FOnUpdateImage)

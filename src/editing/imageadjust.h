@@ -85,10 +85,12 @@ public:
 
     /**
      * Turns the image so that the line from start to end (image pixels, as
-     * drawn) becomes horizontal, with white corners: one step. Nothing for a
-     * line without length.
+     * drawn) becomes horizontal: one step. With cropCorners the result is
+     * the largest part of the photo's own shape that the turn leaves whole
+     * (ImageOps::straightenedArea), otherwise the whole turned photo with
+     * white corners. Nothing for a line without length.
      */
-    void rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end);
+    void rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end, bool cropCorners = false);
     /** Crops to box (image pixels, both corners included): one step. Nothing for an empty box. */
     void cropImage(TEditedImage &imgInst, const QRect &box);
     /** Fills area (image pixels) with the image's background colour: one step. Nothing for an empty area. */
@@ -108,9 +110,17 @@ public:
     void CancelProcess(TEditedImage &imgInst);
     /** Shows the newest version of the shown image's history. */
     void ReloadLastImage(TEditedImage &imgInst);
-    /** Steps back one version; back at the original, the history is removed. */
+    /**
+     * Steps back one version; back at the original, the history is removed.
+     * The version stepped back from can be redone until a new edit of that
+     * photo begins.
+     */
     void Undo(TEditedImage &imgInst);
-    /** Shows the original again and forgets the history. */
+    /** Steps forward again to the version the last Undo of the shown photo left. */
+    void Redo(TEditedImage &imgInst);
+    /** True when Redo has a version to step forward to. */
+    bool CanRedo(const TEditedImage &imgInst) const;
+    /** Shows the original again and forgets the history, the versions to redo too. */
     void reload(TEditedImage &imgInst);
 
     /** True when the shown file belongs to a history. */
@@ -186,7 +196,13 @@ private:
     void remember(const QString &path, const QImage &image);
     QImage readVersion(const QString &path) const;
 
+    /** The original that the shown version belongs to: its history's first entry, or itself. */
+    QString originalOf(const QString &imageName) const;
+
     std::vector<QStringList> m_historyFiles;
+    // The versions undone, by original, the one to redo next last. Their
+    // files stay in the step folder until a new edit of that photo.
+    std::map<QString, QStringList> m_redo;
     // The step folder of each original, held while the engine lives.
     mutable std::map<QString, std::unique_ptr<ScratchArea>> m_areas;
     TProcOnUpdateImage FOnUpdateImage;

@@ -148,6 +148,15 @@ QImage rotate(const QImage &image, double degrees, const QColor &background = QC
 double rotationAngleFromLine(QPoint start, QPoint end);
 
 /**
+ * The largest rectangle of the photo's own shape (its width to height, to
+ * a pixel) that lies wholly inside a photo of size original turned by
+ * degrees with rotate(), centred, in the turned image's pixels: the part
+ * without background corners and without the blended border. A quarter or
+ * half turn keeps the whole turned image. Empty for an empty size.
+ */
+QRect straightenedArea(const QSize &original, double degrees);
+
+/**
  * The part of the image between two corners that are both included: the
  * result is right - left + 1 wide and bottom - top + 1 high, after clamping
  * the corners to the image. When nothing of the image remains (the box lies

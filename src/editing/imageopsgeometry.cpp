@@ -294,6 +294,39 @@ double rotationAngleFromLine(QPoint start, QPoint end)
     return std::atan2(double(dy), double(dx)) * 57.29577951308232;
 }
 
+QRect straightenedArea(const QSize &original, double degrees)
+{
+    if (original.isEmpty())
+        return QRect();
+    const double width = original.width(), height = original.height();
+    double turn = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0;
+    if (turn < 0)
+        turn += 360.0;
+    if (turn == 0 || turn == 180)
+        return QRect(QPoint(0, 0), original);
+    if (turn == 90 || turn == 270)
+        return QRect(0, 0, original.height(), original.width());
+    const double radians = turn * M_PI / 180.0;
+    const double c = std::abs(std::cos(radians)), s = std::abs(std::sin(radians));
+    // The turned image's size, as rotate() makes it.
+    const auto extent = [](double length) { return std::max(1, int(std::ceil(length - 0.01))); };
+    const int turnedWidth = extent(width * c + height * s);
+    const int turnedHeight = extent(width * s + height * c);
+    // A box of w x h about the centre lies inside the turned photo when its
+    // corners do: w c + h s <= W and w s + h c <= H. The margin keeps the
+    // outermost kept pixel a pixel and a half inside the photo's edge, past
+    // the blended border, and pays for the half pixel the centring may
+    // shift the box by.
+    constexpr double kMargin = 1.5;
+    const double k =
+        std::min((width - 2 * kMargin) / (width * c + height * s), (height - 2 * kMargin) / (width * s + height * c));
+    if (k <= 0)
+        return QRect();
+    const int w = std::max(1, int(std::floor(k * width)));
+    const int h = std::max(1, int(std::floor(k * height)));
+    return QRect((turnedWidth - w) / 2, (turnedHeight - h) / 2, w, h);
+}
+
 QImage crop(const QImage &image, int left, int top, int right, int bottom)
 {
     // QRect would swap reversed corners; here they mean an empty box.

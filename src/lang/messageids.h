@@ -319,6 +319,7 @@ enum : int {
     InputExists = 403, // input dialog: the text typed is taken (the thing asked for, in lower case)
     InputEmpty = 404, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
     PhotoOpening = 405, // preview area: a large photo is still being read
+    StraightenAngle = 406, // editor, straightening: the angle the drawn line turns the photo by, in degrees
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

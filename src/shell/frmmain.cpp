@@ -188,8 +188,14 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
             zoom([this] { pnlPageSetting->stepZoom(-20); }), always },
         { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", { keys("Ctrl++") }, "zoom-in",
             zoom([this] { pnlPageSetting->stepZoom(+20); }), always },
-        { &M::actReduction, "actReduction", "Print size", "Show the photo at its printed size", { keys("Ctrl+0") },
-            "zoom-original", zoom([this] { setZoom(100); }), always },
+        { &M::actFitWhole, "actFitWhole", "Fit whole photo", "Show the whole photo in the preview", { keys("Ctrl+9") },
+            "zoom-fit-best", zoom([this] { pnlPageSetting->fitWhole(); }), always },
+        { &M::actActualPixels, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
+            { keys("Ctrl+1") }, "zoom-original", zoom([this] { pnlPageSetting->actualPixels(); }), always },
+        // The zoom label's 100%: the photo as large as it prints at its own resolution.
+        { &M::actReduction, "actReduction", "Print size (100%)",
+            "Show the photo as large as it prints at its own resolution", { keys("Ctrl+0") }, "zoom-print-size",
+            zoom([this] { setZoom(100); }), always },
         { &M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file", { keys("Ctrl+S") },
             "document-save", [package] { package->saveProject(); }, [this] { return m_wallpaper->isModified(); } },
         { &M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit",
@@ -351,8 +357,8 @@ void TfrmMain::layOutCommands()
         { actUndo, actRedo, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr,
             actRemove, actClear, nullptr, actEditImage });
     addMenu("mniView", tr("&View"),
-        { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
-            mniMovebyhand, nullptr, actPhoneView });
+        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction, nullptr, actZoomout, actZoomin,
+            nullptr, mniZoombycrop, mniMovebyhand, nullptr, actPhoneView });
     addMenu("mniBuild", tr("&Build"), { actBuild, actBuildToFile, actSendOverWifi });
     addMenu("mniHelp", tr("&Help"), { actHelp, actAbout, actContact });
 
@@ -394,7 +400,7 @@ void TfrmMain::layOutCommands()
     }
 
     // The preview's zoom bar.
-    for (QAction *action : { actFitWidth, actFitHeight, actReduction })
+    for (QAction *action : { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction })
         pnlPageSetting->addButton(action);
     pnlPageSetting->addSeparator();
     pnlPageSetting->addButton(actZoomout);
@@ -419,8 +425,8 @@ void TfrmMain::layOutCommands()
     connect(iemFiles, &QWidget::customContextMenuRequested, this,
         [this, pmImageList](const QPoint &pos) { pmImageList->popup(iemFiles->viewport()->mapToGlobal(pos)); });
     auto *pmZoom = fill(new QMenu(this),
-        { actFitWidth, actFitHeight, actReduction, nullptr, actZoomout, actZoomin, nullptr, mniZoombycrop,
-            mniMovebyhand });
+        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction, nullptr, actZoomout, actZoomin,
+            nullptr, mniZoombycrop, mniMovebyhand });
     pmZoom->setObjectName(QStringLiteral("pmZoom"));
     ievPreview->setContextMenu(pmZoom);
 

@@ -178,6 +178,8 @@ private:
     QAction *actZoomout = nullptr;
     QAction *actZoomin = nullptr;
     QAction *actReduction = nullptr;
+    QAction *actFitWhole = nullptr;
+    QAction *actActualPixels = nullptr;
     QAction *actSaveProject = nullptr;
     QAction *actEditImage = nullptr;
     QAction *actNewWallpaper = nullptr;

@@ -97,6 +97,8 @@ TThumbnailList::TThumbnailList(QWidget *parent)
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
     setWrapping(false);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -161,8 +163,34 @@ void TThumbnailList::placeProgress()
     m_progressPanel->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
 }
 
+void TThumbnailList::chooseLayout()
+{
+    // The width judged keeps room for the scroll bar whether it shows or
+    // not, so that its coming and going never switches the layout.
+    const int room = contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool grid = room >= 2 * kCellWidth;
+    if (grid == isGrid())
+        return;
+    // Switching the mode resets what it governs: everything is set again,
+    // so the thumbnails keep their order, their reading order and their
+    // own dragging in both.
+    setViewMode(grid ? QListView::IconMode : QListView::ListMode);
+    setFlow(grid ? QListView::LeftToRight : QListView::TopToBottom);
+    setWrapping(grid);
+    setGridSize(grid ? QSize(kCellWidth, kCellHeight) : QSize());
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setSelectionRectVisible(grid);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
 void TThumbnailList::resizeEvent(QResizeEvent *event)
 {
+    chooseLayout();
     QListWidget::resizeEvent(event);
     placeProgress();
     loadVisibleFirst();
@@ -186,8 +214,9 @@ void TThumbnailList::loadVisibleFirst()
 {
     if (!m_loader->isLoading() || count() == 0)
         return;
-    // Every row of which any part shows, the one cut by the top edge too;
-    // the rows run from top to bottom, so the first below the edge ends it.
+    // Every thumbnail of which any part shows, the one cut by the top edge
+    // too; they run from top to bottom (a grid's row by row), so the first
+    // below the edge ends it.
     QStringList visible;
     const QRect shown = viewport()->rect();
     for (int row = 0; row < count(); ++row) {
@@ -272,10 +301,21 @@ void TThumbnailList::startDrag(Qt::DropActions)
 int TThumbnailList::dropRow(const QPoint &pos) const
 {
     const QModelIndex index = indexAt(pos);
-    if (!index.isValid())
-        return count();
-    const QRect rect = visualRect(index);
-    return pos.y() > rect.center().y() ? index.row() + 1 : index.row();
+    if (index.isValid()) {
+        // A column is read downward, a grid across.
+        const QRect rect = visualRect(index);
+        const bool after = isGrid() ? pos.x() > rect.center().x() : pos.y() > rect.center().y();
+        return after ? index.row() + 1 : index.row();
+    }
+    if (isGrid()) {
+        // Beside the last thumbnail of a grid's row: after it.
+        for (int row = count() - 1; row >= 0; --row) {
+            const QRect rect = visualItemRect(item(row));
+            if (pos.y() >= rect.top() && pos.y() <= rect.bottom() && pos.x() > rect.right())
+                return row + 1;
+        }
+    }
+    return count();
 }
 
 void TThumbnailList::selectOnly(int index)

@@ -11,8 +11,9 @@ class TThumbnailLoader;
 class TWallpaper;
 
 /**
- * A view of the wallpaper's photos: thumbnails in one column, captions under
- * the pictures, in the wallpaper's order. It follows the wallpaper model it
+ * A view of the wallpaper's photos: thumbnails in one column, or in a grid
+ * read row by row when the column is wide enough for two or more, captions
+ * under the pictures, in the wallpaper's order. It follows the wallpaper model it
  * shows and never changes it: commands change the model and then say what
  * to select. Each thumbnail carries the full path of its photo; pictures
  * are kept by path, so a photo shows its newest picture wherever it stands.
@@ -87,6 +88,8 @@ protected:
 public:
     /** The row a drop at pos (in the viewport) puts thumbnails before. */
     int dropRow(const QPoint &pos) const;
+    /** True while the thumbnails stand in a grid. */
+    bool isGrid() const { return viewMode() == QListView::IconMode; }
 
 private:
     /** Makes the thumbnails those of the model's photos; nothing is selected then. */
@@ -94,6 +97,8 @@ private:
     /** The pictures missing on screen are read next. */
     void loadVisibleFirst();
     void showProgress(int done, int total);
+    /** A column of thumbnails, or a grid when there is room for two side by side. */
+    void chooseLayout();
     void placeProgress();
 
     QPointer<TWallpaper> m_wallpaper;

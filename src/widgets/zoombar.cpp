@@ -23,6 +23,7 @@ TZoomBar::TZoomBar(TImageView *view, QWidget *parent) : QToolBar(parent), m_view
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     lblZoom->setFixedWidth(44);
     lblZoom->setAlignment(Qt::AlignCenter);
+    lblZoom->setToolTip(tr("The zoom: at 100% the photo shows at its print size"));
     addWidget(lblZoom);
 }
 
@@ -46,6 +47,12 @@ void TZoomBar::fitWidth()
 void TZoomBar::fitWhole()
 {
     m_view->fitWhole();
+    showZoom();
+}
+
+void TZoomBar::actualPixels()
+{
+    m_view->setZoom(100);
     showZoom();
 }
 

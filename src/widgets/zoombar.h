@@ -28,6 +28,8 @@ public:
     void fitHeight();
     /** Fits the whole photo into the view. */
     void fitWhole();
+    /** One photo pixel on each screen pixel, whatever the photo's resolution. */
+    void actualPixels();
     /** Steps the zoom by physicalStep percent of the photo's size (negative zooms out). */
     void stepZoom(double physicalStep);
     /** Sets the physical zoom and shows it. */

@@ -262,15 +262,33 @@ private Q_SLOTS:
         QVERIFY(!area.canSubmit());
     }
 
-    // The crop box shows the photo as it will be: what stays as it is, what goes in shade.
+    // The crop box shows the photo as it will be: what stays as it is, what
+    // goes in shade, from the moment the drag begins to draw the box.
+    void cropBoxShadesWhatGoes_data()
+    {
+        QTest::addColumn<bool>("whileDrawing");
+        QTest::newRow("a box in place") << false;
+        QTest::newRow("a box being drawn") << true;
+    }
+
     void cropBoxShadesWhatGoes()
     {
+        QFETCH(bool, whileDrawing);
         TCropBoxTool box;
         QImage white(200, 150, QImage::Format_RGB32);
         white.fill(Qt::white);
         TImageView &v = view(&box);
         v.setImage(white);
-        box.placeShape(QPoint(50, 40), QPoint(149, 109));
+        if (whileDrawing) {
+            const QPoint from = v.mapFromImage(QPointF(50.5, 40.5)).toPoint();
+            const QPoint to = v.mapFromImage(QPointF(149.5, 109.5)).toPoint();
+            QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(v.viewport(), (from + to) / 2);
+            QTest::mouseMove(v.viewport(), to);
+            QVERIFY(!box.hasShape());
+        } else {
+            box.placeShape(QPoint(50, 40), QPoint(149, 109));
+        }
         const QImage shot = v.viewport()->grab().toImage();
         const auto grey = [&](const QPoint &pixel) {
             return qGray(shot.pixel(v.mapFromImage(QPointF(pixel)).toPoint()));
@@ -278,6 +296,8 @@ private Q_SLOTS:
         QCOMPARE(grey(QPoint(100, 75)), 255);
         QVERIFY(grey(QPoint(10, 10)) < 220);
         QVERIFY(grey(QPoint(180, 130)) < 220);
+        if (whileDrawing)
+            QTest::mouseRelease(v.viewport(), Qt::LeftButton);
     }
 
     // The live preview works for any edit with a parameter: the preview is

@@ -5,6 +5,7 @@
 #include "editing/tools/shapetool.h"
 #include "editingfixture.h"
 #include "lang/languagefile.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/wallpapergeometry.h"
 #include "testregistry.h"
@@ -13,6 +14,7 @@
 #include "widgets/zoommath.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,28 +416,42 @@ private Q_SLOTS:
         QVERIFY(commandsEnabled());
     }
 
+    // Straightening shows the angle, not a line's numbers, and crops the
+    // white corners away unless the user says otherwise.
     void rotateByDrawnLine_data()
     {
         QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("to");
-        QTest::newRow("drawn down to the right") << QPoint(10, 50) << QPoint(110, 150);
-        QTest::newRow("drawn up to the left") << QPoint(110, 150) << QPoint(10, 50);
+        QTest::addColumn<bool>("cropCorners");
+        QTest::newRow("drawn down to the right") << QPoint(10, 50) << QPoint(110, 150) << true;
+        QTest::newRow("drawn up to the left") << QPoint(110, 150) << QPoint(10, 50) << true;
+        QTest::newRow("white corners kept") << QPoint(10, 50) << QPoint(110, 150) << false;
     }
 
     void rotateByDrawnLine()
     {
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
+        QFETCH(bool, cropCorners);
         const QImage picture = pattern(200, 200);
         TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
         TImageView *view = editor.imageView();
         action("actRotate")->trigger();
+        auto *crop = control<QCheckBox>("chkCropCorners");
+        QVERIFY(crop->isVisible());
+        QVERIFY(crop->isChecked());
+        if (!cropCorners)
+            crop->click();
         drag(view->viewport(), onView(view, from), onView(view, to));
         QCOMPARE(shape().first, from);
         QCOMPARE(shape().second, to);
+        QCOMPARE(
+            control<QLabel>("lblAngle")->text(), Msg(MessageId::StraightenAngle, { QLocale().toString(45.0, 'f', 1) }));
         control<QToolButton>("btnSubmitOpe")->click();
 
-        const QImage want = ImageOps::rotate(picture, 45).convertToFormat(QImage::Format_RGB32);
+        QImage want = ImageOps::rotate(picture, 45).convertToFormat(QImage::Format_RGB32);
+        if (cropCorners)
+            want = ImageOps::crop(want, ImageOps::straightenedArea(picture.size(), 45));
         QCOMPARE(view->image().convertToFormat(QImage::Format_RGB32), want);
         QCOMPARE(readImage(editor.editedImage().fileName()), want);
         QCOMPARE(int(editor.OpeState()), int(osNone));
@@ -770,6 +786,185 @@ private Q_SLOTS:
         action("actRotate")->trigger();
         QVERIFY(!preset->isVisible());
         QTest::keyClick(editor.imageView(), Qt::Key_Escape);
+    }
+
+    // On a 1024 x 700 screen the whole window fits, whatever edit is open:
+    // Save and Cancel, and the open edit's Apply and Cancel, are on screen.
+    void fitsASmallScreen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList window = { "btnSave", "btnCancel", "btnUndo", "btnRedo" };
+        QTest::newRow("no edit open") << QString() << window;
+        QTest::newRow("crop") << "actCrop" << QStringList{ "btnSubmitOpe", "btnCancelOpe", "btnPhoneShape" };
+        QTest::newRow("straighten") << "actRotate" << QStringList{ "btnSubmitOpe", "btnCancelOpe", "chkCropCorners" };
+        QTest::newRow("clear area") << "actClearColor" << QStringList{ "btnSubmitOpe", "btnCancelOpe" };
+        QTest::newRow("black and white") << "actBlackwhite" << QStringList{ "btnSubmitBW", "btnCancelBW" };
+    }
+
+    void fitsASmallScreen()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, buttons);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        const QSize screen(1024, 700);
+        const QSize least = editor.minimumSizeHint().expandedTo(editor.minimumSize());
+        QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+            qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+        // The frame and the title bar take some of the screen.
+        editor.resize(screen - QSize(10, 40));
+        if (!command.isEmpty())
+            editor.findChild<QAction *>(command)->trigger();
+        QTRY_COMPARE(editor.size(), screen - QSize(10, 40));
+        for (const QString &name : buttons) {
+            auto *button = editor.findChild<QWidget *>(name);
+            QVERIFY2(button, qPrintable(name));
+            QTRY_VERIFY2(button->isVisible(), qPrintable(name));
+            const QRect where(button->mapTo(&editor, QPoint(0, 0)), button->size());
+            QVERIFY2(editor.rect().contains(where), qPrintable(name));
+        }
+    }
+
+    // The bar of an edit shows what belongs to it, and nothing an earlier edit left.
+    void positionBarShowsOnlyWhatBelongs()
+    {
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        TImageView *view = editor.imageView();
+        auto *height = control<QLineEdit>("edtHeight");
+        auto *angle = control<QLabel>("lblAngle");
+
+        // A line drawn upward leaves a negative height behind.
+        action("actRotate")->trigger();
+        QVERIFY(!height->isVisible());
+        QVERIFY(angle->isVisible());
+        QVERIFY(angle->text().isEmpty());
+        drag(view->viewport(), onView(view, QPoint(20, 200)), onView(view, QPoint(300, 34)));
+        QVERIFY(!angle->text().isEmpty());
+        QTest::keyClick(view, Qt::Key_Escape);
+
+        action("actClearColor")->trigger();
+        QVERIFY(height->isVisible());
+        QVERIFY(!angle->isVisible());
+        QVERIFY(!control<QCheckBox>("chkCropCorners")->isVisible());
+        for (const char *name : { "edtLeft", "edtTop", "edtWidth", "edtHeight" })
+            QVERIFY2(control<QLineEdit>(name)->text().isEmpty(), name);
+        // The area's fields move it, as a box's do.
+        drag(view->viewport(), onView(view, QPoint(20, 30)), onView(view, QPoint(69, 59)));
+        QCOMPARE(height->text(), QStringLiteral("29"));
+        typeInto(control<QLineEdit>("edtLeft"), QStringLiteral("100"));
+        QCOMPARE(clearArea()->selection(), QRect(100, 30, 50, 30));
+        QTest::keyClick(view, Qt::Key_Escape);
+
+        action("actRotate")->trigger();
+        QVERIFY(angle->text().isEmpty());
+        QTest::keyClick(view, Qt::Key_Escape);
+        action("actCrop")->trigger();
+        QVERIFY(height->text().isEmpty());
+    }
+
+    // Enter applies the open edit from the photo or its bar; Enter in a
+    // position field only takes the number typed.
+    void enterApplies_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("crop") << "actCrop" << QSize(101, 51);
+        QTest::newRow("straighten") << "actRotate"
+                                    << ImageOps::straightenedArea(QSize(400, 300),
+                                           ImageOps::rotationAngleFromLine(QPoint(30, 40), QPoint(130, 90)))
+                                           .size();
+        QTest::newRow("clear area") << "actClearColor" << QSize(400, 300);
+        QTest::newRow("black and white") << "actBlackwhite" << QSize(400, 300);
+    }
+
+    void enterApplies()
+    {
+        QFETCH(QString, command);
+        QFETCH(QSize, size);
+        const QImage picture = pattern(400, 300);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        TImageView *view = editor.imageView();
+        action(command)->trigger();
+        if (editor.OpeState() != osBlackWhite) {
+            // Nothing drawn yet: Enter has nothing to apply.
+            const TOperateState opened = editor.OpeState();
+            QTest::keyClick(view, Qt::Key_Return);
+            QCOMPARE(int(editor.OpeState()), int(opened));
+            drag(view->viewport(), onView(view, QPoint(30, 40)), onView(view, QPoint(130, 90)));
+            if (editor.OpeState() != osRotate)
+                typeInto(control<QLineEdit>("edtTop"), QStringLiteral("40"));
+            QVERIFY(editor.OpeState() != osNone);
+            QCOMPARE(editor.imageAdjust().TotalUndoCount(), 0);
+            view->setFocus();
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Enter);
+        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(view->image().size(), size);
+        QVERIFY(editor.isVisible());
+    }
+
+    // Redo stands beside Undo, in the Edit menu, under the keys people know.
+    void redoBesideUndo_data()
+    {
+        QTest::addColumn<QKeySequence>("redoKey");
+        QTest::newRow("Ctrl+Shift+Z") << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
+        QTest::newRow("Ctrl+Y") << QKeySequence(QStringLiteral("Ctrl+Y"));
+    }
+
+    void redoBesideUndo()
+    {
+        QFETCH(QKeySequence, redoKey);
+        const QImage picture = pattern(60, 40);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        const QStringList editMenu = actionNames(control<QMenu>("mniEdit")->actions());
+        QCOMPARE(editMenu.mid(0, 2), QStringList({ "actUndo", "actRedo" }));
+        const QStringList toolBar = actionNames(control<QToolBar>("tlbEdit")->actions());
+        QCOMPARE(toolBar.indexOf(QStringLiteral("actRedo")), toolBar.indexOf(QStringLiteral("actUndo")) + 1);
+        QVERIFY(!action("actRedo")->isEnabled());
+
+        action("actFlipH")->trigger();
+        const QImage flipped = editor.imageView()->image();
+        QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), picture);
+        QVERIFY(action("actRedo")->isEnabled());
+        QVERIFY(action("actSave")->isEnabled() == false);
+
+        QTest::keySequence(&editor, redoKey);
+        QCOMPARE(editor.imageView()->image(), flipped);
+        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QVERIFY(!action("actRedo")->isEnabled());
+        QVERIFY(action("actSave")->isEnabled());
+
+        // A new edit after an undo leaves nothing to redo.
+        action("actUndo")->trigger();
+        action("actGrayScale")->trigger();
+        QVERIFY(!action("actRedo")->isEnabled());
+    }
+
+    // After an edit that changes the photo's size the whole photo is in view again.
+    void viewFitsAfterATurn_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("quarter turn") << "actRotate90_1";
+        QTest::newRow("undo of the turn") << "actUndo";
+    }
+
+    void viewFitsAfterATurn()
+    {
+        QFETCH(QString, command);
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(3000, 1000, 96)) });
+        TImageView *view = editor.imageView();
+        if (command == QLatin1String("actUndo"))
+            action("actRotate90_1")->trigger();
+        action("actOriginalSize")->trigger();
+        action(command)->trigger();
+        const double shownWidth = view->image().width() * view->zoom() / 100;
+        const double shownHeight = view->image().height() * view->zoom() / 100;
+        QVERIFY(shownWidth <= view->viewport()->width() + 0.5);
+        QVERIFY(shownHeight <= view->viewport()->height() + 0.5);
+        QVERIFY(
+            qAbs(shownWidth - view->viewport()->width()) < 1.5 || qAbs(shownHeight - view->viewport()->height()) < 1.5);
     }
 
     // Every line of the window's language file reaches a control.

@@ -298,6 +298,103 @@ private Q_SLOTS:
         QCOMPARE(shown.fileName(), original);
     }
 
+    // Redo walks the steps undone forward again, until a new edit cuts them
+    // off; opening and cancelling a preview is no new edit, a reload forgets
+    // them. Actions: e an edit (the n-th edit of a row is edits[n]), u undo,
+    // r redo, p a preview opened and cancelled, l reload. shows: the edits
+    // whose result is shown, in order.
+    void redoWalksForwardUntilANewEdit_data()
+    {
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("canRedo");
+        QTest::newRow("undo then redo") << "eeur"
+                                        << "01" << false;
+        QTest::newRow("back to the original and all the way forward") << "eeuurr"
+                                                                      << "01" << false;
+        QTest::newRow("back to the original, one forward") << "eeuur"
+                                                           << "0" << true;
+        QTest::newRow("a new edit cuts the steps undone") << "eeue"
+                                                          << "02" << false;
+        QTest::newRow("redo after the cut does nothing") << "eeuerr"
+                                                         << "02" << false;
+        QTest::newRow("a cancelled preview keeps them") << "eeupr"
+                                                        << "01" << false;
+        QTest::newRow("reload forgets them") << "eeulr"
+                                             << "" << false;
+        QTest::newRow("nothing undone, nothing to redo") << "eer"
+                                                         << "01" << false;
+    }
+
+    void redoWalksForwardUntilANewEdit()
+    {
+        QFETCH(QString, actions);
+        QFETCH(QString, shows);
+        QFETCH(bool, canRedo);
+        const std::vector<const TOneClickEdit *> edits = { &edit("ContrastUp"), &edit("FlipV"), &edit("Rotate90_1") };
+        const QImage picture = pattern(40, 30);
+        const QString original = writePhoto(QStringLiteral("photo.png"), picture);
+        TImageAdjust engine;
+        QStringList updates;
+        engine.setOnUpdateImage([&](const QString &name) { updates << name; });
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        size_t made = 0;
+        for (const QChar action : actions) {
+            switch (action.toLatin1()) {
+            case 'e':
+                engine.ApplyEdit(shown, *edits.at(made++));
+                break;
+            case 'u':
+                engine.Undo(shown);
+                break;
+            case 'r':
+                engine.Redo(shown);
+                break;
+            case 'p':
+                engine.BeginProcess(shown);
+                engine.PreviewEdit(shown, blackWhite(), 100);
+                engine.CancelProcess(shown);
+                break;
+            case 'l':
+                engine.reload(shown);
+                break;
+            }
+        }
+        QImage want = picture.convertToFormat(QImage::Format_RGB32);
+        for (const QChar index : shows)
+            want = edits.at(size_t(index.digitValue()))->apply(want).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want);
+        QCOMPARE(readImage(shown.fileName()), want);
+        QCOMPARE(engine.TotalUndoCount(), int(shows.size()));
+        QCOMPARE(engine.CanUndo(shown), !shows.isEmpty());
+        QCOMPARE(engine.CanRedo(shown), canRedo);
+        QCOMPARE(engine.GetLastImagePath(original), shown.fileName());
+        // The window hears of every version shown.
+        QCOMPARE(updates.last(), shown.fileName());
+    }
+
+    // A version to redo whose file has gone is reported, and leaves the photo and both lists as they were.
+    void redoOfALostVersion()
+    {
+        const QString original = writePhoto(QStringLiteral("photo.png"), pattern(40, 30));
+        TImageAdjust engine;
+        FileImage shown;
+        QVERIFY(shown.open(original));
+        engine.ApplyEdit(shown, edit("ContrastUp"));
+        const QString step = shown.fileName();
+        engine.Undo(shown);
+        QVERIFY(QFile::remove(step));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.Redo(shown));
+        QCOMPARE(shown.fileName(), original);
+        QVERIFY(engine.CanRedo(shown));
+        QVERIFY(!engine.CanUndo(shown));
+        // A new edit takes a fresh step and ends the redo.
+        engine.ApplyEdit(shown, edit("FlipV"));
+        QVERIFY(!engine.CanRedo(shown));
+        QCOMPARE(engine.TotalUndoCount(), 1);
+    }
+
     void reloadGoesBackToTheOriginal()
     {
         const QImage picture = pattern(40, 30);
@@ -548,10 +645,13 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("start");
         QTest::addColumn<QPoint>("end");
         QTest::addColumn<double>("angle");
-        QTest::newRow("down to the right") << QPoint(10, 50) << QPoint(110, 150) << 45.0;
-        QTest::newRow("same line drawn back") << QPoint(110, 150) << QPoint(10, 50) << 45.0;
-        QTest::newRow("up to the right") << QPoint(0, 40) << QPoint(40, 0) << -45.0;
-        QTest::newRow("horizontal: unchanged, still a step") << QPoint(3, 9) << QPoint(30, 9) << 0.0;
+        QTest::addColumn<bool>("cropCorners");
+        QTest::newRow("down to the right") << QPoint(10, 50) << QPoint(110, 150) << 45.0 << false;
+        QTest::newRow("same line drawn back") << QPoint(110, 150) << QPoint(10, 50) << 45.0 << false;
+        QTest::newRow("up to the right") << QPoint(0, 40) << QPoint(40, 0) << -45.0 << false;
+        QTest::newRow("horizontal: unchanged, still a step") << QPoint(3, 9) << QPoint(30, 9) << 0.0 << false;
+        QTest::newRow("down to the right, corners cropped") << QPoint(10, 50) << QPoint(110, 150) << 45.0 << true;
+        QTest::newRow("horizontal, nothing to crop") << QPoint(3, 9) << QPoint(30, 9) << 0.0 << true;
     }
 
     void rotateByLine()
@@ -559,17 +659,20 @@ private Q_SLOTS:
         QFETCH(QPoint, start);
         QFETCH(QPoint, end);
         QFETCH(double, angle);
+        QFETCH(bool, cropCorners);
 
         const QImage picture = pattern(120, 160);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
         TImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.rotateImage(shown, start, start);
+        engine.rotateImage(shown, start, start, cropCorners);
         QVERIFY2(engine.historyFiles().empty(), "a line without length has no direction: no step");
 
-        engine.rotateImage(shown, start, end);
-        const QImage want = ImageOps::rotate(picture, angle, QColor(255, 255, 255));
+        engine.rotateImage(shown, start, end, cropCorners);
+        QImage want = ImageOps::rotate(picture, angle, QColor(255, 255, 255));
+        if (cropCorners)
+            want = ImageOps::crop(want, ImageOps::straightenedArea(picture.size(), angle));
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(readImage(shown.fileName()), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(engine.TotalUndoCount(), 1);

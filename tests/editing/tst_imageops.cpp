@@ -363,6 +363,64 @@ private Q_SLOTS:
         QCOMPARE(result.pixel(11, 9), blue);
     }
 
+    // Straightening keeps the largest part of the photo's own shape that the
+    // turn leaves whole: no background and no blended edge in it, the
+    // photo's width to height, and a few pixels more would reach the edge.
+    void straightenedAreaLeavesNoCorners_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("landscape, a horizon a little off") << QSize(400, 300) << 3.0;
+        QTest::newRow("landscape, the other way") << QSize(400, 300) << -3.0;
+        QTest::newRow("portrait") << QSize(300, 400) << 10.0;
+        QTest::newRow("panorama, half a degree") << QSize(1000, 90) << 0.5;
+        QTest::newRow("tall strip") << QSize(90, 1000) << -2.0;
+        QTest::newRow("square, 45 degrees") << QSize(500, 500) << 45.0;
+        QTest::newRow("landscape, 30 degrees") << QSize(640, 480) << 30.0;
+        QTest::newRow("nearly a quarter turn") << QSize(400, 300) << 89.0;
+        QTest::newRow("small photo") << QSize(64, 48) << 7.0;
+        QTest::newRow("a quarter turn keeps everything") << QSize(400, 300) << 90.0;
+        QTest::newRow("a half turn keeps everything") << QSize(400, 300) << -180.0;
+    }
+
+    void straightenedAreaLeavesNoCorners()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, degrees);
+        const QRgb colour = qRgb(30, 120, 200);
+        const QImage turned = ImageOps::rotate(filled(size.width(), size.height(), colour), degrees, Qt::white);
+        const QRect area = ImageOps::straightenedArea(size, degrees);
+        QVERIFY(!area.isEmpty());
+        QVERIFY2(turned.rect().contains(area),
+            qPrintable(QStringLiteral("%1 x %2 at %3, %4 in %5 x %6")
+                           .arg(area.width())
+                           .arg(area.height())
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(turned.width())
+                           .arg(turned.height())));
+        const QImage kept = ImageOps::crop(turned, area);
+        for (int y = 0; y < kept.height(); ++y) {
+            for (int x = 0; x < kept.width(); ++x) {
+                if (kept.pixel(x, y) != colour)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is not the photo's").arg(x).arg(y)));
+            }
+        }
+        if (std::fmod(degrees, 90.0) == 0) {
+            QCOMPARE(area, turned.rect());
+            return;
+        }
+        // The photo's shape, to a pixel.
+        QVERIFY(std::abs(qint64(area.width()) * size.height() - qint64(area.height()) * size.width())
+            <= std::max(size.width(), size.height()));
+        // The largest: three pixels more on every side reach the edge or the background.
+        const QRect grown = area.adjusted(-3, -3, 3, 3);
+        const bool reachesOut = !turned.rect().contains(grown) || turned.pixel(grown.topLeft()) != colour
+            || turned.pixel(grown.topRight()) != colour || turned.pixel(grown.bottomLeft()) != colour
+            || turned.pixel(grown.bottomRight()) != colour;
+        QVERIFY(reachesOut);
+    }
+
     void rotationAngleFromLine_data()
     {
         QTest::addColumn<QPoint>("start");

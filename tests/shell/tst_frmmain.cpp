@@ -20,9 +20,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -479,6 +481,57 @@ private Q_SLOTS:
         QCOMPARE(list()->paths(), paths);
         const QImage kept = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
         QCOMPARE(QColor(kept.pixel(kept.width() / 2, kept.height() / 2)), QColor(Qt::black));
+    }
+
+    // The preview's three sizes, each in the View menu, the zoom bar and the
+    // preview's menu: the whole photo, one photo pixel per screen pixel, and
+    // the print size that the zoom label calls 100%.
+    void viewsOfThePreview_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("fit whole photo") << "actFitWhole";
+        QTest::newRow("actual pixels") << "actActualPixels";
+        QTest::newRow("print size") << "actReduction";
+    }
+
+    void viewsOfThePreview()
+    {
+        QFETCH(QString, command);
+        newWallpaper(QStringLiteral("V"));
+        QImage image(1800, 600, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        image.setDotsPerMeterX(qRound(300 / 0.0254));
+        image.setDotsPerMeterY(qRound(300 / 0.0254));
+        const QString photo = m_dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(image.save(photo));
+        m_window->appendImages({ photo });
+        TImageView *view = m_window->preview();
+        QTRY_VERIFY(view->isVisible());
+        action("actZoomin")->trigger();
+
+        QAction *chosen = m_window->findChild<QAction *>(command);
+        QVERIFY(chosen);
+        for (const char *holder : { "mniView", "pmZoom" })
+            QVERIFY2(m_window->findChild<QMenu *>(QLatin1String(holder))->actions().contains(chosen), holder);
+        QVERIFY(m_window->findChild<QToolButton *>(QStringLiteral("btn") + command.mid(3)));
+        chosen->trigger();
+
+        const double ppi = view->screenPpi();
+        const QSizeF shown = QSizeF(image.size()) * view->zoom() / 100;
+        if (command == QLatin1String("actFitWhole")) {
+            QVERIFY(shown.width() <= view->viewport()->width() + 0.5);
+            QVERIFY(shown.height() <= view->viewport()->height() + 0.5);
+            QVERIFY(qAbs(shown.width() - view->viewport()->width()) < 1.5);
+        } else if (command == QLatin1String("actActualPixels")) {
+            QCOMPARE(view->zoom(), 100.0);
+        } else {
+            QVERIFY(qAbs(view->zoom() - 100 * ppi / 300) < 0.01);
+        }
+        // The label and the zoom remembered for the next photo follow, in print-size percent.
+        const double physical = view->zoom() * 300 / ppi;
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblZoom"))->text(),
+            QStringLiteral("%1%").arg(int(physical + 1e-9)));
+        QVERIFY(qAbs(m_window->oldZoom() - physical) < 0.01);
     }
 
     void zoomIsPhysical()

@@ -15,6 +15,8 @@
 #include <QMutexLocker>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QWaitCondition>
 
@@ -106,6 +108,17 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
         m_window->appendImages(paths);
     }
 
+    // Makes the list as wide as columns thumbnails side by side need.
+    void setListColumns(int columns)
+    {
+        auto *splitter = m_window->findChild<QSplitter *>(QStringLiteral("pnlMain"));
+        const int frame = list()->width() - list()->contentsRect().width();
+        const int scrollBar = list()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list());
+        const int width = columns * TThumbnailList::kCellWidth + frame + scrollBar + 10;
+        splitter->setSizes({ width, splitter->width() - width });
+        QTRY_COMPARE(list()->width(), width);
+    }
+
     void clickRow(int row)
     {
         const QRect rect = list()->visualItemRect(list()->item(row));
@@ -172,9 +185,19 @@ private Q_SLOTS:
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 3 });
     }
 
-    // Scrolled while it fills, the list reads the photos on screen next.
+    // Scrolled while it fills, the list reads the photos on screen next, in
+    // a column as in a grid.
+    void photosOnScreenComeFirst_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("a column") << 1;
+        QTest::newRow("a grid") << 3;
+    }
+
     void photosOnScreenComeFirst()
     {
+        QFETCH(int, columns);
+        setListColumns(columns);
         m_reader = std::make_unique<GatedReader>();
         const QStringList paths = photos(200);
         openWallpaperWith(m_reader.get(), paths);
@@ -203,6 +226,56 @@ private Q_SLOTS:
         QVERIFY(finished.wait());
         QCOMPARE(m_reader->asked().size(), 200);
         QVERIFY(list()->hasPicture(paths.last()) && list()->hasPicture(paths.at(100)));
+    }
+
+    // A column wide enough for two thumbnails or more becomes a grid, read
+    // row by row, and a drop there goes beside the thumbnail it lands on.
+    void gridWhenWide_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("four") << 4;
+    }
+
+    void gridWhenWide()
+    {
+        QFETCH(int, columns);
+        m_reader = std::make_unique<GatedReader>();
+        m_reader->openFully();
+        setListColumns(columns);
+        const QStringList paths = photos(9);
+        openWallpaperWith(m_reader.get(), paths);
+        QCOMPARE(list()->isGrid(), columns > 1);
+        QCOMPARE(list()->paths(), paths);
+        // Thumbnails side by side in the first row, then the next row.
+        QTRY_VERIFY(list()->visualItemRect(list()->item(0)).isValid());
+        for (int row = 1; row < paths.size(); ++row) {
+            const QRect before = list()->visualItemRect(list()->item(row - 1));
+            const QRect rect = list()->visualItemRect(list()->item(row));
+            if (row % columns == 0) {
+                QVERIFY2(rect.top() > before.top(), qPrintable(QString::number(row)));
+                QCOMPARE(rect.left(), list()->visualItemRect(list()->item(0)).left());
+            } else {
+                QCOMPARE(rect.top(), before.top());
+                QVERIFY2(rect.left() > before.left(), qPrintable(QString::number(row)));
+            }
+        }
+        // A drop on the second half of the first thumbnail puts photos after it.
+        const QRect first = list()->visualItemRect(list()->item(0));
+        const QPoint secondHalf = columns > 1 ? QPoint(first.right() - 5, first.center().y())
+                                              : QPoint(first.center().x(), first.bottom() - 5);
+        QCOMPARE(list()->dropRow(secondHalf), 1);
+        QCOMPARE(list()->dropRow(first.topLeft() + QPoint(5, 5)), 0);
+        if (columns > 1 && paths.size() % columns != 0) {
+            // Beside the last thumbnail, where its row has room: after it.
+            const QRect last = list()->visualItemRect(list()->item(int(paths.size()) - 1));
+            QCOMPARE(list()->dropRow(QPoint(last.right() + 20, last.center().y())), int(paths.size()));
+        }
+        // Narrow again: a column.
+        setListColumns(1);
+        QVERIFY(!list()->isGrid());
+        QCOMPARE(list()->visualItemRect(list()->item(1)).left(), list()->visualItemRect(list()->item(0)).left());
     }
 
     // Photos that leave the list are no longer waited for: a wallpaper

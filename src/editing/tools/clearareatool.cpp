@@ -32,6 +32,23 @@ void TClearAreaTool::apply(TImageAdjust &engine, TEditedImage &image)
         engine.ClearSelectedArea(image, m_selection);
 }
 
+bool TClearAreaTool::corners(QPoint *p1, QPoint *p2) const
+{
+    if (m_selection.isEmpty())
+        return false;
+    *p1 = m_selection.topLeft();
+    *p2 = m_selection.bottomRight();
+    return true;
+}
+
+bool TClearAreaTool::setCorners(const QPoint &p1, const QPoint &p2)
+{
+    if (m_selection.isEmpty())
+        return false;
+    setSelection(spanning(p1, p2));
+    return true;
+}
+
 void TClearAreaTool::setSelection(const QRect &area)
 {
     QRect clamped;

@@ -21,6 +21,10 @@ public:
     QRect selection() const { return m_selection; }
 
     bool canSubmit() const override { return !m_selection.isEmpty(); }
+    /** The area's top-left and bottom-right pixel; false without an area. */
+    bool corners(QPoint *p1, QPoint *p2) const override;
+    /** Moves the area as typed (clipped to the photo); false without an area. */
+    bool setCorners(const QPoint &p1, const QPoint &p2) override;
     void apply(TImageAdjust &engine, TEditedImage &image) override;
 
     bool mousePress(QMouseEvent *event) override;

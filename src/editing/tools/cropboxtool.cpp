@@ -30,8 +30,9 @@ void TCropBoxTool::apply(TImageAdjust &engine, TEditedImage &image)
 void TCropBoxTool::paint(QPainter &painter)
 {
     QPoint p1, p2;
-    if (corners(&p1, &p2) && view()->hasImage()) {
-        // What the crop takes away lies in shade; what it keeps is as it is.
+    if (shownCorners(&p1, &p2) && view()->hasImage()) {
+        // What the crop takes away lies in shade, from the first drag on;
+        // what it keeps is as it is.
         QPainterPath outside;
         outside.addRect(view()->mapRectFromImage(QRect(QPoint(0, 0), view()->image().size() - QSize(1, 1))));
         QPainterPath kept;

@@ -1,11 +1,16 @@
 #include "editing/tools/positionbar.h"
 
+#include "editing/imageops.h"
 #include "editing/tools/barparts.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "widgets/icons.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QToolButton>
 
 namespace {
@@ -28,14 +33,22 @@ TPositionBar::TPositionBar(QWidget *parent) : QWidget(parent)
     edtTop = numberField(QStringLiteral("edtTop"), kFieldWidth, this);
     edtWidth = numberField(QStringLiteral("edtWidth"), kFieldWidth, this);
     edtHeight = numberField(QStringLiteral("edtHeight"), kFieldWidth, this);
-    bar->addWidget(label(QStringLiteral("lblLeft"), tr("Left:"), this));
-    bar->addWidget(edtLeft);
-    bar->addWidget(label(QStringLiteral("lblTop"), tr("Top:"), this));
-    bar->addWidget(edtTop);
-    bar->addWidget(label(QStringLiteral("lblWidth"), tr("Width:"), this));
-    bar->addWidget(edtWidth);
-    bar->addWidget(label(QStringLiteral("lblHeight"), tr("Height:"), this));
-    bar->addWidget(edtHeight);
+    m_boxControls = { label(QStringLiteral("lblLeft"), tr("Left:"), this), edtLeft,
+        label(QStringLiteral("lblTop"), tr("Top:"), this), edtTop,
+        label(QStringLiteral("lblWidth"), tr("Width:"), this), edtWidth,
+        label(QStringLiteral("lblHeight"), tr("Height:"), this), edtHeight };
+    for (QWidget *control : qAsConst(m_boxControls))
+        bar->addWidget(control);
+    // A line's numbers mean nothing to the user; the angle it turns by does.
+    lblAngle = label(QStringLiteral("lblAngle"), QString(), this);
+    lblAngle->setMinimumWidth(
+        lblAngle->fontMetrics().horizontalAdvance(Msg(MessageId::StraightenAngle, { QStringLiteral("-90.0") })));
+    bar->addWidget(lblAngle);
+    chkCropCorners = new QCheckBox(tr("Crop to straight edges"), this);
+    chkCropCorners->setObjectName(QStringLiteral("chkCropCorners"));
+    chkCropCorners->setToolTip(tr("Keep the largest part of the photo's shape that has no empty corners"));
+    chkCropCorners->setChecked(true);
+    bar->addWidget(chkCropCorners);
     btnSubmitOpe =
         iconButton(QStringLiteral("btnSubmitOpe"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Apply"), this);
     btnCancelOpe =
@@ -65,8 +78,29 @@ TPositionBar::TPositionBar(QWidget *parent) : QWidget(parent)
     connect(btnPhoneShape, &QToolButton::clicked, this, &TPositionBar::phoneShapeClicked);
 }
 
+void TPositionBar::setMode(Mode mode)
+{
+    m_mode = mode;
+    for (QWidget *control : qAsConst(m_boxControls))
+        control->setVisible(mode == Box);
+    lblAngle->setVisible(mode == Line);
+    chkCropCorners->setVisible(mode == Line);
+    clearFields();
+    adjustSize();
+}
+
+bool TPositionBar::cropsCorners() const
+{
+    return chkCropCorners->isChecked();
+}
+
 void TPositionBar::showCorners(const QPoint &p1, const QPoint &p2)
 {
+    if (m_mode == Line) {
+        lblAngle->setText(
+            Msg(MessageId::StraightenAngle, { QLocale().toString(ImageOps::rotationAngleFromLine(p1, p2), 'f', 1) }));
+        return;
+    }
     edtLeft->setText(QString::number(p1.x()));
     edtTop->setText(QString::number(p1.y()));
     edtWidth->setText(QString::number(p2.x() - p1.x()));
@@ -77,6 +111,7 @@ void TPositionBar::clearFields()
 {
     for (QLineEdit *field : { edtLeft, edtTop, edtWidth, edtHeight })
         field->clear();
+    lblAngle->clear();
 }
 
 void TPositionBar::applyTyped(QLineEdit *field, int n, QPoint *p1, QPoint *p2) const

@@ -2,27 +2,37 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPoint;
 class QToolButton;
 
 /**
- * The bar of the drawing tools (a line, a box, an area): the position and
- * size of the shape as numbers ("Left:", "Top:", "Width:", "Height:"),
- * editable, then Submit and Cancel. The crop tool adds its phone-shape
- * button. Width and height are x2 - x1 and y2 - y1 of the shape's two
- * points.
+ * The bar of the drawing tools (a line, a box, an area), then Submit and
+ * Cancel. For a box or an area: its position and size as numbers ("Left:",
+ * "Top:", "Width:", "Height:"), editable; width and height are x2 - x1 and
+ * y2 - y1 of its two corner pixels. The crop tool adds its phone-shape
+ * button. For a line (straightening): the angle it will turn the photo by,
+ * and whether the result is cropped to the part without corners.
  */
 class TPositionBar : public QWidget
 {
     Q_OBJECT
 public:
+    enum Mode { Box, Line };
+
     explicit TPositionBar(QWidget *parent);
 
-    /** Shows the points (x1, y1) and (x2, y2). */
+    /** Shows the controls of mode, all empty. */
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    /** Shows the points (x1, y1) and (x2, y2): as numbers for a box, as the turn's angle for a line. */
     void showCorners(const QPoint &p1, const QPoint &p2);
-    /** Empties the four fields. */
+    /** Empties the fields and the angle. */
     void clearFields();
+    /** Straightening crops to the part of the photo the turn leaves whole. On unless the user turned it off. */
+    bool cropsCorners() const;
 
     QToolButton *submitButton() const { return btnSubmitOpe; }
     QToolButton *cancelButton() const { return btnCancelOpe; }
@@ -50,4 +60,8 @@ private:
     QToolButton *btnSubmitOpe;
     QToolButton *btnCancelOpe;
     QToolButton *btnPhoneShape;
+    QList<QWidget *> m_boxControls;
+    QLabel *lblAngle;
+    QCheckBox *chkCropCorners;
+    Mode m_mode = Box;
 };

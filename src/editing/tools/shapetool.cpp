@@ -47,6 +47,17 @@ bool TShapeTool::corners(QPoint *p1, QPoint *p2) const
     return true;
 }
 
+bool TShapeTool::shownCorners(QPoint *p1, QPoint *p2) const
+{
+    if (m_drag == Drag::Draw && !isClick(m_pressPos, m_lastPos)) {
+        *p1 = m_pressPixel;
+        *p2 = m_currentPixel;
+        normalise(p1, p2);
+        return true;
+    }
+    return corners(p1, p2);
+}
+
 void TShapeTool::normalise(QPoint *p1, QPoint *p2) const
 {
     if (view() && view()->hasImage()) {

@@ -55,6 +55,8 @@ public:
 protected:
     TShapeTool(Kind kind, QObject *parent);
 
+    /** The points of what shows on the photo: the shape being drawn while a drag draws one, else the shape. */
+    bool shownCorners(QPoint *p1, QPoint *p2) const;
     /** Where the shape (or the one being drawn) lies on the viewport: a box's outer edge, a line's ends. */
     QRectF boxOnView(const QPoint &p1, const QPoint &p2) const;
 

@@ -9,5 +9,5 @@ void TStraightenLineTool::apply(TImageAdjust &engine, TEditedImage &image)
 {
     QPoint start, end;
     if (corners(&start, &end))
-        engine.rotateImage(image, start, end);
+        engine.rotateImage(image, start, end, m_cropsCorners);
 }

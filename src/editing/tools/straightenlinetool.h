@@ -5,7 +5,8 @@
 /**
  * Rotation by a drawn line: the user draws a line along what should be
  * level (a horizon), and submit turns the photo so that it becomes
- * horizontal, with white corners.
+ * horizontal: cropped to the largest part of its own shape that the turn
+ * leaves whole, or whole with white corners.
  */
 class TStraightenLineTool : public TShapeTool
 {
@@ -14,4 +15,10 @@ public:
     explicit TStraightenLineTool(QObject *parent = nullptr);
 
     void apply(TImageAdjust &engine, TEditedImage &image) override;
+    /** Whether apply() crops the white corners away; on unless set. */
+    void setCropsCorners(bool crop) { m_cropsCorners = crop; }
+    bool cropsCorners() const { return m_cropsCorners; }
+
+private:
+    bool m_cropsCorners = true;
 };
