@@ -424,8 +424,14 @@ void TfrmEditImage::FormShow()
         setWindowTitle(caption);
     ievImage->setJpegQuality(100);
     ievImage->setWheelScrollPercent(10);
-    if (ievImage->hasImage())
+    if (ievImage->hasImage()) {
         actOriginalSize->trigger();
+        // A photo larger than the view at its print size opens whole.
+        const QSizeF shown = QSizeF(ievImage->image().size()) * ievImage->zoom() / 100;
+        const QSize room = ievImage->viewport()->size();
+        if (shown.width() > room.width() + 0.5 || shown.height() > room.height() + 0.5)
+            actFitWhole->trigger();
+    }
     for (const LivePreview &entry : m_livePreviews)
         entry.bar->reset();
     m_shownOnce = true;

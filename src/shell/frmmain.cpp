@@ -152,6 +152,8 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
     const auto upward = [this] { return m_wallpaper->photoCount() > 0 && m_list->canMoveUp(); };
     const auto downward = [this] { return m_wallpaper->photoCount() > 0 && m_list->canMoveDown(); };
     const auto zoom = [this](const std::function<void()> &step) { return [this, step] { zoomCommand(step); }; };
+    // A fit is kept: the next photo shown is fitted the same way.
+    const auto fit = [this](const std::function<void()> &step) { return [this, step] { zoomCommand(step, true); }; };
     TListCommands *list = m_list;
     TPackageCommands *package = m_package;
     TBuildController *build = m_build;
@@ -181,17 +183,17 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
         { &M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new",
             [this] { showHelpAt(QStringLiteral("contact")); }, always },
         { &M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "zoom-fit-width",
-            zoom([this] { pnlPageSetting->fitWidth(); }), always },
+            fit([this] { pnlPageSetting->fitWidth(); }), always },
         { &M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "zoom-fit-height",
-            zoom([this] { pnlPageSetting->fitHeight(); }), always },
+            fit([this] { pnlPageSetting->fitHeight(); }), always },
         { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", { keys("Ctrl+-") }, "zoom-out",
             zoom([this] { pnlPageSetting->stepZoom(-20); }), always },
         { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", { keys("Ctrl++") }, "zoom-in",
             zoom([this] { pnlPageSetting->stepZoom(+20); }), always },
         { &M::actFitWhole, "actFitWhole", "Fit whole photo", "Show the whole photo in the preview", { keys("Ctrl+9") },
-            "zoom-fit-best", zoom([this] { pnlPageSetting->fitWhole(); }), always },
+            "zoom-fit-best", fit([this] { pnlPageSetting->fitWhole(); }), always },
         { &M::actActualPixels, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
-            { keys("Ctrl+1") }, "zoom-original", zoom([this] { pnlPageSetting->actualPixels(); }), always },
+            { keys("Ctrl+1") }, "zoom-original", fit([this] { pnlPageSetting->actualPixels(); }), always },
         // The zoom label's 100%: the photo as large as it prints at its own resolution.
         { &M::actReduction, "actReduction", "Print size (100%)",
             "Show the photo as large as it prints at its own resolution", { keys("Ctrl+0") }, "zoom-print-size",
@@ -283,6 +285,7 @@ void TfrmMain::createLayout()
     tmrGetZoom->setSingleShot(true);
     connect(tmrGetZoom, &QTimer::timeout, this, &TfrmMain::showZoom);
     connect(ievPreview, &TImageView::userZoomed, tmrGetZoom, qOverload<>(&QTimer::start));
+    connect(ievPreview, &TImageView::userZoomed, this, [this] { m_fit = nullptr; });
     m_previewLoader = new TPreviewLoader(&TImageView::readPhoto, this);
     connect(m_previewLoader, &TPreviewLoader::loaded, this, &TfrmMain::previewRead);
     // The photo the user waits for is read on a core of its own.
@@ -658,7 +661,12 @@ void TfrmMain::previewRead(const QString &path, const QImage &image, const QStri
         m_unreadablePreview = { m_previewVersion, error };
     } else {
         ievPreview->showPhoto(path, image);
-        setZoom(fOldZoom);
+        if (m_fit) {
+            m_fit();
+            showZoom();
+        } else {
+            setZoom(fOldZoom);
+        }
     }
     updateActions();
 }
@@ -784,11 +792,12 @@ void TfrmMain::showZoom()
     fOldZoom = pnlPageSetting->showZoom();
 }
 
-void TfrmMain::zoomCommand(const std::function<void()> &zoom)
+void TfrmMain::zoomCommand(const std::function<void()> &zoom, bool keepsFitting)
 {
     // A zoom command is about the photo itself: it brings the photo back
     // from the phone view.
     m_phonePreview->toggleAction()->setChecked(false);
+    m_fit = keepsFitting ? zoom : nullptr;
     zoom();
     showZoom();
     setHandMode();

@@ -143,7 +143,7 @@ private:
     void setHandMode();
     void setCropZoomMode();
     /** A zoom command: the photo itself, in hand mode. */
-    void zoomCommand(const std::function<void()> &zoom);
+    void zoomCommand(const std::function<void()> &zoom, bool keepsFitting = false);
     /** The photo the preview wanted, read on the loader's thread (a null image: why not in error). */
     void previewRead(const QString &path, const QImage &image, const QString &error);
 
@@ -154,6 +154,9 @@ private:
     TPhonePreview *m_phonePreview = nullptr;
     QList<Command> m_commands;
     double fOldZoom = 100;
+    // The fit last chosen (width, height, whole photo, actual pixels), which
+    // the next photo gets too; none once a zoom by steps or by hand is chosen.
+    std::function<void()> m_fit;
     bool m_shownOnce = false;
     bool m_busy = false;
     // The file version (path, time, size) of a photo the preview could not read, and why.

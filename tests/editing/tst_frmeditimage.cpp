@@ -942,6 +942,31 @@ private Q_SLOTS:
         QVERIFY(!action("actRedo")->isEnabled());
     }
 
+    // A photo opens at its print size when that fits the view, and whole when it does not.
+    void opensWholeOrAtPrintSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("small") << QSize(200, 100) << false;
+        QTest::newRow("wide") << QSize(3000, 1000) << true;
+        QTest::newRow("tall") << QSize(600, 2400) << true;
+    }
+    void opensWholeOrAtPrintSize()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, whole);
+        TfrmEditImage &editor =
+            open({ writePhoto(QStringLiteral("photo.png"), pattern(size.width(), size.height(), 96)) });
+        TImageView *view = editor.imageView();
+        const QSizeF shown = QSizeF(view->image().size()) * view->zoom() / 100;
+        const QSize room = view->viewport()->size();
+        QVERIFY(shown.width() <= room.width() + 0.5 && shown.height() <= room.height() + 0.5);
+        if (whole)
+            QVERIFY(qAbs(shown.width() - room.width()) < 1.5 || qAbs(shown.height() - room.height()) < 1.5);
+        else
+            QCOMPARE(control<QLabel>("lblZoom")->text(), QStringLiteral("100%"));
+    }
+
     // After an edit that changes the photo's size the whole photo is in view again.
     void viewFitsAfterATurn_data()
     {

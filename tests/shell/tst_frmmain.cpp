@@ -532,6 +532,23 @@ private Q_SLOTS:
         QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("lblZoom"))->text(),
             QStringLiteral("%1%").arg(int(physical + 1e-9)));
         QVERIFY(qAbs(m_window->oldZoom() - physical) < 0.01);
+
+        // The next photo is shown the same way: fitted again, or at the same print size.
+        QImage tall(500, 1500, QImage::Format_RGB32);
+        tall.fill(Qt::darkBlue);
+        const QString next = m_dir.filePath(QStringLiteral("tall.png"));
+        QVERIFY(tall.save(next));
+        m_window->appendImages({ next });
+        QTRY_COMPARE(view->fileName(), next);
+        const QSizeF nextShown = QSizeF(tall.size()) * view->zoom() / 100;
+        if (command == QLatin1String("actFitWhole")) {
+            QVERIFY(nextShown.height() <= view->viewport()->height() + 0.5);
+            QVERIFY(qAbs(nextShown.height() - view->viewport()->height()) < 1.5);
+        } else if (command == QLatin1String("actActualPixels")) {
+            QCOMPARE(view->zoom(), 100.0);
+        } else {
+            QVERIFY(qAbs(view->zoom() - physical * ppi / view->imageDpi()) < 0.01);
+        }
     }
 
     void zoomIsPhysical()
