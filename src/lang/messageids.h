@@ -318,6 +318,16 @@ enum : int {
     InputPrompt = 402, // input dialog: what to type (the thing asked for, in lower case)
     InputExists = 403, // input dialog: the text typed is taken (the thing asked for, in lower case)
     InputEmpty = 404, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
+    FramingFocusClamped = 405, // notice line: a photo's focal point lay outside it (photo, the point as stored)
+    FramingFocusReset = 406, // notice line: a photo's focal point was no number (photo, the value)
+    FramingFitReset = 407, // notice line: an unknown way of framing a photo (photo, the value)
+    FramingBarsReset = 408, // notice line: a photo's bars were no colour (photo, the value)
+    FramingSecondsReset =
+        409, // notice line: a photo's time was no number of seconds from 0 to a day (photo, the value, the value used)
+    PhoneSettingReset = 410, // notice line: a phone setting of the project was not one the phone offers (setting, the
+                             // value, the value used)
+    ValuesCorrected = 411, // notice after loading: values of the wallpaper that were corrected, one a line
+    ValueCorrectedLine = 412, // command-line build: a value that was corrected
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
