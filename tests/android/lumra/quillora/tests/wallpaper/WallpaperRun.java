@@ -109,6 +109,14 @@ public final class WallpaperRun {
             return phone.preferences("glimset");
         }
 
+        /** The list's document element carries attributes (the settings chosen when the wallpaper was built). */
+        Home withListAttributes(String attributes) {
+            String xml = new String(World.assets.get("images.xml"), StandardCharsets.UTF_8);
+            xml = xml.replace("<wallpaper>", "<wallpaper " + attributes + ">");
+            World.assets.put("images.xml", xml.getBytes(StandardCharsets.UTF_8));
+            return this;
+        }
+
         Home start(int width, int height) {
             service = new GlimsetService();
             invoke(ContextWrapper.class, "attachBaseContext", new Class<?>[] { Context.class }, service, phone);
@@ -574,6 +582,51 @@ public final class WallpaperRun {
     static String text(String name) {
         Integer id = stringIds.get(name);
         return id == null ? null : World.string(id);
+    }
+
+    // The settings chosen on the desktop are what a fresh install starts
+    // with, on the settings screen and in the engine, until a choice on the
+    // phone; values the phone does not offer leave its own defaults.
+    static void builtWithSettings() {
+        // attributes; then the interval's choice id, shuffled, fade, pan, dim choice id that the screen shows
+        Object[][] rows = {
+            { "interval=\"3600\" shuffle=\"1\" fade=\"0\" pan=\"0\" dim=\"40\"", 7, true, false, false, 303 },
+            { "interval=\"-1\" dim=\"60\"", 11, false, true, true, 304 },
+            { "interval=\"0\" shuffle=\"0\" fade=\"1\" pan=\"1\" dim=\"0\"", 12, false, true, true, 301 },
+            { "interval=\"7\" shuffle=\"2\" fade=\"yes\" pan=\"-1\" dim=\"30\"", 1, false, true, true, 301 },
+            { "interval=\" 30 \" dim=\"99999999999\" fade=\"\"", 2, false, true, true, 301 },
+        };
+        for (Object[] row : rows) {
+            scenario = "built with " + row[0];
+            Home home = new Home(photos(3)).withListAttributes((String) row[0]);
+            // The settings screen may come first, before the wallpaper runs.
+            GlimsetSettings settings = openSettings(home);
+            RadioGroup intervals = (RadioGroup) settings.findViewById(1).getParent();
+            checkEquals(row[1], intervals.getCheckedRadioButtonId(), "interval shown");
+            checkEquals(row[2], ((RadioButton) settings.findViewById(102)).isChecked(), "shuffled shown");
+            checkEquals(row[3], ((CheckBox) settings.findViewById(201)).isChecked(), "fade shown");
+            checkEquals(row[4], ((CheckBox) settings.findViewById(202)).isChecked(), "pan shown");
+            RadioGroup dims = (RadioGroup) settings.findViewById(301).getParent();
+            checkEquals(row[5], dims.getCheckedRadioButtonId(), "dim shown");
+            home.start(1080, 1920);
+            // Shuffled, any photo may come first.
+            home.shows((Boolean) row[2] ? home.showing() : "image1.jpg");
+            int dim = ((Integer) row[5] - 301) * 20;
+            checkEquals(dim == 0 ? List.of() : List.of((dim * 255 / 100) << 24), home.screen.last().overlays,
+                    "the engine darkens as built");
+            home.destroy();
+        }
+
+        // A choice on the phone holds; the other settings stay as built.
+        scenario = "built with settings, then chosen on the phone";
+        Home home = new Home(photos(3)).withListAttributes("interval=\"3600\" dim=\"40\"");
+        home.start(1080, 1920);
+        ((RadioButton) openSettings(home).findViewById(2)).performClick();
+        World.settle();
+        GlimsetSettings again = openSettings(home);
+        checkEquals(2, ((RadioGroup) again.findViewById(1).getParent()).getCheckedRadioButtonId(), "the phone's choice");
+        checkEquals(303, ((RadioGroup) again.findViewById(301).getParent()).getCheckedRadioButtonId(), "dim as built");
+        home.destroy();
     }
 
     static void settings() {
@@ -1216,6 +1269,7 @@ public final class WallpaperRun {
             { "teardown during a decode", (Runnable) WallpaperRun::teardownDuringDecode },
             { "broken photos", (Runnable) WallpaperRun::brokenPhotos },
             { "settings", (Runnable) WallpaperRun::settings },
+            { "built with settings", (Runnable) WallpaperRun::builtWithSettings },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
             { "colours", (Runnable) WallpaperRun::colours },
