@@ -109,6 +109,15 @@ public final class WallpaperRun {
             return phone.preferences("glimset");
         }
 
+        /** The entry of photo name carries attributes (its framing). */
+        Home withEntryAttributes(String name, String attributes) {
+            String xml = new String(World.assets.get("images.xml"), StandardCharsets.UTF_8);
+            xml = xml.replace("<imageInfo><![CDATA[" + name + "]]>",
+                    "<imageInfo " + attributes + "><![CDATA[" + name + "]]>");
+            World.assets.put("images.xml", xml.getBytes(StandardCharsets.UTF_8));
+            return this;
+        }
+
         /** The list's document element carries attributes (the settings chosen when the wallpaper was built). */
         Home withListAttributes(String attributes) {
             String xml = new String(World.assets.get("images.xml"), StandardCharsets.UTF_8);
@@ -627,6 +636,45 @@ public final class WallpaperRun {
         checkEquals(2, ((RadioGroup) again.findViewById(1).getParent()).getCheckedRadioButtonId(), "the phone's choice");
         checkEquals(303, ((RadioGroup) again.findViewById(301).getParent()).getCheckedRadioButtonId(), "dim as built");
         home.destroy();
+    }
+
+    // A framed photo is drawn around its focus as far as it allows: the
+    // middle page shows the focus, the first and last pages the photo's
+    // edges. The same rows as the desktop's phone view (tst_wallpapergeometry,
+    // framedGeometry): the same places on the same screens.
+    static void framing() {
+        // photo w, h, screen w, h, focus attributes, x on the first, middle and last page, y
+        Object[][] rows = {
+            { 3000, 2000, 1080, 2400, "focusX=\"0\" focusY=\"0.5\"", 0f, 0f, -2520f, 0f },
+            { 3000, 2000, 1080, 2400, "focusX=\"1\" focusY=\"0.5\"", 0f, -2520f, -2520f, 0f },
+            { 3000, 2000, 1080, 2400, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -360f, -2520f, 0f },
+            { 3000, 2000, 1440, 3200, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -480f, -3360f, 0f },
+            { 3000, 2000, 720, 1600, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -240f, -1680f, 0f },
+            { 3000, 2000, 1080, 2400, "", 0f, -1260f, -2520f, 0f },
+            { 1000, 3000, 1080, 2400, "focusX=\"0.5\" focusY=\"0\"", 0f, 0f, 0f, 0f },
+            { 1000, 3000, 1080, 2400, "focusX=\"0.5\" focusY=\"1\"", 0f, 0f, 0f, -840f },
+            { 1000, 3000, 1080, 2400, "focusX=\"0.9\" focusY=\"0.4\"", 0f, 0f, 0f, -96f },
+            { 1000, 3000, 1080, 2400, "focusX=\"-2\" focusY=\"7\"", 0f, 0f, 0f, -840f },
+            // what the phone cannot read is the centre
+            { 1000, 3000, 1080, 2400, "focusX=\"x\" focusY=\"NaN\"", 0f, 0f, 0f, -420f },
+        };
+        for (Object[] row : rows) {
+            scenario = "framing " + row[0] + "x" + row[1] + " on " + row[2] + "x" + row[3] + " " + row[4];
+            Home home = new Home("framed.jpg", photo((Integer) row[0], (Integer) row[1]));
+            home.withEntryAttributes("framed.jpg", (String) row[4]);
+            home.start((Integer) row[2], (Integer) row[3]);
+            home.shows("framed.jpg");
+            float[] pages = { 0f, 0.5f, 1f };
+            for (int i = 0; i < 3; ++i) {
+                home.pan(pages[i]);
+                Screen.Layer top = home.screen.last().top();
+                float x = (Float) row[5 + i];
+                check(Math.abs(top.left - x) < 0.01f, "page " + pages[i] + ": x " + top.left + ", expected " + x);
+                check(Math.abs(top.top - (Float) row[8]) < 0.01f, "page " + pages[i] + ": y " + top.top);
+                home.fills(home.screen.last(), top);
+            }
+            home.destroy();
+        }
     }
 
     static void settings() {
@@ -1270,6 +1318,7 @@ public final class WallpaperRun {
             { "broken photos", (Runnable) WallpaperRun::brokenPhotos },
             { "settings", (Runnable) WallpaperRun::settings },
             { "built with settings", (Runnable) WallpaperRun::builtWithSettings },
+            { "framing", (Runnable) WallpaperRun::framing },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
             { "colours", (Runnable) WallpaperRun::colours },
