@@ -249,8 +249,9 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
 
 // ---------------------------------------------------------------------------
 
-TPhotoPublish::TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage)
-    : TPublish(std::move(procMessage)), FuserData(images)
+TPhotoPublish::TPhotoPublish(
+    const TImageInfoList &images, TGetStrProc procMessage, const QList<QPair<QString, QString>> &phoneSettings)
+    : TPublish(std::move(procMessage)), FuserData(images), FphoneSettings(phoneSettings)
 { }
 
 void TPhotoPublish::InitAppSource(int appType)
@@ -566,5 +567,5 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
         if (!warning.isEmpty())
             doPublishMessage(warning);
     }
-    written.saveToFile(assets + QStringLiteral("images.xml"));
+    written.saveToFile(assets + QStringLiteral("images.xml"), FphoneSettings);
 }

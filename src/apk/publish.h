@@ -106,12 +106,15 @@ private:
 /**
  * The photo wallpaper pipeline: the Glimset template with the wallpaper's
  * photos converted into assets/ as image1.jpg, image2.jpg ... and their
- * list "images.xml".
+ * list "images.xml", each entry with its framing, and the phone's settings
+ * the wallpaper starts with (TWallpaperIdentity::phoneSettings) as
+ * attributes of the list's document element.
  */
 class TPhotoPublish : public TPublish
 {
 public:
-    TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage);
+    TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage,
+        const QList<QPair<QString, QString>> &phoneSettings = {});
 
     /** The memory all conversions of one build may take together. */
     static constexpr qint64 ConversionMemoryBudget = qint64(512) << 20;
@@ -148,5 +151,6 @@ protected:
 
 private:
     TImageInfoList FuserData;
+    QList<QPair<QString, QString>> FphoneSettings;
     int m_photosFromCache = 0;
 };

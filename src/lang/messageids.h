@@ -320,6 +320,16 @@ enum : int {
     InputEmpty = 404, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
     PhotoOpening = 405, // preview area: a large photo is still being read
     StraightenAngle = 406, // editor, straightening: the angle the drawn line turns the photo by, in degrees
+    FramingFocusClamped = 407, // notice line: a photo's focal point lay outside it (photo, the point as stored)
+    FramingFocusReset = 408, // notice line: a photo's focal point was no number (photo, the value)
+    FramingFitReset = 409, // notice line: an unknown way of framing a photo (photo, the value)
+    FramingBarsReset = 410, // notice line: a photo's bars were no colour (photo, the value)
+    FramingSecondsReset = 411, // notice line: a photo's time was no number of seconds from 0 to a day (photo, the
+                               // value, the value used)
+    PhoneSettingReset = 412, // notice line: a phone setting of the project was not one the phone offers (setting, the
+                             // value, the value used)
+    ValuesCorrected = 413, // notice after loading: values of the wallpaper that were corrected, one a line
+    ValueCorrectedLine = 414, // command-line build: a value that was corrected
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -23,6 +23,20 @@ bool fitsCData(const QString &text)
     return !text.contains(QLatin1String("]]>")) && !text.contains(QLatin1Char('\r'));
 }
 
+// The path of an entry: its text and CDATA sections only, so that the
+// framing element beside them is no part of it.
+QString entryPath(const QDomElement &node)
+{
+    QString value;
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isCDATASection() || child.isText())
+            value += child.nodeValue();
+        else if (child.isElement() && child.nodeName() != kFramingNode)
+            value += child.toElement().text();
+    }
+    return value;
+}
+
 } // namespace
 
 void AppendPathValue(QDomElement node, const QString &path)
@@ -43,8 +57,8 @@ QStringList TImageInfoList::imagePaths() const
     return paths;
 }
 
-bool TImageInfoList::loadFromNode(
-    const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot, QStringList *leftOut)
+bool TImageInfoList::loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot,
+    const QString &projectRoot, QStringList *leftOut, QStringList *corrected)
 {
     if (!xmlTool)
         return false;
@@ -52,7 +66,7 @@ bool TImageInfoList::loadFromNode(
         return true;
     for (QDomElement node = wallpaperRoot.firstChildElement(kImageInfoNode); !node.isNull();
          node = node.nextSiblingElement(kImageInfoNode)) {
-        QString path = TXmlHelper::getValue(node);
+        QString path = entryPath(node);
         // An entry without a path stays one: the wallpaper keeps as many
         // entries as its file has, also when it is saved again.
         if (path.isEmpty()) {
@@ -60,10 +74,15 @@ bool TImageInfoList::loadFromNode(
             continue;
         }
         const QString stored = path;
-        if (replaceFile(path, projectRoot))
-            addImage(path);
-        else if (leftOut)
+        if (replaceFile(path, projectRoot)) {
+            // Only the entries kept are checked: a photo left out is named
+            // once, as left out.
+            const QDomElement framing = node.firstChildElement(kFramingNode);
+            addImage(TImageInfo(path,
+                TPhotoFraming::fromAttributes(framing, QDir::toNativeSeparators(ExtractFileName(path)), corrected)));
+        } else if (leftOut) {
             leftOut->append(stored);
+        }
     }
     return true;
 }
@@ -80,19 +99,36 @@ bool TImageInfoList::saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) 
         }
     }
     for (const TImageInfo &info : FimageInfos) {
-        AppendPathValue(xmlTool->AddEmptyNode(wallpaperRoot, kImageInfoNode), info.resourceImage());
+        QDomElement entry = xmlTool->AddEmptyNode(wallpaperRoot, kImageInfoNode);
+        AppendPathValue(entry, info.resourceImage());
+        if (!info.framing().isDefault())
+            info.framing().writeAttributes(xmlTool->AddEmptyNode(entry, kFramingNode));
     }
     return true;
 }
 
-void TImageInfoList::saveToFile(const QString &filePath) const
+void TImageInfoList::saveToFile(const QString &filePath, const QList<QPair<QString, QString>> &rootAttributes) const
 {
     TXmlHelper helper(filePath, xhm_write_file);
     // The list that goes into a wallpaper is read on the phone: one line,
-    // no indentation, nothing but the elements.
+    // no indentation, nothing but the elements, the framing as attributes
+    // of each entry.
     helper.setIndent(-1);
     CurrentXmlHelperScope current(&helper);
-    saveToNode(&helper, helper.CreateRoot(QStringLiteral("wallpaper")));
+    QDomElement root = helper.CreateRoot(QStringLiteral("wallpaper"));
+    for (const auto &[name, value] : rootAttributes)
+        root.setAttribute(name, value);
+    for (const TImageInfo &info : FimageInfos) {
+        if (!IsXmlStorableText(info.resourceImage())) {
+            throw QuilloraError(
+                Msg(MessageId::PhotoPathNotStorable, { QDir::toNativeSeparators(info.resourceImage()) }));
+        }
+    }
+    for (const TImageInfo &info : FimageInfos) {
+        QDomElement entry = helper.AddEmptyNode(root, kImageInfoNode);
+        info.framing().writeAttributes(entry);
+        AppendPathValue(entry, info.resourceImage());
+    }
     helper.Release();
 }
 
@@ -135,14 +171,22 @@ void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::option
     QDomElement next;
     for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull(); node = next) {
         next = node.nextSiblingElement(kImageInfoNode);
-        const QString stored = TXmlHelper::getValue(node);
+        const QString stored = entryPath(node);
         const std::optional<QString> path = newPath(stored);
         if (!path) {
             wallpapers.removeChild(node);
         } else if (*path != stored) {
-            while (node.hasChildNodes())
-                node.removeChild(node.firstChild());
+            // The path goes; the framing stays, after the new path.
+            QDomNode following;
+            for (QDomNode child = node.firstChild(); !child.isNull(); child = following) {
+                following = child.nextSibling();
+                if (!(child.isElement() && child.nodeName() == kFramingNode))
+                    node.removeChild(child);
+            }
             AppendPathValue(node, *path);
+            const QDomElement framing = node.firstChildElement(kFramingNode);
+            if (!framing.isNull())
+                node.appendChild(node.removeChild(framing));
         }
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "project/photoframing.h"
+
 #include <QDomElement>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -10,21 +14,32 @@
 
 class TXmlHelper;
 
-/** One image of a wallpaper: the path of its file (a bare file name in a build's index), possibly empty. */
+/**
+ * One image of a wallpaper: the path of its file (a bare file name in a
+ * build's index), possibly empty, and how the phone frames it.
+ */
 class TImageInfo
 {
 public:
     TImageInfo() = default;
-    explicit TImageInfo(const QString &imagePath) : FimagePath(imagePath) { }
+    explicit TImageInfo(const QString &imagePath, const TPhotoFraming &framing = {})
+        : FimagePath(imagePath), Fframing(framing)
+    { }
 
     const QString &resourceImage() const { return FimagePath; }
     void setResourceImage(const QString &path) { FimagePath = path; }
+    const TPhotoFraming &framing() const { return Fframing; }
+    void setFraming(const TPhotoFraming &framing) { Fframing = framing; }
 
-    bool operator==(const TImageInfo &other) const { return FimagePath == other.FimagePath; }
+    bool operator==(const TImageInfo &other) const
+    {
+        return FimagePath == other.FimagePath && Fframing == other.Fframing;
+    }
     bool operator!=(const TImageInfo &other) const { return !(*this == other); }
 
 private:
     QString FimagePath;
+    TPhotoFraming Fframing;
 };
 
 /**
@@ -36,7 +51,11 @@ private:
  * holding the entry's path as it stands in one CDATA section. A path that a
  * CDATA section cannot carry unchanged (one holding "]]>" or a carriage
  * return) is written as escaped text instead, which every reader takes the
- * same way.
+ * same way. A framed photo's entry also holds an empty "framing" element
+ * whose attributes are the framing (TPhotoFraming::writeAttributes): it
+ * adds nothing to the path, so readers that do not know it read the entry
+ * as before. In a build's list (saveToFile) the framing's attributes stand
+ * on the "imageInfo" element itself.
  */
 class TImageInfoList
 {
@@ -70,11 +89,13 @@ public:
      * devices and other files that are no photo) are left out, their
      * stored paths appended to leftOut when given; an entry without a path
      * is kept as an entry with an empty path. A null wallpaperRoot adds
-     * nothing.
+     * nothing. An entry's framing that cannot be used as stored is
+     * corrected, with a line naming it appended to corrected when given;
+     * an entry without one is a centred photo that fills the screen.
      * Returns false only without a helper.
      */
     bool loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot,
-        QStringList *leftOut = nullptr);
+        QStringList *leftOut = nullptr, QStringList *corrected = nullptr);
 
     /**
      * Writes every entry as an "imageInfo" child of wallpaperRoot. Returns
@@ -85,10 +106,11 @@ public:
 
     /**
      * Writes the list as a file of its own: the document element
-     * "wallpaper" holding the entries. The file is replaced only when the
+     * "wallpaper", with rootAttributes on it, holding the entries, each
+     * with its framing as attributes. The file is replaced only when the
      * whole document was written; failures raise QuilloraError.
      */
-    void saveToFile(const QString &filePath) const;
+    void saveToFile(const QString &filePath, const QList<QPair<QString, QString>> &rootAttributes = {}) const;
 
     /**
      * Finds an image that has moved since its path was stored. Looks, in
@@ -129,5 +151,6 @@ QStringList PlacesBesideProject(const QString &path, const QString &root);
  * Rewrites every photo entry under wallpapers (the project's "wallpapers"
  * element): newPath gets the stored path and gives the path to store, the
  * same path to leave the entry as it is, or nothing to remove the entry.
+ * A rewritten entry keeps its other elements (its framing).
  */
 void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath);

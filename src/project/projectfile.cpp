@@ -17,15 +17,22 @@ namespace {
 const QString kProjectNode = QStringLiteral("project");
 const QString kConfigNode = QStringLiteral("config");
 
+// The values the phone's settings take.
+const QList<int> kZeroOrOne{ 0, 1 };
+const QList<int> kDimPercents{ 0, 20, 40, 60 };
+
 // The "config" element's values, in file order: each is declared here once,
 // and reading and writing both walk this table. A number that is absent or
-// not a decimal integer reads as its fallback.
+// not a decimal integer reads as its fallback; a number with allowed values
+// that is present but none of them also reads as its fallback, and is named
+// as corrected (older files hold none of these, and load unchanged).
 struct ProjectField
 {
     const char *node;
     QString TWallpaperIdentity::*text;
     int TWallpaperIdentity::*number;
     int fallback;
+    const QList<int> *allowed = nullptr;
 };
 
 const ProjectField kProjectFields[] = {
@@ -40,6 +47,11 @@ const ProjectField kProjectFields[] = {
     { "newKeyStorePath", &TWallpaperIdentity::newKeyStorePath, nullptr, 0 },
     { "apkPath", &TWallpaperIdentity::apkPath, nullptr, 0 },
     { "admobPublishId", &TWallpaperIdentity::admobPublishId, nullptr, 0 },
+    { "phoneInterval", nullptr, &TWallpaperIdentity::phoneInterval, 10, &TWallpaperIdentity::phoneIntervals() },
+    { "phoneShuffle", nullptr, &TWallpaperIdentity::phoneShuffle, 0, &kZeroOrOne },
+    { "phoneFade", nullptr, &TWallpaperIdentity::phoneFade, 1, &kZeroOrOne },
+    { "phonePan", nullptr, &TWallpaperIdentity::phonePan, 1, &kZeroOrOne },
+    { "phoneDim", nullptr, &TWallpaperIdentity::phoneDim, 0, &kDimPercents },
 };
 
 QString fileText(const QString &path)
@@ -59,12 +71,27 @@ QString fieldText(const ProjectField &field, const TWallpaperIdentity &identity)
     return field.text ? identity.*field.text : QString::number(identity.*field.number);
 }
 
-void readField(const ProjectField &field, const QString &text, TWallpaperIdentity &identity)
+void readField(const ProjectField &field, const QString &text, TWallpaperIdentity &identity, QStringList *corrected)
 {
-    if (field.text)
+    if (field.text) {
         identity.*field.text = text;
-    else
-        identity.*field.number = integerOr(text, field.fallback);
+        return;
+    }
+    identity.*field.number = integerOr(text, field.fallback);
+    if (!field.allowed || text.trimmed().isEmpty())
+        return;
+    // A setting the phone does not offer would show no choice on its
+    // settings screen: the default takes its place.
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok || !field.allowed->contains(value)) {
+        identity.*field.number = field.fallback;
+        if (corrected) {
+            const QString shown = text.trimmed().left(40);
+            *corrected << Msg(MessageId::PhoneSettingReset,
+                { QString::fromLatin1(field.node), shown, QString::number(field.fallback) });
+        }
+    }
 }
 
 /**
@@ -117,7 +144,8 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
     helper.Release();
 }
 
-TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut)
+TImageInfoList ReadProjectFile(
+    const QString &path, TWallpaperIdentity &identity, QStringList *leftOut, QStringList *corrected)
 {
     TXmlHelper helper(path, xhm_read_file);
     CurrentXmlHelperScope current(&helper);
@@ -127,20 +155,24 @@ TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity
         throw QuilloraError(Msg(MessageId::NotAProject, { fileText(path) }));
     }
     TWallpaperIdentity read;
+    QStringList fixes;
     for (const ProjectField &field : kProjectFields) {
         const QString text = TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(field.node));
         if (field.number == &TWallpaperIdentity::versionCode)
             readVersionCode(text, path, read);
         else
-            readField(field, text, read);
+            readField(field, text, read, &fixes);
     }
 
     TImageInfoList images;
-    images.loadFromNode(&helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath(), leftOut);
+    images.loadFromNode(
+        &helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath(), leftOut, &fixes);
     helper.Release();
 
     // Everything is read: only now does the wallpaper change.
     identity = read;
+    if (corrected)
+        *corrected << fixes;
     return images;
 }
 

@@ -14,9 +14,13 @@ struct TWallpaperIdentity;
  *     <config>
  *       ApplicationName, VersionCode, VersionName, packageName,
  *       PackagePrefix, ApplicationIcon, applicationType, keyStorePath,
- *       newKeyStorePath, apkPath, admobPublishId   (each one CDATA value)
+ *       newKeyStorePath, apkPath, admobPublishId,
+ *       phoneInterval, phoneShuffle, phoneFade, phonePan, phoneDim
+ *                                                  (each one CDATA value)
  *     </config>
- *     <wallpapers> <imageInfo>path</imageInfo> ... </wallpapers>
+ *     <wallpapers>
+ *       <imageInfo>path<framing focusX=".." .../></imageInfo> ...
+ *     </wallpapers>
  *   </project>
  *
  * Image paths are stored as they are (absolute); on reading, images that
@@ -32,20 +36,26 @@ struct TWallpaperIdentity;
 void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images);
 
 /**
- * Reads a project file: puts its eleven values into identity and returns its
+ * Reads a project file: puts its values into identity and returns its
  * images, each looked up with TImageInfoList::replaceFile relative to the
  * file's folder (images found nowhere are left out). The document
  * element's name is not checked. An absent value gives the empty text, an
  * absent or empty "VersionCode" 1, an absent or non-numeric
  * "applicationType" 0; a missing "wallpapers" element gives an empty list.
  * An entry without a path is kept as one, so the entries keep their count.
+ * A phone setting or a photo's framing that cannot be used as stored
+ * (a setting the phone does not offer, a focal point outside the photo, an
+ * unknown way of framing, a time that is no number of seconds, a colour
+ * that is none) is reset to its default or clamped, and named by one line
+ * appended to corrected when given; the project still loads.
  *
  * Raises QuilloraError, leaving identity untouched, when the file cannot be
  * read, is not well-formed XML, has no "config" element, or holds a
  * version code that is not a decimal whole number of 32 bits (named in the
  * message): everything is read before anything is assigned.
  */
-TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut = nullptr);
+TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut = nullptr,
+    QStringList *corrected = nullptr);
 
 /**
  * The lines that name photos a project left out, one a photo: its path, or

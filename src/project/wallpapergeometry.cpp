@@ -11,6 +11,20 @@
 namespace {
 // The phone's decoder keeps no more pixels than this in one photo.
 constexpr qint64 kDecodedPixelCap = 8000000;
+
+// Where a photo drawn d long sits on a canvas c long, 0 (start at start)
+// to 1 (end at end), with its point f as near the middle as it can be; in
+// the wallpaper's float steps, one rounding each.
+float place(float f, float d, float c)
+{
+    const float slack = d - c;
+    if (!(slack > 0.0f))
+        return 0.5f;
+    const float fd = f * d;
+    const float half = c * 0.5f;
+    const float p = (fd - half) / slack;
+    return std::min(std::max(p, 0.0f), 1.0f);
+}
 } // namespace
 
 QSize WallpaperPhotoSize(const QSize &size)
@@ -40,11 +54,12 @@ QSize WallpaperPhotoSize(const QSize &size)
     return QSize(int(w), int(h));
 }
 
-WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen)
+WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen, const QPointF &focus)
 {
     WallpaperGeometry g;
     g.photo = photo;
     g.screen = screen;
+    g.focus = QPointF(std::clamp(focus.x(), 0.0, 1.0), std::clamp(focus.y(), 0.0, 1.0));
     if (photo.isEmpty() || screen.isEmpty())
         return g;
     g.converted = WallpaperPhotoSize(photo);
@@ -98,8 +113,11 @@ QRectF WallpaperGeometry::drawnRect(double offset) const
     const float ch = float(screen.height());
     const float w = float(drawn.width());
     const float h = float(drawn.height());
-    const float x = (cw - w) * o;
-    const float y = (ch - h) * 0.5f;
+    const float k = place(float(focus.x()), w, cw);
+    const float twice = o + o;
+    const float p = o > 0.5f ? k + (1.0f - k) * (twice - 1.0f) : k * twice;
+    const float x = (cw - w) * p;
+    const float y = (ch - h) * place(float(focus.y()), h, ch);
     return QRectF(x, y, w, h);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -42,15 +43,20 @@ enum class WallpaperSoftness {
  *        while (w / 2 >= screen width && h / 2 >= screen height) { n *= 2; w /= 2; h /= 2; }
  *        while (w × h > 8,000,000) { n *= 2; w /= 2; h /= 2; }
  *    (integer halving; the decoded size D = (w, h)).
- * 3. It draws D to cover the screen, centred vertically and at the home
- *    screen's page offset o (0 first page, 1 last, 0.5 the middle)
- *    horizontally, in single-precision floats:
+ * 3. It draws D to cover the screen, placed at the photo's focus (fx, fy),
+ *    fractions of its width and height (the centre unless framed), as far
+ *    as the photo allows, and horizontally at the home screen's page offset
+ *    o (0 first page, 1 last, 0.5 the middle), in single-precision floats:
  *        s = max(sw / Dw, sh / Dh); w = Dw × s; h = Dh × s
- *        x = (sw − w) × o;          y = (sh − h) / 2
+ *        place(f, d, c) = d > c ? clamp((f × d − c × 0.5) / (d − c), 0, 1) : 0.5
+ *        k = place(fx, w, sw)
+ *        p = o > 0.5 ? k + (1 − k) × (2o − 1) : k × 2o
+ *        x = (sw − w) × p;          y = (sh − h) × place(fy, h, sh)
+ *    A centred focus gives p = o and y = (sh − h) / 2.
  *
  * So the photo never leaves a bar: it is cut at the top and bottom or at the
  * sides, and when it is wider than the screen it slides across the pages by
- * w − sw screen pixels.
+ * w − sw screen pixels, the middle page showing its focus.
  *
  * The surface is taken to be the screen itself (launchers today give the
  * wallpaper the screen's size).
@@ -78,6 +84,8 @@ struct WallpaperGeometry
     /** Whether the photo itself or the pixel cap makes it soft. */
     WallpaperSoftness softness = WallpaperSoftness::Sharp;
     QSize screen;
+    /** The point of the photo the screen is centred on as far as it allows, as fractions of its sides. */
+    QPointF focus{ 0.5, 0.5 };
 
     bool isValid() const { return !converted.isEmpty() && !screen.isEmpty(); }
     /** Where the photo is drawn on the screen at page offset 0..1: the drawing's rectangle (x, y, w, h). */
@@ -86,8 +94,13 @@ struct WallpaperGeometry
     QRectF visibleRect(double offset) const;
 };
 
-/** The geometry of a photo of this size (turned by its orientation) on a screen of this size. */
-WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen);
+/**
+ * The geometry of a photo of this size (turned by its orientation) on a
+ * screen of this size, framed around focus (fractions of the photo's sides,
+ * clamped to 0..1).
+ */
+WallpaperGeometry ComputeWallpaperGeometry(
+    const QSize &photo, const QSize &screen, const QPointF &focus = QPointF(0.5, 0.5));
 
 /**
  * The size of the photo file as the build sees it: its stored size, turned

@@ -280,7 +280,9 @@ void TBuildController::runBuild(const QString &deviceLabel, const QString &targe
         addLogLine(Msg(MessageId::BuildingToFile, { QDir::toNativeSeparators(target) }));
     {
         TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); }),
+            std::make_unique<TPhotoPublish>(
+                m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); },
+                m_wallpaper->identity().phoneSettings()),
             m_wallpaper->identity(),
             [this, target](const QString &packageFile, const QString &deviceName) {
                 if (m_wifiArea)

@@ -83,7 +83,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         return QString();
     });
     m_build = new TBuildController(this, pnlMain, m_wallpaper, UserConfig);
-    m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles);
+    m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper);
     createActions();
     layOutCommands();
 

@@ -4,12 +4,17 @@
 #include "lang/formtranslator.h"
 #include "project/wallpaper.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +34,19 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &text)
     edit->setObjectName(QLatin1String(name));
     edit->setMinimumWidth(380);
     return edit;
+}
+
+const QList<int> kDimPercents{ 0, 20, 40, 60 };
+
+QComboBox *choice(QWidget *parent, const char *name, int count, int current)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    // Placeholders until the language file names the choices.
+    for (int i = 0; i < count; ++i)
+        combo->addItem(QString::number(i));
+    combo->setCurrentIndex(std::max(0, current));
+    return combo;
 }
 
 } // namespace
@@ -72,6 +90,37 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(const TWallpaperIdentity &identity, Q
     row("lblVersionCode", edtVersionCode, lblVersionCodeProblem, "lblVersionCodeHint");
     row("lblVersionName", edtVersionName, lblVersionNameProblem, "lblVersionNameHint");
 
+    // The phone's settings, as its own settings screen offers them.
+    auto *grpOnPhone = new QGroupBox(this);
+    grpOnPhone->setObjectName(QStringLiteral("grpOnPhone"));
+    const QList<int> &intervals = TWallpaperIdentity::phoneIntervals();
+    cmbInterval =
+        choice(grpOnPhone, "cmbInterval", int(intervals.size()), int(intervals.indexOf(identity.phoneInterval)));
+    cmbOrder = choice(grpOnPhone, "cmbOrder", 2, identity.phoneShuffle ? 1 : 0);
+    cmbDim = choice(grpOnPhone, "cmbDim", int(kDimPercents.size()), int(kDimPercents.indexOf(identity.phoneDim)));
+    chkFade = new QCheckBox(grpOnPhone);
+    chkFade->setObjectName(QStringLiteral("chkFade"));
+    chkFade->setChecked(identity.phoneFade != 0);
+    chkPan = new QCheckBox(grpOnPhone);
+    chkPan->setObjectName(QStringLiteral("chkPan"));
+    chkPan->setChecked(identity.phonePan != 0);
+    auto *phoneForm = new QFormLayout(grpOnPhone);
+    auto *lblOnPhoneIntro = new QLabel(grpOnPhone);
+    lblOnPhoneIntro->setObjectName(QStringLiteral("lblOnPhoneIntro"));
+    lblOnPhoneIntro->setWordWrap(true);
+    phoneForm->addRow(lblOnPhoneIntro);
+    auto phoneRow = [&](const char *labelName, QWidget *widget) {
+        auto *caption = new QLabel(grpOnPhone);
+        caption->setObjectName(QLatin1String(labelName));
+        caption->setBuddy(widget);
+        phoneForm->addRow(caption, widget);
+    };
+    phoneRow("lblInterval", cmbInterval);
+    phoneRow("lblOrder", cmbOrder);
+    phoneRow("lblDim", cmbDim);
+    phoneForm->addRow(QString(), chkFade);
+    phoneForm->addRow(QString(), chkPan);
+
     btnsDetails = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnsDetails->setObjectName(QStringLiteral("btnsDetails"));
     btnsDetails->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
@@ -83,6 +132,7 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(const TWallpaperIdentity &identity, Q
     layout->addWidget(lblDetailsIntro);
     layout->addSpacing(6);
     layout->addLayout(form);
+    layout->addWidget(grpOnPhone);
     layout->addStretch();
     layout->addWidget(btnsDetails);
 
@@ -125,8 +175,7 @@ bool TfrmWallpaperDetails::apply(TWallpaperIdentity &identity) const
     const QString prefix = package.left(dot);
     const QString name = package.mid(dot + 1);
     const int code = edtVersionCode->text().trimmed().toInt();
-    const bool changed = identity.label != edtLabel->text() || identity.fullPackageName() != package
-        || identity.versionCode != code || identity.versionName != edtVersionName->text();
+    const TWallpaperIdentity before = identity;
     identity.label = edtLabel->text();
     if (identity.fullPackageName() != package) {
         identity.packagePrefix = prefix;
@@ -134,5 +183,10 @@ bool TfrmWallpaperDetails::apply(TWallpaperIdentity &identity) const
     }
     identity.versionCode = code;
     identity.versionName = edtVersionName->text();
-    return changed;
+    identity.phoneInterval = TWallpaperIdentity::phoneIntervals().value(cmbInterval->currentIndex(), 10);
+    identity.phoneShuffle = cmbOrder->currentIndex() == 1 ? 1 : 0;
+    identity.phoneDim = kDimPercents.value(cmbDim->currentIndex(), 0);
+    identity.phoneFade = chkFade->isChecked() ? 1 : 0;
+    identity.phonePan = chkPan->isChecked() ? 1 : 0;
+    return identity != before;
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -11,7 +13,9 @@ struct TWallpaperIdentity;
  * The wallpaper's identity as the build will use it: the label the phone
  * shows, the Android package name, the version code and the version name.
  * Each field is checked as it is typed against the build's own rules, and
- * OK is only offered when all of them pass.
+ * OK is only offered when all of them pass. "On the phone" chooses the
+ * settings the wallpaper starts with (interval, order, fade, pan, dim),
+ * which its settings screen on the phone can change later.
  */
 class TfrmWallpaperDetails : public QDialog
 {
@@ -38,5 +42,10 @@ private:
     QLabel *lblPackageProblem = nullptr;
     QLabel *lblVersionCodeProblem = nullptr;
     QLabel *lblVersionNameProblem = nullptr;
+    QComboBox *cmbInterval = nullptr;
+    QComboBox *cmbOrder = nullptr;
+    QComboBox *cmbDim = nullptr;
+    QCheckBox *chkFade = nullptr;
+    QCheckBox *chkPan = nullptr;
     QDialogButtonBox *btnsDetails = nullptr;
 };

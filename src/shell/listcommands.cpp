@@ -72,7 +72,10 @@ void TListCommands::insertImages(const QStringList &paths, int row, int backupsL
         present.insert(key);
         fresh << path;
     }
-    const int added = addPhotos(fresh, row);
+    TImageInfoList entries;
+    for (const QString &path : fresh)
+        entries.addImage(path);
+    const int added = addPhotos(entries, row);
 
     QStringList leftOut;
     if (repeats > 0)
@@ -86,15 +89,15 @@ void TListCommands::insertImages(const QStringList &paths, int row, int backupsL
         MessageBox::information(m_window, Msg(MessageId::PhotosAlreadyInWallpaper, { repeats }));
 }
 
-void TListCommands::loadImages(const QStringList &paths)
+void TListCommands::loadImages(const TImageInfoList &photos)
 {
     if (!m_adding)
-        addPhotos(paths, -1);
+        addPhotos(photos, -1);
 }
 
-int TListCommands::addPhotos(const QStringList &paths, int row)
+int TListCommands::addPhotos(const TImageInfoList &entries, int row)
 {
-    if (paths.isEmpty() || m_adding)
+    if (entries.imageCount() == 0 || m_adding)
         return 0;
     m_adding = true;
     Q_EMIT addingChanged(true);
@@ -102,22 +105,22 @@ int TListCommands::addPhotos(const QStringList &paths, int row)
     // Only the first bytes of each photo are read here; the thumbnails are
     // read afterwards on threads of their own while the window is used.
     QStringList skipped;
-    QStringList readable;
-    for (const QString &path : paths) {
+    TImageInfoList readable;
+    for (int i = 0; i < entries.imageCount(); ++i) {
         QString error;
-        if (LooksLikePhoto(path, &error))
-            readable << path;
+        if (LooksLikePhoto(entries.getImage(i).resourceImage(), &error))
+            readable.addImage(entries.getImage(i));
         else
             skipped << error;
     }
-    const int added = int(readable.size());
+    const int added = readable.imageCount();
     const TImageInfoList &before = m_wallpaper->photos();
     const int at = row < 0 ? before.imageCount() : qMin(row, before.imageCount());
     TImageInfoList photos;
     for (int i = 0; i < at; ++i)
         photos.addImage(before.getImage(i));
-    for (const QString &path : readable)
-        photos.addImage(path);
+    for (int i = 0; i < readable.imageCount(); ++i)
+        photos.addImage(readable.getImage(i));
     for (int i = at; i < before.imageCount(); ++i)
         photos.addImage(before.getImage(i));
     if (added > 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/imageinfo.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -39,8 +41,8 @@ public:
      * the status bar; when nothing new came, a notice says so.
      */
     void insertImages(const QStringList &paths, int row, int backupsLeftOut = 0);
-    /** The photos of a wallpaper being loaded, as its file lists them, repeats included. */
-    void loadImages(const QStringList &paths);
+    /** The photos of a wallpaper being loaded, as its file lists them, repeats included, with their framing. */
+    void loadImages(const TImageInfoList &photos);
     void addFiles();
     void addFolder();
     /** After asking, removes the selected photos; the photo that takes the first one's place is selected. */
@@ -73,8 +75,8 @@ Q_SIGNALS:
     void photosAdded();
 
 private:
-    /** Reads the thumbnails of paths and puts the photos that read before row; returns how many. */
-    int addPhotos(const QStringList &paths, int row);
+    /** Puts the photos that look like photos before row; returns how many. */
+    int addPhotos(const TImageInfoList &entries, int row);
     /** Reorders the photos as order (old rows) says and selects the same photos as before. */
     void reorder(const QList<int> &order);
     void record(const QString &text, const std::function<void()> &change);

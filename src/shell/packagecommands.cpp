@@ -150,16 +150,17 @@ bool TPackageCommands::readProject(const QString &path)
 {
     TWallpaperIdentity identity;
     QStringList leftOut;
+    QStringList corrected;
     TImageInfoList photos;
     try {
-        photos = ReadProjectFile(path, identity, &leftOut);
+        photos = ReadProjectFile(path, identity, &leftOut, &corrected);
     } catch (const QuilloraError &error) {
         MessageBox::error(m_window, error.message());
         return false;
     }
     // The list shows the new wallpaper's photos as they are read.
     m_wallpaper->reset(identity, {}, path);
-    m_list->loadImages(photos.imagePaths());
+    m_list->loadImages(photos);
     markSaved(true); // the loaded list is where its history starts
     rememberRecent(path);
     // One notice names every photo that was left out, before a save
@@ -168,6 +169,10 @@ bool TPackageCommands::readProject(const QString &path)
         MessageBox::information(
             m_window, Msg(MessageId::PhotosLeftOut, { LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
     }
+    // Values that were corrected are named once too; the wallpaper holds
+    // the corrected ones, which a save writes.
+    if (!corrected.isEmpty())
+        MessageBox::information(m_window, Msg(MessageId::ValuesCorrected, { corrected.join(QLatin1Char('\n')) }));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/wallpaper.h"
 #include "project/wallpapergeometry.h"
 #include "shell/thumbnaillist.h"
 #include "widgets/icons.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHash>
 #include <QHelpEvent>
@@ -86,10 +88,12 @@ private:
 
 } // namespace
 
-TPhonePreview::TPhonePreview(QWidget *window, TImageView *preview, TThumbnailList *list)
-    : QObject(window), m_preview(preview), m_list(list)
+TPhonePreview::TPhonePreview(QWidget *window, TImageView *preview, TThumbnailList *list, TWallpaper *wallpaper)
+    : QObject(window), m_preview(preview), m_list(list), m_wallpaper(wallpaper)
 {
     setObjectName(QStringLiteral("phonePreview"));
+    // A photo framed anew is shown framed anew.
+    connect(m_wallpaper, &TWallpaper::photosChanged, this, &TPhonePreview::followPreview);
 
     actPhoneView = new QAction(tr("Phone view"), window);
     actPhoneView->setObjectName(QStringLiteral("actPhoneView"));
@@ -106,6 +110,9 @@ TPhonePreview::TPhonePreview(QWidget *window, TImageView *preview, TThumbnailLis
     if (QLayout *area = preview->parentWidget()->layout())
         area->addWidget(m_view);
     m_view->hide();
+    // What the preview loaded while the phone view was hidden is taken up
+    // when it shows again.
+    m_view->installEventFilter(this);
     connect(preview, &TImageView::imageChanged, this, &TPhonePreview::followPreview);
     connect(m_view, &TPhoneView::screenChanged, this, [this] { m_list->viewport()->update(); });
 
@@ -129,6 +136,13 @@ bool TPhonePreview::looksSoft(const QString &path) const
     if (found == sizes.constEnd())
         found = sizes.insert(key, WallpaperSourceSize(path));
     return found->isValid() && ComputeWallpaperGeometry(*found, PreferredPhoneScreen()).soft;
+}
+
+bool TPhonePreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        followPreview();
+    return QObject::eventFilter(watched, event);
 }
 
 void TPhonePreview::setPhoneMode(bool on)
@@ -155,5 +169,14 @@ void TPhonePreview::followPreview()
     QSize source = WallpaperSourceSize(preview->fileName());
     if (!source.isValid())
         source = preview->image().size();
-    m_view->setPhoto(preview->image(), source);
+    // The photo's framing is its entry's in the wallpaper.
+    QPointF focus(0.5, 0.5);
+    const TImageInfoList &photos = m_wallpaper->photos();
+    for (int i = 0; i < photos.imageCount(); ++i) {
+        if (photos.getImage(i).resourceImage() == preview->fileName()) {
+            focus = QPointF(photos.getImage(i).framing().focusX, photos.getImage(i).framing().focusY);
+            break;
+        }
+    }
+    m_view->setPhoto(preview->image(), source, focus);
 }

@@ -78,8 +78,9 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     recompute();
 }
 
-void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize)
+void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const QPointF &focus)
 {
+    m_focus = focus;
     // Only drawn small: a copy of at most 2048 pixels a side keeps the page
     // slider smooth with large photos.
     constexpr int kDrawnSide = 2048;
@@ -122,7 +123,8 @@ void TPhoneView::setPageOffset(double offset)
 
 void TPhoneView::recompute()
 {
-    m_geometry = m_picture.isNull() ? WallpaperGeometry() : ComputeWallpaperGeometry(m_sourceSize, screenSize());
+    m_geometry =
+        m_picture.isNull() ? WallpaperGeometry() : ComputeWallpaperGeometry(m_sourceSize, screenSize(), m_focus);
     lblPhoneInfo->setText(infoText());
     update();
 }

@@ -26,10 +26,11 @@ public:
 
     /**
      * Shows picture (the photo as read, any size: it is only drawn) for a
-     * photo file of sourceSize as the build sees it. A null picture shows the
-     * hint to select a photo.
+     * photo file of sourceSize as the build sees it, framed around focus
+     * (fractions of its sides) as the wallpaper frames it. A null picture
+     * shows the hint to select a photo.
      */
-    void setPhoto(const QImage &picture, const QSize &sourceSize);
+    void setPhoto(const QImage &picture, const QSize &sourceSize, const QPointF &focus = QPointF(0.5, 0.5));
     void clearPhoto();
 
     QSize screenSize() const;
@@ -62,6 +63,7 @@ private:
 
     QImage m_picture;
     QSize m_sourceSize;
+    QPointF m_focus{ 0.5, 0.5 };
     WallpaperGeometry m_geometry;
     QComboBox *cmbPhoneScreen = nullptr;
     QSlider *sldPhonePage = nullptr;

@@ -100,9 +100,12 @@ private Q_SLOTS:
                          "<packageName><![CDATA[CLITEST]]></packageName>"
                          "<PackagePrefix><![CDATA[com.lumra.wallpaper]]></PackagePrefix>"
                          "<VersionCode><![CDATA[1]]></VersionCode><VersionName><![CDATA[1.0]]></VersionName>"
-                         "</config><wallpapers>";
-        for (const QString &photo : { good, gone, damaged, pipe })
-            xml += "<imageInfo><![CDATA[" + photo.toUtf8() + "]]></imageInfo>";
+                         "<phoneDim>33</phoneDim></config><wallpapers>";
+        // The good photo's focal point lies outside it: corrected, named, built.
+        for (const QString &photo : { good, gone, damaged, pipe }) {
+            xml += "<imageInfo><![CDATA[" + photo.toUtf8() + "]]>" + (photo == good ? "<framing focusX=\"7\"/>" : "")
+                + "</imageInfo>";
+        }
         xml += "</wallpapers></project>";
         writeFile(project, xml);
 
@@ -117,6 +120,13 @@ private Q_SLOTS:
             qPrintable(out));
         QVERIFY2(lines.contains(Msg(MessageId::PhotoDamaged, { damaged })), qPrintable(out));
         QVERIFY2(!out.contains(Msg(MessageId::PhotoDamaged, { good })), qPrintable(out));
+        QVERIFY2(lines.contains(Msg(MessageId::ValueCorrectedLine,
+                     { Msg(MessageId::FramingFocusClamped, { QStringLiteral("good.jpg"), QStringLiteral("7") }) })),
+            qPrintable(out));
+        QVERIFY2(lines.contains(Msg(MessageId::ValueCorrectedLine,
+                     { Msg(MessageId::PhoneSettingReset,
+                         { QStringLiteral("phoneDim"), QStringLiteral("33"), QStringLiteral("0") }) })),
+            qPrintable(out));
         QVERIFY(QFileInfo(apk).size() > 0);
     }
 

@@ -353,6 +353,49 @@ private Q_SLOTS:
         QCOMPARE(entries, (QStringList{ "image1.jpg", "", "image3.jpg", "image4.jpg" }));
     }
 
+    // The list the phone reads carries each photo's framing on its entry and
+    // the settings the wallpaper starts with on its document element.
+    void framingAndPhoneSettingsReachTheList()
+    {
+        QTemporaryDir dir;
+        TImageInfoList images;
+        TPhotoFraming framing;
+        framing.focusX = 0;
+        framing.focusY = 1;
+        framing.fit = FramingFit::Fit;
+        framing.barColour = QColor(0xff, 0x80, 0x00);
+        framing.seconds = 120;
+        images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
+        images.addImage(TImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
+        TWallpaperIdentity identity;
+        identity.phoneInterval = 300;
+        identity.phoneShuffle = 1;
+        identity.phoneFade = 0;
+        identity.phoneDim = 40;
+        OpenPhotoPublish publish(images, TGetStrProc(), identity.phoneSettings());
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        publish.writePhotos(work);
+
+        QDomDocument list;
+        QVERIFY(list.setContent(readFile(work + QStringLiteral("assets/images.xml"))));
+        const QDomElement root = list.documentElement();
+        const QList<QPair<QString, QString>> expected{ { "interval", "300" }, { "shuffle", "1" }, { "fade", "0" },
+            { "pan", "1" }, { "dim", "40" } };
+        for (const auto &[name, value] : expected)
+            QCOMPARE(root.attribute(name), value);
+        const QDomElement first = root.firstChildElement();
+        const QDomElement second = first.nextSiblingElement();
+        QCOMPARE(first.attributes().count(), 0);
+        QCOMPARE(first.text(), QStringLiteral("image1.jpg"));
+        QCOMPARE(second.text(), QStringLiteral("image2.jpg"));
+        QCOMPARE(second.attribute("focusX"), QStringLiteral("0"));
+        QCOMPARE(second.attribute("focusY"), QStringLiteral("1"));
+        QCOMPARE(second.attribute("fit"), QStringLiteral("fit"));
+        QCOMPARE(second.attribute("bars"), QStringLiteral("#ff8000"));
+        QCOMPARE(second.attribute("seconds"), QStringLiteral("120"));
+        QVERIFY(TPhotoFraming::fromAttributes(second, QString()) == framing);
+    }
+
     // Photos whose files are gone (deleted while the wallpaper was open, or
     // during the build) fail it, every one of them named; their paths on
     // this computer never go into the APK.

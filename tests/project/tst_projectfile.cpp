@@ -14,10 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(TPhotoFraming)
+
 namespace {
 
 const QStringList kConfigOrder{ "ApplicationName", "VersionCode", "VersionName", "packageName", "PackagePrefix",
-    "ApplicationIcon", "applicationType", "keyStorePath", "newKeyStorePath", "apkPath", "admobPublishId" };
+    "ApplicationIcon", "applicationType", "keyStorePath", "newKeyStorePath", "apkPath", "admobPublishId",
+    "phoneInterval", "phoneShuffle", "phoneFade", "phonePan", "phoneDim" };
 
 void touch(const QString &path)
 {
@@ -40,6 +43,30 @@ void fillAll(TWallpaperIdentity &identity, const QString &marker)
     identity.newKeyStorePath = QStringLiteral("/keys/new ") + marker;
     identity.apkPath = QStringLiteral("/out/app.apk");
     identity.admobPublishId = QStringLiteral("pub-") + marker;
+    // None of the phone's settings at its default.
+    identity.phoneInterval = -1;
+    identity.phoneShuffle = 1;
+    identity.phoneFade = 0;
+    identity.phonePan = 0;
+    identity.phoneDim = 40;
+}
+
+TPhotoFraming framed(double x, double y, FramingFit fit, const QColor &bars, int seconds)
+{
+    TPhotoFraming framing;
+    framing.focusX = x;
+    framing.focusY = y;
+    framing.fit = fit;
+    framing.barColour = bars;
+    framing.seconds = seconds;
+    return framing;
+}
+
+// A project of one photo "a.jpg" whose entry holds framingXml.
+QByteArray framedProject(const QByteArray &config, const QByteArray &framingXml)
+{
+    return "<project><config>" + config + "</config><wallpapers><imageInfo><![CDATA[a.jpg]]>" + framingXml
+        + "</imageInfo></wallpapers></project>";
 }
 
 } // namespace
@@ -59,6 +86,10 @@ private Q_SLOTS:
         TImageInfoList list;
         for (const QString &image : images)
             list.addImage(image);
+        // Framed entries beside plain ones, each part of the framing apart.
+        list.getImage(0).setFraming(framed(0, 1, FramingFit::Fill, QColor(), 0));
+        list.getImage(1).setFraming(framed(0.5, 0.5, FramingFit::Fit, QColor(0x12, 0xab, 0xef), 0));
+        list.getImage(3).setFraming(framed(0.123456, 0.75, FramingFit::Fit, QColor(), 86400));
 
         TWallpaperIdentity written;
         fillAll(written, QStringLiteral("Ω"));
@@ -66,7 +97,7 @@ private Q_SLOTS:
         WriteProjectFile(path, written, list);
         QVERIFY(!CurrentXmlHelper);
 
-        // The file's shape: "project" holding "config" (eleven CDATA values) then "wallpapers".
+        // The file's shape: "project" holding "config" (CDATA values) then "wallpapers".
         QDomDocument doc;
         QVERIFY(doc.setContent(readFile(path)));
         const QDomElement root = doc.documentElement();
@@ -85,10 +116,114 @@ private Q_SLOTS:
 
         TWallpaperIdentity read;
         fillAll(read, QStringLiteral("old"));
-        const TImageInfoList loaded = ReadProjectFile(path, read);
+        QStringList corrected;
+        const TImageInfoList loaded = ReadProjectFile(path, read, nullptr, &corrected);
         QVERIFY(!CurrentXmlHelper);
         QCOMPARE(loaded.imagePaths(), images);
         QVERIFY(read == written);
+        QCOMPARE(corrected, QStringList());
+        // Five digits of the focal point are kept; the rest is as written.
+        list.getImage(3).setFraming(framed(0.12346, 0.75, FramingFit::Fit, QColor(), 86400));
+        QVERIFY(loaded == list);
+
+        // A reader that knows nothing of framing reads each entry's path as before.
+        const QDomElement wallpapers = root.lastChildElement();
+        QStringList plain;
+        for (QDomElement e = wallpapers.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            plain << TXmlHelper::getValue(e);
+        QCOMPARE(plain, images);
+    }
+
+    void framingAndPhoneSettingsAreCorrected_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("framingXml");
+        QTest::addColumn<TPhotoFraming>("framing");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("dim");
+        QTest::addColumn<int>("corrections");
+        const TPhotoFraming centred;
+        QTest::newRow("no framing: centred fill, default settings")
+            << QByteArray() << QByteArray() << centred << 10 << 0 << 0;
+        QTest::newRow("empty framing element") << QByteArray() << QByteArray("<framing/>") << centred << 10 << 0 << 0;
+        QTest::newRow("every part, written by hand")
+            << QByteArray("<phoneInterval>300</phoneInterval>")
+            << QByteArray("<framing focusX=\" 0 \" focusY=\"1\" fit=\"fit\" bars=\"#FF0080\" seconds=\"45\"/>")
+            << framed(0, 1, FramingFit::Fit, QColor(0xff, 0, 0x80), 45) << 300 << 0 << 0;
+        QTest::newRow("explicit defaults")
+            << QByteArray() << QByteArray("<framing fit=\"fill\" bars=\"blur\" seconds=\"0\"/>") << centred << 10 << 0
+            << 0;
+        QTest::newRow("focal point outside the photo is clamped")
+            << QByteArray() << QByteArray("<framing focusX=\"-3\" focusY=\"1.0001\"/>")
+            << framed(0, 1, FramingFit::Fill, QColor(), 0) << 10 << 0 << 2;
+        QTest::newRow("focal point that is no number is centred")
+            << QByteArray() << QByteArray("<framing focusX=\"nan\" focusY=\"left\"/>") << centred << 10 << 0 << 2;
+        QTest::newRow("infinite focal point is centred")
+            << QByteArray() << QByteArray("<framing focusX=\"inf\" focusY=\"0.25\"/>")
+            << framed(0.5, 0.25, FramingFit::Fill, QColor(), 0) << 10 << 0 << 1;
+        QTest::newRow("unknown mode fills")
+            << QByteArray() << QByteArray("<framing fit=\"stretch\"/>") << centred << 10 << 0 << 1;
+        QTest::newRow("colours that are none blur")
+            << QByteArray() << QByteArray("<framing bars=\"red\"/>") << centred << 10 << 0 << 1;
+        QTest::newRow("short colour blurs")
+            << QByteArray() << QByteArray("<framing bars=\"#fff\"/>") << centred << 10 << 0 << 1;
+        QTest::newRow("negative time is the interval")
+            << QByteArray() << QByteArray("<framing seconds=\"-5\"/>") << centred << 10 << 0 << 1;
+        QTest::newRow("time that is no number is the interval")
+            << QByteArray() << QByteArray("<framing seconds=\"1.5\"/>") << centred << 10 << 0 << 1;
+        QTest::newRow("time beyond a day is a day")
+            << QByteArray() << QByteArray("<framing seconds=\"99999999999999\"/>")
+            << framed(0.5, 0.5, FramingFit::Fill, QColor(), 86400) << 10 << 0 << 1;
+        QTest::newRow("settings the phone does not offer are its defaults")
+            << QByteArray("<phoneInterval>7</phoneInterval><phoneShuffle>2</phoneShuffle>"
+                          "<phoneDim>33</phoneDim><phoneFade>yes</phoneFade>")
+            << QByteArray() << centred << 10 << 0 << 4;
+        QTest::newRow("settings the phone offers are kept")
+            << QByteArray("<phoneInterval>-1</phoneInterval><phoneDim>60</phoneDim>") << QByteArray() << centred << -1
+            << 60 << 0;
+        QTest::newRow("everything wrong at once, named one by one")
+            << QByteArray("<phoneInterval>huge</phoneInterval>")
+            << QByteArray("<framing focusX=\"2\" focusY=\"x\" fit=\"?\" bars=\"#zzzzzz\" seconds=\"-1\"/>")
+            << framed(1, 0.5, FramingFit::Fill, QColor(), 0) << 10 << 0 << 6;
+    }
+    void framingAndPhoneSettingsAreCorrected()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, framingXml);
+        QFETCH(TPhotoFraming, framing);
+        QFETCH(int, interval);
+        QFETCH(int, dim);
+        QFETCH(int, corrections);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("a.jpg")));
+        const QString path = dir.filePath(QStringLiteral("p.xml"));
+        writeFile(path, framedProject(config, framingXml));
+        TWallpaperIdentity identity;
+        QStringList corrected;
+        const TImageInfoList list = ReadProjectFile(path, identity, nullptr, &corrected);
+        QCOMPARE(list.imageCount(), 1);
+        QVERIFY2(list.getImage(0).framing() == framing,
+            qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+                           .arg(list.getImage(0).framing().focusX)
+                           .arg(list.getImage(0).framing().focusY)
+                           .arg(int(list.getImage(0).framing().fit))
+                           .arg(list.getImage(0).framing().barColour.name())
+                           .arg(list.getImage(0).framing().seconds)));
+        QCOMPARE(identity.phoneInterval, interval);
+        QCOMPARE(identity.phoneDim, dim);
+        QCOMPARE(corrected.size(), corrections);
+        // Each line names the photo or the setting it corrected.
+        for (const QString &line : corrected)
+            QVERIFY2(
+                line.startsWith(QLatin1String("a.jpg:")) || line.contains(QLatin1String("phone")), qPrintable(line));
+
+        // Saved again, the corrected values are what the file holds.
+        WriteProjectFile(path, identity, list);
+        TWallpaperIdentity again;
+        QStringList none;
+        QVERIFY(ReadProjectFile(path, again, nullptr, &none) == list);
+        QVERIFY(again == identity);
+        QCOMPARE(none, QStringList());
     }
 
     void readRules_data()

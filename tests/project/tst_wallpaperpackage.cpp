@@ -177,11 +177,21 @@ private Q_SLOTS:
     void importLoadsTheWallpaper()
     {
         QTemporaryDir dir;
-        const Wallpaper wallpaper = makeWallpaper(dir, { "Фото/1.jpg", "2.png", "Фото/3.gif" });
+        Wallpaper wallpaper = makeWallpaper(dir, { "Фото/1.jpg", "2.png", "Фото/3.gif" });
+        // Framing and the phone's settings travel with the photos.
+        TPhotoFraming framing;
+        framing.focusX = 0.25;
+        framing.fit = FramingFit::Fit;
+        framing.barColour = QColor(0x10, 0x20, 0x30);
+        framing.seconds = 90;
+        wallpaper.images.getImage(1).setFraming(framing);
         TWallpaperIdentity config;
         config.label = QStringLiteral("Strand am Meer");
         config.versionCode = 7;
         config.packageName = QStringLiteral("QWERTY");
+        config.phoneInterval = 3600;
+        config.phoneShuffle = 1;
+        config.phoneDim = 20;
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
 
@@ -200,6 +210,12 @@ private Q_SLOTS:
         QCOMPARE(loadedConfig.label, QStringLiteral("Strand am Meer"));
         QCOMPARE(loadedConfig.versionCode, 7);
         QCOMPARE(loadedConfig.packageName, QStringLiteral("QWERTY"));
+        QVERIFY(loaded.getImage(0).framing().isDefault());
+        QVERIFY(loaded.getImage(1).framing() == framing);
+        QVERIFY(loaded.getImage(2).framing().isDefault());
+        QCOMPARE(loadedConfig.phoneInterval, 3600);
+        QCOMPARE(loadedConfig.phoneShuffle, 1);
+        QCOMPARE(loadedConfig.phoneDim, 20);
     }
 
     // An entry without a path travels through a package as an entry, with

@@ -368,6 +368,52 @@ private Q_SLOTS:
         QVERIFY(read);
     }
 
+    // The window takes each photo's framing from the file; values that
+    // cannot be used are corrected, named in one notice, and saved as
+    // corrected.
+    void framingLoadsAndBadValuesAreNamedOnce()
+    {
+        newWallpaper(QStringLiteral("Beach"));
+        const QStringList paths = photos(2);
+        m_window->appendImages(paths);
+        const QString project = m_dir.filePath(QStringLiteral("projects/framed.xml"));
+        QDir().mkpath(ExtractFilePath(project));
+        QVERIFY(m_window->writeProject(project));
+        m_window->wallpaper()->setModified(false); // as if saved
+        // The second photo framed by hand, one coordinate below the photo;
+        // a darkening the phone does not offer.
+        QByteArray xml = readFile(project);
+        const QByteArray entryEnd = QDir::toNativeSeparators(paths.at(1)).toUtf8() + "]]></imageInfo>";
+        QVERIFY(xml.contains(entryEnd));
+        xml.replace(entryEnd,
+            QByteArray(QDir::toNativeSeparators(paths.at(1)).toUtf8()
+                + "]]><framing focusX=\"0.2\" focusY=\"-1\" fit=\"fit\"/></imageInfo>"));
+        QVERIFY(xml.contains("<phoneDim><![CDATA[0]]></phoneDim>"));
+        xml.replace("<phoneDim><![CDATA[0]]></phoneDim>", "<phoneDim><![CDATA[33]]></phoneDim>");
+        writeFile(project, xml);
+
+        QString notice;
+        answerMessageBox(QMessageBox::Ok, &notice);
+        QVERIFY(m_window->readProject(project));
+        QCOMPARE(list()->paths(), paths);
+        const TImageInfoList loaded = m_window->wallpaper()->photos();
+        QVERIFY(loaded.getImage(0).framing().isDefault());
+        QCOMPARE(loaded.getImage(1).framing().focusX, 0.2);
+        QCOMPARE(loaded.getImage(1).framing().focusY, 0.0);
+        QCOMPARE(loaded.getImage(1).framing().fit, FramingFit::Fit);
+        QCOMPARE(m_window->wallpaper()->identity().phoneDim, 0);
+        const QString lines = Msg(MessageId::PhoneSettingReset, { "phoneDim", "33", "0" }) + QLatin1Char('\n')
+            + Msg(MessageId::FramingFocusClamped, { ExtractFileName(paths.at(1)), "-1" });
+        QCOMPARE(notice, Msg(MessageId::ValuesCorrected, { lines }));
+
+        // Saved, the file holds the corrected values: no notice, same framing.
+        QVERIFY(m_window->writeProject(project));
+        bool read = false;
+        QCOMPARE(dialogsOpenedBy([&] { read = m_window->readProject(project); }), 0);
+        QVERIFY(read);
+        QVERIFY(m_window->wallpaper()->photos() == loaded);
+    }
+
     // An export onto the wallpaper's own project file or one of its photos
     // is refused before anything is asked or written.
     void exportNeverReplacesTheWallpapersFiles()

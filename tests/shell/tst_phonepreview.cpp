@@ -1,6 +1,7 @@
 #include "lang/messagetable.h"
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
+#include "project/wallpaper.h"
 #include "project/wallpapergeometry.h"
 #include "shell/frmmain.h"
 #include "shell/phonepreview.h"
@@ -98,6 +99,32 @@ private Q_SLOTS:
         action("actFitWidth")->trigger();
         QVERIFY(!toggle->isChecked());
         QVERIFY(m_window->preview()->isVisible());
+    }
+
+    // A framed photo is shown framed: the phone view's frame is the one the
+    // wallpaper draws for that focus, and follows a change of the framing.
+    void framedPhotoIsShownFramed()
+    {
+        const QString wide = makePhoto(QStringLiteral("framed.png"), QSize(3000, 2000));
+        m_window->appendImages({ wide });
+        action("actPhoneView")->trigger();
+        TPhoneView *view = phone()->phoneView();
+        const QSize screen = view->wallpaperGeometry().screen;
+        QCOMPARE(view->wallpaperGeometry().drawnRect(0.5),
+            ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
+
+        TImageInfoList photos = m_window->wallpaper()->photos();
+        TPhotoFraming framing;
+        framing.focusX = 0.25;
+        framing.focusY = 0.5;
+        photos.getImage(0).setFraming(framing);
+        m_window->wallpaper()->setPhotos(photos);
+        m_window->findChild<TThumbnailList *>()->selectOnly(0);
+        m_window->previewSelected();
+        const QRectF framed = ComputeWallpaperGeometry(QSize(3000, 2000), screen, QPointF(0.25, 0.5)).drawnRect(0.5);
+        QTRY_COMPARE(view->wallpaperGeometry().drawnRect(0.5), framed);
+        QVERIFY(framed != ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
+        m_window->wallpaper()->setModified(false);
     }
 
     void softPhotosAreMarked()

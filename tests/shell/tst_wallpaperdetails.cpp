@@ -11,6 +11,8 @@
 #include "widgets/dialoghelper.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,9 +175,66 @@ private Q_SLOTS:
         } catch (const QuilloraError &failure) {
             error = failure.message();
         }
-        OverrideProgramFolder(QString());
+        // Back to the program folder the class starts with: the dialogs of
+        // later tests are translated from it.
+        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QCOMPARE(lines, QStringList{ note });
         QCOMPARE(error, Msg(MessageId::TemplateClassFileInvalid));
+    }
+
+    // The choices stand in the order the phone's settings screen lists
+    // them, named in words, and each one chosen is the value the phone reads.
+    void phoneSettingsAreChosenAsThePhoneOffersThem_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QString>("intervalText");
+        QTest::addColumn<int>("dim");
+        QTest::addColumn<QString>("dimText");
+        QTest::newRow("first choices") << 10 << "Every 10 seconds" << 0 << "Not at all";
+        QTest::newRow("an hour, a fifth darker") << 3600 << "Every hour" << 20 << "By 20%";
+        QTest::newRow("longest timed, darkest") << 86400 << "Every 24 hours" << 60 << "By 60%";
+        QTest::newRow("screen turned on") << -1 << "Each time the screen is turned on" << 40 << "By 40%";
+        QTest::newRow("double tap") << 0 << "Only on double tap" << 0 << "Not at all";
+    }
+    void phoneSettingsAreChosenAsThePhoneOffersThem()
+    {
+        QFETCH(int, interval);
+        QFETCH(QString, intervalText);
+        QFETCH(int, dim);
+        QFETCH(QString, dimText);
+        std::unique_ptr<TWallpaperIdentity> settings(makeSettings(m_dir.path()));
+        const TWallpaperIdentity before = *settings;
+        {
+            // Shown as stored.
+            TWallpaperIdentity stored = before;
+            stored.phoneInterval = interval;
+            stored.phoneDim = dim;
+            stored.phoneShuffle = 1;
+            stored.phoneFade = 0;
+            TfrmWallpaperDetails dialog(stored);
+            QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbInterval"))->currentText(), intervalText);
+            QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbDim"))->currentText(), dimText);
+            QCOMPARE(
+                dialog.findChild<QComboBox *>(QStringLiteral("cmbOrder"))->currentText(), QStringLiteral("Shuffled"));
+            QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("chkFade"))->isChecked());
+            QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("chkPan"))->isChecked());
+            QVERIFY(!dialog.apply(stored));
+        }
+        // Chosen by name, applied as the phone's values; the rest stays.
+        TfrmWallpaperDetails dialog(*settings);
+        auto *intervals = dialog.findChild<QComboBox *>(QStringLiteral("cmbInterval"));
+        QCOMPARE(intervals->count(), TWallpaperIdentity::phoneIntervals().size());
+        intervals->setCurrentIndex(intervals->findText(intervalText));
+        auto *dims = dialog.findChild<QComboBox *>(QStringLiteral("cmbDim"));
+        dims->setCurrentIndex(dims->findText(dimText));
+        dialog.findChild<QCheckBox *>(QStringLiteral("chkPan"))->setChecked(false);
+        QVERIFY(dialog.apply(*settings)); // panning went off, at least
+        QCOMPARE(settings->phoneInterval, interval);
+        QCOMPARE(settings->phoneDim, dim);
+        QCOMPARE(settings->phonePan, 0);
+        QCOMPARE(settings->phoneFade, before.phoneFade);
+        QCOMPARE(settings->phoneShuffle, before.phoneShuffle);
+        QCOMPARE(settings->label, before.label);
     }
 
     void appliedDetailsReachTheWindow()

@@ -87,11 +87,14 @@ int main(int argc, char **argv)
         // desktop program are read or written.
         TWallpaperIdentity identity;
         QStringList leftOut;
-        const TImageInfoList images = ReadProjectFile(project, identity, &leftOut);
+        QStringList corrected;
+        const TImageInfoList images = ReadProjectFile(project, identity, &leftOut, &corrected);
         TWallpaper wallpaper;
         wallpaper.reset(identity, images, project);
         for (const QString &line : LeftOutPhotoLines(leftOut))
             printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
+        for (const QString &line : corrected)
+            printLine(stdout, Msg(MessageId::ValueCorrectedLine, { line }));
         // A wallpaper whose every photo is gone is not built as an empty one.
         if (images.imageCount() == 0 && !leftOut.isEmpty()) {
             printLine(stderr,
@@ -110,7 +113,9 @@ int main(int argc, char **argv)
             return 1;
         }
         TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(wallpaper.photos(), [](const QString &line) { printLine(stdout, line); }),
+            std::make_unique<TPhotoPublish>(
+                wallpaper.photos(), [](const QString &line) { printLine(stdout, line); },
+                wallpaper.identity().phoneSettings()),
             wallpaper.identity(),
             [&apk, &status, &project, &images](const QString &packageFile, const QString &) {
                 QString problem = ApkOutput::checkBuiltPackage(packageFile);

@@ -17,6 +17,8 @@ public interface SharedPreferences {
 
     boolean getBoolean(String key, boolean defValue);
 
+    boolean contains(String key);
+
     Editor edit();
 
     void registerOnSharedPreferenceChangeListener(OnSharedPreferenceChangeListener listener);

@@ -3,9 +3,12 @@
 # - images.xml: root "wallpaper", one "imageInfo" element per photo holding
 #   the asset's file name; empty entries are left out, and a list that cannot
 #   be read gives the photos read up to the fault.
-# - Each photo covers the screen (centre crop) and, when panning is on, pans
-#   horizontally with the home screen's pages when it is wider than the
-#   screen.
+# - Each photo covers the screen, cropped around its focus (attributes
+#   focusX and focusY of its entry, fractions of its width and height; the
+#   centre without them) as far as the photo allows, and, when panning is
+#   on, pans horizontally with the home screen's pages when it is wider than
+#   the screen: the middle page shows the focus, the first and last pages
+#   the photo's edges.
 # - Photos are decoded on a decoder thread of the engine's own (Decode), one
 #   at a time, each no larger than the screen needs. Held at most: the photo
 #   on screen and the next one (being decoded, or fading in while the photo
@@ -52,6 +55,9 @@
 
 # the asset names of the photos, in list order (Strings)
 .field private names:Ljava/util/ArrayList;
+# per name, the point of the photo the screen is centred on as far as the
+# photo allows: float[2], fractions of its width and height
+.field private focus:Ljava/util/ArrayList;
 # positions in names, in the order they are shown; shuffled anew each round
 .field private order:[I
 # per position in names: the photo could not be decoded
@@ -64,6 +70,8 @@
 .field private current:Landroid/graphics/Bitmap;
 # the photo fading out; null when no cross-fade runs
 .field private previous:Landroid/graphics/Bitmap;
+# position in names of the photo fading out
+.field private previousShown:I
 # the main colours of the photo on screen (API 27 on: WallpaperColors), or null
 .field private colors:Ljava/lang/Object;
 # the screen size that current was decoded for
@@ -810,6 +818,8 @@
     iget-boolean v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
     if-eqz v3, :drop
     iput-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
+    iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    iput v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousShown:I
     iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fadeStart:J
     goto :put
     :drop
@@ -958,11 +968,16 @@
 #                   TEXT (CDATA included) -> text.append(...) while in one
 #                   END_TAG imageInfo -> name = text.trim(); add it unless empty
 .method private readList()Ljava/util/ArrayList;
-    .locals 7
+    .locals 9
     # v0 names, v1 assets, v2 stream, v3 parser, v4 text (null outside
-    # imageInfo), v5 v6 scratch
+    # imageInfo), v5 v6 scratch, v7 the entry's focus (float[2]), v8 focus
+    # of every entry kept (the field focus)
     new-instance v0, Ljava/util/ArrayList;
     invoke-direct {v0}, Ljava/util/ArrayList;-><init>()V
+    new-instance v8, Ljava/util/ArrayList;
+    invoke-direct {v8}, Ljava/util/ArrayList;-><init>()V
+    iput-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->focus:Ljava/util/ArrayList;
+    const/4 v7, 0x0
     const/4 v2, 0x0
     :try_start
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
@@ -992,6 +1007,18 @@
     if-eqz v5, :next_event
     new-instance v4, Ljava/lang/StringBuilder;
     invoke-direct {v4}, Ljava/lang/StringBuilder;-><init>()V
+    const/4 v5, 0x2
+    new-array v7, v5, [F
+    const-string v5, "focusX"
+    invoke-static {v3, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fraction(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)F
+    move-result v5
+    const/4 v6, 0x0
+    aput v5, v7, v6
+    const-string v5, "focusY"
+    invoke-static {v3, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fraction(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)F
+    move-result v5
+    const/4 v6, 0x1
+    aput v5, v7, v6
     goto :next_event
 
     :not_start
@@ -1022,6 +1049,7 @@
     move-result v6
     if-eqz v6, :next_event
     invoke-virtual {v0, v5}, Ljava/util/ArrayList;->add(Ljava/lang/Object;)Z
+    invoke-virtual {v8, v7}, Ljava/util/ArrayList;->add(Ljava/lang/Object;)Z
     goto :next_event
     :try_end
     .catch Ljava/lang/Throwable; {:try_start .. :try_end} :done
@@ -1063,14 +1091,16 @@
     const-wide/16 v7, 0x320
     cmp-long v9, v5, v7
     if-gez v9, :draw_current
-    invoke-direct {p0, v1, v4, v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    iget v9, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousShown:I
+    invoke-direct {p0, v1, v4, v3, v9}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;II)V
     const-wide/16 v7, 0xff
     mul-long/2addr v5, v7
     const-wide/16 v7, 0x320
     div-long/2addr v5, v7
     long-to-int v3, v5
     :draw_current
-    invoke-direct {p0, v1, v2, v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    iget v9, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    invoke-direct {p0, v1, v2, v3, v9}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;II)V
     # dim: black over the photos at dim% opacity (drawColor blends over)
     iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dim:I
     if-lez v3, :try_end
@@ -1092,13 +1122,20 @@
 .end method
 
 
-# Draws bitmap scaled to cover the canvas: centred vertically, and
-# horizontally at the home screen's offset when panning is on, else centred.
+# Draws bitmap (position index in names) scaled to cover the canvas, placed
+# at the photo's focus (fx, fy) as far as the photo allows: vertically at
+# place(fy, h, ch); horizontally at the home screen's offset o when panning
+# is on (else 0.5), where the middle page shows the focus and the first and
+# last pages the photo's edges:
 #   s = max(cw / bw, ch / bh); w = bw * s; h = bh * s
-#   x = (cw - w) * (pan ? offset : 0.5); y = (ch - h) / 2
-.method private drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
-    .locals 8
-    # v0 bw, v1 bh, v2 cw, v3 ch, v4 s, v5 w, v6 h, v7 x
+#   c = place(fx, w, cw)
+#   p = o > 0.5 ? c + (1 - c) * (2o - 1) : c * 2o
+#   x = (cw - w) * p; y = (ch - h) * place(fy, h, ch)
+# A centred focus gives p = o and y = (ch - h) / 2.
+.method private drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;II)V
+    .locals 12
+    # v0 bw, v1 bh, v2 cw, v3 ch, v4 s, v5 w, v6 h, v7 x, v8 focus,
+    # v9 v10 v11 scratch
     invoke-virtual {p2}, Landroid/graphics/Bitmap;->getWidth()I
     move-result v0
     int-to-float v0, v0
@@ -1119,15 +1156,44 @@
     mul-float v5, v0, v4
     mul-float v6, v1, v4
 
+    iget-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->focus:Ljava/util/ArrayList;
+    move/from16 v9, p4    # invoke takes registers below v16 only
+    invoke-virtual {v8, v9}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
+    move-result-object v8
+    check-cast v8, [F
+
+    # horizontal: v9 = c, v0 = o, then v0 = p
+    const/4 v10, 0x0
+    aget v10, v8, v10
+    invoke-static {v10, v5, v2}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->place(FFF)F
+    move-result v9
     sub-float v7, v2, v5
     const/high16 v0, 0x3f000000    # 0.5f
     iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
     if-eqz v1, :centred
     iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->offset:F
     :centred
+    add-float v10, v0, v0          # 2o
+    const/high16 v11, 0x3f000000   # 0.5f
+    cmpl-float v11, v0, v11
+    if-gtz v11, :right_half
+    mul-float v0, v9, v10
+    goto :placed
+    :right_half
+    const/high16 v11, 0x3f800000   # 1f
+    sub-float v10, v10, v11        # 2o - 1
+    sub-float v11, v11, v9         # 1 - c
+    mul-float v10, v11, v10
+    add-float v0, v9, v10
+    :placed
     mul-float/2addr v7, v0
+
+    # vertical
+    const/4 v10, 0x1
+    aget v10, v8, v10
+    invoke-static {v10, v6, v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->place(FFF)F
+    move-result v0
     sub-float v1, v3, v6
-    const/high16 v0, 0x3f000000    # 0.5f
     mul-float/2addr v1, v0
     add-float v2, v7, v5
     add-float v3, v1, v6
@@ -1139,4 +1205,61 @@
     const/4 v5, 0x0
     invoke-virtual {p1, p2, v5, v0, v4}, Landroid/graphics/Canvas;->drawBitmap(Landroid/graphics/Bitmap;Landroid/graphics/Rect;Landroid/graphics/RectF;Landroid/graphics/Paint;)V
     return-void
+.end method
+
+
+# Where a photo drawn d pixels long sits on a canvas c pixels long, from 0
+# (its start at the canvas's start) to 1 (its end at the canvas's end), so
+# that the point f of it (a fraction) is as near the canvas's middle as it
+# can be: 0.5 when it is no longer than the canvas, else
+#   clamp((f * d - c * 0.5) / (d - c), 0, 1)
+.method static place(FFF)F
+    .locals 3
+    sub-float v0, p1, p2
+    const/4 v1, 0x0
+    cmpl-float v1, v0, v1
+    if-gtz v1, :slides
+    const/high16 v0, 0x3f000000    # 0.5f
+    return v0
+    :slides
+    mul-float v1, p0, p1
+    const/high16 v2, 0x3f000000    # 0.5f
+    mul-float v2, p2, v2
+    sub-float v1, v1, v2
+    div-float v1, v1, v0
+    const/4 v2, 0x0
+    invoke-static {v1, v2}, Ljava/lang/Math;->max(FF)F
+    move-result v1
+    const/high16 v2, 0x3f800000    # 1f
+    invoke-static {v1, v2}, Ljava/lang/Math;->min(FF)F
+    move-result v1
+    return v1
+.end method
+
+
+# The attribute name of the parser's element as a fraction from 0 to 1
+# (clamped); 0.5 when it is absent, no number or not a number.
+.method static fraction(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)F
+    .locals 2
+    const/4 v0, 0x0
+    invoke-interface {p0, v0, p1}, Lorg/xmlpull/v1/XmlPullParser;->getAttributeValue(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;
+    move-result-object v0
+    if-eqz v0, :centre
+    :try_start
+    invoke-static {v0}, Ljava/lang/Float;->parseFloat(Ljava/lang/String;)F
+    move-result v0
+    :try_end
+    .catch Ljava/lang/NumberFormatException; {:try_start .. :try_end} :centre
+    cmpl-float v1, v0, v0
+    if-nez v1, :centre             # NaN
+    const/4 v1, 0x0
+    invoke-static {v0, v1}, Ljava/lang/Math;->max(FF)F
+    move-result v0
+    const/high16 v1, 0x3f800000    # 1f
+    invoke-static {v0, v1}, Ljava/lang/Math;->min(FF)F
+    move-result v0
+    return v0
+    :centre
+    const/high16 v0, 0x3f000000    # 0.5f
+    return v0
 .end method

@@ -8,7 +8,9 @@
 #   dim       int      percent the photo is darkened: 0, 20, 40 or 60
 #                      (default 0; any other value counts as 0)
 # A choice is stored at once; a running engine listens to the file and
-# applies it at once.
+# applies it at once. The first time the file is opened, the settings the
+# wallpaper was built with (attributes of the document element of
+# assets/images.xml) are stored in it, so they hold until a choice here.
 #
 # The screen is built in code: a column of two radio groups (when the photo
 # changes, the order), two check boxes and a third radio group (dim), in a
@@ -87,13 +89,141 @@
 .end method
 
 
+# The settings file; the first time it is opened, the settings the wallpaper
+# was built with are stored in it (seed).
 .method public static preferences(Landroid/content/Context;)Landroid/content/SharedPreferences;
-    .locals 2
+    .locals 3
     const-string v0, "glimset"
     const/4 v1, 0x0    # MODE_PRIVATE
     invoke-virtual {p0, v0, v1}, Landroid/content/Context;->getSharedPreferences(Ljava/lang/String;I)Landroid/content/SharedPreferences;
     move-result-object v0
+    const-string v1, "defaults"
+    invoke-interface {v0, v1}, Landroid/content/SharedPreferences;->contains(Ljava/lang/String;)Z
+    move-result v2
+    if-nez v2, :seeded
+    invoke-static {p0, v0}, Lcom/lumra/glimset/GlimsetSettings;->seed(Landroid/content/Context;Landroid/content/SharedPreferences;)V
+    :seeded
     return-object v0
+.end method
+
+
+# The settings chosen when the wallpaper was built: attributes of the
+# document element of assets/images.xml with the names and values of the
+# settings themselves (interval one of SECONDS; shuffle, fade and pan 0 or 1;
+# dim 0, 20, 40 or 60). Each one that is present and valid is stored as if
+# chosen here; the others keep their defaults. "defaults" marks the file as
+# seeded, also when the list cannot be read, so that a choice made on the
+# phone is never overwritten.
+.method private static seed(Landroid/content/Context;Landroid/content/SharedPreferences;)V
+    .locals 8
+    # v0 stream, v1 parser, v2 editor, v3 value, v4 v5 v7 scratch, v6 position
+    const/4 v0, 0x0
+    invoke-interface {p1}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
+    move-result-object v2
+    :try_start
+    invoke-virtual {p0}, Landroid/content/Context;->getAssets()Landroid/content/res/AssetManager;
+    move-result-object v4
+    const-string v5, "images.xml"
+    invoke-virtual {v4, v5}, Landroid/content/res/AssetManager;->open(Ljava/lang/String;)Ljava/io/InputStream;
+    move-result-object v0
+    invoke-static {}, Landroid/util/Xml;->newPullParser()Lorg/xmlpull/v1/XmlPullParser;
+    move-result-object v1
+    const/4 v5, 0x0
+    invoke-interface {v1, v0, v5}, Lorg/xmlpull/v1/XmlPullParser;->setInput(Ljava/io/InputStream;Ljava/lang/String;)V
+
+    :find_root
+    invoke-interface {v1}, Lorg/xmlpull/v1/XmlPullParser;->next()I
+    move-result v4
+    const/4 v5, 0x1    # END_DOCUMENT
+    if-eq v4, v5, :read
+    const/4 v5, 0x2    # START_TAG
+    if-ne v4, v5, :find_root
+
+    const-string v4, "interval"
+    invoke-static {v1, v4}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
+    move-result v3
+    sget-object v4, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
+    array-length v5, v4
+    const/4 v6, 0x0
+    :interval_loop
+    if-ge v6, v5, :interval_done
+    aget v7, v4, v6
+    if-ne v7, v3, :interval_next
+    const-string v7, "interval"
+    invoke-interface {v2, v7, v3}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
+    goto :interval_done
+    :interval_next
+    add-int/lit8 v6, v6, 0x1
+    goto :interval_loop
+    :interval_done
+
+    const-string v4, "shuffle"
+    invoke-static {v1, v2, v4}, Lcom/lumra/glimset/GlimsetSettings;->seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
+    const-string v4, "fade"
+    invoke-static {v1, v2, v4}, Lcom/lumra/glimset/GlimsetSettings;->seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
+    const-string v4, "pan"
+    invoke-static {v1, v2, v4}, Lcom/lumra/glimset/GlimsetSettings;->seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
+
+    const-string v4, "dim"
+    invoke-static {v1, v4}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
+    move-result v3
+    if-ltz v3, :read
+    const/16 v4, 0x3c
+    if-gt v3, v4, :read
+    rem-int/lit8 v4, v3, 0x14
+    if-nez v4, :read
+    const-string v4, "dim"
+    invoke-interface {v2, v4, v3}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
+    :try_end
+    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :read
+
+    :read
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$Decode;->closeQuietly(Ljava/io/InputStream;)V
+    const-string v4, "defaults"
+    const/4 v5, 0x1
+    invoke-interface {v2, v4, v5}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    invoke-interface {v2}, Landroid/content/SharedPreferences$Editor;->apply()V
+    return-void
+.end method
+
+
+# A boolean setting of the document element, stored when it is 0 or 1.
+.method private static seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
+    .locals 2
+    invoke-static {p0, p2}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
+    move-result v0
+    if-eqz v0, :off
+    const/4 v1, 0x1
+    if-ne v0, v1, :skip
+    invoke-interface {p1, p2, v1}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    return-void
+    :off
+    const/4 v1, 0x0
+    invoke-interface {p1, p2, v1}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    :skip
+    return-void
+.end method
+
+
+# The attribute name of the parser's element as a decimal whole number;
+# Integer.MIN_VALUE when it is absent or no such number.
+.method private static attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
+    .locals 2
+    const/4 v0, 0x0
+    invoke-interface {p0, v0, p1}, Lorg/xmlpull/v1/XmlPullParser;->getAttributeValue(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;
+    move-result-object v0
+    if-eqz v0, :none
+    :try_start
+    invoke-virtual {v0}, Ljava/lang/String;->trim()Ljava/lang/String;
+    move-result-object v0
+    invoke-static {v0}, Ljava/lang/Integer;->parseInt(Ljava/lang/String;)I
+    move-result v1
+    return v1
+    :try_end
+    .catch Ljava/lang/NumberFormatException; {:try_start .. :try_end} :none
+    :none
+    const/high16 v1, -0x80000000
+    return v1
 .end method
 
 

@@ -28,6 +28,11 @@ final class Preferences implements SharedPreferences {
         return v instanceof Boolean ? (Boolean) v : defValue;
     }
 
+    @Override
+    public boolean contains(String key) {
+        return values.containsKey(key);
+    }
+
     Object get(String key) {
         return values.get(key);
     }

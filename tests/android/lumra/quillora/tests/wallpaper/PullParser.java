@@ -55,6 +55,15 @@ public final class PullParser implements XmlPullParser {
         return event == START_TAG || event == END_TAG ? reader.getLocalName() : null;
     }
 
+    /** As on the platform: null outside a start tag, and for an attribute the element lacks. */
+    @Override
+    public String getAttributeValue(String namespace, String name) {
+        if (event != START_TAG) {
+            throw new IndexOutOfBoundsException("no start tag");
+        }
+        return reader.getAttributeValue(namespace, name);
+    }
+
     @Override
     public String getText() {
         return event == TEXT ? reader.getText() : null;

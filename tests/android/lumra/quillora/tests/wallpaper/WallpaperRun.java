@@ -109,6 +109,23 @@ public final class WallpaperRun {
             return phone.preferences("glimset");
         }
 
+        /** The entry of photo name carries attributes (its framing). */
+        Home withEntryAttributes(String name, String attributes) {
+            String xml = new String(World.assets.get("images.xml"), StandardCharsets.UTF_8);
+            xml = xml.replace("<imageInfo><![CDATA[" + name + "]]>",
+                    "<imageInfo " + attributes + "><![CDATA[" + name + "]]>");
+            World.assets.put("images.xml", xml.getBytes(StandardCharsets.UTF_8));
+            return this;
+        }
+
+        /** The list's document element carries attributes (the settings chosen when the wallpaper was built). */
+        Home withListAttributes(String attributes) {
+            String xml = new String(World.assets.get("images.xml"), StandardCharsets.UTF_8);
+            xml = xml.replace("<wallpaper>", "<wallpaper " + attributes + ">");
+            World.assets.put("images.xml", xml.getBytes(StandardCharsets.UTF_8));
+            return this;
+        }
+
         Home start(int width, int height) {
             service = new GlimsetService();
             invoke(ContextWrapper.class, "attachBaseContext", new Class<?>[] { Context.class }, service, phone);
@@ -574,6 +591,90 @@ public final class WallpaperRun {
     static String text(String name) {
         Integer id = stringIds.get(name);
         return id == null ? null : World.string(id);
+    }
+
+    // The settings chosen on the desktop are what a fresh install starts
+    // with, on the settings screen and in the engine, until a choice on the
+    // phone; values the phone does not offer leave its own defaults.
+    static void builtWithSettings() {
+        // attributes; then the interval's choice id, shuffled, fade, pan, dim choice id that the screen shows
+        Object[][] rows = {
+            { "interval=\"3600\" shuffle=\"1\" fade=\"0\" pan=\"0\" dim=\"40\"", 7, true, false, false, 303 },
+            { "interval=\"-1\" dim=\"60\"", 11, false, true, true, 304 },
+            { "interval=\"0\" shuffle=\"0\" fade=\"1\" pan=\"1\" dim=\"0\"", 12, false, true, true, 301 },
+            { "interval=\"7\" shuffle=\"2\" fade=\"yes\" pan=\"-1\" dim=\"30\"", 1, false, true, true, 301 },
+            { "interval=\" 30 \" dim=\"99999999999\" fade=\"\"", 2, false, true, true, 301 },
+        };
+        for (Object[] row : rows) {
+            scenario = "built with " + row[0];
+            Home home = new Home(photos(3)).withListAttributes((String) row[0]);
+            // The settings screen may come first, before the wallpaper runs.
+            GlimsetSettings settings = openSettings(home);
+            RadioGroup intervals = (RadioGroup) settings.findViewById(1).getParent();
+            checkEquals(row[1], intervals.getCheckedRadioButtonId(), "interval shown");
+            checkEquals(row[2], ((RadioButton) settings.findViewById(102)).isChecked(), "shuffled shown");
+            checkEquals(row[3], ((CheckBox) settings.findViewById(201)).isChecked(), "fade shown");
+            checkEquals(row[4], ((CheckBox) settings.findViewById(202)).isChecked(), "pan shown");
+            RadioGroup dims = (RadioGroup) settings.findViewById(301).getParent();
+            checkEquals(row[5], dims.getCheckedRadioButtonId(), "dim shown");
+            home.start(1080, 1920);
+            // Shuffled, any photo may come first.
+            home.shows((Boolean) row[2] ? home.showing() : "image1.jpg");
+            int dim = ((Integer) row[5] - 301) * 20;
+            checkEquals(dim == 0 ? List.of() : List.of((dim * 255 / 100) << 24), home.screen.last().overlays,
+                    "the engine darkens as built");
+            home.destroy();
+        }
+
+        // A choice on the phone holds; the other settings stay as built.
+        scenario = "built with settings, then chosen on the phone";
+        Home home = new Home(photos(3)).withListAttributes("interval=\"3600\" dim=\"40\"");
+        home.start(1080, 1920);
+        ((RadioButton) openSettings(home).findViewById(2)).performClick();
+        World.settle();
+        GlimsetSettings again = openSettings(home);
+        checkEquals(2, ((RadioGroup) again.findViewById(1).getParent()).getCheckedRadioButtonId(), "the phone's choice");
+        checkEquals(303, ((RadioGroup) again.findViewById(301).getParent()).getCheckedRadioButtonId(), "dim as built");
+        home.destroy();
+    }
+
+    // A framed photo is drawn around its focus as far as it allows: the
+    // middle page shows the focus, the first and last pages the photo's
+    // edges. The same rows as the desktop's phone view (tst_wallpapergeometry,
+    // framedGeometry): the same places on the same screens.
+    static void framing() {
+        // photo w, h, screen w, h, focus attributes, x on the first, middle and last page, y
+        Object[][] rows = {
+            { 3000, 2000, 1080, 2400, "focusX=\"0\" focusY=\"0.5\"", 0f, 0f, -2520f, 0f },
+            { 3000, 2000, 1080, 2400, "focusX=\"1\" focusY=\"0.5\"", 0f, -2520f, -2520f, 0f },
+            { 3000, 2000, 1080, 2400, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -360f, -2520f, 0f },
+            { 3000, 2000, 1440, 3200, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -480f, -3360f, 0f },
+            { 3000, 2000, 720, 1600, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -240f, -1680f, 0f },
+            { 3000, 2000, 1080, 2400, "", 0f, -1260f, -2520f, 0f },
+            { 1000, 3000, 1080, 2400, "focusX=\"0.5\" focusY=\"0\"", 0f, 0f, 0f, 0f },
+            { 1000, 3000, 1080, 2400, "focusX=\"0.5\" focusY=\"1\"", 0f, 0f, 0f, -840f },
+            { 1000, 3000, 1080, 2400, "focusX=\"0.9\" focusY=\"0.4\"", 0f, 0f, 0f, -96f },
+            { 1000, 3000, 1080, 2400, "focusX=\"-2\" focusY=\"7\"", 0f, 0f, 0f, -840f },
+            // what the phone cannot read is the centre
+            { 1000, 3000, 1080, 2400, "focusX=\"x\" focusY=\"NaN\"", 0f, 0f, 0f, -420f },
+        };
+        for (Object[] row : rows) {
+            scenario = "framing " + row[0] + "x" + row[1] + " on " + row[2] + "x" + row[3] + " " + row[4];
+            Home home = new Home("framed.jpg", photo((Integer) row[0], (Integer) row[1]));
+            home.withEntryAttributes("framed.jpg", (String) row[4]);
+            home.start((Integer) row[2], (Integer) row[3]);
+            home.shows("framed.jpg");
+            float[] pages = { 0f, 0.5f, 1f };
+            for (int i = 0; i < 3; ++i) {
+                home.pan(pages[i]);
+                Screen.Layer top = home.screen.last().top();
+                float x = (Float) row[5 + i];
+                check(Math.abs(top.left - x) < 0.01f, "page " + pages[i] + ": x " + top.left + ", expected " + x);
+                check(Math.abs(top.top - (Float) row[8]) < 0.01f, "page " + pages[i] + ": y " + top.top);
+                home.fills(home.screen.last(), top);
+            }
+            home.destroy();
+        }
     }
 
     static void settings() {
@@ -1216,6 +1317,8 @@ public final class WallpaperRun {
             { "teardown during a decode", (Runnable) WallpaperRun::teardownDuringDecode },
             { "broken photos", (Runnable) WallpaperRun::brokenPhotos },
             { "settings", (Runnable) WallpaperRun::settings },
+            { "built with settings", (Runnable) WallpaperRun::builtWithSettings },
+            { "framing", (Runnable) WallpaperRun::framing },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
             { "colours", (Runnable) WallpaperRun::colours },

@@ -17,4 +17,6 @@ public interface XmlPullParser {
     String getName();
 
     String getText();
+
+    String getAttributeValue(String namespace, String name);
 }

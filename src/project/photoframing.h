@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+
+/** How a photo meets the screen. */
+enum class FramingFit {
+    /** It covers the screen and is cut where its shape differs (the default). */
+    Fill,
+    /** The whole photo shows, with bars where its shape differs. */
+    Fit,
+};
+
+/**
+ * How one photo is framed on the phone: which part of it the screen shows,
+ * whether it fills the screen or fits into it, what fills the bars beside a
+ * fitted photo, and how long it stays. A plain value; the default is a
+ * centred photo that fills the screen for the wallpaper's interval.
+ */
+struct TPhotoFraming
+{
+    /**
+     * The point of the photo the screen is centred on as far as the photo
+     * allows, as fractions of its width and height (0.5, 0.5: the centre).
+     */
+    double focusX = 0.5;
+    double focusY = 0.5;
+    FramingFit fit = FramingFit::Fill;
+    /** The bars' colour beside a fitted photo; invalid: a blurred copy of the photo. */
+    QColor barColour;
+    /** How long the photo stays, in seconds; 0: the wallpaper's interval. */
+    int seconds = 0;
+
+    /** The longest time a photo may stay: a day, the phone's longest interval. */
+    static constexpr int MaxSeconds = 86400;
+
+    bool isDefault() const { return *this == TPhotoFraming(); }
+    /** The focal point at the centre. */
+    bool isCentred() const { return focusX == 0.5 && focusY == 0.5; }
+    bool operator==(const TPhotoFraming &other) const;
+    bool operator!=(const TPhotoFraming &other) const { return !(*this == other); }
+
+    /**
+     * Writes what differs from the default as attributes of element:
+     * focusX, focusY (fractions), fit ("fill" or "fit"), bars ("blur" or
+     * "#rrggbb"), seconds. The default writes nothing.
+     */
+    void writeAttributes(QDomElement element) const;
+    /**
+     * Reads the attributes writeAttributes writes; absent ones keep their
+     * default. A value that is out of range or no value of its kind is
+     * clamped or reset to the default, and a line naming it (and photoName)
+     * is appended to corrected when given.
+     */
+    static TPhotoFraming fromAttributes(
+        const QDomElement &element, const QString &photoName, QStringList *corrected = nullptr);
+};
+
+/** The element of a project file's photo entry that holds its framing. */
+inline const QString kFramingNode = QStringLiteral("framing");
