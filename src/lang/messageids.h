@@ -318,6 +318,9 @@ enum : int {
     InputPrompt = 402, // input dialog: what to type (the thing asked for, in lower case)
     InputExists = 403, // input dialog: the text typed is taken (the thing asked for, in lower case)
     InputEmpty = 404, // input dialog: OK was pressed with nothing typed (the thing asked for, in lower case)
+    NoPhoneSeenNone = 405, // no-phone dialog: the bridge lists no phone at all
+    NoPhoneSeenUnauthorized = 406, // no-phone dialog: a phone is listed that has not allowed debugging
+    NoPhoneSeenNoPermissions = 407, // no-phone dialog: a phone is listed that this user may not open
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
