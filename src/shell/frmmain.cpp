@@ -93,6 +93,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_list->history()->stack(), &QUndoStack::indexChanged, this, &TfrmMain::updateActions);
     connect(m_package, &TPackageCommands::changed, this, &TfrmMain::updateActions);
     connect(m_package, &TPackageCommands::statusText, this, &TfrmMain::setStatusText);
+    connect(m_package, &TPackageCommands::logLine, m_build, &TBuildController::addLogLine);
     connect(m_build, &TBuildController::changed, this, &TfrmMain::updateActions);
     connect(m_build, &TBuildController::busyChanged, this, &TfrmMain::setBusy);
     connect(m_phonePreview->toggleAction(), &QAction::toggled, this, &TfrmMain::updateActions);
