@@ -143,11 +143,10 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge) : QDialog(parent), m
         steps->addWidget(text, row, 1, Qt::AlignTop);
         ++row;
     }
-    auto *permissions = new QVBoxLayout;
-    permissions->addWidget(lblPermissions);
-    permissions->addWidget(lblPermissionCommands, 0, Qt::AlignLeft);
-    steps->addWidget(imgPermissions, row, 0, Qt::AlignHCenter | Qt::AlignTop);
-    steps->addLayout(permissions, row, 1);
+    // The text and its commands in rows of their own, so each wrapped line counts in the window's height.
+    steps->addWidget(imgPermissions, row, 0, 2, 1, Qt::AlignHCenter | Qt::AlignTop);
+    steps->addWidget(lblPermissions, row, 1, Qt::AlignTop);
+    steps->addWidget(lblPermissionCommands, row + 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
     // Where a failing device bridge, or advice for each phone listed, is
     // reported: in the window, replaced on every tick, so a lasting fault
