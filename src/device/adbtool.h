@@ -38,6 +38,13 @@ struct TDevice
     QString label;
 
     bool isReady() const { return state == QLatin1String("device"); }
+    /** The phone has not yet allowed debugging from this computer. */
+    bool isUnauthorized() const
+    {
+        return state == QLatin1String("unauthorized") || state == QLatin1String("authorizing");
+    }
+    /** This computer's user may not open the phone's USB device (no udev rule, not in the plugdev group). */
+    bool lacksPermission() const { return state.startsWith(QLatin1String("no permissions")); }
 };
 
 /**

@@ -10,10 +10,10 @@ class QRectF;
 /** The pictures of the device-not-found dialog, drawn as vectors at any size. */
 enum class DevicePicture {
     ErrorSign, ///< a red round sign with a white cross
-    Magnifier, ///< a magnifying glass with a plus
-    UsbCable, ///< a phone joined to a desktop computer by a USB cable
-    UsbDebugging, ///< a phone's development settings with USB debugging switched on
-    DebugDriver, ///< a device list showing the phone's debug bridge interface, marked by an arrow
+    DeveloperOptions, ///< the phone's "About phone" screen, its build number tapped seven times
+    UsbDebugging, ///< the phone's developer options with USB debugging switched on
+    AllowDebugging, ///< the phone on its cable asking "Allow USB debugging?" for the computer's key
+    Permissions, ///< a terminal: the phone listed with "no permissions", and the commands that mend it
 };
 
 /** The size the picture is designed at; it is drawn at other sizes by scaling. */

@@ -10,13 +10,15 @@ class TAdbTool;
 class TPictureBox;
 
 /**
- * The dialog shown by the Build command when no Android device is
- * attached. It tells the user what to check, with pictures that show
- * enlarged while the pointer rests on them, and asks the device bridge
- * twice a second for devices. When one appears it says that it is
- * connecting and closes itself about 5.5 seconds later; doPublish then
- * tells the caller that the build can go on. A failing bridge is reported
- * once, inside the window, while the polling goes on.
+ * The dialog shown by the Build command when no Android phone is ready.
+ * It says what it sees (no phone at all, a phone that has not allowed
+ * debugging, a phone this user may not open), gives the steps that make a
+ * phone ready with schematic pictures that show enlarged while the pointer
+ * rests on them, and asks the device bridge twice a second for phones.
+ * When one appears it says that it is connecting and closes itself about
+ * 5.5 seconds later; after Retry it closes as soon as a phone answers.
+ * doPublish then tells the caller that the build can go on. A failing
+ * bridge is reported once, inside the window, while the polling goes on.
  */
 class TfrmNoPhone : public QDialog
 {
@@ -31,6 +33,10 @@ public:
     /** True when the user chose to save the wallpaper as a file instead of waiting for a phone. */
     bool saveToFile() const { return m_saveToFile; }
 
+    /** What the last listing showed, as the dialog tells it. */
+    enum class Seen { Nothing, NoPhone, Unauthorized, NoPermissions, Other };
+    Seen seen() const { return m_seen; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -39,34 +45,39 @@ private:
     void FormShow();
     void FormClose();
     void tmrADBTimer();
+    /** Lists the phones now; with closeOnPhone, the dialog closes at once when one is ready. */
+    void listPhones();
     /** Shows the bridge's failure in the window, or hides it for an empty text. */
     void showBridgeError(const QString &message);
-    /** Keeps labels whose text came from a translation from running into each other. */
-    void relayout();
+    /** Says which case the listing shows and marks the step that mends it. */
+    void showSeen(Seen seen);
+    /** Places an enlarged picture beside the steps, clear of the small pictures. */
+    void showLarge(TPictureBox *large);
 
     TAdbTool *m_bridge;
     int Fconnect = 0;
     bool FdoPublish = false;
     bool m_saveToFile = false;
+    bool m_closeOnPhone = false;
+    Seen m_seen = Seen::Nothing;
 
     QWidget *pnlImage;
     TPictureBox *imgGetAnError;
     QLabel *lblCantFinePhone;
+    QLabel *lblSeen;
     QLabel *lblConfirm;
-    QLabel *lblLinkUsb;
-    TPictureBox *imgUSBComputer;
-    TPictureBox *imgZoomin1;
+    QLabel *lblDeveloperOptions;
+    TPictureBox *imgDeveloperOptions;
     QLabel *lblUSBDebugging;
-    QLabel *lblSettingPosition;
     TPictureBox *imgUSBDebugging;
-    TPictureBox *imgZoomin2;
-    QLabel *lblADBDriver;
-    TPictureBox *imgADBDriver;
-    TPictureBox *imgZoomin3;
-    TPictureBox *imgUSBComputer2;
-    TPictureBox *imgUSBDebugging2;
-    TPictureBox *imgADBDriver2;
+    QLabel *lblLinkUsb;
+    TPictureBox *imgAllowDebugging;
+    QLabel *lblPermissions;
+    QLabel *lblPermissionCommands;
+    TPictureBox *imgPermissions;
+    QList<TPictureBox *> m_large;
     QPushButton *btnOK;
+    QPushButton *btnRetry;
     QPushButton *btnSaveToFile;
     QLabel *pnlConnectToDevice;
     QScrollArea *scrAdbError;

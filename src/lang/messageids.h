@@ -262,7 +262,7 @@ enum : int {
     PhotoDamagedData = 346, // build progress: photo path, the decoder's words
     ReasonTooManyScans = 347, // reason: the most scans a JPEG photo may have
     OutputLinkOfOtherUser = 348, // error: path is a link that another user owns
-    FilesNotOpenedBusy = 349, // notice: the files a later start handed over, one a line
+    FilesQueued = 349, // on the terminal of a later start: the running window opens the files once it is free
     RunningCopyUnreachable = 350, // error on the terminal: why the running copy did not take the files
     WifiNoNetwork = 351, // error: no private network address to offer the wallpaper on
     WifiNotStarted = 352, // error: the address the wallpaper could not be offered on, why
@@ -330,6 +330,9 @@ enum : int {
                              // value, the value used)
     ValuesCorrected = 413, // notice after loading: values of the wallpaper that were corrected, one a line
     ValueCorrectedLine = 414, // command-line build: a value that was corrected
+    NoPhoneSeenNone = 415, // no-phone dialog: the bridge lists no phone at all
+    NoPhoneSeenUnauthorized = 416, // no-phone dialog: a phone is listed that has not allowed debugging
+    NoPhoneSeenNoPermissions = 417, // no-phone dialog: a phone is listed that this user may not open
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

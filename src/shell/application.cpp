@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "util/error.h"
+#include "widgets/filedialogsize.h"
 #include "widgets/icons.h"
 #include "widgets/messagebox.h"
 
@@ -13,6 +14,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // Every window and the About box carry the program's own icon.
     setWindowIcon(ProgramIcon());
     setDesktopFileName(QStringLiteral("quillora"));
+    SizeFileDialogsFromScreen(this);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

@@ -8,6 +8,7 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/buildcontroller.h"
+#include "shell/handedfiles.h"
 #include "shell/listcommands.h"
 #include "shell/listhistory.h"
 #include "shell/packagecommands.h"
@@ -84,6 +85,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     });
     m_build = new TBuildController(this, pnlMain, m_wallpaper, UserConfig);
     m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper);
+    m_handed = new THandedFiles(
+        this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
+        [this](const QStringList &paths) { openHandedFiles(paths); });
     createActions();
     layOutCommands();
 
@@ -98,6 +102,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_list->history()->stack(), &QUndoStack::indexChanged, this, &TfrmMain::updateActions);
     connect(m_package, &TPackageCommands::changed, this, &TfrmMain::updateActions);
     connect(m_package, &TPackageCommands::statusText, this, &TfrmMain::setStatusText);
+    connect(m_package, &TPackageCommands::logLine, m_build, &TBuildController::addLogLine);
     connect(m_build, &TBuildController::changed, this, &TfrmMain::updateActions);
     connect(m_build, &TBuildController::busyChanged, this, &TfrmMain::setBusy);
     connect(m_phonePreview->toggleAction(), &QAction::toggled, this, &TfrmMain::updateActions);
@@ -528,10 +533,12 @@ void TfrmMain::setBusy(bool busy)
     m_busy = busy;
     clbrMain->setEnabled(!busy);
     pnlMain->setEnabled(!busy);
-    if (busy)
+    if (busy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
+    } else {
         QApplication::restoreOverrideCursor();
+        m_handed->windowMayBeFree();
+    }
 }
 
 void TfrmMain::setStatusText(const QString &text)
@@ -706,15 +713,17 @@ void TfrmMain::openFiles(const QStringList &paths)
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
-    if (paths.isEmpty())
-        return;
-    if (m_busy || m_build->isBuilding() || QApplication::activeModalWidget()) {
-        QStringList shown;
-        for (const QString &path : paths)
-            shown << QDir::toNativeSeparators(path);
-        MessageBox::information(this, Msg(MessageId::FilesNotOpenedBusy, { shown.join(QStringLiteral(", ")) }));
-        return;
-    }
+    m_handed->hand(paths);
+}
+
+bool TfrmMain::keepsHandedFilesWaiting() const
+{
+    return m_handed->hasWaiting() || m_handed->isOpening() || m_busy || m_build->isBuilding()
+        || QApplication::activeModalWidget();
+}
+
+void TfrmMain::openHandedFiles(const QStringList &paths)
+{
     QString wallpaperFile;
     QStringList photos;
     for (const QString &path : paths) {

@@ -15,6 +15,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TBuildController;
+class THandedFiles;
 class TImageView;
 class TListCommands;
 class TListHistory;
@@ -91,8 +92,12 @@ public:
      * the window comes to the front, opens the first project (.xml) or
      * imports the first package (.pwp) after asking about unsaved changes,
      * and adds the photos (and photos of folders) as dropped ones are added.
+     * While a dialog is open or a build runs they wait, and are opened once
+     * the window is free again.
      */
     void openFiles(const QStringList &paths);
+    /** True while files handed over now would wait rather than open at once. */
+    bool keepsHandedFilesWaiting() const;
 
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);
@@ -133,6 +138,7 @@ private:
     void updateIdentityViews();
     /** The preview shows the selected photo, or the welcome panel in the fitting mode. */
     void showSelectionInPreview();
+    void openHandedFiles(const QStringList &paths);
     void editImage();
     void showHelpAt(const QString &anchor);
     void showAbout();
@@ -152,6 +158,7 @@ private:
     TPackageCommands *m_package = nullptr;
     TBuildController *m_build = nullptr;
     TPhonePreview *m_phonePreview = nullptr;
+    THandedFiles *m_handed = nullptr;
     QList<Command> m_commands;
     double fOldZoom = 100;
     // The fit last chosen (width, height, whole photo, actual pixels), which

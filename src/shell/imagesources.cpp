@@ -4,6 +4,7 @@
 #include "util/paths.h"
 #include "widgets/inputdialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
 
@@ -20,7 +21,14 @@ QStringList TImageFromFile::LoadImages(QWidget *parent)
                                            "GIF files (*.gif *.GIF);;All image files (")
         + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QStringList files = QFileDialog::getOpenFileNames(parent, QStringLiteral("Add photos"), lastFolder, filters);
+    // A folder that is not there would be offered as a file name to open:
+    // the dialog starts in the nearest folder that is.
+    QDir start(lastFolder);
+    while (!start.exists() && !start.isRoot() && start.cdUp()) { }
+    if (!start.exists())
+        start = QDir::home();
+    const QStringList files =
+        QFileDialog::getOpenFileNames(parent, QStringLiteral("Add photos"), start.absolutePath(), filters);
     if (!files.isEmpty())
         lastFolder = QFileInfo(files.first()).absolutePath();
     return ImageFilesOnly(files);

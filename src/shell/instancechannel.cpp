@@ -15,6 +15,7 @@ namespace {
 
 const QByteArray kGreeting = QByteArrayLiteral("quillora-open 1\n");
 const QByteArray kTaken = QByteArrayLiteral("taken\n");
+const QByteArray kQueued = QByteArrayLiteral("queued\n");
 
 // True when the process at the other end runs as this user.
 bool peerIsThisUser(const QLocalSocket *socket)
@@ -114,20 +115,21 @@ void TInstanceServer::readRequest(QLocalSocket *socket)
             paths << QString::fromUtf8(piece);
     }
     // The later start may end as soon as the files are taken, before the
-    // window has asked its questions about them.
-    socket->write(kTaken);
+    // window has asked its questions about them, and also when the window
+    // keeps them until its open dialog closes.
+    socket->write(m_isBusy && m_isBusy() ? kQueued : kTaken);
     socket->flush();
     socket->disconnectFromServer();
     QMetaObject::invokeMethod(
         this, [this, paths] { Q_EMIT filesReceived(paths); }, Qt::QueuedConnection);
 }
 
-bool SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *error)
+THandOver SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *error)
 {
     const QString path = InstanceSocketPath();
     if (path.isEmpty()) {
         *error = QStringLiteral("no folder private to the user holds the running copy's socket");
-        return false;
+        return THandOver::Unreachable;
     }
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
@@ -138,7 +140,7 @@ bool SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *err
             break;
         if (deadline.hasExpired()) {
             *error = socket.errorString();
-            return false;
+            return THandOver::Unreachable;
         }
         QThread::msleep(50);
     }
@@ -152,9 +154,10 @@ bool SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *err
         answer += socket.readAll();
     }
     answer += socket.readAll();
-    if (answer != kTaken) {
-        *error = answer.isEmpty() ? socket.errorString() : QStringLiteral("the running copy did not take the files");
-        return false;
-    }
-    return true;
+    if (answer == kTaken)
+        return THandOver::Taken;
+    if (answer == kQueued)
+        return THandOver::Queued;
+    *error = answer.isEmpty() ? socket.errorString() : QStringLiteral("the running copy did not take the files");
+    return THandOver::Unreachable;
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -23,6 +25,13 @@ public:
      * lock calls it. */
     bool listen();
 
+    /**
+     * Asked as each request arrives: true while the window cannot open
+     * files at once (a dialog is open, a build runs). The later start is
+     * then told its files wait in a queue, so it does not wait with them.
+     */
+    void setBusyCheck(std::function<bool()> isBusy) { m_isBusy = std::move(isBusy); }
+
     /** The largest request read: the paths of many thousand files. */
     static constexpr qint64 kMaxRequestBytes = qint64(4) << 20;
 
@@ -35,6 +44,14 @@ private:
     void readRequest(QLocalSocket *socket);
 
     QLocalServer *m_server;
+    std::function<bool()> m_isBusy;
+};
+
+/** How the running copy answered a later start. */
+enum class THandOver {
+    Unreachable, // no running copy took the files
+    Taken, // the window opens them now
+    Queued, // the window is busy: it opens them once it is free again
 };
 
 /**
@@ -44,8 +61,9 @@ private:
 QString InstanceSocketPath();
 
 /**
- * Hands paths to the running copy and waits until it has taken them.
- * Tries for up to timeoutMs while the running copy is still starting.
- * False, with the reason in error, when no running copy answered.
+ * Hands paths to the running copy and waits until it has taken them (or
+ * queued them). Tries for up to timeoutMs while the running copy is still
+ * starting. Unreachable, with the reason in error, when no running copy
+ * answered.
  */
-bool SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *error);
+THandOver SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *error);

@@ -88,8 +88,15 @@ int main(int argc, char **argv)
     const std::unique_ptr<QLockFile> instanceLock(AcquireSingleInstanceLock());
     if (!instanceLock) {
         QString why;
-        if (SendToRunningInstance(files, 15000, &why))
+        switch (SendToRunningInstance(files, 15000, &why)) {
+        case THandOver::Taken:
             return 0;
+        case THandOver::Queued:
+            std::fprintf(stdout, "%s\n", qPrintable(Msg(MessageId::FilesQueued)));
+            return 0;
+        case THandOver::Unreachable:
+            break;
+        }
         std::fprintf(stderr, "%s\n", qPrintable(Msg(MessageId::RunningCopyUnreachable, { why })));
         return 1;
     }
@@ -104,6 +111,7 @@ int main(int argc, char **argv)
         TfrmMain frmMain;
         frmMain.showMaximized();
         QObject::connect(&laterStarts, &TInstanceServer::filesReceived, &frmMain, &TfrmMain::openFiles);
+        laterStarts.setBusyCheck([&frmMain] { return frmMain.keepsHandedFilesWaiting(); });
         if (!files.isEmpty())
             QTimer::singleShot(0, &frmMain, [&frmMain, &files] { frmMain.openFiles(files); });
         // A settings file kept aside is told in the window, once it shows.

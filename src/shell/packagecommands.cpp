@@ -332,7 +332,10 @@ bool TPackageCommands::importPackage(const QString &packagePath)
             names << QDir::toNativeSeparators(named);
         MessageBox::information(m_window, Msg(MessageId::PackagePhotosLeftOut, { names.join(QLatin1Char('\n')) }));
     }
-    Q_EMIT statusText(Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) }));
+    // The status bar's next text replaces it; the log keeps where the files went.
+    const QString unpacked = Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) });
+    Q_EMIT statusText(unpacked);
+    Q_EMIT logLine(unpacked);
     return true;
 }
 

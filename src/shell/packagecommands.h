@@ -72,6 +72,8 @@ Q_SIGNALS:
     /** The wallpaper was replaced (new, loaded, imported) or its file or saved state changed. */
     void changed();
     void statusText(const QString &text);
+    /** A line for the window's log panel, kept with the builds' lines (where an import was unpacked). */
+    void logLine(const QString &text);
     /** The list of recent wallpapers changed. */
     void recentChanged();
 

@@ -4,6 +4,7 @@
 #include "device/frmnophone.h"
 #include "lang/formtranslator.h"
 #include "lang/languagefile.h"
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "testregistry.h"
 
@@ -80,15 +81,37 @@ private Q_SLOTS:
     void controlsByName()
     {
         TfrmNoPhone dialog;
-        QCOMPARE(dialog.size(), QSize(696, 490));
         QCOMPARE(dialog.objectName(), QStringLiteral("frmNoPhone"));
-        const char *names[] = { "pnlImage", "imgGetAnError", "lblCantFinePhone", "lblConfirm", "lblLinkUsb",
-            "imgUSBComputer", "imgZoomin1", "lblUSBDebugging", "lblSettingPosition", "imgUSBDebugging", "imgZoomin2",
-            "lblADBDriver", "imgADBDriver", "imgZoomin3", "imgUSBComputer2", "imgUSBDebugging2", "imgADBDriver2",
-            "btnOK", "pnlConnectToDevice" };
+        const char *names[] = { "pnlImage", "imgGetAnError", "lblCantFinePhone", "lblSeen", "lblConfirm",
+            "lblDeveloperOptions", "imgDeveloperOptions", "lblUSBDebugging", "imgUSBDebugging", "lblLinkUsb",
+            "imgAllowDebugging", "lblPermissions", "lblPermissionCommands", "imgPermissions", "imgDeveloperOptions2",
+            "imgUSBDebugging2", "imgAllowDebugging2", "imgPermissions2", "btnRetry", "btnOK", "btnSaveToFile",
+            "pnlConnectToDevice" };
         for (const char *name : names)
             QVERIFY2(child(&dialog, name), name);
         QVERIFY(dialog.findChild<QTimer *>(QStringLiteral("tmrADB")));
+    }
+
+    // Laid out by its texts, it fits a small screen with every step whole.
+    void fitsASmallScreen()
+    {
+        TfrmNoPhone dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize wanted = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
+        QVERIFY2(wanted.width() <= 1024 && wanted.height() <= 700,
+            qPrintable(QStringLiteral("%1x%2").arg(wanted.width()).arg(wanted.height())));
+        dialog.resize(wanted);
+        QCoreApplication::sendPostedEvents();
+        for (const char *name : { "lblDeveloperOptions", "lblUSBDebugging", "lblLinkUsb", "lblPermissions" }) {
+            auto *label = dialog.findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+        }
+        // The commands are there to copy as they stand.
+        const QString commands = dialog.findChild<QLabel *>(QStringLiteral("lblPermissionCommands"))->text();
+        QVERIFY(commands.contains(QLatin1String("sudo apt install android-sdk-platform-tools-common")));
+        QVERIFY(commands.contains(QLatin1String("sudo usermod -aG plugdev $USER")));
+        dialog.close();
     }
 
     void shippedTextsAreTheWindowsOwn()
@@ -109,7 +132,7 @@ private Q_SLOTS:
             QVERIFY2(target, qPrintable(line));
             targets << target;
         }
-        QCOMPARE(targets.size(), 10);
+        QCOMPARE(targets.size(), 11);
         const auto texts = [&] {
             QStringList result;
             for (QObject *target : std::as_const(targets))
@@ -132,22 +155,27 @@ private Q_SLOTS:
         file.write("frmNoPhone.Caption=Ger\xc3\xa4t nicht gefunden\n"
                    "btnOK.Caption=Schlie\xc3\x9f"
                    "en\n"
-                   "lblUSBDebugging.Caption=(2) Vergewissern Sie sich, dass das USB-Debugging eingeschaltet ist.\n");
+                   "lblUSBDebugging.Caption=(2) Schalten Sie das USB-Debugging ein: Einstellungen > System > "
+                   "Entwickleroptionen > USB-Debugging. Dieser Satz ist lang, damit er umbrechen muss, statt in "
+                   "das Bild daneben zu laufen.\n");
         file.close();
         TAdbTool bridge;
         TfrmNoPhone dialog(nullptr, &bridge);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ger\u00e4t nicht gefunden"));
         QCOMPARE(child(&dialog, "btnOK")->property("text").toString(), QStringLiteral("Schlie\u00dfen"));
-        // The longer sentence pushes the menu path along instead of running into it.
-        QVERIFY(child(&dialog, "lblSettingPosition")->x() > child(&dialog, "lblUSBDebugging")->geometry().right());
+        // The longer sentence wraps, whole, beside its picture.
+        auto *step = dialog.findChild<QLabel *>(QStringLiteral("lblUSBDebugging"));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(step->heightForWidth(step->width()) <= step->height());
+        QVERIFY(!step->geometry().intersects(child(&dialog, "imgUSBDebugging")->geometry()));
         dialog.close();
     }
 
     void picturesAreDrawn()
     {
-        for (DevicePicture picture : { DevicePicture::ErrorSign, DevicePicture::Magnifier, DevicePicture::UsbCable,
-                 DevicePicture::UsbDebugging, DevicePicture::DebugDriver }) {
+        for (DevicePicture picture : { DevicePicture::ErrorSign, DevicePicture::DeveloperOptions,
+                 DevicePicture::UsbDebugging, DevicePicture::AllowDebugging, DevicePicture::Permissions }) {
             for (const QSize size : { devicePictureSize(picture), QSize(105, 87) }) {
                 const QImage image = renderDevicePicture(picture, size);
                 QCOMPARE(image.size(), size);
@@ -166,22 +194,19 @@ private Q_SLOTS:
     void hoverShowsTheLargePicture_data()
     {
         QTest::addColumn<QString>("thumbnail");
-        QTest::addColumn<QString>("magnifier");
         QTest::addColumn<QString>("large");
-        QTest::newRow("cable") << "imgUSBComputer"
-                               << "imgZoomin1"
-                               << "imgUSBComputer2";
+        QTest::newRow("developer options") << "imgDeveloperOptions"
+                                           << "imgDeveloperOptions2";
         QTest::newRow("debugging") << "imgUSBDebugging"
-                                   << "imgZoomin2"
                                    << "imgUSBDebugging2";
-        QTest::newRow("driver") << "imgADBDriver"
-                                << "imgZoomin3"
-                                << "imgADBDriver2";
+        QTest::newRow("allow") << "imgAllowDebugging"
+                               << "imgAllowDebugging2";
+        QTest::newRow("permissions") << "imgPermissions"
+                                     << "imgPermissions2";
     }
     void hoverShowsTheLargePicture()
     {
         QFETCH(QString, thumbnail);
-        QFETCH(QString, magnifier);
         QFETCH(QString, large);
         AdbStandin standin;
         TAdbTool bridge;
@@ -189,18 +214,21 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QWidget *small = dialog.findChild<QWidget *>(thumbnail);
-        QWidget *sign = dialog.findChild<QWidget *>(magnifier);
         QWidget *big = dialog.findChild<QWidget *>(large);
-        QVERIFY(small && sign && big);
+        QVERIFY(small && big);
         QVERIFY(!big->isVisible());
         hover(small, true);
         QVERIFY(big->isVisible());
+        // Larger than the small one, inside the window, and clear of every
+        // small picture, so it never takes the pointer from them.
+        QVERIFY(big->width() > small->width() && big->height() > small->height());
+        QVERIFY(dialog.rect().contains(big->geometry()));
+        for (const char *name : { "imgDeveloperOptions", "imgUSBDebugging", "imgAllowDebugging", "imgPermissions" }) {
+            QWidget *other = child(&dialog, name);
+            QVERIFY2(!big->geometry().intersects(QRect(other->mapTo(&dialog, QPoint(0, 0)), other->size())), name);
+        }
         hover(small, false);
         QVERIFY(!big->isVisible());
-        hover(sign, true);
-        QVERIFY(big->isVisible());
-        // The large picture lies clear of the thumbnails, so it never takes the pointer from them.
-        QVERIFY(!big->geometry().intersects(small->geometry()));
         dialog.close();
     }
 
@@ -377,6 +405,71 @@ private Q_SLOTS:
         QVERIFY(!advice->isVisible());
         QVERIFY(dialog.doPublish());
         dialog.close();
+    }
+
+    // The dialog says which case the bridge shows, and marks the step that mends it.
+    void saysWhatItSees_data()
+    {
+        QTest::addColumn<QString>("devices");
+        QTest::addColumn<int>("seen");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("no phone") << "none" << int(TfrmNoPhone::Seen::NoPhone) << int(MessageId::NoPhoneSeenNone)
+                                  << QString();
+        QTest::newRow("not allowed yet") << "locked" << int(TfrmNoPhone::Seen::Unauthorized)
+                                         << int(MessageId::NoPhoneSeenUnauthorized) << "lblLinkUsb";
+        QTest::newRow("no permissions") << "nopermission" << int(TfrmNoPhone::Seen::NoPermissions)
+                                        << int(MessageId::NoPhoneSeenNoPermissions) << "lblPermissions";
+        // Of two phones, the one this user may not open says most.
+        QTest::newRow("both") << "stuck" << int(TfrmNoPhone::Seen::NoPermissions)
+                              << int(MessageId::NoPhoneSeenNoPermissions) << "lblPermissions";
+        QTest::newRow("offline") << "offline" << int(TfrmNoPhone::Seen::Other) << -1 << QString();
+    }
+    void saysWhatItSees()
+    {
+        QFETCH(QString, devices);
+        QFETCH(int, seen);
+        QFETCH(int, message);
+        QFETCH(QString, step);
+        AdbStandin standin(QStringLiteral("DEVICES=") + devices);
+        TAdbTool bridge;
+        TfrmNoPhone dialog(nullptr, &bridge);
+        dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(int(dialog.seen()), seen, 5000);
+        auto *said = dialog.findChild<QLabel *>(QStringLiteral("lblSeen"));
+        QCOMPARE(said->isVisible(), message >= 0);
+        if (message >= 0)
+            QCOMPARE(said->text(), Msg(message));
+        for (const char *name : { "lblDeveloperOptions", "lblUSBDebugging", "lblLinkUsb", "lblPermissions" })
+            QCOMPARE(dialog.findChild<QLabel *>(QLatin1String(name))->font().bold(), step == QLatin1String(name));
+        dialog.close();
+    }
+
+    // Retry lists the phones at once and closes the dialog as soon as one answers.
+    void retryClosesWhenAPhoneAnswers()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=none"));
+        TAdbTool bridge;
+        TfrmNoPhone dialog(nullptr, &bridge);
+        QWidget *connecting = child(&dialog, "pnlConnectToDevice");
+        bool connectingShown = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, [&] { connectingShown = connectingShown || connecting->isVisible(); });
+        watcher.start(10);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.seen(), TfrmNoPhone::Seen::NoPhone, 5000);
+        QVERIFY(waitForPolls(dialog, bridge, 1));
+        const int before = standin.callCount(kDevicesCall);
+        qobject_cast<QPushButton *>(child(&dialog, "btnRetry"))->click();
+        // Nothing yet: it asked again and stays open.
+        QTRY_VERIFY_WITH_TIMEOUT(standin.callCount(kDevicesCall) > before, 5000);
+        QVERIFY(dialog.isVisible());
+        standin.play(QStringLiteral("DEVICES=one"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QVERIFY(dialog.doPublish());
+        QVERIFY(!connectingShown);
     }
 };
 

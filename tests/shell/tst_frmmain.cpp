@@ -11,20 +11,27 @@
 #include "testregistry.h"
 #include "util/paths.h"
 #include "widgets/dialoghelper.h"
+#include "widgets/filedialogsize.h"
 #include "widgets/imageview.h"
 #include "widgets/inputdialogs.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -478,6 +485,41 @@ private Q_SLOTS:
             QVERIFY2(path.startsWith(m_dir.filePath(QStringLiteral("out/trip/"))), qPrintable(path));
         QVERIFY(!action("actSaveProject")->isEnabled());
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Trip: day 1?"));
+        // Where it was unpacked stays in the log, after the status bar has moved on.
+        const QString unpacked = Msg(
+            MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("out/trip/"))) });
+        auto *log = m_window->findChild<QPlainTextEdit *>(QStringLiteral("mmoInstallMessage"));
+        QVERIFY(log);
+        QVERIFY2(log->toPlainText().contains(unpacked), qPrintable(log->toPlainText()));
+    }
+
+    // "Add photos" opens on a folder, with no file name filled in, and large
+    // enough to read its columns, also where the pictures folder is missing.
+    void addPhotosDialogOpensReadable()
+    {
+        SizeFileDialogsFromScreen(qApp);
+        newWallpaper(QStringLiteral("W"));
+        QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+        bool seen = false;
+        whenDialogOpens([&seen](QWidget *dialog) {
+            const std::unique_ptr<QWidget, void (*)(QWidget *)> closer(dialog, [](QWidget *open) { open->close(); });
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QCOMPARE(name->text(), QString());
+            QVERIFY(QFileInfo(files->directory().absolutePath()).isDir());
+            const QSize free = files->screen()->availableGeometry().size();
+            QVERIFY2(files->width() >= free.width() * 0.55 && files->height() >= free.height() * 0.55,
+                qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                               .arg(files->width())
+                               .arg(files->height())
+                               .arg(free.width())
+                               .arg(free.height())));
+            seen = true;
+        });
+        action("actAddImages")->trigger();
+        QVERIFY(seen);
     }
 
     // What a package names but does not hold is left out and named in one notice.
