@@ -668,14 +668,17 @@ void TfrmMain::previewRead(const QString &path, const QImage &image, const QStri
         m_unreadablePreview = { m_previewVersion, error };
     } else {
         ievPreview->showPhoto(path, image);
-        if (m_fit) {
-            m_fit();
-            showZoom();
-        } else {
+        if (!m_fit)
             setZoom(fOldZoom);
-        }
     }
     updateActions();
+    if (!image.isNull() && m_fit) {
+        // A fit needs the view in its place, at its size.
+        if (QLayout *area = ievPreview->parentWidget()->layout())
+            area->activate();
+        m_fit();
+        showZoom();
+    }
 }
 
 void TfrmMain::previewSelected()

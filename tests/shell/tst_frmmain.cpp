@@ -630,8 +630,13 @@ private Q_SLOTS:
         QTRY_COMPARE(view->fileName(), next);
         const QSizeF nextShown = QSizeF(tall.size()) * view->zoom() / 100;
         if (command == QLatin1String("actFitWhole")) {
-            QVERIFY(nextShown.height() <= view->viewport()->height() + 0.5);
-            QVERIFY(qAbs(nextShown.height() - view->viewport()->height()) < 1.5);
+            const QString sizes = QStringLiteral("%1x%2 in %3x%4")
+                                      .arg(nextShown.width())
+                                      .arg(nextShown.height())
+                                      .arg(view->viewport()->width())
+                                      .arg(view->viewport()->height());
+            QVERIFY2(nextShown.height() <= view->viewport()->height() + 0.5, qPrintable(sizes));
+            QVERIFY2(qAbs(nextShown.height() - view->viewport()->height()) < 1.5, qPrintable(sizes));
         } else if (command == QLatin1String("actActualPixels")) {
             QCOMPARE(view->zoom(), 100.0);
         } else {

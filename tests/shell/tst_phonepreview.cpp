@@ -107,6 +107,7 @@ private Q_SLOTS:
     {
         const QString wide = makePhoto(QStringLiteral("framed.png"), QSize(3000, 2000));
         m_window->appendImages({ wide });
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
         action("actPhoneView")->trigger();
         TPhoneView *view = phone()->phoneView();
         const QSize screen = view->wallpaperGeometry().screen;
