@@ -330,6 +330,7 @@ enum : int {
                              // value, the value used)
     ValuesCorrected = 413, // notice after loading: values of the wallpaper that were corrected, one a line
     ValueCorrectedLine = 414, // command-line build: a value that was corrected
+    UndoFramePhoto = 415, // undo step: a photo's framing on the phone changed
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
