@@ -331,6 +331,7 @@ enum : int {
     ValuesCorrected = 413, // notice after loading: values of the wallpaper that were corrected, one a line
     ValueCorrectedLine = 414, // command-line build: a value that was corrected
     UndoFramePhoto = 415, // undo step: a photo's framing on the phone changed
+    PhoneViewFitted = 416, // phone view: the whole photo shows with bars and does not move across the pages
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -287,7 +287,9 @@ QString TPhoneView::infoText() const
     } else {
         lines << Msg(MessageId::PhoneViewSharp, { g.screen.width(), g.screen.height() });
     }
-    if (g.panPixels >= 1)
+    if (g.fit == FramingFit::Fit)
+        lines << Msg(MessageId::PhoneViewFitted);
+    else if (g.panPixels >= 1)
         lines << Msg(MessageId::PhoneViewPans, { qRound(g.panPixels) });
     else
         lines << Msg(MessageId::PhoneViewNoPan);

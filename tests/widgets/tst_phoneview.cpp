@@ -205,6 +205,9 @@ private Q_SLOTS:
         fit.fit = FramingFit::Fit;
         showPhoto(view, QSize(3000, 2000), QSize(1080, 2400), fit);
         QCOMPARE(view.wallpaperGeometry().fit, FramingFit::Fit);
+        // Not said to fill the screen.
+        QVERIFY2(view.infoText().contains(Msg(MessageId::PhoneViewFitted)), qPrintable(view.infoText()));
+        QVERIFY(!view.infoText().contains(Msg(MessageId::PhoneViewNoPan)));
         QSignalSpy chosen(&view, &TPhoneView::framingChosen);
         const QPoint from = view.screenArea().center().toPoint();
         QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
