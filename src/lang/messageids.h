@@ -333,6 +333,8 @@ enum : int {
     NoPhoneSeenNone = 415, // no-phone dialog: the bridge lists no phone at all
     NoPhoneSeenUnauthorized = 416, // no-phone dialog: a phone is listed that has not allowed debugging
     NoPhoneSeenNoPermissions = 417, // no-phone dialog: a phone is listed that this user may not open
+    UndoFramePhoto = 418, // undo step: a photo's framing on the phone changed
+    PhoneViewFitted = 419, // phone view: the whole photo shows with bars and does not move across the pages
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -54,9 +54,11 @@ QSize WallpaperPhotoSize(const QSize &size)
     return QSize(int(w), int(h));
 }
 
-WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen, const QPointF &focus)
+WallpaperGeometry ComputeWallpaperGeometry(
+    const QSize &photo, const QSize &screen, const QPointF &focus, FramingFit fit)
 {
     WallpaperGeometry g;
+    g.fit = fit;
     g.photo = photo;
     g.screen = screen;
     g.focus = QPointF(std::clamp(focus.x(), 0.0, 1.0), std::clamp(focus.y(), 0.0, 1.0));
@@ -83,24 +85,29 @@ WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &scre
     g.sampleSize = sample;
     g.decoded = QSize(std::max(1, w), std::max(1, h));
 
-    // Cover the screen, in floats as the phone computes it.
+    // Cover the screen (or fit into it), in floats as the phone computes it.
+    const bool fits = fit == FramingFit::Fit;
     const float bw = float(g.decoded.width());
     const float bh = float(g.decoded.height());
     const float cw = float(screen.width());
     const float ch = float(screen.height());
-    g.scale = std::max(cw / bw, ch / bh);
+    g.scale = fits ? std::min(cw / bw, ch / bh) : std::max(cw / bw, ch / bh);
     const float dw = bw * g.scale;
     const float dh = bh * g.scale;
     g.drawn = QSizeF(dw, dh);
-    g.panPixels = std::max(0.0f, dw - cw);
-    g.enlargement =
-        std::max(double(screen.width()) / g.converted.width(), double(screen.height()) / g.converted.height());
-    const auto covers = [&screen](const QSize &size) {
-        return size.width() >= screen.width() && size.height() >= screen.height();
+    g.panPixels = fits ? 0.0f : std::max(0.0f, dw - cw);
+    const double ex = double(screen.width()) / g.converted.width();
+    const double ey = double(screen.height()) / g.converted.height();
+    g.enlargement = fits ? std::min(ex, ey) : std::max(ex, ey);
+    // Filling, the photo must cover the screen both ways to stay sharp;
+    // fitted, it must reach one of the screen's sides.
+    const auto enough = [&screen, fits](const QSize &size) {
+        return fits ? size.width() >= screen.width() || size.height() >= screen.height()
+                    : size.width() >= screen.width() && size.height() >= screen.height();
     };
-    g.soft = !covers(g.converted);
+    g.soft = !enough(g.converted);
     if (g.soft)
-        g.softness = covers(photo) ? WallpaperSoftness::PixelCap : WallpaperSoftness::SmallPhoto;
+        g.softness = enough(photo) ? WallpaperSoftness::PixelCap : WallpaperSoftness::SmallPhoto;
     return g;
 }
 
@@ -113,6 +120,8 @@ QRectF WallpaperGeometry::drawnRect(double offset) const
     const float ch = float(screen.height());
     const float w = float(drawn.width());
     const float h = float(drawn.height());
+    if (fit == FramingFit::Fit)
+        return QRectF((cw - w) * 0.5f, (ch - h) * 0.5f, w, h);
     const float k = place(float(focus.x()), w, cw);
     const float twice = o + o;
     const float p = o > 0.5f ? k + (1.0f - k) * (twice - 1.0f) : k * twice;
@@ -132,7 +141,48 @@ QRectF WallpaperGeometry::visibleRect(double offset) const
     const double ky = double(converted.height()) / decoded.height();
     const QRectF inDecoded(
         -onScreen.x() * toDecoded, -onScreen.y() * toDecoded, screen.width() * toDecoded, screen.height() * toDecoded);
-    return QRectF(inDecoded.x() * kx, inDecoded.y() * ky, inDecoded.width() * kx, inDecoded.height() * ky);
+    const QRectF shown(inDecoded.x() * kx, inDecoded.y() * ky, inDecoded.width() * kx, inDecoded.height() * ky);
+    // A fitted photo shows whole; the screen around it is bars.
+    return fit == FramingFit::Fit ? shown.intersected(QRectF(QPointF(0, 0), QSizeF(converted))) : shown;
+}
+
+QPointF WallpaperGeometry::shownFocus() const
+{
+    if (!isValid() || fit == FramingFit::Fit)
+        return focus;
+    // The screen centres on the focus as far as the photo lets it: the
+    // focus kept in its range. Along a side the screen shows whole the
+    // focus has no effect and is kept.
+    const QRectF range = focusRange();
+    const double x = range.width() > 0 ? std::clamp(focus.x(), range.left(), range.right()) : focus.x();
+    const double y = range.height() > 0 ? std::clamp(focus.y(), range.top(), range.bottom()) : focus.y();
+    return QPointF(x, y);
+}
+
+QRectF WallpaperGeometry::focusRange() const
+{
+    if (!isValid() || fit == FramingFit::Fit)
+        return QRectF(0.5, 0.5, 0, 0);
+    // Half the screen, as a fraction of the drawn photo, from either end.
+    const auto margin = [](double drawnSide, double screenSide) {
+        return drawnSide > screenSide ? screenSide / (2 * drawnSide) : 0.5;
+    };
+    const double mx = margin(drawn.width(), screen.width());
+    const double my = margin(drawn.height(), screen.height());
+    return QRectF(QPointF(mx, my), QPointF(1 - mx, 1 - my));
+}
+
+QPointF MovedFocus(const WallpaperGeometry &geometry, const QPointF &delta)
+{
+    if (!geometry.isValid())
+        return geometry.focus;
+    const QRectF range = geometry.focusRange();
+    const QPointF from = geometry.shownFocus();
+    const double x =
+        range.width() > 0 ? std::clamp(from.x() + delta.x(), range.left(), range.right()) : geometry.focus.x();
+    const double y =
+        range.height() > 0 ? std::clamp(from.y() + delta.y(), range.top(), range.bottom()) : geometry.focus.y();
+    return QPointF(x, y);
 }
 
 QSize WallpaperSourceSize(const QString &path)

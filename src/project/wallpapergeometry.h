@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/photoframing.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -86,21 +88,44 @@ struct WallpaperGeometry
     QSize screen;
     /** The point of the photo the screen is centred on as far as it allows, as fractions of its sides. */
     QPointF focus{ 0.5, 0.5 };
+    /** Whether the photo fills the screen (cut) or fits into it (whole, with bars). */
+    FramingFit fit = FramingFit::Fill;
 
     bool isValid() const { return !converted.isEmpty() && !screen.isEmpty(); }
     /** Where the photo is drawn on the screen at page offset 0..1: the drawing's rectangle (x, y, w, h). */
     QRectF drawnRect(double offset) const;
     /** The part of the converted photo that the screen shows at page offset 0..1, in converted-photo pixels. */
     QRectF visibleRect(double offset) const;
+    /**
+     * The focus as the screen shows it, as fractions of the photo's sides:
+     * the centre of what the middle page shows. It is the focus itself
+     * where the photo lets the screen centre on it, else the nearest point
+     * it does.
+     */
+    QPointF shownFocus() const;
+    /**
+     * The focal points that move what the screen shows, as fractions of the
+     * photo's sides: along a side longer than the screen's, from half the
+     * screen to the photo's end less half the screen; along a side the
+     * screen shows whole (and for a fitted photo), only the centre.
+     */
+    QRectF focusRange() const;
 };
 
 /**
  * The geometry of a photo of this size (turned by its orientation) on a
  * screen of this size, framed around focus (fractions of the photo's sides,
- * clamped to 0..1).
+ * clamped to 0..1), filling the screen or fitted into it.
  */
-WallpaperGeometry ComputeWallpaperGeometry(
-    const QSize &photo, const QSize &screen, const QPointF &focus = QPointF(0.5, 0.5));
+WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen,
+    const QPointF &focus = QPointF(0.5, 0.5), FramingFit fit = FramingFit::Fill);
+
+/**
+ * The focus that moves what the screen shows by delta (fractions of the
+ * photo's sides) from what geometry shows now, kept in its focusRange();
+ * along a side the screen shows whole the focus stays as it was.
+ */
+QPointF MovedFocus(const WallpaperGeometry &geometry, const QPointF &delta);
 
 /**
  * The size of the photo file as the build sees it: its stored size, turned

@@ -84,7 +84,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         return QString();
     });
     m_build = new TBuildController(this, pnlMain, m_wallpaper, UserConfig);
-    m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper);
+    m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper, m_list);
     m_handed = new THandedFiles(
         this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
         [this](const QStringList &paths) { openHandedFiles(paths); });
@@ -244,6 +244,9 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
             {}, "zoom-select", [this] { setCropZoomMode(); }, always },
         { &M::mniMovebyhand, "mniMovebyhand", "Pan", "Pan: drag the photo to move it in view", {}, "transform-browse",
             [this] { setHandMode(); }, always },
+        // The phone view's framing of the selected photo, back to its centre.
+        { &M::actCentreFraming, "actCentreFraming", "Centre", "Frame the selected photo around its centre on the phone",
+            {}, "focus-centre", [this] { m_phonePreview->centre(); }, [this] { return m_phonePreview->canCentre(); } },
     };
 }
 
@@ -366,7 +369,7 @@ void TfrmMain::layOutCommands()
             actRemove, actClear, nullptr, actEditImage });
     addMenu("mniView", tr("&View"),
         { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction, nullptr, actZoomout, actZoomin,
-            nullptr, mniZoombycrop, mniMovebyhand, nullptr, actPhoneView });
+            nullptr, mniZoombycrop, mniMovebyhand, nullptr, actPhoneView, actCentreFraming });
     addMenu("mniBuild", tr("&Build"), { actBuild, actBuildToFile, actSendOverWifi });
     addMenu("mniHelp", tr("&Help"), { actHelp, actAbout, actContact });
 
@@ -423,6 +426,7 @@ void TfrmMain::layOutCommands()
     pnlPageSetting->addButton(actEditImage)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pnlPageSetting->addSeparator();
     pnlPageSetting->addButton(actPhoneView)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_phonePreview->phoneView()->addFramingAction(actCentreFraming);
 
     // Context menus of the list and the preview.
     auto *pmImageList = fill(new QMenu(this),

@@ -210,6 +210,7 @@ private:
     QAction *actWallpaperDetails = nullptr;
     QAction *mniZoombycrop = nullptr;
     QAction *mniMovebyhand = nullptr;
+    QAction *actCentreFraming = nullptr;
 
     QToolBar *clbrMain = nullptr;
     QToolButton *btnAddImages = nullptr;

@@ -284,6 +284,19 @@ void TListCommands::selectAll()
     Q_EMIT changed();
 }
 
+void TListCommands::setFraming(int index, const TPhotoFraming &framing)
+{
+    if (index < 0 || index >= m_wallpaper->photoCount() || m_wallpaper->photos().getImage(index).framing() == framing)
+        return;
+    record(Msg(MessageId::UndoFramePhoto), [this, index, &framing] {
+        const QList<int> selection = m_list->selectedIndicesInOrder();
+        TImageInfoList photos = m_wallpaper->photos();
+        photos.getImage(index).setFraming(framing);
+        m_wallpaper->setPhotos(photos);
+        m_list->selectInOrder(selection);
+    });
+}
+
 void TListCommands::replacePhoto(const QString &oldPath, const QString &newPath)
 {
     // One step of the list's history, so undo and redo keep the new file.

@@ -60,6 +60,8 @@ public:
     void selectAll();
     /** Every entry of the photo at oldPath now names newPath: one step of the history. */
     void replacePhoto(const QString &oldPath, const QString &newPath);
+    /** The photo at index is framed so: one step of the history; the selection stays. */
+    void setFraming(int index, const TPhotoFraming &framing);
 
     bool hasSelection() const;
     bool canMoveUp() const;

@@ -4,6 +4,7 @@
 #include "lang/messagetable.h"
 #include "project/wallpaper.h"
 #include "project/wallpapergeometry.h"
+#include "shell/listcommands.h"
 #include "shell/thumbnaillist.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
@@ -88,8 +89,9 @@ private:
 
 } // namespace
 
-TPhonePreview::TPhonePreview(QWidget *window, TImageView *preview, TThumbnailList *list, TWallpaper *wallpaper)
-    : QObject(window), m_preview(preview), m_list(list), m_wallpaper(wallpaper)
+TPhonePreview::TPhonePreview(
+    QWidget *window, TImageView *preview, TThumbnailList *list, TWallpaper *wallpaper, TListCommands *commands)
+    : QObject(window), m_preview(preview), m_list(list), m_wallpaper(wallpaper), m_commands(commands)
 {
     setObjectName(QStringLiteral("phonePreview"));
     // A photo framed anew is shown framed anew.
@@ -115,6 +117,11 @@ TPhonePreview::TPhonePreview(QWidget *window, TImageView *preview, TThumbnailLis
     m_view->installEventFilter(this);
     connect(preview, &TImageView::imageChanged, this, &TPhonePreview::followPreview);
     connect(m_view, &TPhoneView::screenChanged, this, [this] { m_list->viewport()->update(); });
+    connect(m_view, &TPhoneView::framingChosen, this, [this](const TPhotoFraming &framing) {
+        const int row = shownPhoto();
+        if (row >= 0)
+            m_commands->setFraming(row, framing);
+    });
 
     list->setItemDelegate(new SoftBadgeDelegate(list->itemDelegate(), list, this));
 }
@@ -170,13 +177,41 @@ void TPhonePreview::followPreview()
     if (!source.isValid())
         source = preview->image().size();
     // The photo's framing is its entry's in the wallpaper.
-    QPointF focus(0.5, 0.5);
+    const int row = shownPhoto();
+    m_view->setPhoto(
+        preview->image(), source, row >= 0 ? m_wallpaper->photos().getImage(row).framing() : TPhotoFraming());
+}
+
+int TPhonePreview::shownPhoto() const
+{
+    if (!m_preview->hasImage())
+        return -1;
+    const QString shown = m_preview->fileName();
     const TImageInfoList &photos = m_wallpaper->photos();
+    // The selected entry, or the first of the same photo (a photo may be listed twice).
+    const int selected = m_list->currentSelectedIndex();
+    if (selected >= 0 && selected < photos.imageCount() && photos.getImage(selected).resourceImage() == shown)
+        return selected;
     for (int i = 0; i < photos.imageCount(); ++i) {
-        if (photos.getImage(i).resourceImage() == preview->fileName()) {
-            focus = QPointF(photos.getImage(i).framing().focusX, photos.getImage(i).framing().focusY);
-            break;
-        }
+        if (photos.getImage(i).resourceImage() == shown)
+            return i;
     }
-    m_view->setPhoto(preview->image(), source, focus);
+    return -1;
+}
+
+bool TPhonePreview::canCentre() const
+{
+    const int row = shownPhoto();
+    return row >= 0 && !m_wallpaper->photos().getImage(row).framing().isCentred();
+}
+
+void TPhonePreview::centre()
+{
+    const int row = shownPhoto();
+    if (row < 0)
+        return;
+    TPhotoFraming framing = m_wallpaper->photos().getImage(row).framing();
+    framing.focusX = 0.5;
+    framing.focusY = 0.5;
+    m_commands->setFraming(row, framing);
 }

@@ -343,6 +343,16 @@ void TThumbnailList::setWallpaper(TWallpaper *wallpaper)
 
 void TThumbnailList::showPhotos()
 {
+    // Only the photos' framing changed: the thumbnails and the selection stay.
+    if (m_wallpaper && m_wallpaper->photos().imageCount() == count()) {
+        bool same = true;
+        for (int i = 0; same && i < count(); ++i)
+            same = m_wallpaper->photos().getImage(i).resourceImage() == pathAt(i);
+        if (same) {
+            viewport()->update();
+            return;
+        }
+    }
     m_programSelecting = true;
     m_selectionOrder.clear();
     m_items.clear();

@@ -3,12 +3,18 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 
+#include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +24,15 @@ const QColor kBackground(38, 42, 48);
 
 const QColor kPanelText(230, 232, 235);
 constexpr int kPages = 5;
+// An arrow key moves the focus by this fraction of the photo's side; with Shift, ten times as far.
+constexpr double kKeyStep = 0.01;
+
+QIcon swatch(const QColor &colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour.isValid() ? colour : QColor(Qt::transparent));
+    return QIcon(pixmap);
+}
 } // namespace
 
 TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
@@ -62,11 +77,70 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     m_canvasSpace = new QWidget(this);
     m_canvasSpace->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // How the photo meets the screen, its bars and its time.
+    m_framingRow = new QHBoxLayout;
+    cmbFit = new QComboBox(this);
+    cmbFit->setObjectName(QStringLiteral("cmbFit"));
+    cmbFit->addItem(tr("Fill the screen"), int(FramingFit::Fill));
+    cmbFit->addItem(tr("Fit the whole photo"), int(FramingFit::Fit));
+    cmbFit->setToolTip(tr("Fill: the photo covers the screen and is cut. Fit: the whole photo shows, with bars"));
+    cmbBars = new QComboBox(this);
+    cmbBars->setObjectName(QStringLiteral("cmbBars"));
+    cmbBars->addItem(tr("Bars: blurred photo"));
+    cmbBars->addItem(tr("Bars: colour"));
+    btnBarColour = new QToolButton(this);
+    btnBarColour->setObjectName(QStringLiteral("btnBarColour"));
+    btnBarColour->setText(tr("Colour..."));
+    btnBarColour->setToolTip(tr("Choose the bars' colour"));
+    btnBarColour->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *timeLabel = new QLabel(tr("Time:"), this);
+    timeLabel->setObjectName(QStringLiteral("lblPhotoTime"));
+    spnPhotoTime = new QSpinBox(this);
+    spnPhotoTime->setObjectName(QStringLiteral("spnPhotoTime"));
+    spnPhotoTime->setRange(0, TPhotoFraming::MaxSeconds);
+    spnPhotoTime->setSuffix(tr(" s"));
+    spnPhotoTime->setSpecialValueText(tr("the wallpaper's interval"));
+    spnPhotoTime->setToolTip(tr("How long this photo stays on the phone; 0: the wallpaper's interval"));
+    // A typed time counts once, when it is entered.
+    spnPhotoTime->setKeyboardTracking(false);
+    timeLabel->setBuddy(spnPhotoTime);
+    m_framingRow->addWidget(cmbFit);
+    m_framingRow->addWidget(cmbBars);
+    m_framingRow->addWidget(btnBarColour);
+    m_framingRow->addSpacing(24);
+    m_framingRow->addWidget(timeLabel);
+    m_framingRow->addWidget(spnPhotoTime);
+    m_framingRow->addStretch();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 10);
     layout->addLayout(top);
+    layout->addLayout(m_framingRow);
     layout->addWidget(m_canvasSpace, 1);
     layout->addWidget(lblPhoneInfo);
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(cmbFit, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_framing.fit = FramingFit(cmbFit->currentData().toInt());
+        recompute();
+        finishChange();
+    });
+    connect(cmbBars, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (index == 0) {
+            m_framing.barColour = QColor();
+            recompute();
+            finishChange();
+        } else if (!m_framing.barColour.isValid()) {
+            chooseBarColour();
+        }
+    });
+    connect(btnBarColour, &QToolButton::clicked, this, &TPhoneView::chooseBarColour);
+    connect(spnPhotoTime, qOverload<int>(&QSpinBox::valueChanged), this, [this](int seconds) {
+        if (seconds == m_framing.seconds)
+            return;
+        m_framing.seconds = seconds;
+        finishChange();
+    });
 
     connect(cmbPhoneScreen, qOverload<int>(&QComboBox::activated), this, [this] {
         const QSize size = screenSize();
@@ -78,9 +152,12 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     recompute();
 }
 
-void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const QPointF &focus)
+void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const TPhotoFraming &framing)
 {
-    m_focus = focus;
+    // A drag or arrow keys under way end with the photo they moved.
+    m_dragging = false;
+    m_framing = framing;
+    m_reported = framing;
     // Only drawn small: a copy of at most 2048 pixels a side keeps the page
     // slider smooth with large photos.
     constexpr int kDrawnSide = 2048;
@@ -88,7 +165,67 @@ void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const 
         ? picture.scaled(kDrawnSide, kDrawnSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : picture;
     m_sourceSize = sourceSize.isValid() ? sourceSize : picture.size();
+    // The bars' blur: the photo made tiny and drawn large again.
+    m_blurred = m_picture.isNull() ? QImage()
+                                   : m_picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                         .scaled(m_picture.size().scaled(240, 240, Qt::KeepAspectRatio),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     recompute();
+}
+
+void TPhoneView::addFramingAction(QAction *action)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_framingRow->insertWidget(0, button);
+}
+
+void TPhoneView::chooseBarColour()
+{
+    // Not modal: the view goes on drawing, and the choice is taken when made.
+    if (!m_colourDialog) {
+        m_colourDialog = new QColorDialog(this);
+        m_colourDialog->setObjectName(QStringLiteral("dlgBarColour"));
+        m_colourDialog->setWindowTitle(tr("The bars' colour"));
+        connect(m_colourDialog, &QColorDialog::colorSelected, this, [this](const QColor &colour) {
+            if (!colour.isValid() || m_picture.isNull())
+                return;
+            m_framing.barColour = colour.toRgb();
+            m_framing.barColour.setAlpha(255);
+            recompute();
+            finishChange();
+        });
+        // Cancelled, the bars stay as they were.
+        connect(m_colourDialog, &QDialog::rejected, this, &TPhoneView::showFramingControls);
+    }
+    m_colourDialog->setCurrentColor(m_framing.barColour.isValid() ? m_framing.barColour : QColor(Qt::black));
+    m_colourDialog->open();
+}
+
+void TPhoneView::finishChange()
+{
+    showFramingControls();
+    if (m_framing == m_reported || m_picture.isNull())
+        return;
+    m_reported = m_framing;
+    Q_EMIT framingChosen(m_framing);
+}
+
+void TPhoneView::showFramingControls()
+{
+    const bool photo = !m_picture.isNull();
+    const bool fits = m_framing.fit == FramingFit::Fit;
+    const QSignalBlocker blockTime(spnPhotoTime);
+    cmbFit->setCurrentIndex(fits ? 1 : 0);
+    cmbBars->setCurrentIndex(m_framing.barColour.isValid() ? 1 : 0);
+    btnBarColour->setIcon(swatch(m_framing.barColour));
+    spnPhotoTime->setValue(m_framing.seconds);
+    cmbFit->setEnabled(photo);
+    cmbBars->setEnabled(photo && fits);
+    btnBarColour->setEnabled(photo && fits);
+    spnPhotoTime->setEnabled(photo);
 }
 
 void TPhoneView::clearPhoto()
@@ -123,9 +260,12 @@ void TPhoneView::setPageOffset(double offset)
 
 void TPhoneView::recompute()
 {
-    m_geometry =
-        m_picture.isNull() ? WallpaperGeometry() : ComputeWallpaperGeometry(m_sourceSize, screenSize(), m_focus);
+    m_geometry = m_picture.isNull() ? WallpaperGeometry()
+                                    : ComputeWallpaperGeometry(m_sourceSize, screenSize(),
+                                        QPointF(m_framing.focusX, m_framing.focusY), m_framing.fit);
     lblPhoneInfo->setText(infoText());
+    if (cmbFit)
+        showFramingControls();
     update();
 }
 
@@ -147,7 +287,9 @@ QString TPhoneView::infoText() const
     } else {
         lines << Msg(MessageId::PhoneViewSharp, { g.screen.width(), g.screen.height() });
     }
-    if (g.panPixels >= 1)
+    if (g.fit == FramingFit::Fit)
+        lines << Msg(MessageId::PhoneViewFitted);
+    else if (g.panPixels >= 1)
         lines << Msg(MessageId::PhoneViewPans, { qRound(g.panPixels) });
     else
         lines << Msg(MessageId::PhoneViewNoPan);
@@ -172,16 +314,12 @@ QRect TPhoneView::canvasRect() const
     return m_canvasSpace->geometry();
 }
 
-void TPhoneView::paintEvent(QPaintEvent *event)
+TPhoneView::Layout TPhoneView::layOut() const
 {
-    QWidget::paintEvent(event);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    Layout places;
     const QRect canvas = canvasRect().adjusted(0, 8, 0, -8);
     if (canvas.width() < 80 || canvas.height() < 80)
-        return;
-
+        return places;
     const QSize screen = screenSize();
     // The phone takes the right part: its height is the canvas height.
     const double bezel = 10;
@@ -189,8 +327,152 @@ void TPhoneView::paintEvent(QPaintEvent *event)
     const double screenHeight = phoneHeight - 2 * bezel - 26;
     const double screenWidth = screenHeight * screen.width() / screen.height();
     const double phoneWidth = screenWidth + 2 * bezel;
-    const QRectF phone(canvas.right() - phoneWidth, canvas.top(), phoneWidth, phoneHeight);
-    const QRectF display(phone.left() + bezel, phone.top() + bezel + 8, screenWidth, screenHeight);
+    const double phoneLeft = canvas.right() - phoneWidth;
+    places.display = QRectF(phoneLeft + bezel, canvas.top() + bezel + 8, screenWidth, screenHeight);
+    // The photo in the wallpaper, left of the phone.
+    const QRectF left(canvas.left(), canvas.top(), phoneLeft - canvas.left() - 24, canvas.height());
+    if (m_geometry.isValid() && left.width() >= 60) {
+        const QSizeF fitted = QSizeF(m_geometry.converted).scaled(left.size(), Qt::KeepAspectRatio);
+        places.photo = QRectF(left.left() + (left.width() - fitted.width()) / 2,
+            left.top() + (left.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    }
+    return places;
+}
+
+QRectF TPhoneView::photoArea() const
+{
+    return layOut().photo;
+}
+
+QRectF TPhoneView::screenArea() const
+{
+    return layOut().display;
+}
+
+void TPhoneView::mousePressEvent(QMouseEvent *event)
+{
+    const Layout places = layOut();
+    const QPointF at = event->position();
+    const bool onPhoto = places.photo.contains(at);
+    if (event->button() != Qt::LeftButton || !m_geometry.isValid() || m_geometry.fit == FramingFit::Fit
+        || (!onPhoto && !places.display.contains(at))) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_dragging = true;
+    m_dragOnPhoto = onPhoto;
+    m_dragStart = at;
+    m_dragGeometry = m_geometry;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void TPhoneView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const Layout places = layOut();
+    const QPointF moved = event->position() - m_dragStart;
+    QPointF delta;
+    if (m_dragOnPhoto) {
+        // The frame follows the mouse across the photo.
+        if (places.photo.isEmpty())
+            return;
+        delta = QPointF(moved.x() / places.photo.width(), moved.y() / places.photo.height());
+    } else {
+        // The photo follows the mouse under the screen: the frame moves the other way.
+        const QSizeF drawn = m_dragGeometry.drawn;
+        const double k = places.display.width() / screenSize().width();
+        if (drawn.isEmpty() || k <= 0)
+            return;
+        delta = QPointF(-moved.x() / k / drawn.width(), -moved.y() / k / drawn.height());
+    }
+    const QPointF focus = MovedFocus(m_dragGeometry, delta);
+    m_framing.focusX = focus.x();
+    m_framing.focusY = focus.y();
+    recompute();
+}
+
+void TPhoneView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    unsetCursor();
+    finishChange();
+}
+
+void TPhoneView::keyPressEvent(QKeyEvent *event)
+{
+    QPointF step;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step = QPointF(-1, 0);
+        break;
+    case Qt::Key_Right:
+        step = QPointF(1, 0);
+        break;
+    case Qt::Key_Up:
+        step = QPointF(0, -1);
+        break;
+    case Qt::Key_Down:
+        step = QPointF(0, 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!m_geometry.isValid() || m_geometry.fit == FramingFit::Fit || m_dragging) {
+        event->ignore();
+        return;
+    }
+    const double size = event->modifiers() & Qt::ShiftModifier ? 10 * kKeyStep : kKeyStep;
+    const QPointF focus = MovedFocus(m_geometry, step * size);
+    m_framing.focusX = focus.x();
+    m_framing.focusY = focus.y();
+    recompute();
+    event->accept();
+}
+
+void TPhoneView::keyReleaseEvent(QKeyEvent *event)
+{
+    // A key held down repeats; the change is one when the key comes up.
+    if (!event->isAutoRepeat() && !m_dragging
+        && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right || event->key() == Qt::Key_Up
+            || event->key() == Qt::Key_Down)) {
+        finishChange();
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TPhoneView::focusOutEvent(QFocusEvent *event)
+{
+    // A key released elsewhere still ends its change here.
+    if (!m_dragging)
+        finishChange();
+    QWidget::focusOutEvent(event);
+}
+
+void TPhoneView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const Layout places = layOut();
+    if (places.display.isEmpty())
+        return;
+    const QRect canvas = canvasRect().adjusted(0, 8, 0, -8);
+    const QSize screen = screenSize();
+    const double bezel = 10;
+    const QRectF display = places.display;
+    const QRectF phone(display.left() - bezel, canvas.top(), display.width() + 2 * bezel, canvas.height());
 
     painter.setPen(QPen(QColor(120, 126, 134), 2));
     painter.setBrush(QColor(12, 14, 17));
@@ -200,15 +482,25 @@ void TPhoneView::paintEvent(QPaintEvent *event)
 
     const WallpaperGeometry &g = m_geometry;
     const double offset = pageOffset();
-    if (g.isValid() && !m_picture.isNull()) {
-        // The photo as the phone draws it: screen pixels scaled to the mock screen.
-        const double k = display.width() / screen.width();
-        const QRectF drawn = g.drawnRect(offset);
-        const QRectF target(
+    const double k = display.width() / screen.width();
+    const auto onScreen = [&](const QRectF &drawn) {
+        return QRectF(
             display.left() + drawn.left() * k, display.top() + drawn.top() * k, drawn.width() * k, drawn.height() * k);
+    };
+    if (g.isValid() && !m_picture.isNull()) {
         painter.save();
         painter.setClipRect(display);
-        painter.drawImage(target, m_picture);
+        if (g.fit == FramingFit::Fit) {
+            // The bars: a colour, or the photo blurred and filling the screen.
+            if (m_framing.barColour.isValid()) {
+                painter.fillRect(display, m_framing.barColour);
+            } else {
+                const WallpaperGeometry filled = ComputeWallpaperGeometry(g.photo, g.screen);
+                painter.drawImage(onScreen(filled.drawnRect(0.5)), m_blurred);
+            }
+        }
+        // The photo as the phone draws it: screen pixels scaled to the mock screen.
+        painter.drawImage(onScreen(g.drawnRect(offset)), m_picture);
         painter.restore();
     }
     // Page dots under the screen: where on the home screen this is.
@@ -220,12 +512,9 @@ void TPhoneView::paintEvent(QPaintEvent *event)
     }
 
     // The photo in the wallpaper, left of the phone.
-    const QRectF left(canvas.left(), canvas.top(), phone.left() - canvas.left() - 24, canvas.height());
-    if (!g.isValid() || m_picture.isNull() || left.width() < 60)
+    if (!g.isValid() || m_picture.isNull() || places.photo.isEmpty())
         return;
-    const QSizeF fitted = QSizeF(g.converted).scaled(left.size(), Qt::KeepAspectRatio);
-    const QRectF photo(left.left() + (left.width() - fitted.width()) / 2,
-        left.top() + (left.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    const QRectF photo = places.photo;
     painter.drawImage(photo, m_picture);
     const double kx = photo.width() / g.converted.width();
     const double ky = photo.height() / g.converted.height();
@@ -249,6 +538,14 @@ void TPhoneView::paintEvent(QPaintEvent *event)
         painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5, Qt::DashLine));
         painter.drawRect(range);
     }
-    painter.setPen(QPen(QColor(255, 204, 0), 2.5));
+    painter.setPen(QPen(QColor(255, 204, 0), m_dragging ? 3.5 : 2.5));
     painter.drawRect(visible);
+    // Where the focus is: a small cross in the frame.
+    if (g.fit == FramingFit::Fill) {
+        const QPointF focus = g.shownFocus();
+        const QPointF mark(photo.left() + focus.x() * photo.width(), photo.top() + focus.y() * photo.height());
+        painter.setPen(QPen(QColor(255, 204, 0), 1.5));
+        painter.drawLine(mark - QPointF(6, 0), mark + QPointF(6, 0));
+        painter.drawLine(mark - QPointF(0, 6), mark + QPointF(0, 6));
+    }
 }

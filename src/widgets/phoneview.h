@@ -5,9 +5,13 @@
 #include <QImage>
 #include <QWidget>
 
+class QColorDialog;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QSlider;
+class QSpinBox;
+class QToolButton;
 
 /**
  * The phone view: one photo as the wallpaper will show it on a phone. On
@@ -17,6 +21,14 @@ class QSlider;
  * showing exactly that part. Below, the sizes in words and whether the
  * photo will look soft. The arithmetic is the wallpaper's own
  * (ComputeWallpaperGeometry).
+ *
+ * The user frames the photo here: dragging the lit frame (or the photo on
+ * the phone) or pressing the arrow keys (Shift: larger steps) moves the
+ * focus within what the photo allows, and a row of controls chooses fill or
+ * fit, the bars beside a fitted photo and the photo's own time. The view
+ * shows each change at once and reports it with framingChosen when it is
+ * done: a drag when the button is let go, arrow keys when the last one is
+ * released.
  */
 class TPhoneView : public QWidget
 {
@@ -30,8 +42,15 @@ public:
      * (fractions of its sides) as the wallpaper frames it. A null picture
      * shows the hint to select a photo.
      */
-    void setPhoto(const QImage &picture, const QSize &sourceSize, const QPointF &focus = QPointF(0.5, 0.5));
+    void setPhoto(const QImage &picture, const QSize &sourceSize, const TPhotoFraming &framing = {});
     void clearPhoto();
+    /** The framing shown, with a drag or arrow keys not yet reported. */
+    const TPhotoFraming &framing() const { return m_framing; }
+    /** Puts a button for action (such as Centre) in the framing controls. */
+    void addFramingAction(QAction *action);
+    /** The rectangle of the photo in the wallpaper (left) and of the phone's screen (right), in view pixels. */
+    QRectF photoArea() const;
+    QRectF screenArea() const;
 
     QSize screenSize() const;
     /** Chooses a screen of CommonPhoneScreens() by its size; others are ignored. */
@@ -53,18 +72,49 @@ public:
 Q_SIGNALS:
     /** The user chose another screen. */
     void screenChanged(const QSize &size);
+    /** The user framed the photo anew: one finished change. */
+    void framingChosen(const TPhotoFraming &framing);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    struct Layout
+    {
+        QRectF display;
+        QRectF photo;
+    };
+    Layout layOut() const;
     void recompute();
     QRect canvasRect() const;
+    /** Reports the framing when it differs from the one last set or reported. */
+    void finishChange();
+    void showFramingControls();
+    void chooseBarColour();
 
     QImage m_picture;
+    QImage m_blurred;
     QSize m_sourceSize;
-    QPointF m_focus{ 0.5, 0.5 };
+    TPhotoFraming m_framing;
+    TPhotoFraming m_reported;
     WallpaperGeometry m_geometry;
+    /** A drag under way: on the photo (true) or on the phone (false), from where, with the focus it started with. */
+    bool m_dragging = false;
+    bool m_dragOnPhoto = false;
+    QPointF m_dragStart;
+    WallpaperGeometry m_dragGeometry;
+    QComboBox *cmbFit = nullptr;
+    QComboBox *cmbBars = nullptr;
+    QToolButton *btnBarColour = nullptr;
+    QSpinBox *spnPhotoTime = nullptr;
+    QHBoxLayout *m_framingRow = nullptr;
+    QColorDialog *m_colourDialog = nullptr;
     QComboBox *cmbPhoneScreen = nullptr;
     QSlider *sldPhonePage = nullptr;
     QLabel *lblPhoneInfo = nullptr;

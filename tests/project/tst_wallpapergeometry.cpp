@@ -249,6 +249,93 @@ private Q_SLOTS:
         QCOMPARE(ComputeWallpaperGeometry(photo, screen, QPointF(0.5, 0.5)).drawnRect(0.3), centred.drawnRect(0.3));
     }
 
+    // A fitted photo shows whole, centred, with bars where its shape differs
+    // from the screen's, on every page and whatever its focus:
+    //   s = min(sw / w, sh / h); x = (sw − w × s) / 2; y = (sh − h × s) / 2
+    // and the focal points that move a filled photo's frame reach from half
+    // the screen to the photo's end less half the screen.
+    void fittedGeometry_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRectF>("drawn");
+        QTest::addColumn<bool>("soft");
+        // 3000 × 2000 on 1080 × 2400: s = 0.36, 1080 × 720, bars of 840 above and below.
+        QTest::newRow("landscape on a phone")
+            << QSize(3000, 2000) << QSize(1080, 2400) << QRectF(0, 840, 1080, 720) << false;
+        // 2000 × 4000 on 1080 × 2400: s = 0.54, 1080 × 2160.
+        QTest::newRow("portrait on a phone")
+            << QSize(2000, 4000) << QSize(1080, 2400) << QRectF(0, 120, 1080, 2160) << false;
+        // 2000 × 4000 on 1600 × 2560: s = 0.64, 1280 × 2560, bars of 160 at the sides.
+        QTest::newRow("portrait on a tablet")
+            << QSize(2000, 4000) << QSize(1600, 2560) << QRectF(160, 0, 1280, 2560) << false;
+        // 800 × 600 on 1080 × 2400: s = 1.35, enlarged: soft.
+        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true;
+    }
+    void fittedGeometry()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, screen);
+        QFETCH(QRectF, drawn);
+        QFETCH(bool, soft);
+        const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen, QPointF(0.1, 0.9), FramingFit::Fit);
+        const auto near = [](const QRectF &a, const QRectF &b) {
+            return qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 && qAbs(a.width() - b.width()) < 0.01
+                && qAbs(a.height() - b.height()) < 0.01;
+        };
+        for (double offset : { 0.0, 0.5, 1.0 }) {
+            const QRectF r = g.drawnRect(offset);
+            QVERIFY2(near(r, drawn),
+                qPrintable(QStringLiteral("page %1: %2, %3, %4 × %5")
+                               .arg(offset)
+                               .arg(r.x())
+                               .arg(r.y())
+                               .arg(r.width())
+                               .arg(r.height())));
+        }
+        QCOMPARE(g.panPixels, 0.0);
+        QCOMPARE(g.soft, soft);
+        // The screen shows the whole photo, and the focus moves nothing.
+        QVERIFY(near(g.visibleRect(0.5), QRectF(QPointF(0, 0), QSizeF(g.converted))));
+        QCOMPARE(g.focusRange(), QRectF(0.5, 0.5, 0, 0));
+    }
+
+    void focusRangeKeepsTheFrameOnThePhoto_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRectF>("range");
+        // Drawn 3600 × 2400: 1080 / 7200 = 0.15 from either side, nothing up and down.
+        QTest::newRow("landscape on a phone")
+            << QSize(3000, 2000) << QSize(1080, 2400) << QRectF(QPointF(0.15, 0.5), QPointF(0.85, 0.5));
+        // Drawn 1080 × 3240: 2400 / 6480 from top and bottom.
+        QTest::newRow("tall photo") << QSize(1000, 3000) << QSize(1080, 2400)
+                                    << QRectF(QPointF(0.5, 2400.0 / 6480), QPointF(0.5, 1 - 2400.0 / 6480));
+        QTest::newRow("the screen's own shape") << QSize(1080, 2400) << QSize(1080, 2400) << QRectF(0.5, 0.5, 0, 0);
+    }
+    void focusRangeKeepsTheFrameOnThePhoto()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, screen);
+        QFETCH(QRectF, range);
+        const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen);
+        const QRectF r = g.focusRange();
+        const auto near = [](double a, double b) { return qAbs(a - b) < 1e-4; };
+        QVERIFY2(near(r.left(), range.left()) && near(r.right(), range.right()) && near(r.top(), range.top())
+                && near(r.bottom(), range.bottom()),
+            qPrintable(QStringLiteral("%1..%2, %3..%4").arg(r.left()).arg(r.right()).arg(r.top()).arg(r.bottom())));
+        // At the range's corners the frame touches the photo's edges; moved
+        // beyond, the focus stays at the corner.
+        for (const QPointF &corner : { r.topLeft(), r.bottomRight() }) {
+            const WallpaperGeometry at = ComputeWallpaperGeometry(photo, screen, corner);
+            const QRectF shown = at.visibleRect(0.5);
+            QVERIFY(shown.left() > -0.5 && shown.top() > -0.5);
+            QVERIFY(shown.right() < at.converted.width() + 0.5 && shown.bottom() < at.converted.height() + 0.5);
+            const QPointF beyond = MovedFocus(at, (corner - QPointF(0.5, 0.5)) * 10);
+            QVERIFY(near(beyond.x(), corner.x()) && near(beyond.y(), corner.y()));
+        }
+    }
+
     void emptyInputsGiveNoGeometry()
     {
         QVERIFY(!ComputeWallpaperGeometry(QSize(), QSize(1080, 2400)).isValid());

@@ -13,6 +13,7 @@
 #include "widgets/phoneview.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -20,8 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
 
 // The main window's phone view: it shows the photo that the preview shows,
 // with the wallpaper's own numbers, and marks thumbnails that will look soft.
@@ -38,6 +42,22 @@ class TestPhonePreview : public QObject, protected MainWindowFixture
         return path;
     }
     TPhonePreview *phone() const { return m_window->findChild<TPhonePreview *>(QStringLiteral("phonePreview")); }
+    TPhotoFraming framingAt(int row) const { return m_window->wallpaper()->photos().getImage(row).framing(); }
+
+    // Two photos, the second selected and shown in the phone view, the wallpaper saved.
+    void showFramingPhotos()
+    {
+        m_window->appendImages({ makePhoto(QStringLiteral("first.png"), QSize(3000, 2000)),
+            makePhoto(QStringLiteral("second.png"), QSize(3000, 2000)) });
+        m_window->thumbnails()->selectOnly(1);
+        m_window->previewSelected();
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
+        action("actPhoneView")->trigger();
+        TPhoneView *view = phone()->phoneView();
+        QTRY_VERIFY(view->wallpaperGeometry().isValid());
+        QTRY_VERIFY(!view->photoArea().isEmpty());
+        m_window->wallpaper()->setModified(false);
+    }
 
 private Q_SLOTS:
     void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
@@ -110,6 +130,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_window->isOpeningPhoto());
         action("actPhoneView")->trigger();
         TPhoneView *view = phone()->phoneView();
+        // The photo is read in the background.
+        QTRY_VERIFY(view->wallpaperGeometry().isValid());
         const QSize screen = view->wallpaperGeometry().screen;
         QCOMPARE(view->wallpaperGeometry().drawnRect(0.5),
             ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
@@ -125,6 +147,134 @@ private Q_SLOTS:
         const QRectF framed = ComputeWallpaperGeometry(QSize(3000, 2000), screen, QPointF(0.25, 0.5)).drawnRect(0.5);
         QTRY_COMPARE(view->wallpaperGeometry().drawnRect(0.5), framed);
         QVERIFY(framed != ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
+        m_window->wallpaper()->setModified(false);
+    }
+
+    // A drag of the frame is one step of the history, whatever the mouse
+    // did on the way; it marks the wallpaper modified, and undo and redo
+    // put the framing back and forth, in the model and on the screen.
+    void dragIsOneUndoStep()
+    {
+        showFramingPhotos();
+        if (QTest::currentTestFailed())
+            return;
+        TPhoneView *view = phone()->phoneView();
+        QUndoStack *history = m_window->findChild<QUndoStack *>();
+        const int steps = history->count();
+        const QRectF photo = view->photoArea();
+        const QPoint from = photo.center().toPoint();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int x = 10; x <= 60; x += 10)
+            QTest::mouseMove(view, from + QPoint(x, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 0));
+
+        QCOMPARE(history->count(), steps + 1);
+        const double moved = 0.5 + 60 / photo.width();
+        QVERIFY2(qAbs(framingAt(1).focusX - moved) < 1e-3, qPrintable(QString::number(framingAt(1).focusX)));
+        QVERIFY(framingAt(0).isDefault());
+        QVERIFY(m_window->wallpaper()->isModified());
+        QCOMPARE(m_window->thumbnails()->selectedIndicesInOrder(), QList<int>{ 1 });
+        QVERIFY(action("actCentreFraming")->isEnabled());
+
+        action("actUndo")->trigger();
+        QVERIFY(framingAt(1).isDefault());
+        QTRY_COMPARE(view->framing().focusX, 0.5);
+        action("actRedo")->trigger();
+        QVERIFY(qAbs(framingAt(1).focusX - moved) < 1e-3);
+        QTRY_COMPARE(view->framing().focusX, framingAt(1).focusX);
+        m_window->wallpaper()->setModified(false);
+    }
+
+    // Centre, in the View menu and in the phone view, puts the focus back and
+    // keeps the rest of the framing; one undo step brings the focus back.
+    void centreResetsTheFocus()
+    {
+        showFramingPhotos();
+        if (QTest::currentTestFailed())
+            return;
+        TPhoneView *view = phone()->phoneView();
+        QAction *centre = action("actCentreFraming");
+        QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("mniView"))->actions().contains(centre));
+        auto *button = view->findChild<QToolButton *>(QStringLiteral("btnCentreFraming"));
+        QVERIFY(button && button->defaultAction() == centre);
+        QVERIFY(!centre->isEnabled());
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QVERIFY(qAbs(framingAt(1).focusX - 0.4) < 1e-3);
+        TPhotoFraming timed = framingAt(1);
+        QTRY_VERIFY(centre->isEnabled());
+        auto *time = view->findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
+        time->setValue(30);
+        QCOMPARE(framingAt(1).seconds, 30);
+
+        button->click();
+        QCOMPARE(framingAt(1).focusX, 0.5);
+        QCOMPARE(framingAt(1).seconds, 30);
+        QVERIFY(!centre->isEnabled());
+        QCOMPARE(view->framing().focusX, 0.5);
+        action("actUndo")->trigger();
+        timed.seconds = 30;
+        QCOMPARE(framingAt(1), timed);
+        m_window->wallpaper()->setModified(false);
+    }
+
+    // Fit or fill, the bars' colour and the photo's own time are stored on
+    // the photo shown, each change one step that undo takes back.
+    void fitBarsAndTimeAreStoredAndUndone()
+    {
+        showFramingPhotos();
+        if (QTest::currentTestFailed())
+            return;
+        TPhoneView *view = phone()->phoneView();
+        QUndoStack *history = m_window->findChild<QUndoStack *>();
+        auto *fit = view->findChild<QComboBox *>(QStringLiteral("cmbFit"));
+        auto *bars = view->findChild<QComboBox *>(QStringLiteral("cmbBars"));
+        auto *time = view->findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
+        QVERIFY(fit && bars && time);
+        QVERIFY(!bars->isEnabled());
+
+        fit->setCurrentIndex(1);
+        Q_EMIT fit->activated(1);
+        QCOMPARE(framingAt(1).fit, FramingFit::Fit);
+        QVERIFY(!framingAt(1).barColour.isValid());
+        QCOMPARE(view->wallpaperGeometry().fit, FramingFit::Fit);
+        QVERIFY(bars->isEnabled());
+        QVERIFY(m_window->wallpaper()->isModified());
+
+        // Bars of a colour: chosen in the colour dialog.
+        bars->setCurrentIndex(1);
+        Q_EMIT bars->activated(1);
+        QColorDialog *colours = nullptr;
+        QTRY_VERIFY((colours = view->findChild<QColorDialog *>()) && colours->isVisible());
+        colours->setCurrentColor(QColor(200, 30, 60));
+        colours->accept();
+        QCOMPARE(framingAt(1).barColour, QColor(200, 30, 60));
+
+        time->setValue(45);
+        QCOMPARE(framingAt(1).seconds, 45);
+        QVERIFY(framingAt(0).isDefault());
+
+        const int steps = history->count();
+        action("actUndo")->trigger();
+        QCOMPARE(framingAt(1).seconds, 0);
+        QCOMPARE(time->value(), 0);
+        action("actUndo")->trigger();
+        QVERIFY(!framingAt(1).barColour.isValid());
+        QCOMPARE(bars->currentIndex(), 0);
+        action("actUndo")->trigger();
+        QVERIFY(framingAt(1).isDefault());
+        QCOMPARE(fit->currentIndex(), 0);
+        QCOMPARE(history->count(), steps);
+        // A colour dialog cancelled leaves the bars as they were.
+        fit->setCurrentIndex(1);
+        Q_EMIT fit->activated(1);
+        bars->setCurrentIndex(1);
+        Q_EMIT bars->activated(1);
+        QTRY_VERIFY(colours->isVisible());
+        colours->reject();
+        QVERIFY(!framingAt(1).barColour.isValid());
+        QCOMPARE(bars->currentIndex(), 0);
         m_window->wallpaper()->setModified(false);
     }
 

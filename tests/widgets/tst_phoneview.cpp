@@ -4,17 +4,220 @@
 #include "widgets/phoneview.h"
 
 #include <QImage>
+#include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WallpaperSoftness)
+Q_DECLARE_METATYPE(TPhotoFraming)
 
 // The phone view's words about sharpness: whether the photo is soft, and
 // whether the photo itself or the wallpaper's pixel cap makes it so. A photo
 // larger than the screen is never called smaller than it.
+//
+// Framing by hand: a drag of the frame (or of the photo under the screen)
+// and the arrow keys move the focus by what the mouse or key says, never
+// beyond what the photo lets the screen show, and each finished change is
+// reported once.
 class TestPhoneView : public QObject
 {
     Q_OBJECT
+
+    static QPointF focusOf(const TPhotoFraming &framing) { return QPointF(framing.focusX, framing.focusY); }
+    static bool near(const QPointF &a, const QPointF &b)
+    {
+        return qAbs(a.x() - b.x()) < 1e-3 && qAbs(a.y() - b.y()) < 1e-3;
+    }
+
+    // A view of this screen showing a plain photo of this size, on screen and laid out.
+    static void showPhoto(TPhoneView &view, const QSize &photo, const QSize &screen, const TPhotoFraming &framing = {})
+    {
+        view.resize(1100, 760);
+        view.setScreenSize(screen);
+        QImage picture(photo.scaled(600, 600, Qt::KeepAspectRatio), QImage::Format_RGB32);
+        picture.fill(QColor(120, 160, 90));
+        view.setPhoto(picture, photo, framing);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.photoArea().isEmpty());
+        QVERIFY(!view.screenArea().isEmpty());
+    }
+
 private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<TPhotoFraming>(); }
+
+    void dragMovesTheFocus_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("onPhone"); // the photo under the screen, not the frame on the photo
+        QTest::addColumn<QPointF>("move"); // fractions of the dragged area's sides
+        QTest::addColumn<QPointF>("focus"); // where the focus ends
+
+        // 3000 × 2000 on 1080 × 2400 is drawn 3600 × 2400: the focus may go
+        // from 1080 / 7200 = 0.15 to 0.85 across, and has no say up and down.
+        const QSize landscape(3000, 2000);
+        const QSize phone(1080, 2400);
+        QTest::newRow("landscape on a phone: frame right")
+            << landscape << phone << false << QPointF(0.1, 0) << QPointF(0.6, 0.5);
+        QTest::newRow("landscape on a phone: frame far left stops at the photo's edge")
+            << landscape << phone << false << QPointF(-0.6, 0) << QPointF(0.15, 0.5);
+        QTest::newRow("landscape on a phone: frame up and down changes nothing")
+            << landscape << phone << false << QPointF(0, 0.3) << QPointF(0.5, 0.5);
+        // A quarter of the screen is 270 screen pixels, 270 / 3600 of the photo.
+        QTest::newRow("landscape on a phone: photo dragged right shows more of its left")
+            << landscape << phone << true << QPointF(0.25, 0) << QPointF(0.425, 0.5);
+        QTest::newRow("landscape on a phone: photo dragged far left stops at its right edge")
+            << landscape << phone << true << QPointF(-3, 0) << QPointF(0.85, 0.5);
+        // 2000 × 4000 on 1600 × 2560 is drawn 1600 × 3200: from 0.4 to 0.6 down, nothing across.
+        const QSize portrait(2000, 4000);
+        const QSize tablet(1600, 2560);
+        QTest::newRow("portrait on a tablet: frame down")
+            << portrait << tablet << false << QPointF(0, 0.05) << QPointF(0.5, 0.55);
+        QTest::newRow("portrait on a tablet: frame across changes nothing")
+            << portrait << tablet << false << QPointF(0.3, 0) << QPointF(0.5, 0.5);
+        QTest::newRow("portrait on a tablet: photo dragged up stops at its bottom")
+            << portrait << tablet << true << QPointF(0, -0.5) << QPointF(0.5, 0.6);
+        // 3000 × 3000 is written 2828 × 2828 and drawn 1920 × 1920 on 1080 × 1920: 0.28125 to 0.71875.
+        QTest::newRow("square on a 16:9 phone: frame right, diagonally")
+            << QSize(3000, 3000) << QSize(1080, 1920) << false << QPointF(0.2, 0.2) << QPointF(0.7, 0.5);
+        QTest::newRow("square on a 16:9 phone: frame beyond its right edge")
+            << QSize(3000, 3000) << QSize(1080, 1920) << false << QPointF(0.9, 0) << QPointF(0.71875, 0.5);
+    }
+    void dragMovesTheFocus()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QSize, screen);
+        QFETCH(bool, onPhone);
+        QFETCH(QPointF, move);
+        QFETCH(QPointF, focus);
+
+        TPhoneView view;
+        showPhoto(view, photo, screen);
+        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        const QRectF area = onPhone ? view.screenArea() : view.photoArea();
+        // From the middle of the area (the frame is there for a centred photo), in steps.
+        const QPoint from = area.center().toPoint();
+        const QPointF way(move.x() * area.width(), move.y() * area.height());
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(&view, from + (way * step / 4).toPoint());
+        // Shown at once, reported only when the button comes up.
+        const QPointF shown = focusOf(view.framing());
+        QVERIFY2(near(shown, focus), qPrintable(QStringLiteral("%1, %2").arg(shown.x()).arg(shown.y())));
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(view.wallpaperGeometry().focus, shown);
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + way.toPoint());
+
+        if (focus == QPointF(0.5, 0.5)) {
+            QCOMPARE(chosen.count(), 0);
+            return;
+        }
+        QCOMPARE(chosen.count(), 1);
+        const TPhotoFraming reported = chosen.at(0).at(0).value<TPhotoFraming>();
+        QVERIFY(near(focusOf(reported), focus));
+        // What the view shows is the wallpaper's own frame for that focus.
+        QCOMPARE(view.wallpaperGeometry().drawnRect(0.5),
+            ComputeWallpaperGeometry(photo, screen, focusOf(reported)).drawnRect(0.5));
+    }
+
+    void arrowKeysMoveTheFocus_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // each pressed and released
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QPointF>("focus");
+        QTest::addColumn<int>("reports");
+
+        // 2000 × 4000 on 1600 × 2560: the focus goes from 0.4 to 0.6 down, not across.
+        QTest::newRow("down, small steps")
+            << QList<int>{ Qt::Key_Down, Qt::Key_Down } << Qt::KeyboardModifiers() << QPointF(0.5, 0.52) << 2;
+        QTest::newRow("up with Shift: large step")
+            << QList<int>{ Qt::Key_Up } << Qt::KeyboardModifiers(Qt::ShiftModifier) << QPointF(0.5, 0.4) << 1;
+        QTest::newRow("down with Shift twice stops at the photo's end")
+            << QList<int>{ Qt::Key_Down, Qt::Key_Down, Qt::Key_Down } << Qt::KeyboardModifiers(Qt::ShiftModifier)
+            << QPointF(0.5, 0.6) << 1;
+        QTest::newRow("left and right change nothing")
+            << QList<int>{ Qt::Key_Left, Qt::Key_Right } << Qt::KeyboardModifiers() << QPointF(0.5, 0.5) << 0;
+    }
+    void arrowKeysMoveTheFocus()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QPointF, focus);
+        QFETCH(int, reports);
+
+        TPhoneView view;
+        showPhoto(view, QSize(2000, 4000), QSize(1600, 2560));
+        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        for (int key : keys)
+            QTest::keyClick(&view, Qt::Key(key), modifiers);
+        QVERIFY2(near(focusOf(view.framing()), focus),
+            qPrintable(QStringLiteral("%1, %2").arg(view.framing().focusX).arg(view.framing().focusY)));
+        // A report for each press that moved the frame.
+        QCOMPARE(chosen.count(), reports);
+    }
+
+    // A key held down repeats: the frame moves with every repeat, and the
+    // change is reported once, when the key comes up.
+    void heldArrowKeyIsOneChange()
+    {
+        TPhoneView view;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400));
+        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QKeyEvent first(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&view, &first);
+        for (int i = 0; i < 4; ++i) {
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(&view, &up);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(&view, &down);
+        }
+        QCOMPARE(chosen.count(), 0);
+        QVERIFY(near(focusOf(view.framing()), QPointF(0.55, 0.5)));
+        QKeyEvent last(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&view, &last);
+        QCOMPARE(chosen.count(), 1);
+        QVERIFY(near(focusOf(chosen.at(0).at(0).value<TPhotoFraming>()), QPointF(0.55, 0.5)));
+    }
+
+    // A framing set from outside (another photo, an undo) is not reported back,
+    // and a focus stored beyond what this screen allows moves from what it shows.
+    void setFramingIsNotReportedAndMovesFromWhatIsShown()
+    {
+        TPhoneView view;
+        TPhotoFraming far;
+        far.focusX = 0.0;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400), far);
+        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QCOMPARE(chosen.count(), 0);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(chosen.count(), 1);
+        // Shown at 0.15 (the photo's left edge on the screen), one step to the right.
+        QVERIFY(near(focusOf(view.framing()), QPointF(0.16, 0.5)));
+    }
+
+    // Fitted, the whole photo shows with bars, and neither a drag nor a key
+    // moves it.
+    void fittedPhotoDoesNotMove()
+    {
+        TPhoneView view;
+        TPhotoFraming fit;
+        fit.fit = FramingFit::Fit;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400), fit);
+        QCOMPARE(view.wallpaperGeometry().fit, FramingFit::Fit);
+        // Not said to fill the screen.
+        QVERIFY2(view.infoText().contains(Msg(MessageId::PhoneViewFitted)), qPrintable(view.infoText()));
+        QVERIFY(!view.infoText().contains(Msg(MessageId::PhoneViewNoPan)));
+        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        const QPoint from = view.screenArea().center().toPoint();
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&view, from + QPoint(80, 0));
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(focusOf(view.framing()), QPointF(0.5, 0.5));
+    }
+
     void saysWhyAPhotoIsSoft_data()
     {
         QTest::addColumn<QSize>("photo");
