@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <jerror.h>
@@ -309,17 +310,23 @@ int countScans(QIODevice *device, int limit)
         if (++scans > limit)
             return scans;
         for (;;) {
-            const int c = byteAt(at);
-            if (c < 0)
+            // Only a 0xFF can end the data: the bytes up to the next one
+            // are passed over at once.
+            if (byteAt(at) < 0)
                 return scans;
-            if (c == 0xFF) {
-                const int next = byteAt(at + 1);
-                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
-                    break;
-                at += 2;
+            const char *from = buffer.constData() + at;
+            const void *mark = std::memchr(from, 0xFF, size_t(buffer.size() - at));
+            if (!mark) {
+                at = buffer.size();
                 continue;
             }
-            ++at;
+            at += static_cast<const char *>(mark) - from;
+            const int next = byteAt(at + 1);
+            if (next < 0)
+                return scans;
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+                break;
+            at += 2;
         }
     }
 }

@@ -224,26 +224,31 @@ private Q_SLOTS:
     // endless scans is refused before its scans are worked through.
     void scansAreBounded_data()
     {
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("scans");
         QTest::addColumn<bool>("decoded");
-        QTest::newRow("as written") << 0 << true;
-        QTest::newRow("the most a photo may have") << JpegCodec::kMaxScans << true;
-        QTest::newRow("one more") << JpegCodec::kMaxScans + 1 << false;
-        QTest::newRow("a scan repeated 5,000 times") << 5000 << false;
+        QTest::newRow("as written") << QSize(320, 240) << 0 << true;
+        // The counting reads the file in pieces: scans cross their edges.
+        QTest::newRow("as written, many reads long") << QSize(1600, 1200) << 0 << true;
+        QTest::newRow("the most a photo may have") << QSize(320, 240) << JpegCodec::kMaxScans << true;
+        QTest::newRow("one more") << QSize(320, 240) << JpegCodec::kMaxScans + 1 << false;
+        QTest::newRow("a scan repeated 5,000 times") << QSize(320, 240) << 5000 << false;
     }
     void scansAreBounded()
     {
+        QFETCH(QSize, size);
         QFETCH(int, scans);
         QFETCH(bool, decoded);
-        const QByteArray written = encoded(photoLike(320, 240), 80, true);
+        const QByteArray written = encoded(photoLike(size.width(), size.height()), 80, true);
         const QByteArray data = scans > 0 ? withRepeatedScan(written, scans) : written;
         QBuffer device;
         device.setData(data);
         QVERIFY(device.open(QIODevice::ReadOnly));
         const int counted = JpegCodec::countScans(&device, JpegCodec::kMaxScans);
         QCOMPARE(counted > JpegCodec::kMaxScans, !decoded);
-        if (scans > 0 && decoded)
-            QCOMPARE(counted, scans);
+        // A simple progression of a colour photo has ten scans.
+        if (decoded)
+            QCOMPARE(counted, scans > 0 ? scans : 10);
         QString error;
         const QImage image = JpegCodec::decode(data, 1, &error);
         QCOMPARE(!image.isNull(), decoded);
