@@ -14,6 +14,7 @@
 #include "shell/packagecommands.h"
 #include "shell/phonepreview.h"
 #include "shell/photodrop.h"
+#include "shell/previewcontrol.h"
 #include "shell/previewloader.h"
 #include "shell/startup.h"
 #include "shell/thumbnaillist.h"
@@ -40,7 +41,6 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -52,13 +52,6 @@ const QString kHomePage = QStringLiteral("https://www.lumra.com/quillora/");
 QKeySequence keys(const char *text)
 {
     return QKeySequence(QString::fromLatin1(text));
-}
-
-// A photo file as it stands now: its path, time and size.
-QString fileVersion(const QFileInfo &file)
-{
-    return file.filePath() + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
-        + QLatin1Char('|') + QString::number(file.size());
 }
 
 } // namespace
@@ -202,7 +195,7 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
         // The zoom label's 100%: the photo as large as it prints at its own resolution.
         { &M::actReduction, "actReduction", "Print size (100%)",
             "Show the photo as large as it prints at its own resolution", { keys("Ctrl+0") }, "zoom-print-size",
-            zoom([this] { setZoom(100); }), always },
+            zoom([this] { m_preview->setZoom(100); }), always },
         { &M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file", { keys("Ctrl+S") },
             "document-save", [package] { package->saveProject(); }, [this] { return m_wallpaper->isModified(); } },
         { &M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit",
@@ -287,24 +280,12 @@ void TfrmMain::createLayout()
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
     ievPreview = new TImageView(previewArea);
     ievPreview->setObjectName(QStringLiteral("ievPreview"));
-    tmrGetZoom = new QTimer(this);
-    tmrGetZoom->setObjectName(QStringLiteral("tmrGetZoom"));
-    tmrGetZoom->setInterval(50);
-    tmrGetZoom->setSingleShot(true);
-    connect(tmrGetZoom, &QTimer::timeout, this, &TfrmMain::showZoom);
-    connect(ievPreview, &TImageView::userZoomed, tmrGetZoom, qOverload<>(&QTimer::start));
-    connect(ievPreview, &TImageView::userZoomed, this, [this] { m_fit = nullptr; });
-    m_previewLoader = new TPreviewLoader(&TImageView::readPhoto, this);
-    connect(m_previewLoader, &TPreviewLoader::loaded, this, &TfrmMain::previewRead);
-    // The photo the user waits for is read on a core of its own.
-    connect(m_previewLoader, &TPreviewLoader::readingChanged, iemFiles->loader(), &TThumbnailLoader::setYielding);
-    tmrOpening = new QTimer(this);
-    tmrOpening->setInterval(150);
-    tmrOpening->setSingleShot(true);
-    connect(tmrOpening, &QTimer::timeout, this, &TfrmMain::showSelectionInPreview);
-
     pnlPageSetting = new TZoomBar(ievPreview, previewArea);
     pnlPageSetting->setObjectName(QStringLiteral("pnlPageSetting"));
+    m_preview = new TPreviewControl(ievPreview, pnlPageSetting, this);
+    connect(m_preview, &TPreviewControl::changed, this, &TfrmMain::updateActions);
+    // The photo the user waits for is read on a core of its own.
+    connect(m_preview->loader(), &TPreviewLoader::readingChanged, iemFiles->loader(), &TThumbnailLoader::setYielding);
 
     // The welcome panel and the preview share the preview area; one of them shows.
     pnlWelcome = new TWelcomePanel(previewArea);
@@ -602,24 +583,10 @@ void TfrmMain::showSelectionInPreview()
         bool opening = false;
         if (file.isFile()) {
             selectedFile = path;
-            // A photo that could not be read is not read again on every
-            // update of the window, only once its file has changed.
-            const QString version = fileVersion(file);
-            photo = path == ievPreview->fileName() && ievPreview->hasImage();
-            if (!photo && version == m_unreadablePreview.first) {
-                unreadable = m_unreadablePreview.second;
-            } else if (!photo) {
-                // Read on the loader's thread. The photo shown before stays a
-                // moment, so a quick read does not flicker; after that the
-                // thumbnail stands in until the photo arrives.
-                if (m_previewLoader->wanted() != path) {
-                    m_previewVersion = version;
-                    m_previewLoader->request(path);
-                    tmrOpening->start();
-                }
-                opening = !(ievPreview->hasImage() && tmrOpening->isActive());
-                photo = !opening;
-            }
+            const TPreviewControl::Shown shown = m_preview->show(path, &unreadable);
+            photo = shown == TPreviewControl::Shown::Photo;
+            // While it is read, its thumbnail stands in.
+            opening = shown == TPreviewControl::Shown::Opening;
         }
         if (!photo) {
             ievPreview->clear();
@@ -642,10 +609,7 @@ void TfrmMain::showSelectionInPreview()
             pnlWelcome->showMode(TWelcomePanel::NothingSelected, name);
     }
     // A photo no longer selected is not waited for.
-    if (m_previewLoader->wanted() != selectedFile) {
-        m_previewLoader->request(QString());
-        tmrOpening->stop();
-    }
+    m_preview->keepOnly(selectedFile);
     // With a photo, the preview or the phone view shows it, as the phone
     // view's toggle says; without one, the welcome panel stands in for both.
     const bool phoneMode = m_phonePreview->toggleAction()->isChecked();
@@ -662,27 +626,17 @@ bool TfrmMain::isShowingPhoto() const
 
 bool TfrmMain::isOpeningPhoto() const
 {
-    return !m_previewLoader->wanted().isEmpty();
+    return m_preview->isOpening();
 }
 
-void TfrmMain::previewRead(const QString &path, const QImage &image, const QString &error)
+double TfrmMain::oldZoom() const
 {
-    tmrOpening->stop();
-    if (image.isNull()) {
-        m_unreadablePreview = { m_previewVersion, error };
-    } else {
-        ievPreview->showPhoto(path, image);
-        if (!m_fit)
-            setZoom(fOldZoom);
-    }
-    updateActions();
-    if (!image.isNull() && m_fit) {
-        // A fit needs the view in its place, at its size.
-        if (QLayout *area = ievPreview->parentWidget()->layout())
-            area->activate();
-        m_fit();
-        showZoom();
-    }
+    return m_preview->oldZoom();
+}
+
+TPreviewLoader *TfrmMain::previewLoader() const
+{
+    return m_preview->loader();
 }
 
 void TfrmMain::previewSelected()
@@ -770,10 +724,8 @@ void TfrmMain::editImage()
         m_list->replacePhoto(original, path);
     // The preview reads the saved photo afresh, showing the earlier version
     // until it arrives.
-    if (ievPreview->fileName() == path || ievPreview->fileName() == original) {
-        m_previewVersion = fileVersion(QFileInfo(path));
-        m_previewLoader->request(path, true);
-    }
+    if (ievPreview->fileName() == path || ievPreview->fileName() == original)
+        m_preview->reread(path);
     updateActions();
 }
 
@@ -798,24 +750,12 @@ void TfrmMain::showAbout()
 // ---------------------------------------------------------------------------
 // Preview and zoom
 
-void TfrmMain::setZoom(double physicalZoom)
-{
-    pnlPageSetting->setPhysicalZoom(physicalZoom);
-}
-
-void TfrmMain::showZoom()
-{
-    fOldZoom = pnlPageSetting->showZoom();
-}
-
 void TfrmMain::zoomCommand(const std::function<void()> &zoom, bool keepsFitting)
 {
     // A zoom command is about the photo itself: it brings the photo back
     // from the phone view.
     m_phonePreview->toggleAction()->setChecked(false);
-    m_fit = keepsFitting ? zoom : nullptr;
-    zoom();
-    showZoom();
+    m_preview->zoom(zoom, keepsFitting);
     setHandMode();
 }
 

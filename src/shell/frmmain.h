@@ -3,7 +3,6 @@
 #include "project/imageinfo.h"
 
 #include <QMainWindow>
-#include <QPair>
 
 #include <functional>
 
@@ -11,7 +10,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class TBuildController;
@@ -21,6 +19,7 @@ class TListCommands;
 class TListHistory;
 class TPackageCommands;
 class TPhonePreview;
+class TPreviewControl;
 class TPreviewLoader;
 class TThumbnailList;
 class TWallpaper;
@@ -48,7 +47,7 @@ public:
     /** The project file the wallpaper was loaded from or saved to; empty for a new one. */
     QString projectPath() const;
     /** The preview zoom the user chose, in percent of the photo's physical size. */
-    double oldZoom() const { return fOldZoom; }
+    double oldZoom() const;
 
     /** Adds photos at the end of the list; photos that cannot be read are reported once and left out. */
     void appendImages(const QStringList &paths);
@@ -77,7 +76,7 @@ public:
     /** The selected photo is still being read for the preview. */
     bool isOpeningPhoto() const;
     /** Reads the photos the preview shows. */
-    TPreviewLoader *previewLoader() const { return m_previewLoader; }
+    TPreviewLoader *previewLoader() const;
     /** The history of the photo list (add, remove, clear, move). */
     TListHistory *listHistory() const;
     /**
@@ -144,14 +143,10 @@ private:
     void showAbout();
 
     // Preview and zoom.
-    void setZoom(double physicalZoom);
-    void showZoom();
     void setHandMode();
     void setCropZoomMode();
     /** A zoom command: the photo itself, in hand mode. */
     void zoomCommand(const std::function<void()> &zoom, bool keepsFitting = false);
-    /** The photo the preview wanted, read on the loader's thread (a null image: why not in error). */
-    void previewRead(const QString &path, const QImage &image, const QString &error);
 
     TWallpaper *m_wallpaper = nullptr;
     TListCommands *m_list = nullptr;
@@ -160,19 +155,9 @@ private:
     TPhonePreview *m_phonePreview = nullptr;
     THandedFiles *m_handed = nullptr;
     QList<Command> m_commands;
-    double fOldZoom = 100;
-    // The fit last chosen (width, height, whole photo, actual pixels), which
-    // the next photo gets too; none once a zoom by steps or by hand is chosen.
-    std::function<void()> m_fit;
+    TPreviewControl *m_preview = nullptr;
     bool m_shownOnce = false;
     bool m_busy = false;
-    // The file version (path, time, size) of a photo the preview could not read, and why.
-    QPair<QString, QString> m_unreadablePreview;
-    // The selected photo is read on a thread of its own; its file version as asked for.
-    TPreviewLoader *m_previewLoader = nullptr;
-    QString m_previewVersion;
-    // While it runs, the photo shown before stays; then the thumbnail stands in.
-    QTimer *tmrOpening = nullptr;
 
     QAction *actAddImages = nullptr;
     QAction *actAddImageFolder = nullptr;
@@ -224,6 +209,5 @@ private:
     TWelcomePanel *pnlWelcome = nullptr;
     QLabel *lblPhotoCount = nullptr;
     QToolButton *btnIdentity = nullptr;
-    QTimer *tmrGetZoom = nullptr;
     QLabel *stbPanel = nullptr;
 };

@@ -6,12 +6,12 @@
 #include "project/wallpapergeometry.h"
 #include "shell/listcommands.h"
 #include "shell/thumbnaillist.h"
+#include "util/paths.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/phoneview.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHash>
@@ -135,8 +135,7 @@ bool TPhonePreview::looksSoft(const QString &path) const
     const QFileInfo file(path);
     if (!file.exists())
         return false;
-    const QString key = path + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
-        + QLatin1Char('|') + QString::number(file.size());
+    const QString key = FileVersionKey(file);
     if (sizes.size() > 20000)
         sizes.clear();
     auto found = sizes.constFind(key);

@@ -339,6 +339,12 @@ bool IsImageFile(const QString &path)
     return ext.size() > 1 && ReadableImageExtensions().contains(ext.mid(1));
 }
 
+QString FileVersionKey(const QFileInfo &file)
+{
+    return file.filePath() + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
+        + QLatin1Char('|') + QString::number(file.size());
+}
+
 bool IsAndroidImageFile(const QString &path)
 {
     return extensionInList(path, QLatin1String(".jpg|.gif|.png|.jpeg"));

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+class QFileInfo;
+
 /*
  * Paths, folders and small text conversions shared by the whole program.
  *
@@ -108,6 +110,11 @@ QStringList ReadableImageExtensions();
 bool IsImageFile(const QString &path);
 /** Extension test against the formats an Android wallpaper can hold. */
 bool IsAndroidImageFile(const QString &path);
+/**
+ * A file as it stands now: its path, modification time and size in one
+ * key, which changes when the file is written (an edit saved over it).
+ */
+QString FileVersionKey(const QFileInfo &file);
 
 /** Appends the pieces of text between delimiters to list (which it does not clear). */
 void SplitText(const QString &text, const QString &delimiter, QStringList &list);
