@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 qint64 peakMemoryKb()
@@ -45,9 +47,19 @@ qint64 peakMemoryKb()
     return -1;
 }
 
+// The processor time of the whole process so far, every thread's, user and system.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Opening
 {
     double seconds = 0;
+    double cpuSeconds = 0;
     double openCallSeconds = 0;
     qint64 longestClickMs = 0;
     qint64 longestAnswerMs = 0;
@@ -120,6 +132,7 @@ Opening openInNewWindow(const QString &project, int photoCount, bool clicks)
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuAtStart = cpuSeconds();
     if (clicks)
         clicker.start();
     const bool read = window.readProject(project);
@@ -127,6 +140,7 @@ Opening openInNewWindow(const QString &project, int photoCount, bool clicks)
     if (read && list->loader()->isLoading())
         loop.exec();
     result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = cpuSeconds() - cpuAtStart;
     clicker.stop();
     int shown = 0;
     for (const QString &path : list->paths())
@@ -171,10 +185,11 @@ int main(int argc, char **argv)
     QDir(thumbnails).removeRecursively();
     const Opening used = openInNewWindow(project, photos.imageCount(), true);
     const Opening again = openInNewWindow(project, photos.imageCount(), true);
-    std::printf("photos=%d first=%.3f first_open_call=%.3f used=%.3f first_click_ms=%lld first_answer_ms=%lld "
-                "first_clicks=%d first_preview_ms=%lld reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld "
-                "peak_mb=%.0f complete=%d\n",
-        photos.imageCount(), first.seconds, first.openCallSeconds, used.seconds,
+    std::printf(
+        "photos=%d first=%.3f first_cpu=%.3f first_open_call=%.3f used=%.3f first_click_ms=%lld first_answer_ms=%lld "
+        "first_clicks=%d first_preview_ms=%lld reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld "
+        "peak_mb=%.0f complete=%d\n",
+        photos.imageCount(), first.seconds, first.cpuSeconds, first.openCallSeconds, used.seconds,
         static_cast<long long>(used.longestClickMs), static_cast<long long>(used.longestAnswerMs), used.clicks,
         static_cast<long long>(used.longestPreviewMs), again.seconds, static_cast<long long>(again.longestClickMs),
         static_cast<long long>(again.longestAnswerMs), peakMemoryKb() / 1024.0,

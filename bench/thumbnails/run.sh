@@ -9,7 +9,9 @@
 # and looked at: the longest a click on the list waited for its answer and
 # how soon the photo clicked was on the preview; the reopening (the cache
 # as that opening left it), clicked likewise; and the peak memory. Median
-# of three runs.
+# of three runs. The first opening's processor time (all threads, user and
+# system) is also set against the floor's, which others sharing the machine
+# disturb less than the time on the clock.
 # QUILLORA_BENCH_ROUNDS (20) and QUILLORA_BENCH_RUNS (3) make a quicker
 # measurement on a busy machine: 50 photos a round.
 set -euo pipefail
@@ -34,17 +36,21 @@ cmake --build "$BUILD_DIR" --target bench_thumbnails >/dev/null
 threads=$(nproc)
 
 python3 - "$work" "$BUILD_DIR" "$threads" "${QUILLORA_BENCH_RUNS:-3}" <<'PY'
-import os, shutil, statistics, subprocess, sys, time
+import os, resource, shutil, statistics, subprocess, sys, time
 work, build, threads, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 files = open(os.path.join(work, "list.txt")).read().split()
 for f in files:  # warm the file cache for every run
     open(f, "rb").read()
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
 def floor():
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), children_cpu()
     subprocess.run(["xargs", "-P", str(threads), "-n", "1", "djpeg", "-scale", "1/8", "-outfile", "/dev/null"],
                    input="\n".join(files).encode(), check=True)
-    return time.perf_counter() - start
+    return time.perf_counter() - start, children_cpu() - cpu
 
 def program():
     cache = os.path.join(work, "cache")
@@ -58,9 +64,11 @@ def program():
         sys.exit("not every thumbnail was shown")
     return figures
 
-floors, runs = [], []
+floors, floor_cpus, runs = [], [], []
 for _ in range(rounds):
-    floors.append(floor())
+    seconds, cpu = floor()
+    floors.append(seconds)
+    floor_cpus.append(cpu)
     runs.append(program())
 med = lambda key: statistics.median(float(r[key]) for r in runs)
 fl = statistics.median(floors)
@@ -69,6 +77,10 @@ print(f"photos: {len(files)} (median of {rounds} runs; {threads} threads)")
 print(f"floor, djpeg -scale 1/8 on {threads} cores:       {fl:.2f} s")
 print(f"first opening, empty thumbnail cache:    {first:.2f} s")
 print(f"ratio to the floor (goal <= 1.1): {first / fl:.2f}")
+# Processor time, every thread's and process's, user and system: steadier
+# than the time on the clock when others share the machine.
+print(f"processor time, first opening {med('first_cpu'):.1f} s against the floor's "
+      f"{statistics.median(floor_cpus):.1f} s: {med('first_cpu') / statistics.median(floor_cpus):.2f}")
 print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s")
 print(f"first opening while photos are clicked and looked at: {med('used'):.2f} s")
 print(f"opening the project returned after {med('first_open_call'):.2f} s; the list filled from then on")
