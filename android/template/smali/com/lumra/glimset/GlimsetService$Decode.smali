@@ -16,14 +16,18 @@
 .field final height:I
 # true: the photo on screen again, for a new screen size
 .field final reload:Z
+# true: make a blurred copy too, for the bars beside the fitted photo
+.field final blur:Z
 # the result (null when the photo cannot be decoded), set on the decoder thread
 .field bitmap:Landroid/graphics/Bitmap;
+# the blurred copy (blurOf), or null
+.field blurred:Landroid/graphics/Bitmap;
 # its main colours (a WallpaperColors from API 27 on, for a new photo; else null)
 .field colors:Ljava/lang/Object;
 .field done:Z
 
 
-.method public constructor <init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZ)V
+.method public constructor <init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZZ)V
     .locals 0
     invoke-direct {p0}, Ljava/lang/Object;-><init>()V
     iput-object p1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->engine:Lcom/lumra/glimset/GlimsetService$PhotoEngine;
@@ -34,12 +38,14 @@
     iput p6, p0, Lcom/lumra/glimset/GlimsetService$Decode;->width:I
     iput p7, p0, Lcom/lumra/glimset/GlimsetService$Decode;->height:I
     iput-boolean p8, p0, Lcom/lumra/glimset/GlimsetService$Decode;->reload:Z
+    iput-boolean p9, p0, Lcom/lumra/glimset/GlimsetService$Decode;->blur:Z
     return-void
 .end method
 
 
-# First on the decoder thread (decode, and for a new photo its colours from
-# API 27 on, then back to the main thread), then on the main thread (deliver).
+# First on the decoder thread (decode, its blurred copy when asked for, and
+# for a new photo its colours from API 27 on, then back to the main thread),
+# then on the main thread (deliver).
 .method public run()V
     .locals 4
     iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->done:Z
@@ -57,6 +63,12 @@
     move-result-object v0
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->bitmap:Landroid/graphics/Bitmap;
     if-eqz v0, :colored
+    iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->blur:Z
+    if-eqz v1, :blurred
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$Decode;->blurOf(Landroid/graphics/Bitmap;)Landroid/graphics/Bitmap;
+    move-result-object v1
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->blurred:Landroid/graphics/Bitmap;
+    :blurred
     iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->reload:Z
     if-nez v1, :colored
     sget v1, Landroid/os/Build$VERSION;->SDK_INT:I
@@ -167,4 +179,54 @@
     .catch Ljava/lang/Throwable; {:try_start .. :try_end} :done
     :done
     return-void
+.end method
+
+
+# A blurred copy of bitmap for the bars beside it: halved with filtering
+# (each pixel the mean of four) until it is at most 64 pixels a side, at
+# least once; drawn large again it is a soft blur of the photo. Only the
+# halves are made, each freed once the next is, so the copies never hold
+# more than a third of the photo's pixels. Null when it cannot be made (out
+# of memory, a photo of one pixel).
+.method static blurOf(Landroid/graphics/Bitmap;)Landroid/graphics/Bitmap;
+    .locals 5
+    # v0 the copy so far (bitmap at first), v1 w, v2 h, v3 the next, v4 scratch
+    move-object v0, p0
+    :try_start
+    :halve
+    invoke-virtual {v0}, Landroid/graphics/Bitmap;->getWidth()I
+    move-result v1
+    invoke-virtual {v0}, Landroid/graphics/Bitmap;->getHeight()I
+    move-result v2
+    if-eq v0, p0, :next
+    const/16 v4, 0x40
+    if-gt v1, v4, :next
+    if-gt v2, v4, :next
+    return-object v0
+    :next
+    div-int/lit8 v1, v1, 0x2
+    div-int/lit8 v2, v2, 0x2
+    const/4 v4, 0x1
+    invoke-static {v1, v4}, Ljava/lang/Math;->max(II)I
+    move-result v1
+    invoke-static {v2, v4}, Ljava/lang/Math;->max(II)I
+    move-result v2
+    invoke-static {v0, v1, v2, v4}, Landroid/graphics/Bitmap;->createScaledBitmap(Landroid/graphics/Bitmap;IIZ)Landroid/graphics/Bitmap;
+    move-result-object v3
+    # the same size gives the same bitmap back: a photo of one pixel
+    if-eq v3, v0, :none
+    if-eq v0, p0, :keep
+    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
+    :keep
+    move-object v0, v3
+    goto :halve
+    :try_end
+    .catch Ljava/lang/Throwable; {:try_start .. :try_end} :failed
+
+    :failed
+    if-eq v0, p0, :none
+    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
+    :none
+    const/4 v0, 0x0
+    return-object v0
 .end method
