@@ -873,6 +873,58 @@ public final class WallpaperRun {
                 "the bar's end is " + hex(line[length - 1 - length / 20]) + ", the photo's quarter there " + hex(far));
     }
 
+    static int blend(int below, int above, int alpha) {
+        int out = 0xff000000;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int b = (below >> shift) & 0xff;
+            int a = (above >> shift) & 0xff;
+            out |= Math.round(a * (alpha / 255f) + b * (1 - alpha / 255f)) << shift;
+        }
+        return out;
+    }
+
+    // While a fitted photo fades in over the photo before, its bars fade in
+    // beside it and never under it: inside the photo the screen mixes the
+    // two photos only, in the bars the photo before and the bars.
+    static void fittedPhotoFadesIn() {
+        for (String bars : new String[] { "#ff00ff", "blur" }) {
+            scenario = "a fitted photo fades in, bars " + bars;
+            Home home = new Home("a.png", quarterPhoto(600, 400), "b.png", quarterPhoto(600, 400));
+            home.withEntryAttributes("a.png", "focusX=\"0\" focusY=\"0\"");
+            home.withEntryAttributes("b.png", "fit=\"fit\" bars=\"" + bars + "\"");
+            home.screen.paints = true;
+            home.start(1080, 2400);
+            home.shows("a.png");
+            home.doubleTap();
+            World.advance(400);
+            Screen.Frame frame = home.screen.last();
+            checkEquals(2, frame.layers.size(), "both photos drawn while fading");
+            if (frame.layers.size() != 2) {
+                home.destroy();
+                continue;
+            }
+            int alpha = frame.layers.get(1).alpha;
+            check(alpha > 32 && alpha < 224, "half way through the fade: " + alpha);
+            // b fitted at 0,840 1080 x 720; a filling from its top left corner,
+            // 3600 x 2400 at 0,0: at 810,1000 a shows its top left quarter, b
+            // its top right one.
+            int inside = frame.pixel(810, 1000);
+            int expected = blend(QUARTERS[0], QUARTERS[1], alpha);
+            check(channelDistance(inside, expected) <= 3,
+                    "inside the photo fading in " + hex(inside) + ", the two photos mixed " + hex(expected));
+            if (bars.startsWith("#")) {
+                int bar = frame.pixel(810, 300);
+                int barExpected = blend(QUARTERS[0], 0xffff00ff, alpha);
+                check(channelDistance(bar, barExpected) <= 3,
+                        "in the bars " + hex(bar) + ", the photo before and the bars mixed " + hex(barExpected));
+            }
+            home.faded();
+            atRest(2);
+            home.destroy();
+            checkEquals(0, World.copiesAlive(), "blurred copies after teardown");
+        }
+    }
+
     // A photo's own time (seconds= of its entry) replaces the interval for
     // that photo, in visible time as the interval; a value that is none is
     // the interval, and more than a day is a day. Photos that change only on
@@ -1564,6 +1616,7 @@ public final class WallpaperRun {
             { "settings", (Runnable) WallpaperRun::settings },
             { "built with settings", (Runnable) WallpaperRun::builtWithSettings },
             { "framing", (Runnable) WallpaperRun::framing },
+            { "a fitted photo fades in", (Runnable) WallpaperRun::fittedPhotoFadesIn },
             { "own time", (Runnable) WallpaperRun::ownTime },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
