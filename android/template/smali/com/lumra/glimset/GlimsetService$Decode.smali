@@ -16,6 +16,8 @@
 .field final height:I
 # true: the photo on screen again, for a new screen size
 .field final reload:Z
+# true: the photo is fitted whole into the screen (else it covers it)
+.field final whole:Z
 # true: make a blurred copy too, for the bars beside the fitted photo
 .field final blur:Z
 # the result (null when the photo cannot be decoded), set on the decoder thread
@@ -27,7 +29,7 @@
 .field done:Z
 
 
-.method public constructor <init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZZ)V
+.method public constructor <init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZZZ)V
     .locals 0
     invoke-direct {p0}, Ljava/lang/Object;-><init>()V
     iput-object p1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->engine:Lcom/lumra/glimset/GlimsetService$PhotoEngine;
@@ -38,7 +40,8 @@
     iput p6, p0, Lcom/lumra/glimset/GlimsetService$Decode;->width:I
     iput p7, p0, Lcom/lumra/glimset/GlimsetService$Decode;->height:I
     iput-boolean p8, p0, Lcom/lumra/glimset/GlimsetService$Decode;->reload:Z
-    iput-boolean p9, p0, Lcom/lumra/glimset/GlimsetService$Decode;->blur:Z
+    iput-boolean p9, p0, Lcom/lumra/glimset/GlimsetService$Decode;->whole:Z
+    iput-boolean p10, p0, Lcom/lumra/glimset/GlimsetService$Decode;->blur:Z
     return-void
 .end method
 
@@ -47,7 +50,7 @@
 # for a new photo its colours from API 27 on, then back to the main thread),
 # then on the main thread (deliver).
 .method public run()V
-    .locals 4
+    .locals 5
     iget-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->done:Z
     if-eqz v0, :decode
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->engine:Lcom/lumra/glimset/GlimsetService$PhotoEngine;
@@ -59,7 +62,8 @@
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$Decode;->name:Ljava/lang/String;
     iget v2, p0, Lcom/lumra/glimset/GlimsetService$Decode;->width:I
     iget v3, p0, Lcom/lumra/glimset/GlimsetService$Decode;->height:I
-    invoke-static {v0, v1, v2, v3}, Lcom/lumra/glimset/GlimsetService$Decode;->decode(Landroid/content/res/AssetManager;Ljava/lang/String;II)Landroid/graphics/Bitmap;
+    iget-boolean v4, p0, Lcom/lumra/glimset/GlimsetService$Decode;->whole:Z
+    invoke-static {v0, v1, v2, v3, v4}, Lcom/lumra/glimset/GlimsetService$Decode;->decode(Landroid/content/res/AssetManager;Ljava/lang/String;IIZ)Landroid/graphics/Bitmap;
     move-result-object v0
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$Decode;->bitmap:Landroid/graphics/Bitmap;
     if-eqz v0, :colored
@@ -88,13 +92,15 @@
 
 # Decodes one photo no larger than a screen of w x h needs: the largest
 # power-of-two sample size that still covers the screen (the photo is scaled
-# to cover it, and its width beyond the screen is the pan range), and never
-# more than 8,000,000 pixels. Null for anything that goes wrong (missing
-# asset, not an image, out of memory).
+# to cover it, and its width beyond the screen is the pan range), or, for a
+# photo fitted whole, that still reaches the screen's width or height (it is
+# drawn no larger), and never more than 8,000,000 pixels. Null for anything
+# that goes wrong (missing asset, not an image, out of memory).
 #   bounds first; sample = 1; w, h = photo size
-#   while (w / 2 >= screen width && h / 2 >= screen height) { sample *= 2; w /= 2; h /= 2; }
+#   covering: while (w / 2 >= screen width && h / 2 >= screen height) { sample *= 2; w /= 2; h /= 2; }
+#   whole:    while (w / 2 >= screen width || h / 2 >= screen height) { sample *= 2; w /= 2; h /= 2; }
 #   while ((long) w * h > 8000000) { sample *= 2; w /= 2; h /= 2; }
-.method static decode(Landroid/content/res/AssetManager;Ljava/lang/String;II)Landroid/graphics/Bitmap;
+.method static decode(Landroid/content/res/AssetManager;Ljava/lang/String;IIZ)Landroid/graphics/Bitmap;
     .locals 11
     # v0 stream, v1 bitmap, v2 options, v3 w, v4 h, v5 sample,
     # v6 scratch, v6-v9 and v10 for the pixel count
@@ -128,9 +134,16 @@
     const/4 v5, 0x1
     :fit_loop
     div-int/lit8 v6, v3, 0x2
+    if-nez p4, :whole
     if-lt v6, p2, :cap_loop
     div-int/lit8 v6, v4, 0x2
     if-lt v6, p3, :cap_loop
+    goto :halve
+    :whole
+    if-ge v6, p2, :halve
+    div-int/lit8 v6, v4, 0x2
+    if-lt v6, p3, :cap_loop
+    :halve
     mul-int/lit8 v5, v5, 0x2
     div-int/lit8 v3, v3, 0x2
     div-int/lit8 v4, v4, 0x2

@@ -751,10 +751,11 @@
 
 
 # Hands the photo at position index in names to the decoder thread, which
-# also makes its blurred copy when it is fitted with blurred bars.
+# decodes it as large as its framing needs and also makes its blurred copy
+# when it is fitted with blurred bars.
 .method private start(IZ)V
-    .locals 10
-    # v0 job, v1-v9 the arguments of its constructor
+    .locals 11
+    # v0 job, v1-v10 the arguments of its constructor
     new-instance v0, Lcom/lumra/glimset/GlimsetService$Decode;
     move-object v1, p0
     iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->handler:Landroid/os/Handler;
@@ -774,13 +775,29 @@
     move-result-object v9
     check-cast v9, [I
     invoke-static {v9}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->blurredBars([I)Z
+    move-result v10
+    invoke-static {v9}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->whole([I)Z
     move-result v9
-    invoke-direct/range {v0 .. v9}, Lcom/lumra/glimset/GlimsetService$Decode;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZZ)V
+    invoke-direct/range {v0 .. v10}, Lcom/lumra/glimset/GlimsetService$Decode;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZZZ)V
     const/4 v1, 0x1
     iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decoder:Landroid/os/Handler;
     invoke-virtual {v1, v0}, Landroid/os/Handler;->post(Ljava/lang/Runnable;)Z
     return-void
+.end method
+
+
+# Whether a photo of this framing is fitted whole into the screen.
+.method static whole([I)Z
+    .locals 1
+    const/4 v0, 0x0
+    aget v0, p0, v0
+    if-eqz v0, :no
+    const/4 v0, 0x1
+    return v0
+    :no
+    const/4 v0, 0x0
+    return v0
 .end method
 
 

@@ -300,6 +300,24 @@ public final class WallpaperRun {
             check((long) w * h <= 8_000_000, "decoded " + w + "x" + h + " stays within 8,000,000 pixels");
         }
 
+        /**
+         * The bitmap of a photo fitted whole is no larger than it is drawn
+         * needs: half of it would reach neither the screen's width nor its
+         * height (and it is drawn no larger than it is, unless the photo is).
+         */
+        void decodedToFitWhole() {
+            Screen.Layer top = screen.last().top();
+            int w = top.bitmap.getWidth();
+            int h = top.bitmap.getHeight();
+            World.Decode source = World.sourceOf(top.bitmap);
+            check(w / 2 < screen.width && h / 2 < screen.height,
+                    "decoded " + w + "x" + h + " is no larger than fitting into " + screen.width + "x" + screen.height
+                            + " needs");
+            boolean whole = w == source.photoWidth && h == source.photoHeight;
+            check(whole || top.right - top.left <= w + 0.5f,
+                    "decoded " + w + "x" + h + " is not enlarged to " + (top.right - top.left) + " wide");
+        }
+
         /** When the photo on screen began to show: the first frame of its fade. */
         long shownAt() {
             String photo = showing();
@@ -769,8 +787,11 @@ public final class WallpaperRun {
                                 + (top.bottom - top.top) + ", expected " + Arrays.toString(r));
                 checkPixels(frame, r, row.bars, where);
             }
-            if (!row.bars.equals("-")) {
+            if (row.bars.equals("-")) {
+                home.decodedToFit();
+            } else {
                 checkBars(home.screen.last(), row.bars);
+                home.decodedToFitWhole();
             }
             atRest(2);
             check(World.copiesAlive() <= (row.bars.equals("blur") ? 1 : 0),
