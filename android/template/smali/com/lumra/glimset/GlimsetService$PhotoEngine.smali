@@ -26,7 +26,8 @@
 # - Photos are decoded on a decoder thread of the engine's own (Decode), one
 #   at a time, each no larger than the screen needs. Held at most: the photo
 #   on screen and the next one (being decoded, or fading in while the photo
-#   on screen fades out); any other bitmap is recycled at once.
+#   on screen fades out), each with its small blurred copy when it has one;
+#   any other bitmap is recycled at once.
 # - A photo that cannot be decoded is remembered and never tried again; with
 #   only one usable photo the clock stops, with none the screen shows a plain
 #   colour.

@@ -946,6 +946,28 @@ public final class WallpaperRun {
         }
     }
 
+    // A fitted photo turned with the phone: decoded again for the new
+    // size with a new blurred copy, drawn as the table says for that screen,
+    // the copy before freed.
+    static void fittedPhotoTurned() {
+        Home home = new Home("b.png", quarterPhoto(600, 400));
+        home.withEntryAttributes("b.png", "fit=\"fit\"");
+        home.screen.paints = true;
+        home.start(1080, 2400);
+        home.resize(2400, 1080);
+        Screen.Frame frame = home.screen.last();
+        Screen.Layer top = frame.top();
+        check(Math.abs(top.left - 390) < 0.01f && Math.abs(top.top) < 0.01f && Math.abs(top.right - 2010) < 0.01f
+                        && Math.abs(top.bottom - 1080) < 0.01f,
+                "turned: drawn at " + top.left + "," + top.top + " to " + top.right + "," + top.bottom);
+        checkPixels(frame, new float[] { 390, 0, 1620, 1080 }, "blur", "turned: ");
+        checkBars(frame, "blur");
+        checkEquals(1, World.copiesAlive(), "blurred copies after turning");
+        atRest(2);
+        home.destroy();
+        checkEquals(0, World.copiesAlive(), "blurred copies after teardown");
+    }
+
     // A photo's own time (seconds= of its entry) replaces the interval for
     // that photo, in visible time as the interval; a value that is none is
     // the interval, and more than a day is a day. Photos that change only on
@@ -1638,6 +1660,7 @@ public final class WallpaperRun {
             { "built with settings", (Runnable) WallpaperRun::builtWithSettings },
             { "framing", (Runnable) WallpaperRun::framing },
             { "a fitted photo fades in", (Runnable) WallpaperRun::fittedPhotoFadesIn },
+            { "a fitted photo turned", (Runnable) WallpaperRun::fittedPhotoTurned },
             { "own time", (Runnable) WallpaperRun::ownTime },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
