@@ -66,13 +66,17 @@ WallpaperGeometry ComputeWallpaperGeometry(
         return g;
     g.converted = WallpaperPhotoSize(photo);
 
-    // The decoder's sample size, halving as the wallpaper does (integer division).
+    // The decoder's sample size, halving as the wallpaper does (integer
+    // division): while a half still covers the screen, or for a fitted
+    // photo, which is drawn no larger than the screen, while a half still
+    // reaches its width or its height.
+    const bool fits = fit == FramingFit::Fit;
     const int sw = std::max(1, screen.width());
     const int sh = std::max(1, screen.height());
     int w = g.converted.width();
     int h = g.converted.height();
     int sample = 1;
-    while (w / 2 >= sw && h / 2 >= sh) {
+    while (fits ? (w / 2 >= sw || h / 2 >= sh) : (w / 2 >= sw && h / 2 >= sh)) {
         sample *= 2;
         w /= 2;
         h /= 2;
@@ -86,7 +90,6 @@ WallpaperGeometry ComputeWallpaperGeometry(
     g.decoded = QSize(std::max(1, w), std::max(1, h));
 
     // Cover the screen (or fit into it), in floats as the phone computes it.
-    const bool fits = fit == FramingFit::Fit;
     const float bw = float(g.decoded.width());
     const float bh = float(g.decoded.height());
     const float cw = float(screen.width());

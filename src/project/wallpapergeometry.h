@@ -44,7 +44,9 @@ enum class WallpaperSoftness {
  *        n = 1; w, h = C
  *        while (w / 2 >= screen width && h / 2 >= screen height) { n *= 2; w /= 2; h /= 2; }
  *        while (w × h > 8,000,000) { n *= 2; w /= 2; h /= 2; }
- *    (integer halving; the decoded size D = (w, h)).
+ *    (integer halving; the decoded size D = (w, h)). A photo fitted whole is
+ *    drawn no larger than the screen, so the first loop halves it while
+ *    w / 2 >= screen width || h / 2 >= screen height.
  * 3. It draws D to cover the screen, placed at the photo's focus (fx, fy),
  *    fractions of its width and height (the centre unless framed), as far
  *    as the photo allows, and horizontally at the home screen's page offset
@@ -58,7 +60,9 @@ enum class WallpaperSoftness {
  *
  * So the photo never leaves a bar: it is cut at the top and bottom or at the
  * sides, and when it is wider than the screen it slides across the pages by
- * w − sw screen pixels, the middle page showing its focus.
+ * w − sw screen pixels, the middle page showing its focus. A photo fitted
+ * whole is drawn at s = min(sw / Dw, sh / Dh), centred on every page, with
+ * bars beside it.
  *
  * The surface is taken to be the screen itself (launchers today give the
  * wallpaper the screen's size).

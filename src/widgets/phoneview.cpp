@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,6 +105,12 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     spnPhotoTime->setToolTip(tr("How long this photo stays on the phone; 0: the wallpaper's interval"));
     // A typed time counts once, when it is entered.
     spnPhotoTime->setKeyboardTracking(false);
+    // The panel's light text is for its labels: the box draws its arrows in
+    // the text colour of the window around it, light on its light buttons.
+    QPalette boxColours = spnPhotoTime->palette();
+    boxColours.setColor(QPalette::WindowText, boxColours.color(QPalette::ButtonText));
+    spnPhotoTime->setPalette(boxColours);
+    fitTimeBox();
     timeLabel->setBuddy(spnPhotoTime);
     m_framingRow->addWidget(cmbFit);
     m_framingRow->addWidget(cmbBars);
@@ -226,6 +234,36 @@ void TPhoneView::showFramingControls()
     cmbBars->setEnabled(photo && fits);
     btnBarColour->setEnabled(photo && fits);
     spnPhotoTime->setEnabled(photo);
+}
+
+void TPhoneView::fitTimeBox()
+{
+    // Qt makes a spin box two pixels wider than its longest text, which its
+    // line edit's own margins take: "the wallpaper's interval" would touch
+    // the arrows and slide aside as soon as the cursor stands after it. The
+    // box keeps room for its longest text with a character to spare, and the
+    // style adds its frame and arrows.
+    const QFontMetrics metrics(spnPhotoTime->font());
+    const QString longest = spnPhotoTime->prefix() + QString::number(spnPhotoTime->maximum()) + spnPhotoTime->suffix();
+    const int text =
+        std::max(metrics.horizontalAdvance(spnPhotoTime->specialValueText()), metrics.horizontalAdvance(longest));
+    QStyleOptionSpinBox option;
+    option.initFrom(spnPhotoTime);
+    option.frame = spnPhotoTime->hasFrame();
+    option.buttonSymbols = spnPhotoTime->buttonSymbols();
+    option.subControls =
+        QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QSize contents(text + metrics.averageCharWidth(), spnPhotoTime->sizeHint().height());
+    spnPhotoTime->setMinimumWidth(
+        spnPhotoTime->style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, spnPhotoTime).width());
+}
+
+void TPhoneView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Another font or style measures the time box's text anew.
+    if (spnPhotoTime && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitTimeBox();
 }
 
 void TPhoneView::clearPhoto()

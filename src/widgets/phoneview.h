@@ -83,6 +83,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Layout
@@ -97,6 +98,8 @@ private:
     void finishChange();
     void showFramingControls();
     void chooseBarColour();
+    /** Makes the time box wide enough for its longest text, "the wallpaper's interval". */
+    void fitTimeBox();
 
     QImage m_picture;
     QImage m_blurred;

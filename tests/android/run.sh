@@ -4,12 +4,14 @@
 # with every class verified (WallpaperRun drives the phone's lifecycle).
 # Also checks that the compiled resources offer the settings screen.
 #
-# Usage: run.sh CLASSES_DEX BASE_APK WORK_DIR
+# Usage: run.sh CLASSES_DEX BASE_APK WORK_DIR FRAMED_PHOTOS
+# (FRAMED_PHOTOS: the table of framed photos shared with the desktop's test)
 set -euo pipefail
 
 dex=$1
 apk=$2
 work=$3
+framed=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -47,7 +49,8 @@ grep -A6 'E: activity' "$work/manifest.txt" | grep -q 'android:exported([^)]*)=(
 
 aapt dump --values resources "$apk" >"$work/resources.txt"
 
-# Full bytecode verification of every class, the wallpaper's above all.
-exec java -Xverify:all \
+# Full bytecode verification of every class, the wallpaper's above all; the
+# canvas paints with Java 2D, which needs no display.
+exec java -Xverify:all -Djava.awt.headless=true \
   -cp "$work/classes:$work/wallpaper.jar" lumra.quillora.tests.wallpaper.WallpaperRun \
-  "$work/resources.txt" "$work/wallpaper.jar"
+  "$work/resources.txt" "$work/wallpaper.jar" "$framed"

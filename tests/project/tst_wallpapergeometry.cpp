@@ -1,6 +1,7 @@
 #include "project/wallpapergeometry.h"
 #include "testregistry.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -183,70 +184,89 @@ private Q_SLOTS:
     }
 
     // A framed photo: the middle page shows its focus as far as the photo
-    // allows, the first and last pages its edges. The wallpaper's own test
-    // (WallpaperRun, "framing") draws these rows and finds the same places.
-    //   s = max(sw / w, sh / h); drawn = photo × s
-    //   k = clamp((fx × drawn w − sw / 2) / (drawn w − sw), 0, 1)
-    //   x at the middle page = −(drawn w − sw) × k; first page 0, last −(drawn w − sw)
-    //   y = −(drawn h − sh) × clamp((fy × drawn h − sh / 2) / (drawn h − sh), 0, 1)
+    // allows, the first and last pages its edges; a fitted one shows whole,
+    // centred on every page. The rows (tests/data/framedphotos.txt) are
+    // the wallpaper's own test's too (WallpaperRun, "framing"), which draws
+    // them on the phone's side from the same images.xml attributes and reads
+    // the pixels: here the attributes are read as a project's are.
     void framedGeometry_data()
     {
         QTest::addColumn<QSize>("photo");
         QTest::addColumn<QSize>("screen");
-        QTest::addColumn<QPointF>("focus");
-        QTest::addColumn<double>("firstX");
-        QTest::addColumn<double>("middleX");
-        QTest::addColumn<double>("lastX");
-        QTest::addColumn<double>("y");
-        // 3000 × 2000 on 1080 × 2400: s = 1.2, drawn 3600 × 2400, slides 2520.
-        QTest::newRow("left edge") << QSize(3000, 2000) << QSize(1080, 2400) << QPointF(0, 0.5) << 0.0 << 0.0 << -2520.0
-                                   << 0.0;
-        QTest::newRow("right edge") << QSize(3000, 2000) << QSize(1080, 2400) << QPointF(1, 0.5) << 0.0 << -2520.0
-                                    << -2520.0 << 0.0;
-        // k = (900 − 540) / 2520 = 1/7.
-        QTest::newRow("a quarter in, 1080 × 2400")
-            << QSize(3000, 2000) << QSize(1080, 2400) << QPointF(0.25, 0.5) << 0.0 << -360.0 << -2520.0 << 0.0;
-        // s = 1.6, drawn 4800, slides 3360; k = (1200 − 720) / 3360 = 1/7.
-        QTest::newRow("a quarter in, 1440 × 3200")
-            << QSize(3000, 2000) << QSize(1440, 3200) << QPointF(0.25, 0.5) << 0.0 << -480.0 << -3360.0 << 0.0;
-        // s = 0.8, drawn 2400, slides 1680; k = (600 − 360) / 1680 = 1/7.
-        QTest::newRow("a quarter in, 720 × 1600")
-            << QSize(3000, 2000) << QSize(720, 1600) << QPointF(0.25, 0.5) << 0.0 << -240.0 << -1680.0 << 0.0;
-        QTest::newRow("centred") << QSize(3000, 2000) << QSize(1080, 2400) << QPointF(0.5, 0.5) << 0.0 << -1260.0
-                                 << -2520.0 << 0.0;
-        // 1000 × 3000 on 1080 × 2400: s = 1.08, drawn 1080 × 3240, 840 rows cut.
-        QTest::newRow("top") << QSize(1000, 3000) << QSize(1080, 2400) << QPointF(0.5, 0) << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("bottom") << QSize(1000, 3000) << QSize(1080, 2400) << QPointF(0.5, 1) << 0.0 << 0.0 << 0.0
-                                << -840.0;
-        // (0.4 × 3240 − 1200) / 840 = 0.1142857: 96 rows cut above.
-        QTest::newRow("a little below the top")
-            << QSize(1000, 3000) << QSize(1080, 2400) << QPointF(0.9, 0.4) << 0.0 << 0.0 << 0.0 << -96.0;
-        QTest::newRow("outside the photo is its edge")
-            << QSize(1000, 3000) << QSize(1080, 2400) << QPointF(-2, 7) << 0.0 << 0.0 << 0.0 << -840.0;
+        QTest::addColumn<QString>("bars");
+        QTest::addColumn<QList<QRectF>>("pages");
+        QTest::addColumn<QString>("attributes");
+        QFile file(QStringLiteral(QUILLORA_TESTS_SOURCE "data/framedphotos.txt"));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        const auto size = [](const QString &text) {
+            const QStringList parts = text.split(QLatin1Char('x'));
+            return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        };
+        int rows = 0;
+        int number = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            ++number;
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            // Six fields, then the attributes (the rest of the line, perhaps none).
+            static const QRegularExpression row(
+                QStringLiteral(R"(^(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*(.*)$)"));
+            const QRegularExpressionMatch m = row.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("line %1: %2").arg(number).arg(line)));
+            QList<QRectF> pages;
+            for (int i = 4; i <= 6; ++i) {
+                const QStringList v = m.captured(i).split(QLatin1Char(','));
+                QVERIFY2(v.size() == 4, qPrintable(QStringLiteral("line %1").arg(number)));
+                pages << QRectF(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
+            }
+            QTest::addRow("line %d: %s", number, qPrintable(line.simplified()))
+                << size(m.captured(1)) << size(m.captured(2)) << m.captured(3) << pages << m.captured(7);
+            ++rows;
+        }
+        QVERIFY(rows >= 20);
     }
     void framedGeometry()
     {
         QFETCH(QSize, photo);
         QFETCH(QSize, screen);
-        QFETCH(QPointF, focus);
-        QFETCH(double, firstX);
-        QFETCH(double, middleX);
-        QFETCH(double, lastX);
-        QFETCH(double, y);
-        const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen, focus);
-        const auto near = [](double a, double b) { return qAbs(a - b) < 0.01; };
-        const QList<QPair<double, double>> pages{ { 0.0, firstX }, { 0.5, middleX }, { 1.0, lastX } };
-        for (const auto &[offset, x] : pages) {
-            const QRectF drawn = g.drawnRect(offset);
-            QVERIFY2(near(drawn.x(), x) && near(drawn.y(), y),
-                qPrintable(QStringLiteral("page %1: %2, %3").arg(offset).arg(drawn.x()).arg(drawn.y())));
-            // Never a bar.
-            QVERIFY(drawn.left() <= 0.01 && drawn.top() <= 0.01);
-            QVERIFY(drawn.right() >= screen.width() - 0.01 && drawn.bottom() >= screen.height() - 0.01);
+        QFETCH(QString, bars);
+        QFETCH(QList<QRectF>, pages);
+        QFETCH(QString, attributes);
+        QDomDocument document;
+        QVERIFY(document.setContent(QStringLiteral("<imageInfo %1/>").arg(attributes)));
+        const TPhotoFraming framing = TPhotoFraming::fromAttributes(document.documentElement(), QStringLiteral("row"));
+        if (bars == QLatin1String("-")) {
+            QCOMPARE(framing.fit, FramingFit::Fill);
+        } else {
+            QCOMPARE(framing.fit, FramingFit::Fit);
+            QCOMPARE(framing.barColour.isValid() ? framing.barColour.name() : QStringLiteral("blur"), bars);
         }
-        // Unframed, the same photo is centred as before.
-        const WallpaperGeometry centred = ComputeWallpaperGeometry(photo, screen);
-        QCOMPARE(ComputeWallpaperGeometry(photo, screen, QPointF(0.5, 0.5)).drawnRect(0.3), centred.drawnRect(0.3));
+        const WallpaperGeometry g =
+            ComputeWallpaperGeometry(photo, screen, QPointF(framing.focusX, framing.focusY), framing.fit);
+        const auto near = [](double a, double b) { return qAbs(a - b) < 0.01; };
+        const double offsets[] = { 0.0, 0.5, 1.0 };
+        for (int i = 0; i < 3; ++i) {
+            const QRectF drawn = g.drawnRect(offsets[i]);
+            const QRectF &expected = pages[i];
+            QVERIFY2(near(drawn.x(), expected.x()) && near(drawn.y(), expected.y())
+                    && near(drawn.width(), expected.width()) && near(drawn.height(), expected.height()),
+                qPrintable(QStringLiteral("page %1: %2, %3, %4 × %5")
+                               .arg(offsets[i])
+                               .arg(drawn.x())
+                               .arg(drawn.y())
+                               .arg(drawn.width())
+                               .arg(drawn.height())));
+            if (framing.fit == FramingFit::Fill) {
+                // Never a bar.
+                QVERIFY(drawn.left() <= 0.01 && drawn.top() <= 0.01);
+                QVERIFY(drawn.right() >= screen.width() - 0.01 && drawn.bottom() >= screen.height() - 0.01);
+            } else {
+                // Whole, inside the screen.
+                QVERIFY(drawn.left() >= -0.01 && drawn.top() >= -0.01);
+                QVERIFY(drawn.right() <= screen.width() + 0.01 && drawn.bottom() <= screen.height() + 0.01);
+            }
+        }
     }
 
     // A fitted photo shows whole, centred, with bars where its shape differs
@@ -260,17 +280,23 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QRectF>("drawn");
         QTest::addColumn<bool>("soft");
-        // 3000 × 2000 on 1080 × 2400: s = 0.36, 1080 × 720, bars of 840 above and below.
+        QTest::addColumn<int>("sample");
+        // 3000 × 2000 on 1080 × 2400: 1080 × 720, bars of 840 above and
+        // below; decoded at half (1500 reaches the width, 750 would not),
+        // s = 0.72.
         QTest::newRow("landscape on a phone")
-            << QSize(3000, 2000) << QSize(1080, 2400) << QRectF(0, 840, 1080, 720) << false;
+            << QSize(3000, 2000) << QSize(1080, 2400) << QRectF(0, 840, 1080, 720) << false << 2;
         // 2000 × 4000 on 1080 × 2400: s = 0.54, 1080 × 2160.
         QTest::newRow("portrait on a phone")
-            << QSize(2000, 4000) << QSize(1080, 2400) << QRectF(0, 120, 1080, 2160) << false;
+            << QSize(2000, 4000) << QSize(1080, 2400) << QRectF(0, 120, 1080, 2160) << false << 1;
         // 2000 × 4000 on 1600 × 2560: s = 0.64, 1280 × 2560, bars of 160 at the sides.
         QTest::newRow("portrait on a tablet")
-            << QSize(2000, 4000) << QSize(1600, 2560) << QRectF(160, 0, 1280, 2560) << false;
+            << QSize(2000, 4000) << QSize(1600, 2560) << QRectF(160, 0, 1280, 2560) << false << 1;
         // 800 × 600 on 1080 × 2400: s = 1.35, enlarged: soft.
-        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true;
+        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true << 1;
+        // 6000 × 800 on 1080 × 2400: decoded at a quarter, 1500 × 200,
+        // s = 0.72, 1080 × 144.
+        QTest::newRow("panorama") << QSize(6000, 800) << QSize(1080, 2400) << QRectF(0, 1128, 1080, 144) << false << 4;
     }
     void fittedGeometry()
     {
@@ -278,7 +304,9 @@ private Q_SLOTS:
         QFETCH(QSize, screen);
         QFETCH(QRectF, drawn);
         QFETCH(bool, soft);
+        QFETCH(int, sample);
         const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen, QPointF(0.1, 0.9), FramingFit::Fit);
+        QCOMPARE(g.sampleSize, sample);
         const auto near = [](const QRectF &a, const QRectF &b) {
             return qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 && qAbs(a.width() - b.width()) < 0.01
                 && qAbs(a.height() - b.height()) < 0.01;
@@ -361,7 +389,8 @@ private Q_SLOTS:
     }
 
     // The engine's code still does what the rows above assume: the 8,000,000
-    // cap, integer halving, cover by the larger ratio and vertical centring.
+    // cap, integer halving, cover by the larger ratio (fit by the smaller)
+    // and vertical centring.
     // A change of its arithmetic has to come with a change here.
     void engineStillUsesThisArithmetic()
     {
@@ -374,9 +403,10 @@ private Q_SLOTS:
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             code += QString::fromUtf8(file.readAll());
         }
-        for (const char *pattern : { R"(0x7a1200)", R"(div-int/lit8 v\d+, v\d+, 0x2)",
-                 R"(mul-int/lit8 v\d+, v\d+, 0x2)", R"(Ljava/lang/Math;->max\(FF\)F)",
-                 R"(const/high16 v\d+, 0x3f000000)", R"(->place\(FFF\)F)", R"(cmpl-float v\d+, v\d+, v\d+)" }) {
+        for (const char *pattern :
+            { R"(0x7a1200)", R"(div-int/lit8 v\d+, v\d+, 0x2)", R"(mul-int/lit8 v\d+, v\d+, 0x2)",
+                R"(Ljava/lang/Math;->max\(FF\)F)", R"(Ljava/lang/Math;->min\(FF\)F)",
+                R"(const/high16 v\d+, 0x3f000000)", R"(->place\(FFF\)F)", R"(cmpl-float v\d+, v\d+, v\d+)" }) {
             QVERIFY2(code.contains(QRegularExpression(QLatin1String(pattern))), pattern);
         }
     }

@@ -5,7 +5,10 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WallpaperSoftness)
@@ -270,6 +273,45 @@ private Q_SLOTS:
             QVERIFY2(
                 badge.contains(QStringLiteral("%1 × %2").arg(screen.width()).arg(screen.height())), qPrintable(badge));
             QVERIFY2(info.contains(QLatin1String("photo itself covers the screen")), qPrintable(info));
+        }
+    }
+
+    // The time box shows its texts whole, "the wallpaper's interval" above
+    // all, however short of room its row is: what the box's line edit can
+    // draw (its width less its margins, two pixels each side) holds the text
+    // and the cursor after it, so that clicking into it scrolls nothing away.
+    void timeBoxShowsItsWholeText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1100;
+        QTest::newRow("the window at 1024 × 700") << 840;
+        QTest::newRow("narrow") << 560;
+    }
+    void timeBoxShowsItsWholeText()
+    {
+        QFETCH(int, width);
+        TPhoneView view;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400));
+        view.resize(width, 640);
+        auto *time = view.findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
+        auto *edit = time ? time->findChild<QLineEdit *>() : nullptr;
+        QVERIFY(time && edit);
+        for (const int seconds : { 0, TPhotoFraming::MaxSeconds }) {
+            time->setValue(seconds);
+            const QString text = time->text();
+            QVERIFY(!text.isEmpty());
+            const int needed = edit->fontMetrics().horizontalAdvance(text)
+                + edit->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, edit);
+            const auto room = [edit] {
+                const QMargins margins = edit->textMargins();
+                return edit->contentsRect().width() - margins.left() - margins.right() - 4;
+            };
+            QTRY_VERIFY2(room() >= needed,
+                qPrintable(QStringLiteral("\"%1\": %2 pixels, room for %3 in a box %4 wide")
+                               .arg(text)
+                               .arg(needed)
+                               .arg(room())
+                               .arg(time->width())));
         }
     }
 };

@@ -1,14 +1,20 @@
 package android.graphics;
 
+import java.awt.Graphics2D;
+import java.awt.RenderingHints;
+import java.awt.image.BufferedImage;
+import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
+import javax.imageio.ImageIO;
 
 /**
  * Decodes the test's photos: a stream that starts with "PHOTO width height"
- * is a photo of that size (of one colour, grey unless "rrggbb" follows),
- * anything else is not an image. As on the
- * platform, a bounds-only decode returns null and fills outWidth and
- * outHeight, the sample size is rounded down to a power of two, and a
+ * is a photo of that size (of one colour, grey unless "rrggbb" follows);
+ * a PNG or JPEG is decoded into its pixels; anything else is not an image.
+ * As on the platform, a bounds-only decode returns null and fills outWidth
+ * and outHeight, the sample size is rounded down to a power of two, and a
  * failed decode returns null with outWidth and outHeight -1.
  */
 public class BitmapFactory {
@@ -26,7 +32,12 @@ public class BitmapFactory {
         boolean bounds = opts != null && opts.inJustDecodeBounds;
         lumra.quillora.tests.wallpaper.World.decodeBegins(is, bounds);
         try {
-            int[] size = readSize(is);
+            byte[] bytes = readAll(is);
+            int[] size = readSize(bytes);
+            BufferedImage pixels = size == null ? readImage(bytes) : null;
+            if (pixels != null) {
+                size = new int[] { pixels.getWidth(), pixels.getHeight(), 0 };
+            }
             if (size == null) {
                 if (opts != null) {
                     opts.outWidth = -1;
@@ -49,7 +60,8 @@ public class BitmapFactory {
             if (bounds) {
                 return null;
             }
-            Bitmap bitmap = new Bitmap(width, height, size[2]);
+            Bitmap bitmap = pixels == null ? new Bitmap(width, height, size[2])
+                                           : new Bitmap(sampled(pixels, width, height));
             lumra.quillora.tests.wallpaper.World.decoded(is, bitmap, size[0], size[1]);
             return bitmap;
         } finally {
@@ -57,21 +69,53 @@ public class BitmapFactory {
         }
     }
 
-    private static int[] readSize(InputStream is) {
+    private static byte[] readAll(InputStream is) {
         try {
-            byte[] head = new byte[64];
-            int n = 0;
-            for (int r; n < head.length && (r = is.read(head, n, head.length - n)) > 0;) {
-                n += r;
-            }
-            String[] words = new String(head, 0, n, "US-ASCII").trim().split("\\s+");
+            return is.readAllBytes();
+        } catch (IOException e) {
+            return new byte[0];
+        }
+    }
+
+    private static int[] readSize(byte[] bytes) {
+        try {
+            String head = new String(bytes, 0, Math.min(bytes.length, 64), StandardCharsets.US_ASCII);
+            String[] words = head.trim().split("\\s+");
             if (words.length < 3 || !words[0].equals("PHOTO")) {
                 return null;
             }
             int color = words.length > 3 ? 0xff000000 | Integer.parseInt(words[3], 16) : 0xff808080;
             return new int[] { Integer.parseInt(words[1]), Integer.parseInt(words[2]), color };
-        } catch (IOException | NumberFormatException e) {
+        } catch (NumberFormatException e) {
             return null;
         }
+    }
+
+    private static BufferedImage readImage(byte[] bytes) {
+        try {
+            BufferedImage image = ImageIO.read(new ByteArrayInputStream(bytes));
+            if (image == null) {
+                return null;
+            }
+            BufferedImage argb = new BufferedImage(image.getWidth(), image.getHeight(), BufferedImage.TYPE_INT_ARGB);
+            Graphics2D g = argb.createGraphics();
+            g.drawImage(image, 0, 0, null);
+            g.dispose();
+            return argb;
+        } catch (IOException | RuntimeException e) {
+            return null;
+        }
+    }
+
+    private static BufferedImage sampled(BufferedImage image, int width, int height) {
+        if (width == image.getWidth() && height == image.getHeight()) {
+            return image;
+        }
+        BufferedImage out = new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB);
+        Graphics2D g = out.createGraphics();
+        g.setRenderingHint(RenderingHints.KEY_INTERPOLATION, RenderingHints.VALUE_INTERPOLATION_BILINEAR);
+        g.drawImage(image, 0, 0, width, height, null);
+        g.dispose();
+        return out;
     }
 }

@@ -9,10 +9,25 @@
 #   on, pans horizontally with the home screen's pages when it is wider than
 #   the screen: the middle page shows the focus, the first and last pages
 #   the photo's edges.
+# - A photo whose entry says fit="fit" shows whole instead, centred and as
+#   large as the screen allows, on every page; the bars beside it show a
+#   blurred copy of the photo (bars="blur" or none) or the colour
+#   bars="#rrggbb". The blurred copy is made on the decoder thread by
+#   halving the decoded photo until it is at most 64 pixels a side, and is
+#   drawn stretched to cover the screen: a few thousand pixels, never a
+#   second photo-sized bitmap.
+# - A photo whose entry says seconds="N" (1 to 86400) stays N seconds of
+#   visible time instead of the interval, counted as the interval is. It
+#   applies only while the photo changes on an interval: who chose on the
+#   phone to change photos only on a double tap or when the screen is
+#   turned on asked for no photo to change by itself.
+# - An attribute the engine cannot read is its default: the centre, fill,
+#   blurred bars, the interval.
 # - Photos are decoded on a decoder thread of the engine's own (Decode), one
 #   at a time, each no larger than the screen needs. Held at most: the photo
 #   on screen and the next one (being decoded, or fading in while the photo
-#   on screen fades out); any other bitmap is recycled at once.
+#   on screen fades out), each with its small blurred copy when it has one;
+#   any other bitmap is recycled at once.
 # - A photo that cannot be decoded is remembered and never tried again; with
 #   only one usable photo the clock stops, with none the screen shows a plain
 #   colour.
@@ -58,6 +73,10 @@
 # per name, the point of the photo the screen is centred on as far as the
 # photo allows: float[2], fractions of its width and height
 .field private focus:Ljava/util/ArrayList;
+# per name, how it meets the screen: int[3] of fit (1: whole, with bars;
+# 0: it covers the screen), the bars (0: a blurred copy, else their ARGB
+# colour) and its own time in ms (0: the interval)
+.field private framing:Ljava/util/ArrayList;
 # positions in names, in the order they are shown; shuffled anew each round
 .field private order:[I
 # per position in names: the photo could not be decoded
@@ -70,6 +89,14 @@
 .field private current:Landroid/graphics/Bitmap;
 # the photo fading out; null when no cross-fade runs
 .field private previous:Landroid/graphics/Bitmap;
+# the blurred copies of current and previous for the bars beside a fitted
+# photo; null when the photo has none
+.field private currentBlur:Landroid/graphics/Bitmap;
+.field private previousBlur:Landroid/graphics/Bitmap;
+# where the blurred copy is drawn: stretched to cover the screen
+.field private cover:Landroid/graphics/RectF;
+# one part of the bars beside a fitted photo
+.field private part:Landroid/graphics/RectF;
 # position in names of the photo fading out
 .field private previousShown:I
 # the main colours of the photo on screen (API 27 on: WallpaperColors), or null
@@ -174,6 +201,12 @@
     new-instance v0, Landroid/graphics/RectF;
     invoke-direct {v0}, Landroid/graphics/RectF;-><init>()V
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->target:Landroid/graphics/RectF;
+    new-instance v0, Landroid/graphics/RectF;
+    invoke-direct {v0}, Landroid/graphics/RectF;-><init>()V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cover:Landroid/graphics/RectF;
+    new-instance v0, Landroid/graphics/RectF;
+    invoke-direct {v0}, Landroid/graphics/RectF;-><init>()V
+    iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->part:Landroid/graphics/RectF;
 
     new-instance v0, Ljava/util/Random;
     invoke-direct {v0}, Ljava/util/Random;-><init>()V
@@ -273,12 +306,13 @@
     invoke-virtual {v0}, Landroid/os/HandlerThread;->quit()Z
     :no_thread
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->dropPrevious()V
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    if-eqz v0, :done
     const/4 v1, 0x0
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
     iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
-    :done
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
     return-void
 .end method
 
@@ -717,10 +751,12 @@
 .end method
 
 
-# Hands the photo at position index in names to the decoder thread.
+# Hands the photo at position index in names to the decoder thread, which
+# decodes it as large as its framing needs and also makes its blurred copy
+# when it is fitted with blurred bars.
 .method private start(IZ)V
-    .locals 9
-    # v0 job, v1-v8 the arguments of its constructor
+    .locals 11
+    # v0 job, v1-v10 the arguments of its constructor
     new-instance v0, Lcom/lumra/glimset/GlimsetService$Decode;
     move-object v1, p0
     iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->handler:Landroid/os/Handler;
@@ -735,7 +771,15 @@
     iget v6, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->width:I
     iget v7, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->height:I
     move v8, p2
-    invoke-direct/range {v0 .. v8}, Lcom/lumra/glimset/GlimsetService$Decode;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZ)V
+    iget-object v9, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->framing:Ljava/util/ArrayList;
+    invoke-virtual {v9, p1}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
+    move-result-object v9
+    check-cast v9, [I
+    invoke-static {v9}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->blurredBars([I)Z
+    move-result v10
+    invoke-static {v9}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->whole([I)Z
+    move-result v9
+    invoke-direct/range {v0 .. v10}, Lcom/lumra/glimset/GlimsetService$Decode;-><init>(Lcom/lumra/glimset/GlimsetService$PhotoEngine;Landroid/os/Handler;Landroid/content/res/AssetManager;Ljava/lang/String;IIIZZZ)V
     const/4 v1, 0x1
     iput-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decoder:Landroid/os/Handler;
@@ -744,21 +788,54 @@
 .end method
 
 
+# Whether a photo of this framing is fitted whole into the screen.
+.method static whole([I)Z
+    .locals 1
+    const/4 v0, 0x0
+    aget v0, p0, v0
+    if-eqz v0, :no
+    const/4 v0, 0x1
+    return v0
+    :no
+    const/4 v0, 0x0
+    return v0
+.end method
+
+
+# Whether a photo of this framing has bars of its blurred copy: fitted, and
+# no colour for them.
+.method static blurredBars([I)Z
+    .locals 2
+    const/4 v0, 0x0
+    aget v0, p0, v0
+    if-eqz v0, :no
+    const/4 v0, 0x1
+    aget v0, p0, v0
+    if-nez v0, :no
+    const/4 v0, 0x1
+    return v0
+    :no
+    const/4 v0, 0x0
+    return v0
+.end method
+
+
 # A decode came back (main thread). After teardown its bitmap is recycled.
 # A new size's decode replaces the photo on screen (kept when it no longer
 # decodes); a photo that does not decode is remembered and the request goes
 # on to the next one; a decoded photo is shown, and its colours told.
 .method deliver(Lcom/lumra/glimset/GlimsetService$Decode;)V
-    .locals 6
-    # v0 bitmap, v1 index, v2 v3 scratch, v4 width, v5 height
+    .locals 7
+    # v0 bitmap, v1 index, v2 v3 scratch, v4 width, v5 height, v6 its
+    # blurred copy
     const/4 v2, 0x0
     iput-boolean v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
     iget-object v0, p1, Lcom/lumra/glimset/GlimsetService$Decode;->bitmap:Landroid/graphics/Bitmap;
+    iget-object v6, p1, Lcom/lumra/glimset/GlimsetService$Decode;->blurred:Landroid/graphics/Bitmap;
     iget-boolean v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->destroyed:Z
     if-eqz v2, :alive
-    if-eqz v0, :gone
-    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
-    :gone
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
+    invoke-static {v6}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
     return-void
 
     :alive
@@ -774,11 +851,14 @@
     if-ne v1, v2, :stale
     iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
     iput-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    if-eqz v2, :after
-    invoke-virtual {v2}, Landroid/graphics/Bitmap;->recycle()V
+    invoke-static {v2}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    iput-object v6, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    invoke-static {v2}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
     goto :after
     :stale
     invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
+    invoke-static {v6}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
     goto :after
 
     :advance
@@ -792,7 +872,9 @@
     iput-boolean v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->wanted:Z
     goto :after
     :show
-    invoke-direct {p0, v0, v1, v4, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->show(Landroid/graphics/Bitmap;III)V
+    invoke-direct {p0, v0, v6, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->show(Landroid/graphics/Bitmap;Landroid/graphics/Bitmap;I)V
+    iput v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedWidth:I
+    iput v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedHeight:I
     iget-object v2, p1, Lcom/lumra/glimset/GlimsetService$Decode;->colors:Ljava/lang/Object;
     iput-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colors:Ljava/lang/Object;
     invoke-direct {p0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colorsChanged()V
@@ -804,10 +886,10 @@
 .end method
 
 
-# bitmap (position index in names, decoded for w x h) goes on screen: the
-# photo there fades out when fading is on and someone sees it, else it is
-# recycled now. The interval starts again.
-.method private show(Landroid/graphics/Bitmap;III)V
+# bitmap (position index in names) and its blurred copy (or null) go on
+# screen: the photo there fades out when fading is on and someone sees it,
+# else it is recycled now, each with its copy. The interval starts again.
+.method private show(Landroid/graphics/Bitmap;Landroid/graphics/Bitmap;I)V
     .locals 5
     invoke-static {}, Landroid/os/SystemClock;->uptimeMillis()J
     move-result-wide v0
@@ -818,21 +900,45 @@
     iget-boolean v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->visible:Z
     if-eqz v3, :drop
     iput-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
+    iget-object v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    iput-object v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousBlur:Landroid/graphics/Bitmap;
     iget v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
     iput v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousShown:I
     iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fadeStart:J
     goto :put
     :drop
     invoke-virtual {v2}, Landroid/graphics/Bitmap;->recycle()V
+    iget-object v3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    invoke-static {v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
     :put
     iput-object p1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
-    iput p2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
-    iput p3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedWidth:I
-    iput p4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->decodedHeight:I
+    iput-object p2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    iput p3, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
     const-wide/16 v2, 0x0
     iput-wide v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->seen:J
     iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->since:J
     return-void
+.end method
+
+
+# How long the photo on screen stays, in ms of visible time, when photos
+# change on an interval of this many ms: its own time, else the interval.
+.method private photoTime(J)J
+    .locals 3
+    iget v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->shown:I
+    if-ltz v0, :interval
+    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->framing:Ljava/util/ArrayList;
+    invoke-virtual {v1, v0}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
+    move-result-object v1
+    check-cast v1, [I
+    const/4 v2, 0x2
+    aget v0, v1, v2
+    if-gtz v0, :own
+    :interval
+    return-wide p1
+    :own
+    int-to-long v1, v0
+    return-wide v1
 .end method
 
 
@@ -876,7 +982,8 @@
 #   for it starts (kick); draw();
 #   fading: again in 16 ms; else, when the photo changes on an interval and
 #   another usable photo may exist: at the end of the interval's visible
-#   time the next photo is asked for, until then wait.
+#   time (or the photo's own time, photoTime) the next photo is asked for,
+#   until then wait.
 .method public run()V
     .locals 8
     # v0 handler, v1 scratch, v2-v3 now, v4-v5 and v6-v7 scratch
@@ -917,6 +1024,8 @@
     if-gtz v1, :timed
     return-void
     :timed
+    invoke-direct {p0, v4, v5}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->photoTime(J)J
+    move-result-wide v4
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->current:Landroid/graphics/Bitmap;
     if-eqz v1, :idle
     iget-boolean v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->busy:Z
@@ -951,11 +1060,22 @@
 
 .method private dropPrevious()V
     .locals 2
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
-    if-eqz v0, :done
     const/4 v1, 0x0
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
     iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
-    invoke-virtual {v0}, Landroid/graphics/Bitmap;->recycle()V
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousBlur:Landroid/graphics/Bitmap;
+    iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousBlur:Landroid/graphics/Bitmap;
+    invoke-static {v0}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->recycle(Landroid/graphics/Bitmap;)V
+    return-void
+.end method
+
+
+# Recycles bitmap unless it is null.
+.method static recycle(Landroid/graphics/Bitmap;)V
+    .locals 0
+    if-eqz p0, :done
+    invoke-virtual {p0}, Landroid/graphics/Bitmap;->recycle()V
     :done
     return-void
 .end method
@@ -964,20 +1084,28 @@
 # The non-empty names of images.xml. Reading stops at the first fault and
 # keeps what it has. A name that is no asset fails its decode once and is
 # remembered (deliver); nothing is opened for it here, on the main thread.
-#   for each event: START_TAG imageInfo -> text = new StringBuilder()
+# Each kept name has its focus (the field focus) and framing (the field
+# framing) at the same position.
+#   for each event: START_TAG imageInfo -> text = new StringBuilder(),
+#                                          its focus and framing read
 #                   TEXT (CDATA included) -> text.append(...) while in one
 #                   END_TAG imageInfo -> name = text.trim(); add it unless empty
 .method private readList()Ljava/util/ArrayList;
-    .locals 9
+    .locals 11
     # v0 names, v1 assets, v2 stream, v3 parser, v4 text (null outside
     # imageInfo), v5 v6 scratch, v7 the entry's focus (float[2]), v8 focus
-    # of every entry kept (the field focus)
+    # of every entry kept (the field focus), v9 the entry's framing (int[3]),
+    # v10 framing of every entry kept (the field framing)
     new-instance v0, Ljava/util/ArrayList;
     invoke-direct {v0}, Ljava/util/ArrayList;-><init>()V
     new-instance v8, Ljava/util/ArrayList;
     invoke-direct {v8}, Ljava/util/ArrayList;-><init>()V
     iput-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->focus:Ljava/util/ArrayList;
+    new-instance v10, Ljava/util/ArrayList;
+    invoke-direct {v10}, Ljava/util/ArrayList;-><init>()V
+    iput-object v10, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->framing:Ljava/util/ArrayList;
     const/4 v7, 0x0
+    const/4 v9, 0x0
     const/4 v2, 0x0
     :try_start
     iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->service:Lcom/lumra/glimset/GlimsetService;
@@ -1019,6 +1147,8 @@
     move-result v5
     const/4 v6, 0x1
     aput v5, v7, v6
+    invoke-static {v3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->readFraming(Lorg/xmlpull/v1/XmlPullParser;)[I
+    move-result-object v9
     goto :next_event
 
     :not_start
@@ -1050,6 +1180,7 @@
     if-eqz v6, :next_event
     invoke-virtual {v0, v5}, Ljava/util/ArrayList;->add(Ljava/lang/Object;)Z
     invoke-virtual {v8, v7}, Ljava/util/ArrayList;->add(Ljava/lang/Object;)Z
+    invoke-virtual {v10, v9}, Ljava/util/ArrayList;->add(Ljava/lang/Object;)Z
     goto :next_event
     :try_end
     .catch Ljava/lang/Throwable; {:try_start .. :try_end} :done
@@ -1061,8 +1192,9 @@
 
 
 # Clears to the background colour, then the photo fading out (if any) and the
-# photo on screen over it, with alpha = 255 * elapsed / 800 while fading,
-# then black at dim% opacity over both when the dim setting is on.
+# photo on screen over it, each with its bars, with alpha = 255 * elapsed /
+# 800 while fading, then black at dim% opacity over everything when the dim
+# setting is on (the bars darken with the photo).
 # A surface that is gone or a photo that cannot be drawn leaves the frame as
 # far as it got.
 .method private draw()V
@@ -1122,16 +1254,21 @@
 .end method
 
 
-# Draws bitmap (position index in names) scaled to cover the canvas, placed
-# at the photo's focus (fx, fy) as far as the photo allows: vertically at
-# place(fy, h, ch); horizontally at the home screen's offset o when panning
-# is on (else 0.5), where the middle page shows the focus and the first and
-# last pages the photo's edges:
+# Draws bitmap (position index in names, alpha 0..255) as its framing says.
+# Filling, it is scaled to cover the canvas, placed at the photo's focus
+# (fx, fy) as far as the photo allows: vertically at place(fy, h, ch);
+# horizontally at the home screen's offset o when panning is on (else 0.5),
+# where the middle page shows the focus and the first and last pages the
+# photo's edges:
 #   s = max(cw / bw, ch / bh); w = bw * s; h = bh * s
 #   c = place(fx, w, cw)
 #   p = o > 0.5 ? c + (1 - c) * (2o - 1) : c * 2o
 #   x = (cw - w) * p; y = (ch - h) * place(fy, h, ch)
 # A centred focus gives p = o and y = (ch - h) / 2.
+# Fitted, it shows whole and centred on every page, its bars first (of its
+# blurred copy, previousBlur or currentBlur, or of a colour):
+#   s = min(cw / bw, ch / bh); w = bw * s; h = bh * s
+#   x = (cw - w) * 0.5; y = (ch - h) * 0.5
 .method private drawPhoto(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;II)V
     .locals 12
     # v0 bw, v1 bh, v2 cw, v3 ch, v4 s, v5 w, v6 h, v7 x, v8 focus,
@@ -1149,15 +1286,52 @@
     move-result v3
     int-to-float v3, v3
 
+    iget-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->paint:Landroid/graphics/Paint;
+    invoke-virtual {v8, p3}, Landroid/graphics/Paint;->setAlpha(I)V
+
     div-float v4, v2, v0
     div-float v5, v3, v1
+    iget-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->framing:Ljava/util/ArrayList;
+    move/from16 v9, p4    # invoke takes registers below v16 only
+    invoke-virtual {v8, v9}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
+    move-result-object v8
+    check-cast v8, [I
+    const/4 v10, 0x0
+    aget v10, v8, v10
+    if-eqz v10, :fills
+
+    # fitted: centred, bars around it
+    invoke-static {v4, v5}, Ljava/lang/Math;->min(FF)F
+    move-result v4
+    mul-float v5, v0, v4
+    mul-float v6, v1, v4
+    const/high16 v11, 0x3f000000    # 0.5f
+    sub-float v7, v2, v5
+    mul-float/2addr v7, v11
+    sub-float v1, v3, v6
+    mul-float/2addr v1, v11
+    add-float v9, v7, v5
+    add-float v10, v1, v6
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->target:Landroid/graphics/RectF;
+    invoke-virtual {v0, v7, v1, v9, v10}, Landroid/graphics/RectF;->set(FFFF)V
+    const/4 v11, 0x1
+    aget v11, v8, v11
+    iget-object v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->currentBlur:Landroid/graphics/Bitmap;
+    iget-object v5, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previous:Landroid/graphics/Bitmap;
+    if-ne p2, v5, :blur_chosen
+    iget-object v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->previousBlur:Landroid/graphics/Bitmap;
+    :blur_chosen
+    invoke-direct {p0, p1, v4, v11, p3}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->drawBars(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;II)V
+    goto :draw
+
+    :fills
     invoke-static {v4, v5}, Ljava/lang/Math;->max(FF)F
     move-result v4
     mul-float v5, v0, v4
     mul-float v6, v1, v4
 
     iget-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->focus:Ljava/util/ArrayList;
-    move/from16 v9, p4    # invoke takes registers below v16 only
+    move/from16 v9, p4
     invoke-virtual {v8, v9}, Ljava/util/ArrayList;->get(I)Ljava/lang/Object;
     move-result-object v8
     check-cast v8, [F
@@ -1200,10 +1374,116 @@
 
     iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->target:Landroid/graphics/RectF;
     invoke-virtual {v0, v7, v1, v2, v3}, Landroid/graphics/RectF;->set(FFFF)V
+
+    :draw
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->target:Landroid/graphics/RectF;
     iget-object v4, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->paint:Landroid/graphics/Paint;
-    invoke-virtual {v4, p3}, Landroid/graphics/Paint;->setAlpha(I)V
     const/4 v5, 0x0
     invoke-virtual {p1, p2, v5, v0, v4}, Landroid/graphics/Canvas;->drawBitmap(Landroid/graphics/Bitmap;Landroid/graphics/Rect;Landroid/graphics/RectF;Landroid/graphics/Paint;)V
+    return-void
+.end method
+
+
+# The bars beside a fitted photo drawn at target, at alpha 0..255 (the
+# paint's alpha is set already): the canvas above, below, left and right of
+# target, each part through a clip, so that while photos fade into each
+# other the bars never show through the photo. bars is their colour, or 0
+# for blur: the photo's blurred copy stretched to cover the canvas, centred
+# (null for none: the background stays).
+.method private drawBars(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;II)V
+    .locals 11
+    # v0 l, v1 t, v2 r, v3 b, v4 cw, v5 ch, v6 the blurred copy (null for a
+    # colour), v7 the colour at this alpha, v8 the part, v9 v10 scratch
+    iget-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->target:Landroid/graphics/RectF;
+    iget v0, v8, Landroid/graphics/RectF;->left:F
+    iget v1, v8, Landroid/graphics/RectF;->top:F
+    iget v2, v8, Landroid/graphics/RectF;->right:F
+    iget v3, v8, Landroid/graphics/RectF;->bottom:F
+    invoke-virtual {p1}, Landroid/graphics/Canvas;->getWidth()I
+    move-result v4
+    int-to-float v4, v4
+    invoke-virtual {p1}, Landroid/graphics/Canvas;->getHeight()I
+    move-result v5
+    int-to-float v5, v5
+
+    const/4 v6, 0x0
+    const v7, 0xffffff
+    and-int/2addr v7, p3
+    shl-int/lit8 v10, p4, 0x18
+    or-int/2addr v7, v10
+    if-nez p3, :parts
+    if-eqz p2, :done
+    # the blurred copy covers the canvas: s = max(cw / bw, ch / bh), centred
+    invoke-virtual {p2}, Landroid/graphics/Bitmap;->getWidth()I
+    move-result v7
+    int-to-float v7, v7
+    invoke-virtual {p2}, Landroid/graphics/Bitmap;->getHeight()I
+    move-result v8
+    int-to-float v8, v8
+    div-float v9, v4, v7
+    div-float v10, v5, v8
+    invoke-static {v9, v10}, Ljava/lang/Math;->max(FF)F
+    move-result v9
+    mul-float/2addr v7, v9
+    mul-float/2addr v8, v9
+    const/high16 v6, 0x3f000000    # 0.5f
+    sub-float v9, v4, v7
+    mul-float/2addr v9, v6
+    sub-float v10, v5, v8
+    mul-float/2addr v10, v6
+    add-float/2addr v7, v9
+    add-float/2addr v8, v10
+    iget-object v6, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cover:Landroid/graphics/RectF;
+    invoke-virtual {v6, v9, v10, v7, v8}, Landroid/graphics/RectF;->set(FFFF)V
+    move-object v6, p2
+    const/4 v7, 0x0
+
+    :parts
+    iget-object v8, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->part:Landroid/graphics/RectF;
+    const/4 v9, 0x0    # 0f
+    # above, below, left, right
+    invoke-virtual {v8, v9, v9, v4, v1}, Landroid/graphics/RectF;->set(FFFF)V
+    invoke-direct {p0, p1, v6, v7}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->barsPart(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    invoke-virtual {v8, v9, v3, v4, v5}, Landroid/graphics/RectF;->set(FFFF)V
+    invoke-direct {p0, p1, v6, v7}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->barsPart(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    invoke-virtual {v8, v9, v1, v0, v3}, Landroid/graphics/RectF;->set(FFFF)V
+    invoke-direct {p0, p1, v6, v7}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->barsPart(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    invoke-virtual {v8, v2, v1, v4, v3}, Landroid/graphics/RectF;->set(FFFF)V
+    invoke-direct {p0, p1, v6, v7}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->barsPart(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    :done
+    return-void
+.end method
+
+
+# One part of the bars, the field part, unless it is empty: the blurred
+# copy at cover, or (blur null) the colour, clipped to the part.
+.method private barsPart(Landroid/graphics/Canvas;Landroid/graphics/Bitmap;I)V
+    .locals 4
+    iget-object v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->part:Landroid/graphics/RectF;
+    iget v1, v0, Landroid/graphics/RectF;->left:F
+    iget v2, v0, Landroid/graphics/RectF;->right:F
+    cmpl-float v1, v2, v1
+    if-gtz v1, :wide
+    return-void
+    :wide
+    iget v1, v0, Landroid/graphics/RectF;->top:F
+    iget v2, v0, Landroid/graphics/RectF;->bottom:F
+    cmpl-float v1, v2, v1
+    if-gtz v1, :tall
+    return-void
+    :tall
+    invoke-virtual {p1}, Landroid/graphics/Canvas;->save()I
+    invoke-virtual {p1, v0}, Landroid/graphics/Canvas;->clipRect(Landroid/graphics/RectF;)Z
+    if-eqz p2, :solid
+    iget-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->cover:Landroid/graphics/RectF;
+    iget-object v2, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->paint:Landroid/graphics/Paint;
+    const/4 v3, 0x0
+    invoke-virtual {p1, p2, v3, v1, v2}, Landroid/graphics/Canvas;->drawBitmap(Landroid/graphics/Bitmap;Landroid/graphics/Rect;Landroid/graphics/RectF;Landroid/graphics/Paint;)V
+    goto :restore
+    :solid
+    invoke-virtual {p1, p3}, Landroid/graphics/Canvas;->drawColor(I)V
+    :restore
+    invoke-virtual {p1}, Landroid/graphics/Canvas;->restore()V
     return-void
 .end method
 
@@ -1261,5 +1541,129 @@
     return v0
     :centre
     const/high16 v0, 0x3f000000    # 0.5f
+    return v0
+.end method
+
+
+# The framing of the parser's element: int[3] of fit, bars and own time, as
+# the field framing holds them. fit="fit" is 1, anything else 0;
+# bars="#rrggbb" is that colour, opaque, anything else 0 (a blurred copy);
+# seconds (decimal) 1 to 86400 is that many ms, above 86400 a day, anything
+# else 0 (the interval). Values are read without the blanks around them.
+.method static readFraming(Lorg/xmlpull/v1/XmlPullParser;)[I
+    .locals 4
+    const/4 v0, 0x3
+    new-array v0, v0, [I
+    const-string v1, "fit"
+    invoke-static {p0, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)Ljava/lang/String;
+    move-result-object v2
+    if-eqz v2, :bars
+    invoke-virtual {v1, v2}, Ljava/lang/String;->equals(Ljava/lang/Object;)Z
+    move-result v2
+    const/4 v3, 0x0
+    aput v2, v0, v3
+    :bars
+    const-string v1, "bars"
+    invoke-static {p0, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)Ljava/lang/String;
+    move-result-object v1
+    invoke-static {v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->colour(Ljava/lang/String;)I
+    move-result v1
+    const/4 v3, 0x1
+    aput v1, v0, v3
+    const-string v1, "seconds"
+    invoke-static {p0, v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)Ljava/lang/String;
+    move-result-object v1
+    invoke-static {v1}, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->millis(Ljava/lang/String;)I
+    move-result v1
+    const/4 v3, 0x2
+    aput v1, v0, v3
+    return-object v0
+.end method
+
+
+# The attribute name of the parser's element without the blanks around
+# it; null when it is absent.
+.method static attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)Ljava/lang/String;
+    .locals 1
+    const/4 v0, 0x0
+    invoke-interface {p0, v0, p1}, Lorg/xmlpull/v1/XmlPullParser;->getAttributeValue(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;
+    move-result-object v0
+    if-eqz v0, :done
+    invoke-virtual {v0}, Ljava/lang/String;->trim()Ljava/lang/String;
+    move-result-object v0
+    :done
+    return-object v0
+.end method
+
+
+# "#rrggbb" (hex digits of ASCII only) as an opaque ARGB colour; 0 for
+# anything else, also null.
+.method static colour(Ljava/lang/String;)I
+    .locals 5
+    # v0 length, then the value, v1 i, v2 the character, v3 its digit, v4 scratch
+    const/4 v0, 0x0
+    if-eqz p0, :none
+    invoke-virtual {p0}, Ljava/lang/String;->length()I
+    move-result v0
+    const/4 v4, 0x7
+    if-ne v0, v4, :none
+    const/4 v1, 0x0
+    invoke-virtual {p0, v1}, Ljava/lang/String;->charAt(I)C
+    move-result v2
+    const/16 v4, 0x23    # '#'
+    if-ne v2, v4, :none
+    const/4 v0, 0x0
+    const/4 v1, 0x1
+    :digit
+    const/4 v4, 0x7
+    if-ge v1, v4, :read
+    invoke-virtual {p0, v1}, Ljava/lang/String;->charAt(I)C
+    move-result v2
+    # Character.digit also takes the digits of other scripts, all above 'f'.
+    const/16 v4, 0x66    # 'f'
+    if-gt v2, v4, :none
+    const/16 v4, 0x10
+    invoke-static {v2, v4}, Ljava/lang/Character;->digit(CI)I
+    move-result v3
+    if-ltz v3, :none
+    shl-int/lit8 v0, v0, 0x4
+    or-int/2addr v0, v3
+    add-int/lit8 v1, v1, 0x1
+    goto :digit
+    :read
+    const/high16 v4, -0x1000000    # 0xff000000: opaque
+    or-int/2addr v0, v4
+    return v0
+    :none
+    const/4 v0, 0x0
+    return v0
+.end method
+
+
+# A time in seconds as ms: 1 to 86400 as it is, above a day a day, 0 for
+# anything else (no number, not decimal, 0 or less, null).
+.method static millis(Ljava/lang/String;)I
+    .locals 4
+    if-eqz p0, :none
+    :try_start
+    invoke-static {p0}, Ljava/lang/Long;->parseLong(Ljava/lang/String;)J
+    move-result-wide v0
+    :try_end
+    .catch Ljava/lang/NumberFormatException; {:try_start .. :try_end} :none
+    const-wide/16 v2, 0x0
+    cmp-long v2, v0, v2
+    if-gtz v2, :positive
+    :none
+    const/4 v0, 0x0
+    return v0
+    :positive
+    const-wide/32 v2, 0x15180    # 86400 s: a day
+    cmp-long v2, v0, v2
+    if-gtz v2, :day
+    long-to-int v0, v0
+    mul-int/lit16 v0, v0, 0x3e8
+    return v0
+    :day
+    const v0, 0x5265c00    # 86,400,000 ms
     return v0
 .end method

@@ -6,10 +6,14 @@ import android.graphics.Paint;
 import android.graphics.Rect;
 import android.graphics.RectF;
 import android.view.SurfaceHolder;
+import java.awt.image.BufferedImage;
 import java.util.ArrayList;
 import java.util.List;
 
-/** The wallpaper's surface: each frame posted is kept, as the calls that drew it. */
+/**
+ * The wallpaper's surface: each frame posted is kept, as the calls that drew
+ * it; while paints is set, the last frame also keeps its pixels.
+ */
 final class Screen implements SurfaceHolder {
     /** One bitmap drawn: where, and how opaque. */
     static final class Layer {
@@ -34,15 +38,48 @@ final class Screen implements SurfaceHolder {
         final int width;
         final int height;
         final long time;
+        /** The photos drawn, in order. */
         final List<Layer> layers = new ArrayList<>();
+        /** The scaled copies drawn (the bars' blur), in order. */
+        final List<Layer> copies = new ArrayList<>();
         Integer background;
         /** Colours drawn over the photos, in order. */
         final List<Integer> overlays = new ArrayList<>();
+        /** Colours drawn inside a clip (the bars' colour), in order. */
+        final List<Integer> clipped = new ArrayList<>();
+        private BufferedImage pixels;
+        private int saved;
 
-        Frame(int width, int height) {
+        Frame(int width, int height, boolean paints) {
+            super(paints ? new BufferedImage(width, height, BufferedImage.TYPE_INT_ARGB) : null);
             this.width = width;
             this.height = height;
             this.time = World.now();
+            this.pixels = pixels();
+        }
+
+        /** The pixel painted at x, y (ARGB); the frame must be the last one of a painting screen. */
+        int pixel(int x, int y) {
+            if (pixels == null) {
+                throw new AssertionError("this frame kept no pixels");
+            }
+            return pixels.getRGB(x, y);
+        }
+
+        void dropPixels() {
+            pixels = null;
+        }
+
+        @Override
+        public int save() {
+            saved++;
+            return super.save();
+        }
+
+        @Override
+        public void restore() {
+            saved--;
+            super.restore();
         }
 
         @Override
@@ -57,7 +94,10 @@ final class Screen implements SurfaceHolder {
 
         @Override
         public void drawColor(int color) {
-            if (layers.isEmpty() && overlays.isEmpty()) {
+            super.drawColor(color);
+            if (saved > 0) {
+                clipped.add(color);
+            } else if (layers.isEmpty() && overlays.isEmpty()) {
                 background = color;
             } else {
                 overlays.add(color);
@@ -70,7 +110,7 @@ final class Screen implements SurfaceHolder {
                 World.fault("a recycled bitmap was drawn");
             }
             super.drawBitmap(bitmap, src, dst, paint);
-            layers.add(new Layer(bitmap, dst, paint == null ? 255 : paint.getAlpha()));
+            (World.isCopy(bitmap) ? copies : layers).add(new Layer(bitmap, dst, paint == null ? 255 : paint.getAlpha()));
         }
 
         /** The photo on top, or null for a frame without photos. */
@@ -82,6 +122,8 @@ final class Screen implements SurfaceHolder {
     int width;
     int height;
     boolean exists;
+    /** Frames are painted into pixels, which the last frame keeps. */
+    boolean paints;
     private Frame locked;
     final List<Frame> frames = new ArrayList<>();
 
@@ -96,7 +138,7 @@ final class Screen implements SurfaceHolder {
         if (locked != null) {
             World.fault("lockCanvas() while a canvas is locked");
         }
-        locked = new Frame(width, height);
+        locked = new Frame(width, height, paints);
         return locked;
     }
 
@@ -104,6 +146,13 @@ final class Screen implements SurfaceHolder {
     public void unlockCanvasAndPost(Canvas canvas) {
         if (canvas != locked) {
             throw new IllegalArgumentException("canvas object must be the same instance that was previously returned by lockCanvas");
+        }
+        if (locked.saved != 0) {
+            World.fault("a frame posted with " + locked.saved + " saves not restored");
+        }
+        Frame before = last();
+        if (before != null) {
+            before.dropPixels();
         }
         frames.add(locked);
         locked = null;

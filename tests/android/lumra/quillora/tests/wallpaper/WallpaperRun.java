@@ -19,10 +19,13 @@ import android.widget.RadioGroup;
 import android.widget.ScrollView;
 import com.lumra.glimset.GlimsetService;
 import com.lumra.glimset.GlimsetSettings;
+import java.awt.image.BufferedImage;
+import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.lang.reflect.Method;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -35,14 +38,16 @@ import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
+import javax.imageio.ImageIO;
 
 /**
  * The wallpaper's own code (the template's classes.dex turned into class
  * files) run through a phone's lifecycle on the platform stand-ins, checked
  * for what its user sees.
  *
- * Usage: WallpaperRun RESOURCES JAR: the output of "aapt dump --values
- * resources" for the template, and the wallpaper's classes.
+ * Usage: WallpaperRun RESOURCES JAR FRAMED: the output of "aapt dump
+ * --values resources" for the template, the wallpaper's classes, and the
+ * table of framed photos shared with the desktop's test.
  */
 public final class WallpaperRun {
     private static final String DECODER = "glimset decoder";
@@ -293,6 +298,24 @@ public final class WallpaperRun {
             check(!(w / 2 >= screen.width && h / 2 >= screen.height),
                     "decoded " + w + "x" + h + " is no larger than " + screen.width + "x" + screen.height + " needs");
             check((long) w * h <= 8_000_000, "decoded " + w + "x" + h + " stays within 8,000,000 pixels");
+        }
+
+        /**
+         * The bitmap of a photo fitted whole is no larger than it is drawn
+         * needs: half of it would reach neither the screen's width nor its
+         * height (and it is drawn no larger than it is, unless the photo is).
+         */
+        void decodedToFitWhole() {
+            Screen.Layer top = screen.last().top();
+            int w = top.bitmap.getWidth();
+            int h = top.bitmap.getHeight();
+            World.Decode source = World.sourceOf(top.bitmap);
+            check(w / 2 < screen.width && h / 2 < screen.height,
+                    "decoded " + w + "x" + h + " is no larger than fitting into " + screen.width + "x" + screen.height
+                            + " needs");
+            boolean whole = w == source.photoWidth && h == source.photoHeight;
+            check(whole || top.right - top.left <= w + 0.5f,
+                    "decoded " + w + "x" + h + " is not enlarged to " + (top.right - top.left) + " wide");
         }
 
         /** When the photo on screen began to show: the first frame of its fade. */
@@ -638,43 +661,359 @@ public final class WallpaperRun {
         home.destroy();
     }
 
-    // A framed photo is drawn around its focus as far as it allows: the
-    // middle page shows the focus, the first and last pages the photo's
-    // edges. The same rows as the desktop's phone view (tst_wallpapergeometry,
-    // framedGeometry): the same places on the same screens.
+    // ------------------------------------------------------------------
+    // Framing: each photo drawn as its entry says, checked in the pixels.
+
+    /** The photos' quarters: top left, top right, bottom left, bottom right. */
+    static final int[] QUARTERS = { 0xffd02020, 0xff20b040, 0xff2040d0, 0xffe0c020 };
+
+    static final Map<String, byte[]> quarterPhotos = new TreeMap<>();
+
+    /** A PNG of width x height in four quarters of the colours QUARTERS. */
+    static String quarterPhoto(int width, int height) {
+        byte[] png = quarterPhotos.computeIfAbsent(width + "x" + height, key -> {
+            BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_RGB);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    image.setRGB(x, y, QUARTERS[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)]);
+                }
+            }
+            ByteArrayOutputStream out = new ByteArrayOutputStream();
+            try {
+                ImageIO.write(image, "png", out);
+            } catch (IOException e) {
+                throw new AssertionError(e);
+            }
+            return out.toByteArray();
+        });
+        return new String(png, StandardCharsets.ISO_8859_1);
+    }
+
+    static Path framedPhotos;
+
+    /** One row of the framed photos' table that the desktop's test reads too. */
+    static final class FramedRow {
+        int photoWidth;
+        int photoHeight;
+        int screenWidth;
+        int screenHeight;
+        /** "-" filling, "blur" or "#rrggbb" fitted. */
+        String bars;
+        /** x, y, w, h on the first, middle and last page. */
+        float[][] pages = new float[3][];
+        String attributes;
+        String line;
+    }
+
+    static List<FramedRow> framedRows() throws IOException {
+        List<FramedRow> rows = new ArrayList<>();
+        Pattern row = Pattern.compile("^(\\d+)x(\\d+)\\s+(\\d+)x(\\d+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s*(.*)$");
+        for (String line : Files.readAllLines(framedPhotos, StandardCharsets.UTF_8)) {
+            line = line.trim();
+            if (line.isEmpty() || line.startsWith("#")) {
+                continue;
+            }
+            Matcher m = row.matcher(line);
+            if (!m.matches()) {
+                throw new AssertionError("not a row of " + framedPhotos + ": " + line);
+            }
+            FramedRow r = new FramedRow();
+            r.photoWidth = Integer.parseInt(m.group(1));
+            r.photoHeight = Integer.parseInt(m.group(2));
+            r.screenWidth = Integer.parseInt(m.group(3));
+            r.screenHeight = Integer.parseInt(m.group(4));
+            r.bars = m.group(5);
+            for (int i = 0; i < 3; ++i) {
+                String[] v = m.group(6 + i).split(",");
+                r.pages[i] = new float[] { Float.parseFloat(v[0]), Float.parseFloat(v[1]), Float.parseFloat(v[2]),
+                    Float.parseFloat(v[3]) };
+            }
+            r.attributes = m.group(9);
+            r.line = line;
+            rows.add(r);
+        }
+        return rows;
+    }
+
+    static int channelDistance(int a, int b) {
+        int d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            d = Math.max(d, Math.abs(((a >> shift) & 0xff) - ((b >> shift) & 0xff)));
+        }
+        return d;
+    }
+
+    static String hex(int argb) {
+        return String.format("#%06x", argb & 0xffffff);
+    }
+
+    // A photo of four coloured quarters drawn as each row of the shared
+    // table says: on every page the photo is where the desktop puts it, the
+    // screen's pixels inside it show the quarter of the photo that falls
+    // there, and the bars beside a fitted photo are its colour, or a
+    // blurred copy of the photo (soft, each side of it the colour of the
+    // photo's quarters there), made small on the decoder thread.
     static void framing() {
-        // photo w, h, screen w, h, focus attributes, x on the first, middle and last page, y
-        Object[][] rows = {
-            { 3000, 2000, 1080, 2400, "focusX=\"0\" focusY=\"0.5\"", 0f, 0f, -2520f, 0f },
-            { 3000, 2000, 1080, 2400, "focusX=\"1\" focusY=\"0.5\"", 0f, -2520f, -2520f, 0f },
-            { 3000, 2000, 1080, 2400, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -360f, -2520f, 0f },
-            { 3000, 2000, 1440, 3200, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -480f, -3360f, 0f },
-            { 3000, 2000, 720, 1600, "focusX=\"0.25\" focusY=\"0.5\"", 0f, -240f, -1680f, 0f },
-            { 3000, 2000, 1080, 2400, "", 0f, -1260f, -2520f, 0f },
-            { 1000, 3000, 1080, 2400, "focusX=\"0.5\" focusY=\"0\"", 0f, 0f, 0f, 0f },
-            { 1000, 3000, 1080, 2400, "focusX=\"0.5\" focusY=\"1\"", 0f, 0f, 0f, -840f },
-            { 1000, 3000, 1080, 2400, "focusX=\"0.9\" focusY=\"0.4\"", 0f, 0f, 0f, -96f },
-            { 1000, 3000, 1080, 2400, "focusX=\"-2\" focusY=\"7\"", 0f, 0f, 0f, -840f },
-            // what the phone cannot read is the centre
-            { 1000, 3000, 1080, 2400, "focusX=\"x\" focusY=\"NaN\"", 0f, 0f, 0f, -420f },
-        };
-        for (Object[] row : rows) {
-            scenario = "framing " + row[0] + "x" + row[1] + " on " + row[2] + "x" + row[3] + " " + row[4];
-            Home home = new Home("framed.jpg", photo((Integer) row[0], (Integer) row[1]));
-            home.withEntryAttributes("framed.jpg", (String) row[4]);
-            home.start((Integer) row[2], (Integer) row[3]);
-            home.shows("framed.jpg");
+        List<FramedRow> rows;
+        try {
+            rows = framedRows();
+        } catch (IOException e) {
+            throw new AssertionError(e);
+        }
+        check(rows.size() >= 20, "rows in " + framedPhotos + ": " + rows.size());
+        for (FramedRow row : rows) {
+            scenario = "framing " + row.line.replaceAll("\\s+", " ");
+            Home home = new Home("framed.png", quarterPhoto(row.photoWidth, row.photoHeight));
+            if (!row.attributes.isEmpty()) {
+                home.withEntryAttributes("framed.png", row.attributes);
+            }
+            home.screen.paints = true;
+            home.start(row.screenWidth, row.screenHeight);
             float[] pages = { 0f, 0.5f, 1f };
             for (int i = 0; i < 3; ++i) {
                 home.pan(pages[i]);
-                Screen.Layer top = home.screen.last().top();
-                float x = (Float) row[5 + i];
-                check(Math.abs(top.left - x) < 0.01f, "page " + pages[i] + ": x " + top.left + ", expected " + x);
-                check(Math.abs(top.top - (Float) row[8]) < 0.01f, "page " + pages[i] + ": y " + top.top);
-                home.fills(home.screen.last(), top);
+                Screen.Frame frame = home.screen.last();
+                Screen.Layer top = frame.top();
+                checkEquals("framed.png", home.showing(), "photo on screen");
+                if (top == null) {
+                    break;
+                }
+                float[] r = row.pages[i];
+                String where = "page " + pages[i] + ": ";
+                check(Math.abs(top.left - r[0]) < 0.01f && Math.abs(top.top - r[1]) < 0.01f
+                                && Math.abs(top.right - top.left - r[2]) < 0.01f
+                                && Math.abs(top.bottom - top.top - r[3]) < 0.01f,
+                        where + "drawn at " + top.left + "," + top.top + " " + (top.right - top.left) + " x "
+                                + (top.bottom - top.top) + ", expected " + Arrays.toString(r));
+                checkPixels(frame, r, row.bars, where);
             }
+            if (row.bars.equals("-")) {
+                home.decodedToFit();
+            } else {
+                checkBars(home.screen.last(), row.bars);
+                home.decodedToFitWhole();
+            }
+            atRest(2);
+            check(World.copiesAlive() <= (row.bars.equals("blur") ? 1 : 0),
+                    "blurred copies kept: " + World.copiesAlive());
             home.destroy();
+            checkEquals(0, World.alive(), "bitmaps after teardown");
+            checkEquals(0, World.copiesAlive(), "blurred copies after teardown");
         }
+    }
+
+    /**
+     * On a grid over the screen: inside the photo's rectangle r, the colour
+     * of the photo's quarter there; outside, the bars' colour ("#rrggbb"),
+     * or for a blurred copy neither the background nor the photo's edge.
+     * Points within 3 pixels of an edge are left out.
+     */
+    static void checkPixels(Screen.Frame frame, float[] r, String bars, String where) {
+        int wrong = 0;
+        String first = null;
+        for (int gy = 0; gy < 24; ++gy) {
+            for (int gx = 0; gx < 24; ++gx) {
+                int x = (int) ((gx + 0.5) * frame.width / 24);
+                int y = (int) ((gy + 0.5) * frame.height / 24);
+                float cx = x + 0.5f;
+                float cy = y + 0.5f;
+                float inX = Math.min(cx - r[0], r[0] + r[2] - cx);
+                float inY = Math.min(cy - r[1], r[1] + r[3] - cy);
+                float midX = Math.abs(cx - (r[0] + r[2] / 2));
+                float midY = Math.abs(cy - (r[1] + r[3] / 2));
+                Integer expected = null;
+                if (inX >= 3 && inY >= 3 && midX >= 3 && midY >= 3) {
+                    expected = QUARTERS[(cy < r[1] + r[3] / 2 ? 0 : 2) + (cx < r[0] + r[2] / 2 ? 0 : 1)];
+                } else if ((inX <= -3 || inY <= -3) && bars.startsWith("#")) {
+                    expected = 0xff000000 | Integer.parseInt(bars.substring(1), 16);
+                } else if (inX <= -3 || inY <= -3) {
+                    int pixel = frame.pixel(x, y);
+                    if (channelDistance(pixel, 0xff15171c) < 8) {
+                        wrong++;
+                        first = first == null ? x + "," + y + " is the background in the bars" : first;
+                    }
+                    continue;
+                }
+                if (expected == null) {
+                    continue;
+                }
+                int pixel = frame.pixel(x, y);
+                if (channelDistance(pixel, expected) > 3) {
+                    wrong++;
+                    first = first == null ? x + "," + y + ": " + hex(pixel) + ", expected " + hex(expected) : first;
+                }
+            }
+        }
+        check(wrong == 0, where + wrong + " points show the wrong colour, the first " + first);
+    }
+
+    /**
+     * The bars of a fitted photo: a colour, drawn clipped beside the photo;
+     * or a blurred copy, at most 64 pixels a side, stretched to cover the
+     * screen, and soft: across a bar no step between neighbouring pixels is
+     * sharp, and each end of it has the colour of the photo's quarters there.
+     */
+    static void checkBars(Screen.Frame frame, String bars) {
+        if (bars.startsWith("#")) {
+            checkEquals(List.of(), frame.copies, "no blurred copy drawn");
+            check(!frame.clipped.isEmpty(), "the bars' colour drawn beside the photo");
+            return;
+        }
+        check(!frame.copies.isEmpty(), "the blurred copy drawn in the bars");
+        if (frame.copies.isEmpty()) {
+            return;
+        }
+        Screen.Layer blur = frame.copies.get(0);
+        check(blur.bitmap.getWidth() <= 64 && blur.bitmap.getHeight() <= 64,
+                "the blurred copy is small: " + blur.bitmap.getWidth() + "x" + blur.bitmap.getHeight());
+        check(blur.left <= 0.5f && blur.top <= 0.5f && blur.right >= frame.width - 0.5f
+                        && blur.bottom >= frame.height - 0.5f,
+                "the blurred copy covers the screen: " + blur.left + "," + blur.top + " to " + blur.right + ","
+                        + blur.bottom);
+        Screen.Layer photo = frame.top();
+        boolean sideBars = photo.left > 3;
+        // A line through the middle of the first bar, across the copy's middle.
+        int length = sideBars ? frame.height : frame.width;
+        int across = sideBars ? (int) (photo.left / 2) : (int) (photo.top / 2);
+        int worst = 0;
+        int[] line = new int[length];
+        for (int i = 0; i < length; ++i) {
+            line[i] = sideBars ? frame.pixel(across, i) : frame.pixel(i, across);
+            if (i > 0) {
+                worst = Math.max(worst, channelDistance(line[i - 1], line[i]));
+            }
+        }
+        check(worst <= 12, "the bars are soft: a step of " + worst + " between neighbouring pixels");
+        // Its ends: the quarters on that side of the photo (the first bar is
+        // above or left of the photo: top left, then top right or bottom left).
+        int near = QUARTERS[0];
+        int far = QUARTERS[sideBars ? 2 : 1];
+        check(channelDistance(line[length / 20], near) <= 16,
+                "the bar's start is " + hex(line[length / 20]) + ", the photo's quarter there " + hex(near));
+        check(channelDistance(line[length - 1 - length / 20], far) <= 16,
+                "the bar's end is " + hex(line[length - 1 - length / 20]) + ", the photo's quarter there " + hex(far));
+    }
+
+    static int blend(int below, int above, int alpha) {
+        int out = 0xff000000;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            int b = (below >> shift) & 0xff;
+            int a = (above >> shift) & 0xff;
+            out |= Math.round(a * (alpha / 255f) + b * (1 - alpha / 255f)) << shift;
+        }
+        return out;
+    }
+
+    // While a fitted photo fades in over the photo before, its bars fade in
+    // beside it and never under it: inside the photo the screen mixes the
+    // two photos only, in the bars the photo before and the bars.
+    static void fittedPhotoFadesIn() {
+        for (String bars : new String[] { "#ff00ff", "blur" }) {
+            scenario = "a fitted photo fades in, bars " + bars;
+            Home home = new Home("a.png", quarterPhoto(600, 400), "b.png", quarterPhoto(600, 400));
+            home.withEntryAttributes("a.png", "focusX=\"0\" focusY=\"0\"");
+            home.withEntryAttributes("b.png", "fit=\"fit\" bars=\"" + bars + "\"");
+            home.screen.paints = true;
+            home.start(1080, 2400);
+            home.shows("a.png");
+            home.doubleTap();
+            World.advance(400);
+            Screen.Frame frame = home.screen.last();
+            checkEquals(2, frame.layers.size(), "both photos drawn while fading");
+            if (frame.layers.size() != 2) {
+                home.destroy();
+                continue;
+            }
+            int alpha = frame.layers.get(1).alpha;
+            check(alpha > 32 && alpha < 224, "half way through the fade: " + alpha);
+            // b fitted at 0,840 1080 x 720; a filling from its top left corner,
+            // 3600 x 2400 at 0,0: at 810,1000 a shows its top left quarter, b
+            // its top right one.
+            int inside = frame.pixel(810, 1000);
+            int expected = blend(QUARTERS[0], QUARTERS[1], alpha);
+            check(channelDistance(inside, expected) <= 3,
+                    "inside the photo fading in " + hex(inside) + ", the two photos mixed " + hex(expected));
+            if (bars.startsWith("#")) {
+                int bar = frame.pixel(810, 300);
+                int barExpected = blend(QUARTERS[0], 0xffff00ff, alpha);
+                check(channelDistance(bar, barExpected) <= 3,
+                        "in the bars " + hex(bar) + ", the photo before and the bars mixed " + hex(barExpected));
+            }
+            home.faded();
+            atRest(2);
+            home.destroy();
+            checkEquals(0, World.copiesAlive(), "blurred copies after teardown");
+        }
+    }
+
+    // A fitted photo turned with the phone: decoded again for the new
+    // size with a new blurred copy, drawn as the table says for that screen,
+    // the copy before freed.
+    static void fittedPhotoTurned() {
+        Home home = new Home("b.png", quarterPhoto(600, 400));
+        home.withEntryAttributes("b.png", "fit=\"fit\"");
+        home.screen.paints = true;
+        home.start(1080, 2400);
+        home.resize(2400, 1080);
+        Screen.Frame frame = home.screen.last();
+        Screen.Layer top = frame.top();
+        check(Math.abs(top.left - 390) < 0.01f && Math.abs(top.top) < 0.01f && Math.abs(top.right - 2010) < 0.01f
+                        && Math.abs(top.bottom - 1080) < 0.01f,
+                "turned: drawn at " + top.left + "," + top.top + " to " + top.right + "," + top.bottom);
+        checkPixels(frame, new float[] { 390, 0, 1620, 1080 }, "blur", "turned: ");
+        checkBars(frame, "blur");
+        checkEquals(1, World.copiesAlive(), "blurred copies after turning");
+        atRest(2);
+        home.destroy();
+        checkEquals(0, World.copiesAlive(), "blurred copies after teardown");
+    }
+
+    // A photo's own time (seconds= of its entry) replaces the interval for
+    // that photo, in visible time as the interval; a value that is none is
+    // the interval, and more than a day is a day. Photos that change only on
+    // a double tap do not change by themselves, own time or not.
+    static void ownTime() {
+        Home home = new Home("image1.jpg", photo(4000, 3000), "image2.jpg", photo(3000, 4000), "image3.jpg",
+                photo(3600, 3000), "image4.jpg", photo(3000, 3000), "image5.jpg", photo(3200, 2000));
+        home.withEntryAttributes("image1.jpg", "seconds=\"3\"");
+        home.withEntryAttributes("image3.jpg", "seconds=\" 25 \"");
+        home.withEntryAttributes("image4.jpg", "seconds=\"-4\"");
+        home.withEntryAttributes("image5.jpg", "seconds=\"99999999999\"");
+        home.start(1080, 1920);
+        // photo, its time in ms
+        Object[][] times = { { "image1.jpg", 3_000L }, { "image2.jpg", 10_000L }, { "image3.jpg", 25_000L },
+            { "image4.jpg", 10_000L }, { "image5.jpg", 86_400_000L } };
+        for (Object[] t : times) {
+            scenario = "own time: " + t[0];
+            String photo = (String) t[0];
+            long time = (Long) t[1];
+            checkEquals(photo, home.showing(), "photo on screen");
+            long shownAt = home.shownAt();
+            // Half of it seen, a minute hidden, which does not count.
+            World.runUntil(shownAt + time / 2);
+            home.visible(false);
+            World.advance(60_000);
+            home.visible(true);
+            World.runUntil(World.now() + time - time / 2 - 20);
+            checkEquals(photo, home.showing(), "just before its time");
+            World.advance(40);
+            check(!photo.equals(home.showing()), "a new photo after its time: " + home.showing());
+            home.faded();
+        }
+        home.destroy();
+
+        scenario = "own time: only on double tap";
+        home = new Home("image1.jpg", photo(4000, 3000), "image2.jpg", photo(3000, 4000));
+        home.withEntryAttributes("image1.jpg", "seconds=\"3\"");
+        home.prefs().edit().putInt("interval", 0).apply();
+        home.start(1080, 1920);
+        World.advance(2 * 86_400_000L);
+        home.shows("image1.jpg");
+        home.doubleTap();
+        home.faded();
+        home.shows("image2.jpg");
+        atRest(2);
+        home.destroy();
     }
 
     static void settings() {
@@ -1293,6 +1632,7 @@ public final class WallpaperRun {
 
     public static void main(String[] args) throws IOException {
         readStrings(Paths.get(args[0]));
+        framedPhotos = Paths.get(args[2]);
         // Every class of the wallpaper is loaded and verified, also one that no run reaches.
         try (JarFile jar = new JarFile(args[1])) {
             for (JarEntry entry : Collections.list(jar.entries())) {
@@ -1319,6 +1659,9 @@ public final class WallpaperRun {
             { "settings", (Runnable) WallpaperRun::settings },
             { "built with settings", (Runnable) WallpaperRun::builtWithSettings },
             { "framing", (Runnable) WallpaperRun::framing },
+            { "a fitted photo fades in", (Runnable) WallpaperRun::fittedPhotoFadesIn },
+            { "a fitted photo turned", (Runnable) WallpaperRun::fittedPhotoTurned },
+            { "own time", (Runnable) WallpaperRun::ownTime },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
             { "colours", (Runnable) WallpaperRun::colours },

@@ -78,6 +78,9 @@ public final class World {
     private static int openStreams;
     private static int alive;
     private static int maxAlive;
+    /** The scaled copies of bitmaps alive (createScaledBitmap), and how many were at most. */
+    private static final Set<Bitmap> copies = java.util.Collections.newSetFromMap(new IdentityHashMap<>());
+    private static int maxCopies;
 
     /** One notice of new colours: when, and the primary colour reported (null for none). */
     static final class ColorsReport {
@@ -183,8 +186,33 @@ public final class World {
         }
     }
 
+    /**
+     * A scaled copy of source: made off the main thread, and at most half
+     * its source each way, so that a chain of them never holds a second
+     * photo-sized bitmap.
+     */
+    public static synchronized void copyCreated(Bitmap copy, Bitmap source) {
+        if (Thread.currentThread() == mainThread) {
+            fault("a bitmap scaled on the main thread");
+        }
+        if (copy.getWidth() > Math.max(1, source.getWidth() / 2)
+                || copy.getHeight() > Math.max(1, source.getHeight() / 2)) {
+            fault("a copy of " + copy.getWidth() + "x" + copy.getHeight() + " of a bitmap of " + source.getWidth()
+                    + "x" + source.getHeight() + ": more than half of it");
+        }
+        copies.add(copy);
+        maxCopies = Math.max(maxCopies, copies.size());
+    }
+
     public static synchronized void bitmapRecycled(Bitmap bitmap) {
-        alive--;
+        if (!copies.remove(bitmap)) {
+            alive--;
+        }
+    }
+
+    /** Whether bitmap is a scaled copy that lives. */
+    public static synchronized boolean isCopy(Bitmap bitmap) {
+        return copies.contains(bitmap);
     }
 
     public static synchronized void colorsReported(Object engine, android.app.WallpaperColors colors) {
@@ -221,6 +249,8 @@ public final class World {
         openStreams = 0;
         alive = 0;
         maxAlive = 0;
+        copies.clear();
+        maxCopies = 0;
         if (mainQueue != null) {
             mainQueue.remove(null, null);
         }
@@ -268,6 +298,14 @@ public final class World {
 
     static synchronized int maxAlive() {
         return maxAlive;
+    }
+
+    static synchronized int copiesAlive() {
+        return copies.size();
+    }
+
+    static synchronized int maxCopies() {
+        return maxCopies;
     }
 
     static synchronized int maxRunning() {
