@@ -380,7 +380,13 @@ private Q_SLOTS:
             QCOMPARE(::chmod(folder.constData(), 0755), 0);
             QCOMPARE(::chmod(socketPath.constData(), 0777), 0);
         }
-        const QByteArray request = raw("quillora-open 2\nfile=/photos/sneaked.jpg\0\0");
+        // A photo the window would add at once, were it handed over.
+        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
+        const QString photo = m_dir.filePath(QStringLiteral("sneaked.jpg"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        QVERIFY(image.save(photo, "JPEG"));
+        const QByteArray request = "quillora-open 2\nfile=" + QFile::encodeName(photo) + QByteArray(2, '\0');
         QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
         QSignalSpy raised(m_window->handedFiles(), &THandedFiles::broughtToFront);
 
