@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -49,7 +50,9 @@ void endStartupNotification(xcb_connection_t *connection, xcb_window_t root, xcb
 }
 
 // Marks the window with the start-up id and asks the window manager to
-// activate it at the time of the user's action that started the later start.
+// activate it at the time of the user's action that started the later
+// start; false when the id records no time (Qt then asks at the time of
+// the last event it saw) or there is no X11 connection.
 bool activateOnX11(QWidget *window, const QByteArray &startupId)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -62,19 +65,22 @@ bool activateOnX11(QWidget *window, const QByteArray &startupId)
         return false;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_STARTUP_ID"),
         atom(connection, "UTF8_STRING"), 8, uint32_t(startupId.size()), startupId.constData());
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = id;
-    event.type = atom(connection, "_NET_ACTIVE_WINDOW");
-    event.data.data32[0] = 1; // asked by an application
-    event.data.data32[1] = StartupIdTime(startupId);
-    xcb_send_event(connection, 0, screen->root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&event));
     endStartupNotification(connection, screen->root, id, startupId);
+    const quint32 time = StartupIdTime(startupId);
+    if (time != 0) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = atom(connection, "_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 1; // asked by an application
+        event.data.data32[1] = time;
+        xcb_send_event(connection, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char *>(&event));
+    }
     xcb_flush(connection);
-    return true;
+    return time != 0;
 }
 #endif
 
