@@ -335,6 +335,7 @@ enum : int {
     NoPhoneSeenNoPermissions = 417, // no-phone dialog: a phone is listed that this user may not open
     UndoFramePhoto = 418, // undo step: a photo's framing on the phone changed
     PhoneViewFitted = 419, // phone view: the whole photo shows with bars and does not move across the pages
+    FilesTurnedAway = 420, // on the terminal of a later start: too many files wait in the running window already
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

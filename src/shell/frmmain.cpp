@@ -671,16 +671,12 @@ void TfrmMain::filesDropped(const QStringList &paths, int row)
 
 void TfrmMain::openFiles(const QStringList &paths)
 {
-    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    raise();
-    activateWindow();
     m_handed->hand(paths);
 }
 
 bool TfrmMain::keepsHandedFilesWaiting() const
 {
-    return m_handed->hasWaiting() || m_handed->isOpening() || m_busy || m_build->isBuilding()
-        || QApplication::activeModalWidget();
+    return m_handed->keepsWaiting();
 }
 
 void TfrmMain::openHandedFiles(const QStringList &paths)

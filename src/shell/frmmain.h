@@ -97,6 +97,8 @@ public:
     void openFiles(const QStringList &paths);
     /** True while files handed over now would wait rather than open at once. */
     bool keepsHandedFilesWaiting() const;
+    /** Where files handed over from outside wait; a later start's files are given to its take(). */
+    THandedFiles *handedFiles() const { return m_handed; }
 
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);

@@ -5,18 +5,52 @@
 #include <QWidget>
 
 THandedFiles::THandedFiles(QWidget *window, std::function<bool()> isFree, std::function<void(const QStringList &)> open)
-    : QObject(window), m_isFree(std::move(isFree)), m_open(std::move(open))
+    : QObject(window), m_window(window), m_isFree(std::move(isFree)), m_open(std::move(open))
 {
     window->installEventFilter(this);
 }
 
+THandOver THandedFiles::take(const QStringList &paths, const TActivationToken &activation)
+{
+    raiseWindow(activation);
+    if (paths.isEmpty())
+        return THandOver::Taken;
+    const bool waits = keepsWaiting();
+    if (!keep(paths))
+        return THandOver::TurnedAway;
+    // The later start has its answer before any question about its files.
+    windowMayBeFree();
+    return waits ? THandOver::Queued : THandOver::Taken;
+}
+
 void THandedFiles::hand(const QStringList &paths)
 {
-    if (paths.isEmpty())
+    raiseWindow({});
+    if (paths.isEmpty() || !keep(paths))
         return;
-    m_waiting << paths;
     if (!m_opening && m_isFree())
         openWaiting();
+}
+
+void THandedFiles::raiseWindow(const TActivationToken &activation)
+{
+    ActivateWindow(m_window, activation);
+    Q_EMIT broughtToFront(activation);
+}
+
+bool THandedFiles::keep(const QStringList &paths)
+{
+    // The first to wait is always kept: a later start's request is bounded
+    // by itself (TInstanceServer::kMaxRequestBytes).
+    if (!m_waiting.isEmpty()
+        && (m_waiting.size() >= kMaxWaitingHandOvers || m_waitingPaths + paths.size() > kMaxWaitingPaths)) {
+        qWarning("%lld files handed over were turned away: %lld files of %lld hand-overs wait already.",
+            qlonglong(paths.size()), qlonglong(m_waitingPaths), qlonglong(m_waiting.size()));
+        return false;
+    }
+    m_waiting << paths;
+    m_waitingPaths += paths.size();
+    return true;
 }
 
 void THandedFiles::windowMayBeFree()
@@ -47,6 +81,7 @@ void THandedFiles::openWaiting()
     // the rest waiting for the window again.
     while (!m_waiting.isEmpty() && m_isFree()) {
         const QStringList paths = m_waiting.takeFirst();
+        m_waitingPaths -= paths.size();
         m_open(paths);
     }
     m_opening = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/instancechannel.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -14,6 +16,11 @@ class QWidget;
  * here, in the order they came, and are opened once the window is free
  * again: when its dialog has closed (the window is unblocked) or its busy
  * state ends.
+ *
+ * What waits is bounded (kMaxWaitingHandOvers, kMaxWaitingPaths): a
+ * hand-over that would go beyond is turned away whole, and said so in the
+ * log and to the later start, rather than kept without end while a dialog
+ * stays open.
  */
 class THandedFiles : public QObject
 {
@@ -25,12 +32,39 @@ public:
      */
     THandedFiles(QWidget *window, std::function<bool()> isFree, std::function<void(const QStringList &)> open);
 
-    /** Opens the files now when the window is free, or keeps them for later. */
+    /**
+     * A later start's hand-over: the window comes to the front with the
+     * desktop's token; the files are kept, and opened once the event loop
+     * runs again if the window is free then (Taken), or once it is free
+     * (Queued); none of them when too many wait already (TurnedAway).
+     * Nothing is opened while this is called.
+     */
+    THandOver take(const QStringList &paths, const TActivationToken &activation);
+    /** The command line's files: the window comes to the front, and opens them now when it is free. */
     void hand(const QStringList &paths);
+
     /** True while files wait for the window. */
     bool hasWaiting() const { return !m_waiting.isEmpty(); }
+    /** The hand-overs that wait. */
+    int waitingCount() const { return int(m_waiting.size()); }
     /** True while the files handed over are opened (a dialog of that may be open). */
     bool isOpening() const { return m_opening; }
+    /** True while files handed over now would wait rather than open at once. */
+    bool keepsWaiting() const { return hasWaiting() || m_opening || !m_isFree(); }
+
+    /**
+     * The most hand-overs that wait: each is a start of the program by the
+     * user (a file manager's Open, a terminal) while a dialog was open; far
+     * fewer come from a person, more from a script gone round in a loop.
+     */
+    static constexpr int kMaxWaitingHandOvers = 64;
+    /**
+     * The most files that wait in all, beyond the first hand-over that
+     * waits (bounded by its request): another hand-over of a whole photo
+     * library's folder still fits, while the paths (some hundred bytes
+     * each) take a few megabytes at most.
+     */
+    static constexpr int kMaxWaitingPaths = 20000;
 
 public Q_SLOTS:
     /**
@@ -39,15 +73,24 @@ public Q_SLOTS:
      */
     void windowMayBeFree();
 
+Q_SIGNALS:
+    /** The window came to the front for a hand-over, with this token (empty for the command line's files). */
+    void broughtToFront(const TActivationToken &activation);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void raiseWindow(const TActivationToken &activation);
+    /** Keeps paths waiting; false, with a line in the log, when they would go beyond the bounds. */
+    bool keep(const QStringList &paths);
     void openWaiting();
 
+    QWidget *m_window;
     std::function<bool()> m_isFree;
     std::function<void(const QStringList &)> m_open;
     QList<QStringList> m_waiting;
+    qsizetype m_waitingPaths = 0;
     bool m_opening = false;
     bool m_checkPosted = false;
 };

@@ -13,9 +13,15 @@
 
 namespace {
 
-const QByteArray kGreeting = QByteArrayLiteral("quillora-open 1\n");
+const QByteArray kGreeting1 = QByteArrayLiteral("quillora-open 1\n");
+const QByteArray kGreeting2 = QByteArrayLiteral("quillora-open 2\n");
 const QByteArray kTaken = QByteArrayLiteral("taken\n");
 const QByteArray kQueued = QByteArrayLiteral("queued\n");
+const QByteArray kTurnedAway = QByteArrayLiteral("full\n");
+
+const QByteArray kFileField = QByteArrayLiteral("file");
+const QByteArray kWaylandField = QByteArrayLiteral("activation-token");
+const QByteArray kX11Field = QByteArrayLiteral("startup-id");
 
 // True when the process at the other end runs as this user.
 bool peerIsThisUser(const QLocalSocket *socket)
@@ -32,17 +38,88 @@ bool peerIsThisUser(const QLocalSocket *socket)
 #endif
 }
 
-// The request: the greeting, then each path followed by a zero byte, then
-// one more zero byte.
-QByteArray request(const QStringList &paths)
+// The request of either version: the greeting, then pieces each ended by
+// a zero byte, then one more zero byte.
+QByteArray encode(const THandOverRequest &request, int version)
 {
-    QByteArray data = kGreeting;
-    for (const QString &path : paths) {
-        data += path.toUtf8();
+    QByteArray data = version == 1 ? kGreeting1 : kGreeting2;
+    const auto add = [&data](const QByteArray &piece) {
+        data += piece;
         data += '\0';
-    }
+    };
+    for (const QString &path : request.paths)
+        add(version == 1 ? path.toUtf8() : QByteArray(kFileField + '=' + path.toUtf8()));
+    if (version > 1 && !request.activation.wayland.isEmpty())
+        add(QByteArray(kWaylandField + '=' + request.activation.wayland));
+    if (version > 1 && !request.activation.x11.isEmpty())
+        add(QByteArray(kX11Field + '=' + request.activation.x11));
     data += '\0';
     return data;
+}
+
+// The request in body (after a greeting of version), whole.
+THandOverRequest decode(const QByteArray &body, int version)
+{
+    THandOverRequest request;
+    for (const QByteArray &piece : body.split('\0')) {
+        if (piece.isEmpty())
+            continue;
+        QByteArray name = kFileField;
+        QByteArray value = piece;
+        if (version > 1) {
+            const qsizetype equals = piece.indexOf('=');
+            if (equals < 0)
+                continue;
+            name = piece.left(equals);
+            value = piece.mid(equals + 1);
+        }
+        if (name == kFileField) {
+            // Paths as the later start saw them: one relative to another
+            // folder means nothing here.
+            const QString path = QString::fromUtf8(value);
+            if (path.startsWith(QLatin1Char('/')))
+                request.paths << path;
+        } else if (name == kWaylandField && TActivationToken::isWellFormed(value)) {
+            request.activation.wayland = value;
+        } else if (name == kX11Field && TActivationToken::isWellFormed(value)) {
+            request.activation.x11 = value;
+        }
+    }
+    return request;
+}
+
+// Sends data to the socket at path and returns the answer's line; reached
+// tells whether a running copy was connected at all.
+QByteArray exchange(
+    const QString &path, const QByteArray &data, const QDeadlineTimer &deadline, bool *reached, QString *error)
+{
+    QLocalSocket socket;
+    // The running copy may still be starting: its socket comes soon.
+    for (;;) {
+        socket.connectToServer(path);
+        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        if (deadline.hasExpired()) {
+            *reached = false;
+            *error = socket.errorString();
+            return {};
+        }
+        QThread::msleep(50);
+    }
+    *reached = true;
+    socket.write(data);
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
+        else if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))) && deadline.hasExpired())
+            break;
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    if (answer.isEmpty())
+        *error = socket.errorString();
+    return answer;
 }
 
 } // namespace
@@ -99,32 +176,30 @@ void TInstanceServer::readRequest(QLocalSocket *socket)
         return;
     }
     const QByteArray data = socket->peek(available);
-    if (!data.startsWith(kGreeting)) {
-        if (!kGreeting.startsWith(data))
+    const int version = data.startsWith(kGreeting2) ? 2 : data.startsWith(kGreeting1) ? 1 : 0;
+    if (version == 0) {
+        if (!kGreeting1.startsWith(data) && !kGreeting2.startsWith(data))
             socket->abort();
         return;
     }
-    const QByteArray body = data.mid(kGreeting.size());
+    const QByteArray body = data.mid(kGreeting1.size());
     const bool whole = body == QByteArray(1, '\0') || body.endsWith(QByteArray(2, '\0'));
     if (!whole)
         return;
     socket->read(available);
-    QStringList paths;
-    for (const QByteArray &piece : body.split('\0')) {
-        if (!piece.isEmpty())
-            paths << QString::fromUtf8(piece);
-    }
+    const THandOverRequest request = decode(body, version);
     // The later start may end as soon as the files are taken, before the
     // window has asked its questions about them, and also when the window
     // keeps them until its open dialog closes.
-    socket->write(m_isBusy && m_isBusy() ? kQueued : kTaken);
+    const THandOver answer = m_receiver ? m_receiver(request) : THandOver::Taken;
+    socket->write(answer == THandOver::Queued ? kQueued : answer == THandOver::TurnedAway ? kTurnedAway : kTaken);
     socket->flush();
     socket->disconnectFromServer();
     QMetaObject::invokeMethod(
-        this, [this, paths] { Q_EMIT filesReceived(paths); }, Qt::QueuedConnection);
+        this, [this, request] { Q_EMIT filesReceived(request.paths, request.activation); }, Qt::QueuedConnection);
 }
 
-THandOver SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *error)
+THandOver SendToRunningInstance(const THandOverRequest &request, int timeoutMs, QString *error)
 {
     const QString path = InstanceSocketPath();
     if (path.isEmpty()) {
@@ -132,32 +207,23 @@ THandOver SendToRunningInstance(const QStringList &paths, int timeoutMs, QString
         return THandOver::Unreachable;
     }
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    // The running copy may still be starting: its socket comes soon.
-    for (;;) {
-        socket.connectToServer(path);
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        if (deadline.hasExpired()) {
-            *error = socket.errorString();
+    // A running copy of the first version closes the door on the second's
+    // greeting without a word: it is sent the files alone.
+    for (const int version : { 2, 1 }) {
+        bool reached = false;
+        const QByteArray answer = exchange(path, encode(request, version), deadline, &reached, error);
+        if (!reached)
+            return THandOver::Unreachable;
+        if (answer == kTaken)
+            return THandOver::Taken;
+        if (answer == kQueued)
+            return THandOver::Queued;
+        if (answer == kTurnedAway)
+            return THandOver::TurnedAway;
+        if (!answer.isEmpty()) {
+            *error = QStringLiteral("the running copy did not take the files");
             return THandOver::Unreachable;
         }
-        QThread::msleep(50);
     }
-    socket.write(request(paths));
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.state() == QLocalSocket::ConnectedState) {
-        if (socket.bytesToWrite() > 0)
-            socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime())));
-        else if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))) && deadline.hasExpired())
-            break;
-        answer += socket.readAll();
-    }
-    answer += socket.readAll();
-    if (answer == kTaken)
-        return THandOver::Taken;
-    if (answer == kQueued)
-        return THandOver::Queued;
-    *error = answer.isEmpty() ? socket.errorString() : QStringLiteral("the running copy did not take the files");
     return THandOver::Unreachable;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/windowactivation.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -8,12 +10,34 @@
 class QLocalServer;
 class QLocalSocket;
 
+/** How the running copy answered a later start. */
+enum class THandOver {
+    Unreachable, // no running copy took the files
+    Taken, // the window opens them now
+    Queued, // the window is busy: it opens them once it is free again
+    TurnedAway, // so many files wait already that these were not taken
+};
+
+/** What a later start hands over: its files (absolute paths, possibly none) and the desktop's token for the window. */
+struct THandOverRequest
+{
+    QStringList paths;
+    TActivationToken activation;
+};
+
 /**
  * The running copy's door for later starts: a local socket in a folder
  * only the user can enter (the user's runtime folder, or a private folder
  * of the cache), which answers only processes of the same user. A later
  * start hands over the files it was given and ends; the running copy comes
  * to the front and opens them.
+ *
+ * A request is the greeting "quillora-open 2\n" and fields, each
+ * "name=value" ended by a zero byte, then one more zero byte: "file" (an
+ * absolute path; one field a file), "activation-token" and "startup-id".
+ * Fields of other names are ignored, so a newer later start may send more.
+ * The first version's request (greeting "quillora-open 1\n", then paths
+ * each ended by a zero byte, then one more) is still taken.
  */
 class TInstanceServer : public QObject
 {
@@ -26,32 +50,27 @@ public:
     bool listen();
 
     /**
-     * Asked as each request arrives: true while the window cannot open
-     * files at once (a dialog is open, a build runs). The later start is
-     * then told its files wait in a queue, so it does not wait with them.
+     * Takes each request as it arrives and says how: the window comes to
+     * the front and opens the files now (Taken), once it is free (Queued),
+     * or not at all (TurnedAway). It must not open them while it is called
+     * (the later start waits for the answer). Without a receiver every
+     * request is Taken.
      */
-    void setBusyCheck(std::function<bool()> isBusy) { m_isBusy = std::move(isBusy); }
+    void setReceiver(std::function<THandOver(const THandOverRequest &)> receiver) { m_receiver = std::move(receiver); }
 
     /** The largest request read: the paths of many thousand files. */
     static constexpr qint64 kMaxRequestBytes = qint64(4) << 20;
 
 Q_SIGNALS:
-    /** A later start asked to be shown, with these files (absolute paths, possibly none). */
-    void filesReceived(const QStringList &paths);
+    /** A later start's request was answered: (absolute paths, the desktop's token). */
+    void filesReceived(const QStringList &paths, const TActivationToken &activation);
 
 private:
     void accept();
     void readRequest(QLocalSocket *socket);
 
     QLocalServer *m_server;
-    std::function<bool()> m_isBusy;
-};
-
-/** How the running copy answered a later start. */
-enum class THandOver {
-    Unreachable, // no running copy took the files
-    Taken, // the window opens them now
-    Queued, // the window is busy: it opens them once it is free again
+    std::function<THandOver(const THandOverRequest &)> m_receiver;
 };
 
 /**
@@ -61,9 +80,10 @@ enum class THandOver {
 QString InstanceSocketPath();
 
 /**
- * Hands paths to the running copy and waits until it has taken them (or
- * queued them). Tries for up to timeoutMs while the running copy is still
- * starting. Unreachable, with the reason in error, when no running copy
- * answered.
+ * Hands the request to the running copy and waits until it has taken the
+ * files (or queued or turned them away). Tries for up to timeoutMs while
+ * the running copy is still starting. Unreachable, with the reason in
+ * error, when no running copy answered. A running copy of the first
+ * version is sent the files alone.
  */
-THandOver SendToRunningInstance(const QStringList &paths, int timeoutMs, QString *error);
+THandOver SendToRunningInstance(const THandOverRequest &request, int timeoutMs, QString *error);

@@ -3,8 +3,10 @@
 #include "lang/messagetable.h"
 #include "shell/application.h"
 #include "shell/frmmain.h"
+#include "shell/handedfiles.h"
 #include "shell/instancechannel.h"
 #include "shell/startup.h"
+#include "shell/windowactivation.h"
 #include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "util/paths.h"
@@ -61,6 +63,9 @@ int main(int argc, char **argv)
         parser.process(terminal); // prints and ends the program
         return 0;
     }
+    // The desktop's token for this start's window, before Qt's window system
+    // takes it out of the environment: a later start passes it on.
+    const TActivationToken activation = TActivationToken::fromEnvironment();
     TApplication app(argc, argv);
     QCommandLineParser parser;
     describeCommandLine(parser);
@@ -88,12 +93,15 @@ int main(int argc, char **argv)
     const std::unique_ptr<QLockFile> instanceLock(AcquireSingleInstanceLock());
     if (!instanceLock) {
         QString why;
-        switch (SendToRunningInstance(files, 15000, &why)) {
+        switch (SendToRunningInstance({ files, activation }, 15000, &why)) {
         case THandOver::Taken:
             return 0;
         case THandOver::Queued:
             std::fprintf(stdout, "%s\n", qPrintable(Msg(MessageId::FilesQueued)));
             return 0;
+        case THandOver::TurnedAway:
+            std::fprintf(stderr, "%s\n", qPrintable(Msg(MessageId::FilesTurnedAway)));
+            return 1;
         case THandOver::Unreachable:
             break;
         }
@@ -110,8 +118,9 @@ int main(int argc, char **argv)
     {
         TfrmMain frmMain;
         frmMain.showMaximized();
-        QObject::connect(&laterStarts, &TInstanceServer::filesReceived, &frmMain, &TfrmMain::openFiles);
-        laterStarts.setBusyCheck([&frmMain] { return frmMain.keepsHandedFilesWaiting(); });
+        laterStarts.setReceiver([&frmMain](const THandOverRequest &request) {
+            return frmMain.handedFiles()->take(request.paths, request.activation);
+        });
         if (!files.isEmpty())
             QTimer::singleShot(0, &frmMain, [&frmMain, &files] { frmMain.openFiles(files); });
         // A settings file kept aside is told in the window, once it shows.

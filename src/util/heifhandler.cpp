@@ -3,6 +3,7 @@
 #include <QColorSpace>
 #include <QIODevice>
 #include <QImage>
+#include <QStringList>
 #include <QVariant>
 
 #include <libheif/heif.h>
@@ -14,12 +15,39 @@ namespace {
 // The widest and tallest picture libheif is allowed to hold (its limit is
 // the square of this).
 constexpr int kMaxSide = 1 << 15;
+// The most thumbnails of a photo looked at: phones write one.
+constexpr int kMaxThumbnails = 8;
 
 struct ImageRelease
 {
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
 using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
+
+struct HandleRelease
+{
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+using HeifHandle = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+QSize sizeOf(const heif_image_handle *handle)
+{
+    // Both as the picture shows, turned and mirrored as its container says.
+    return { heif_image_handle_get_width(handle), heif_image_handle_get_height(handle) };
+}
+
+// A thumbnail may stand for its photo when it is smaller and of the same
+// shape: one of another shape (turned otherwise than the photo, or of
+// something else) or larger than the photo is not used.
+bool servesAsThumbnail(const QSize &thumbnail, const QSize &primary)
+{
+    if (thumbnail.width() <= 0 || thumbnail.height() <= 0 || thumbnail.width() > primary.width()
+        || thumbnail.height() > primary.height() || thumbnail == primary)
+        return false;
+    // Within a pixel and a half of the photo's shape, as its rounded sides allow.
+    const double height = double(thumbnail.width()) * primary.height() / primary.width();
+    return qAbs(height - thumbnail.height()) <= 1.5;
+}
 
 // The brand of the file type box says which of the two a file is.
 QByteArray formatOfBrand(const QByteArray &head)
@@ -98,12 +126,71 @@ bool THeifHandler::parse() const
     error = heif_context_get_primary_image_handle(m_context, &m_primary);
     if (error.code != heif_error_Ok || !m_primary)
         return false;
-    const int width = heif_image_handle_get_width(m_primary);
-    const int height = heif_image_handle_get_height(m_primary);
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    const QSize primary = sizeOf(m_primary);
+    if (primary.width() <= 0 || primary.height() <= 0 || primary.width() > kMaxSide || primary.height() > kMaxSide)
         return false;
+    const int count = qBound(0, heif_image_handle_get_number_of_thumbnails(m_primary), kMaxThumbnails);
+    QList<heif_item_id> ids(count);
+    const int listed = count > 0 ? heif_image_handle_get_list_of_thumbnail_IDs(m_primary, ids.data(), count) : 0;
+    for (int i = 0; i < qBound(0, listed, count); ++i) {
+        heif_image_handle *thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(m_primary, ids.at(i), &thumbnail).code != heif_error_Ok || !thumbnail)
+            continue;
+        const QSize size = sizeOf(thumbnail);
+        heif_image_handle_release(thumbnail);
+        if (servesAsThumbnail(size, primary)) {
+            m_thumbnailSizes << size;
+            m_thumbnailIds << ids.at(i);
+        }
+    }
     m_parsed = 1;
     return true;
+}
+
+QList<QSize> THeifHandler::thumbnailSizes(const QString &text)
+{
+    QList<QSize> sizes;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList sides = word.split(QLatin1Char('x'));
+        bool wide = false;
+        bool tall = false;
+        const QSize size = sides.size() == 2 ? QSize(sides.at(0).toInt(&wide), sides.at(1).toInt(&tall)) : QSize();
+        if (wide && tall && size.width() > 0 && size.height() > 0)
+            sizes << size;
+    }
+    return sizes;
+}
+
+int THeifHandler::thumbnailFor(const QSize &primary, const QList<QSize> &thumbnails, const QSize &scaled)
+{
+    if (!scaled.isValid() || scaled.isEmpty()
+        || (scaled.width() >= primary.width() && scaled.height() >= primary.height()))
+        return -1;
+    int covering = -1;
+    int largest = -1;
+    for (int i = 0; i < int(thumbnails.size()); ++i) {
+        const QSize size = thumbnails.at(i);
+        if (!servesAsThumbnail(size, primary))
+            continue;
+        const qint64 area = qint64(size.width()) * size.height();
+        const auto areaOf = [&](int index) {
+            return qint64(thumbnails.at(index).width()) * thumbnails.at(index).height();
+        };
+        if (size.width() >= scaled.width() && size.height() >= scaled.height()
+            && (covering < 0 || area < areaOf(covering)))
+            covering = i;
+        if (largest < 0 || area > areaOf(largest))
+            largest = i;
+    }
+    if (covering >= 0)
+        return covering;
+    // The list's pictures are small: a thumbnail a little smaller than
+    // they are still looks as the desktop's own thumbnails do.
+    const QSize fallback = largest >= 0 ? thumbnails.at(largest) : QSize();
+    if (largest >= 0 && qMax(scaled.width(), scaled.height()) <= kThumbnailScale
+        && qMax(fallback.width(), fallback.height()) >= kSmallestThumbnail)
+        return largest;
+    return -1;
 }
 
 QVariant THeifHandler::option(ImageOption option) const
@@ -118,28 +205,58 @@ QVariant THeifHandler::option(ImageOption option) const
     case SubType:
         // The bits of a coded sample, which tell what the decoder's planes take.
         return QByteArray::number(qMax(8, heif_image_handle_get_luma_bits_per_pixel(m_primary)));
+    case Description: {
+        if (m_thumbnailSizes.isEmpty())
+            return QString();
+        QStringList sizes;
+        for (const QSize &size : std::as_const(m_thumbnailSizes))
+            sizes << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        return QString(QLatin1String(kThumbnailsKey) + QStringLiteral(": ") + sizes.join(QLatin1Char(' ')));
+    }
+    case ScaledSize:
+        return m_scaledSize;
     default:
         return {};
     }
 }
 
+void THeifHandler::setOption(ImageOption option, const QVariant &value)
+{
+    if (option == ScaledSize)
+        m_scaledSize = value.toSize();
+}
+
 bool THeifHandler::supportsOption(ImageOption option) const
 {
-    return option == Size || option == ImageFormat || option == SubType;
+    return option == Size || option == ImageFormat || option == SubType || option == Description
+        || option == ScaledSize;
 }
 
 bool THeifHandler::read(QImage *image)
 {
     if (!parse())
         return false;
-    const bool alpha = heif_image_handle_has_alpha_channel(m_primary) != 0;
+    // The photo's own thumbnail when it serves for the picture asked for.
+    const int chosen = thumbnailFor(sizeOf(m_primary), m_thumbnailSizes, m_scaledSize);
+    HeifHandle thumbnail;
+    if (chosen >= 0) {
+        heif_image_handle *handle = nullptr;
+        if (heif_image_handle_get_thumbnail(m_primary, m_thumbnailIds.at(chosen), &handle).code != heif_error_Ok)
+            return false;
+        thumbnail.reset(handle);
+    }
+    const heif_image_handle *source = thumbnail ? thumbnail.get() : m_primary;
+    const QSize expected = sizeOf(source);
+    const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options *)> options(
         heif_decoding_options_alloc(), heif_decoding_options_free);
     if (!options)
         return false;
     options->convert_hdr_to_8bit = 1;
     heif_image *decoded = nullptr;
-    const heif_error error = heif_decode_image(m_primary, &decoded, heif_colorspace_RGB,
+    // libheif turns and mirrors the picture as its item's own properties say;
+    // a thumbnail carries those of its photo.
+    const heif_error error = heif_decode_image(source, &decoded, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     HeifImage picture(decoded);
     if (error.code != heif_error_Ok || !picture)
@@ -148,7 +265,9 @@ bool THeifHandler::read(QImage *image)
     const int height = heif_image_get_height(picture.get(), heif_channel_interleaved);
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
-    if (!pixels || width <= 0 || height <= 0 || stride <= 0)
+    // A picture of another size than its container claimed is not the one
+    // the memory budget was counted for.
+    if (!pixels || QSize(width, height) != expected || stride <= 0)
         return false;
     // The picture as the decoder left it, copied once into memory of Qt's own.
     const QImage view(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -156,14 +275,24 @@ bool THeifHandler::read(QImage *image)
     if (result.isNull())
         return false;
     picture.reset();
-    if (heif_image_handle_get_color_profile_type(m_primary) == heif_color_profile_type_prof
-        || heif_image_handle_get_color_profile_type(m_primary) == heif_color_profile_type_rICC) {
-        const size_t profileSize = heif_image_handle_get_raw_color_profile_size(m_primary);
+    // A thumbnail without a profile of its own shows the colours of its photo.
+    for (const heif_image_handle *described : { source, static_cast<const heif_image_handle *>(m_primary) }) {
+        const heif_color_profile_type type = heif_image_handle_get_color_profile_type(described);
+        if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
+            continue;
+        const size_t profileSize = heif_image_handle_get_raw_color_profile_size(described);
         if (profileSize > 0 && profileSize < (size_t(1) << 24)) {
             QByteArray profile(qsizetype(profileSize), Qt::Uninitialized);
-            if (heif_image_handle_get_raw_color_profile(m_primary, profile.data()).code == heif_error_Ok)
+            if (heif_image_handle_get_raw_color_profile(described, profile.data()).code == heif_error_Ok)
                 result.setColorSpace(QColorSpace::fromIccProfile(profile));
         }
+        break;
+    }
+    // The reader leaves the scaling to the handler that takes a scaled size.
+    if (m_scaledSize.isValid() && !m_scaledSize.isEmpty() && result.size() != m_scaledSize) {
+        result = result.scaled(m_scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (result.isNull())
+            return false;
     }
     *image = result;
     return true;

@@ -81,9 +81,8 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
         }
         m_file.seek(at);
     } else if ((m_reader.format() == "heic" || m_reader.format() == "avif") && m_stored.isValid()) {
-        // The reader holds the file while libheif decodes it into planes of
-        // its own, which are then converted into the picture.
-        m_scanBuffer = m_file.size() + THeifHandler::decoderBytes(m_stored, m_reader.subType().toInt());
+        m_heifBits = m_reader.subType().toInt();
+        m_heifThumbnails = THeifHandler::thumbnailSizes(m_reader.text(QLatin1String(THeifHandler::kThumbnailsKey)));
     }
 }
 
@@ -106,7 +105,17 @@ qint64 TPhotoFile::decodeBytes() const
     const QImage::Format format = m_reader.imageFormat();
     const QSize scaled = m_reader.scaledSize().isValid() ? m_reader.scaledSize() : m_stored;
     QSize working = m_stored;
-    if (scaled != m_stored && decodesScaled()) {
+    qint64 held = m_scanBuffer;
+    if (m_heifBits > 0) {
+        // The reader holds the file while libheif decodes the photo, or the
+        // thumbnail it carries, into planes of its own, which are then
+        // converted into the picture.
+        const int thumbnail = THeifHandler::thumbnailFor(m_stored, m_heifThumbnails, scaled);
+        if (thumbnail >= 0)
+            working = m_heifThumbnails.at(thumbnail);
+        // A thumbnail's samples are counted at their largest.
+        held = m_file.size() + THeifHandler::decoderBytes(working, thumbnail >= 0 ? 16 : m_heifBits);
+    } else if (scaled != m_stored && decodesScaled()) {
         if (m_reader.format() == "jpeg") {
             // The largest of 1/2, 1/4, 1/8 that still gives at least the scaled size.
             for (int denominator = 8; denominator > 1; denominator /= 2) {
@@ -130,7 +139,7 @@ qint64 TPhotoFile::decodeBytes() const
     }
     if (m_reader.transformation() != QImageIOHandler::TransformationNone)
         bytes += ImageBytes(scaled, format);
-    return bytes + m_scanBuffer;
+    return bytes + held;
 }
 
 QImage TPhotoFile::read(qint64 budget)

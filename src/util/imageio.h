@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -70,6 +71,10 @@ private:
     bool m_interlacedPng = false;
     qint64 m_scanBuffer = 0;
     bool m_progressive = false;
+    // A HEIF photo: the bits of its samples (0 for other formats) and the
+    // sizes of the thumbnails it carries.
+    int m_heifBits = 0;
+    QList<QSize> m_heifThumbnails;
     QString m_reason;
     // Why the photo is not decoded at all (a JPEG of endless scans).
     QString m_refusal;

@@ -71,6 +71,18 @@ void hover(QWidget *widget, bool enter)
     }
 }
 
+// The dialog as most tests drive it: over a real bridge whose tool is a
+// stand-in playing conf. Nothing is asked of the bridge until the dialog
+// shows.
+struct NoPhoneWindow
+{
+    explicit NoPhoneWindow(const QString &conf = QStringLiteral("DEVICES=none")) : standin(conf) { }
+
+    AdbStandin standin;
+    TAdbTool bridge;
+    TfrmNoPhone dialog{ nullptr, &bridge };
+};
+
 } // namespace
 
 class TestNoPhone : public QObject
@@ -208,13 +220,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, thumbnail);
         QFETCH(QString, large);
-        AdbStandin standin;
-        TAdbTool bridge;
-        TfrmNoPhone dialog(nullptr, &bridge);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QWidget *small = dialog.findChild<QWidget *>(thumbnail);
-        QWidget *big = dialog.findChild<QWidget *>(large);
+        NoPhoneWindow noPhone;
+        noPhone.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&noPhone.dialog));
+        QWidget *small = noPhone.dialog.findChild<QWidget *>(thumbnail);
+        QWidget *big = noPhone.dialog.findChild<QWidget *>(large);
         QVERIFY(small && big);
         QVERIFY(!big->isVisible());
         hover(small, true);
@@ -222,22 +232,21 @@ private Q_SLOTS:
         // Larger than the small one, inside the window, and clear of every
         // small picture, so it never takes the pointer from them.
         QVERIFY(big->width() > small->width() && big->height() > small->height());
-        QVERIFY(dialog.rect().contains(big->geometry()));
+        QVERIFY(noPhone.dialog.rect().contains(big->geometry()));
         for (const char *name : { "imgDeveloperOptions", "imgUSBDebugging", "imgAllowDebugging", "imgPermissions" }) {
-            QWidget *other = child(&dialog, name);
-            QVERIFY2(!big->geometry().intersects(QRect(other->mapTo(&dialog, QPoint(0, 0)), other->size())), name);
+            QWidget *other = child(&noPhone.dialog, name);
+            QVERIFY2(
+                !big->geometry().intersects(QRect(other->mapTo(&noPhone.dialog, QPoint(0, 0)), other->size())), name);
         }
         hover(small, false);
         QVERIFY(!big->isVisible());
-        dialog.close();
+        noPhone.dialog.close();
     }
 
     void deviceAppearsThenItClosesItself()
     {
-        AdbStandin standin;
-        TAdbTool bridge;
-        TfrmNoPhone dialog(nullptr, &bridge);
-        QWidget *panel = child(&dialog, "pnlConnectToDevice");
+        NoPhoneWindow noPhone;
+        QWidget *panel = child(&noPhone.dialog, "pnlConnectToDevice");
 
         QElapsedTimer clock;
         clock.start();
@@ -248,21 +257,21 @@ private Q_SLOTS:
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             if (shownAt < 0 && panel->isVisible()) {
                 shownAt = clock.elapsed();
-                listingsBeforeShown = standin.callCount(kDevicesCall);
+                listingsBeforeShown = noPhone.standin.callCount(kDevicesCall);
             }
         });
         watcher.start(20);
         QTimer::singleShot(1600, [&] {
-            listingsWhileNone = standin.callCount(kDevicesCall);
-            standin.play(QStringLiteral("DEVICES=one"));
+            listingsWhileNone = noPhone.standin.callCount(kDevicesCall);
+            noPhone.standin.play(QStringLiteral("DEVICES=one"));
         });
-        QTimer::singleShot(15000, &dialog, &QDialog::reject); // never hang the test run
+        QTimer::singleShot(15000, &noPhone.dialog, &QDialog::reject); // never hang the test run
 
-        const int result = dialog.exec();
+        const int result = noPhone.dialog.exec();
         const qint64 closedAt = clock.elapsed();
 
         QCOMPARE(result, int(QDialog::Accepted));
-        QVERIFY(dialog.doPublish());
+        QVERIFY(noPhone.dialog.doPublish());
         // It polled while nothing was attached (the server start is one more
         // call; a tick that finds the last question unanswered asks none).
         QVERIFY2(listingsWhileNone >= 2, qPrintable(QString::number(listingsWhileNone)));
@@ -270,39 +279,37 @@ private Q_SLOTS:
         QVERIFY2(
             closedAt - shownAt >= 5000 && closedAt - shownAt <= 7000, qPrintable(QString::number(closedAt - shownAt)));
         // While it connects it lists no more.
-        QCOMPARE(standin.callCount(kDevicesCall), listingsBeforeShown);
+        QCOMPARE(noPhone.standin.callCount(kDevicesCall), listingsBeforeShown);
     }
 
     void closedByTheUserAndShownAgain()
     {
-        AdbStandin standin(QStringLiteral("DEVICES=one"));
-        TAdbTool bridge;
-        TfrmNoPhone dialog(nullptr, &bridge);
-        QWidget *panel = child(&dialog, "pnlConnectToDevice");
+        NoPhoneWindow noPhone(QStringLiteral("DEVICES=one"));
+        QWidget *panel = child(&noPhone.dialog, "pnlConnectToDevice");
 
         // A device seen, then "Close" before the dialog closes itself.
-        dialog.show();
+        noPhone.dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), 3000);
-        qobject_cast<QPushButton *>(child(&dialog, "btnOK"))->click();
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(dialog.doPublish());
+        qobject_cast<QPushButton *>(child(&noPhone.dialog, "btnOK"))->click();
+        QVERIFY(!noPhone.dialog.isVisible());
+        QCOMPARE(noPhone.dialog.result(), int(QDialog::Accepted));
+        QVERIFY(noPhone.dialog.doPublish());
 
         // Shown again with nothing attached: waiting and polling afresh.
-        standin.play(QStringLiteral("DEVICES=none"));
-        dialog.show();
-        QVERIFY(!dialog.doPublish());
+        noPhone.standin.play(QStringLiteral("DEVICES=none"));
+        noPhone.dialog.show();
+        QVERIFY(!noPhone.dialog.doPublish());
         QVERIFY(!panel->isVisible());
-        const int before = standin.callCount(kDevicesCall);
-        QTRY_VERIFY_WITH_TIMEOUT(standin.callCount(kDevicesCall) >= before + 2, 3000);
-        dialog.close();
-        QVERIFY(!dialog.doPublish());
+        const int before = noPhone.standin.callCount(kDevicesCall);
+        QTRY_VERIFY_WITH_TIMEOUT(noPhone.standin.callCount(kDevicesCall) >= before + 2, 3000);
+        noPhone.dialog.close();
+        QVERIFY(!noPhone.dialog.doPublish());
         // Closed, it polls no more.
-        QTRY_VERIFY_WITH_TIMEOUT(!bridge.isListing(), 10000);
-        const int atClose = standin.callCount(kDevicesCall);
-        waitForTwoPollIntervals(dialog);
-        QVERIFY(!bridge.isListing());
-        QCOMPARE(standin.callCount(kDevicesCall), atClose);
+        QTRY_VERIFY_WITH_TIMEOUT(!noPhone.bridge.isListing(), 10000);
+        const int atClose = noPhone.standin.callCount(kDevicesCall);
+        waitForTwoPollIntervals(noPhone.dialog);
+        QVERIFY(!noPhone.bridge.isListing());
+        QCOMPARE(noPhone.standin.callCount(kDevicesCall), atClose);
     }
 
     void bridgeFailureShowsInTheWindow_data()
@@ -316,57 +323,53 @@ private Q_SLOTS:
     {
         QFETCH(bool, toolPresent);
         QFETCH(QString, expected);
-        AdbStandin standin(QStringLiteral("DEVICES=broken"));
-        TAdbTool bridge;
+        NoPhoneWindow noPhone(QStringLiteral("DEVICES=broken"));
         if (!toolPresent)
-            standin.removeTool();
-        TfrmNoPhone dialog(nullptr, &bridge);
-        dialog.show();
-        auto *error = dialog.findChild<QLabel *>(QStringLiteral("lblAdbError"));
+            noPhone.standin.removeTool();
+        noPhone.dialog.show();
+        auto *error = noPhone.dialog.findChild<QLabel *>(QStringLiteral("lblAdbError"));
         QVERIFY(error);
         QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 3000);
         QVERIFY2(error->text().contains(expected), qPrintable(error->text()));
 
         // Several more polls: the same text, in the window, and no message box.
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(waitForPolls(dialog, bridge, 1));
+            QVERIFY(waitForPolls(noPhone.dialog, noPhone.bridge, 1));
             QVERIFY(!anyMessageBox());
             QVERIFY(error->isVisible());
         }
-        QVERIFY(dialog.isVisible());
+        QVERIFY(noPhone.dialog.isVisible());
 
         // Polling went on: once the bridge works, the error goes and the phone is found.
-        standin.installTool();
-        standin.play(QStringLiteral("DEVICES=one"));
-        QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 3000);
+        noPhone.standin.installTool();
+        noPhone.standin.play(QStringLiteral("DEVICES=one"));
+        QTRY_VERIFY_WITH_TIMEOUT(child(&noPhone.dialog, "pnlConnectToDevice")->isVisible(), 3000);
         QVERIFY(!error->isVisible());
-        QVERIFY(dialog.doPublish());
-        dialog.close();
+        QVERIFY(noPhone.dialog.doPublish());
+        noPhone.dialog.close();
     }
 
     void hangingBridgeLeavesTheDialogAlive()
     {
-        AdbStandin standin;
-        TAdbTool bridge;
-        QTRY_VERIFY_WITH_TIMEOUT(standin.callCount(kDevicesCall) == 1, 5000);
-        standin.play(QStringLiteral("DEVICES=none; HOLD='devices'"));
-        TfrmNoPhone dialog(nullptr, &bridge);
-        QSignalSpy ticks(dialog.findChild<QTimer *>(QStringLiteral("tmrADB")), &QTimer::timeout);
+        NoPhoneWindow noPhone;
+        QTRY_VERIFY_WITH_TIMEOUT(noPhone.standin.callCount(kDevicesCall) == 1, 5000);
+        noPhone.standin.play(QStringLiteral("DEVICES=none; HOLD='devices'"));
+        QSignalSpy ticks(noPhone.dialog.findChild<QTimer *>(QStringLiteral("tmrADB")), &QTimer::timeout);
         QVERIFY(ticks.isValid());
-        dialog.show();
+        noPhone.dialog.show();
         // The window's question is held by the bridge until released; the
         // window's own clock goes on ticking all the while.
-        QTRY_COMPARE_WITH_TIMEOUT(standin.callCount(kDevicesCall), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(noPhone.standin.callCount(kDevicesCall), 2, 10000);
         const int asked = int(ticks.count());
         QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= asked + 3, 15000);
-        QVERIFY(dialog.isVisible());
+        QVERIFY(noPhone.dialog.isVisible());
         // One question at a time: the held one is not asked again and again.
-        QVERIFY(bridge.isListing());
-        QCOMPARE(standin.callCount(kDevicesCall), 2);
-        standin.play(QStringLiteral("DEVICES=one"));
-        standin.release();
-        QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 10000);
-        dialog.close();
+        QVERIFY(noPhone.bridge.isListing());
+        QCOMPARE(noPhone.standin.callCount(kDevicesCall), 2);
+        noPhone.standin.play(QStringLiteral("DEVICES=one"));
+        noPhone.standin.release();
+        QTRY_VERIFY_WITH_TIMEOUT(child(&noPhone.dialog, "pnlConnectToDevice")->isVisible(), 10000);
+        noPhone.dialog.close();
     }
 
     void phoneThatCannotInstallGetsAdviceInTheWindow_data()
@@ -381,11 +384,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, devices);
         QFETCH(QStringList, words);
-        AdbStandin standin(QStringLiteral("DEVICES=") + devices);
-        TAdbTool bridge;
-        TfrmNoPhone dialog(nullptr, &bridge);
-        dialog.show();
-        auto *advice = dialog.findChild<QLabel *>(QStringLiteral("lblAdbError"));
+        NoPhoneWindow noPhone(QStringLiteral("DEVICES=") + devices);
+        noPhone.dialog.show();
+        auto *advice = noPhone.dialog.findChild<QLabel *>(QStringLiteral("lblAdbError"));
         QTRY_VERIFY_WITH_TIMEOUT(advice->isVisible(), 5000);
         for (const QString &word : std::as_const(words))
             QVERIFY2(advice->text().contains(word), qPrintable(advice->text()));
@@ -393,18 +394,18 @@ private Q_SLOTS:
         // scrolls), and no button covers it.
         QVERIFY2(advice->heightForWidth(advice->width()) <= advice->height(),
             qPrintable(QString::number(advice->heightForWidth(advice->width()))));
-        const QRect place(advice->parentWidget()->mapTo(&dialog, QPoint(0, 0)), advice->parentWidget()->size());
+        const QRect place(advice->parentWidget()->mapTo(&noPhone.dialog, QPoint(0, 0)), advice->parentWidget()->size());
         for (const char *button : { "btnOK", "btnSaveToFile" })
-            QVERIFY(!place.intersects(child(&dialog, button)->geometry()));
-        QVERIFY(waitForPolls(dialog, bridge, 2));
-        QVERIFY(!child(&dialog, "pnlConnectToDevice")->isVisible());
-        QVERIFY(!dialog.doPublish());
+            QVERIFY(!place.intersects(child(&noPhone.dialog, button)->geometry()));
+        QVERIFY(waitForPolls(noPhone.dialog, noPhone.bridge, 2));
+        QVERIFY(!child(&noPhone.dialog, "pnlConnectToDevice")->isVisible());
+        QVERIFY(!noPhone.dialog.doPublish());
         // Allowed on the phone: it is found and the advice goes.
-        standin.play(QStringLiteral("DEVICES=one"));
-        QTRY_VERIFY_WITH_TIMEOUT(child(&dialog, "pnlConnectToDevice")->isVisible(), 5000);
+        noPhone.standin.play(QStringLiteral("DEVICES=one"));
+        QTRY_VERIFY_WITH_TIMEOUT(child(&noPhone.dialog, "pnlConnectToDevice")->isVisible(), 5000);
         QVERIFY(!advice->isVisible());
-        QVERIFY(dialog.doPublish());
-        dialog.close();
+        QVERIFY(noPhone.dialog.doPublish());
+        noPhone.dialog.close();
     }
 
     // The dialog says which case the bridge shows, and marks the step that mends it.
@@ -431,44 +432,41 @@ private Q_SLOTS:
         QFETCH(int, seen);
         QFETCH(int, message);
         QFETCH(QString, step);
-        AdbStandin standin(QStringLiteral("DEVICES=") + devices);
-        TAdbTool bridge;
-        TfrmNoPhone dialog(nullptr, &bridge);
-        dialog.show();
-        QTRY_COMPARE_WITH_TIMEOUT(int(dialog.seen()), seen, 5000);
-        auto *said = dialog.findChild<QLabel *>(QStringLiteral("lblSeen"));
+        NoPhoneWindow noPhone(QStringLiteral("DEVICES=") + devices);
+        noPhone.dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(int(noPhone.dialog.seen()), seen, 5000);
+        auto *said = noPhone.dialog.findChild<QLabel *>(QStringLiteral("lblSeen"));
         QCOMPARE(said->isVisible(), message >= 0);
         if (message >= 0)
             QCOMPARE(said->text(), Msg(message));
         for (const char *name : { "lblDeveloperOptions", "lblUSBDebugging", "lblLinkUsb", "lblPermissions" })
-            QCOMPARE(dialog.findChild<QLabel *>(QLatin1String(name))->font().bold(), step == QLatin1String(name));
-        dialog.close();
+            QCOMPARE(
+                noPhone.dialog.findChild<QLabel *>(QLatin1String(name))->font().bold(), step == QLatin1String(name));
+        noPhone.dialog.close();
     }
 
     // Retry lists the phones at once and closes the dialog as soon as one answers.
     void retryClosesWhenAPhoneAnswers()
     {
-        AdbStandin standin(QStringLiteral("DEVICES=none"));
-        TAdbTool bridge;
-        TfrmNoPhone dialog(nullptr, &bridge);
-        QWidget *connecting = child(&dialog, "pnlConnectToDevice");
+        NoPhoneWindow noPhone(QStringLiteral("DEVICES=none"));
+        QWidget *connecting = child(&noPhone.dialog, "pnlConnectToDevice");
         bool connectingShown = false;
         QTimer watcher;
         connect(&watcher, &QTimer::timeout, [&] { connectingShown = connectingShown || connecting->isVisible(); });
         watcher.start(10);
-        QSignalSpy finished(&dialog, &QDialog::finished);
-        dialog.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.seen(), TfrmNoPhone::Seen::NoPhone, 5000);
-        QVERIFY(waitForPolls(dialog, bridge, 1));
-        const int before = standin.callCount(kDevicesCall);
-        qobject_cast<QPushButton *>(child(&dialog, "btnRetry"))->click();
+        QSignalSpy finished(&noPhone.dialog, &QDialog::finished);
+        noPhone.dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(noPhone.dialog.seen(), TfrmNoPhone::Seen::NoPhone, 5000);
+        QVERIFY(waitForPolls(noPhone.dialog, noPhone.bridge, 1));
+        const int before = noPhone.standin.callCount(kDevicesCall);
+        qobject_cast<QPushButton *>(child(&noPhone.dialog, "btnRetry"))->click();
         // Nothing yet: it asked again and stays open.
-        QTRY_VERIFY_WITH_TIMEOUT(standin.callCount(kDevicesCall) > before, 5000);
-        QVERIFY(dialog.isVisible());
-        standin.play(QStringLiteral("DEVICES=one"));
+        QTRY_VERIFY_WITH_TIMEOUT(noPhone.standin.callCount(kDevicesCall) > before, 5000);
+        QVERIFY(noPhone.dialog.isVisible());
+        noPhone.standin.play(QStringLiteral("DEVICES=one"));
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-        QVERIFY(dialog.doPublish());
+        QVERIFY(noPhone.dialog.doPublish());
         QVERIFY(!connectingShown);
     }
 };

@@ -2,6 +2,7 @@
 #include "lang/messagetable.h"
 #include "mainwindowfixture.h"
 #include "project/wallpaper.h"
+#include "shell/handedfiles.h"
 #include "shell/instancechannel.h"
 #include "shell/startup.h"
 #include "testfiles.h"
@@ -14,16 +15,39 @@
 #include <QFileDialog>
 #include <QFuture>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The bytes of a literal, its zero bytes inside included.
+template <size_t N> QByteArray raw(const char (&data)[N])
+{
+    return QByteArray(data, qsizetype(N - 1));
+}
+
+} // namespace
 
 /*
  * A later start of the program hands its files to the running window: the
@@ -33,18 +57,42 @@
 class TestLaterStart : public QObject, private MainWindowFixture
 {
     Q_OBJECT
-private Q_SLOTS:
-    void init() { openMainWindow(); }
-    void cleanup() { closeMainWindow(); }
 
+    // The running copy's part besides its window: the single-instance lock,
+    // and the door for later starts, which hands their files to the window
+    // as the program does.
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<TInstanceServer> m_server;
+
+    THandOver windowTakes(const THandOverRequest &request)
+    {
+        return m_window->handedFiles()->take(request.paths, request.activation);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_lock.reset(AcquireSingleInstanceLock());
+        if (!m_lock)
+            QSKIP("a copy of the program runs with this runtime folder: run the test in its sandbox");
+        openMainWindow();
+        m_server = std::make_unique<TInstanceServer>();
+        QVERIFY(m_server->listen());
+        m_server->setReceiver([this](const THandOverRequest &request) { return windowTakes(request); });
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_lock.reset();
+        if (m_window)
+            closeMainWindow();
+    }
+
+    // The files of a later start, and the desktop's token it was started
+    // with, reach the running window.
     void laterStartAddsItsPhotoToTheRunningWindow()
     {
-        const std::unique_ptr<QLockFile> lock(AcquireSingleInstanceLock());
-        if (!lock)
-            QSKIP("a copy of the program runs with this runtime folder: run the test in its sandbox");
-        TInstanceServer server;
-        QVERIFY(server.listen());
-        connect(&server, &TInstanceServer::filesReceived, m_window, &TfrmMain::openFiles);
         // Only the user may enter the folder of the socket.
         const QFileInfo folder(InstanceFolder());
         QCOMPARE(folder.permissions()
@@ -59,14 +107,25 @@ private Q_SLOTS:
         QDir().mkpath(m_dir.filePath(QStringLiteral("photos")));
         QVERIFY(image.save(photo, "JPEG"));
 
-        // Given by a relative path, as a file manager or a terminal does.
+        // Given by a relative path, as a file manager or a terminal does,
+        // which started it with the desktop's token for its window.
         QProcess later;
         later.setWorkingDirectory(m_dir.filePath(QStringLiteral("photos")));
         later.setProcessChannelMode(QProcess::ForwardedChannels);
-        QSignalSpy received(&server, &TInstanceServer::filesReceived);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("wayland-token_42"));
+        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("files-1234-host-quillora-0_TIME5678"));
+        later.setProcessEnvironment(environment);
+        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
+        QSignalSpy raised(m_window->handedFiles(), &THandedFiles::broughtToFront);
         later.start(QStringLiteral(QUILLORA_PROGRAM_DIR "quillora"), { QStringLiteral("dunes.jpg") });
         QVERIFY(received.wait(30000));
         QCOMPARE(received.first().first().toStringList(), QStringList{ photo });
+        // The window came to the front with the token.
+        QCOMPARE(raised.count(), 1);
+        const auto token = raised.first().first().value<TActivationToken>();
+        QCOMPARE(token.wayland, QByteArray("wayland-token_42"));
+        QCOMPARE(token.x11, QByteArray("files-1234-host-quillora-0_TIME5678"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->wallpaper()->photoCount(), 1, 30000);
         QCOMPARE(m_window->wallpaper()->photos().imagePaths(), QStringList{ photo });
         // The later start ends once its files are taken, without a window of its own.
@@ -91,13 +150,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         QFETCH(bool, nameAsked);
-        const std::unique_ptr<QLockFile> lock(AcquireSingleInstanceLock());
-        if (!lock)
-            QSKIP("a copy of the program runs with this runtime folder: run the test in its sandbox");
-        TInstanceServer server;
-        QVERIFY(server.listen());
-        connect(&server, &TInstanceServer::filesReceived, m_window, &TfrmMain::openFiles);
-        server.setBusyCheck([this] { return m_window->keepsHandedFilesWaiting(); });
 
         QDir().mkpath(m_dir.filePath(QStringLiteral("photos")));
         QStringList photos;
@@ -117,7 +169,7 @@ private Q_SLOTS:
         // the dialog closed, from within it.
         QProcess later;
         later.setWorkingDirectory(m_dir.filePath(QStringLiteral("photos")));
-        QSignalSpy received(&server, &TInstanceServer::filesReceived);
+        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
         bool answered = false;
         whenDialogOpens(
             [&](QWidget *open) {
@@ -160,6 +212,45 @@ private Q_SLOTS:
         QVERIFY(!m_window->keepsHandedFilesWaiting());
     }
 
+    // A request of either version is read as its later start meant it;
+    // fields this version does not know, and values no desktop makes, are
+    // left out.
+    void requestsOfEitherVersionAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QByteArray>("x11");
+        QTest::newRow("first version: paths alone")
+            << raw("quillora-open 1\n/photos/a.jpg\0/photos/b c.jpg\0\0")
+            << QStringList{ "/photos/a.jpg", "/photos/b c.jpg" } << QByteArray() << QByteArray();
+        QTest::newRow("files and both tokens")
+            << raw("quillora-open 2\nfile=/photos/a=b.jpg\0activation-token=wl-7\0startup-id=id_TIME9\0\0")
+            << QStringList{ "/photos/a=b.jpg" } << QByteArray("wl-7") << QByteArray("id_TIME9");
+        QTest::newRow("unknown fields, a relative path, a field without a value")
+            << raw("quillora-open 2\ncolour=blue\0file=here.jpg\0file=/photos/a.jpg\0token\0\0")
+            << QStringList{ "/photos/a.jpg" } << QByteArray() << QByteArray();
+        QTest::newRow("a token with a space or a line break")
+            << raw("quillora-open 2\nactivation-token=a b\0startup-id=x\ny\0\0") << QStringList() << QByteArray()
+            << QByteArray();
+        QTest::newRow("nothing but to be shown")
+            << raw("quillora-open 2\n\0") << QStringList() << QByteArray() << QByteArray();
+    }
+
+    void requestsOfEitherVersionAreRead()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QStringList, paths);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QByteArray, x11);
+        recordRequests();
+        QCOMPARE(exchangeRaw(request), QByteArray("taken\n"));
+        QCOMPARE(m_taken.size(), 1);
+        QCOMPARE(m_taken.first().paths, paths);
+        QCOMPARE(m_taken.first().activation.wayland, wayland);
+        QCOMPARE(m_taken.first().activation.x11, x11);
+    }
+
     // What is not a request of a later start is dropped, and the door stays open.
     void strayRequestsAreDropped_data()
     {
@@ -167,33 +258,228 @@ private Q_SLOTS:
         QTest::newRow("another greeting") << QByteArray("GET / HTTP/1.0\r\n\r\n");
         QTest::newRow("endless path") << (QByteArray("quillora-open 1\n")
             + QByteArray(TInstanceServer::kMaxRequestBytes + 16, 'a'));
+        QTest::newRow("endless field") << (QByteArray("quillora-open 2\nfile=/")
+            + QByteArray(TInstanceServer::kMaxRequestBytes + 16, 'a'));
     }
 
     void strayRequestsAreDropped()
     {
         QFETCH(QByteArray, request);
-        const std::unique_ptr<QLockFile> lock(AcquireSingleInstanceLock());
-        if (!lock)
-            QSKIP("a copy of the program runs with this runtime folder: run the test in its sandbox");
-        TInstanceServer server;
-        QVERIFY(server.listen());
-        QSignalSpy received(&server, &TInstanceServer::filesReceived);
-
-        QLocalSocket stray;
-        stray.connectToServer(InstanceSocketPath());
-        QVERIFY(stray.waitForConnected(10000));
-        stray.write(request);
-        QTRY_COMPARE_WITH_TIMEOUT(stray.state(), QLocalSocket::UnconnectedState, 30000);
-        QCOMPARE(received.count(), 0);
+        recordRequests();
+        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
+        QCOMPARE(exchangeRaw(request), QByteArray());
+        QVERIFY(m_taken.isEmpty());
 
         // The later start waits for its answer: it runs beside this event loop.
+        const THandOverRequest sent{ { QStringLiteral("/photos/a b\nc.jpg") }, { "wl-1", "id-2_TIME3" } };
         QString error;
-        const QFuture<THandOver> sent = QtConcurrent::run(
-            [&error] { return SendToRunningInstance({ QStringLiteral("/photos/a b\nc.jpg") }, 10000, &error); });
-        QTRY_VERIFY_WITH_TIMEOUT(sent.isFinished(), 20000);
-        QVERIFY2(sent.result() == THandOver::Taken, qPrintable(error));
+        const QFuture<THandOver> answer =
+            QtConcurrent::run([&error, sent] { return SendToRunningInstance(sent, 10000, &error); });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
+        QVERIFY2(answer.result() == THandOver::Taken, qPrintable(error));
+        QCOMPARE(m_taken.size(), 1);
+        QCOMPARE(m_taken.first().paths, sent.paths);
+        QVERIFY(m_taken.first().activation == sent.activation);
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
-        QCOMPARE(received.last().first().toStringList(), QStringList{ QStringLiteral("/photos/a b\nc.jpg") });
+        QCOMPARE(received.last().first().toStringList(), sent.paths);
+    }
+
+    // A later start of this version still hands its files to a running copy
+    // of the first, which closes the door on the newer greeting.
+    void firstVersionRunningCopyGetsTheFiles()
+    {
+        m_server.reset();
+        const QString path = InstanceSocketPath();
+        QLocalServer first;
+        QLocalServer::removeServer(path);
+        QVERIFY(first.listen(path));
+        const QByteArray greeting("quillora-open 1\n");
+        QList<QByteArray> requests;
+        connect(&first, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket *socket = first.nextPendingConnection();
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [&, socket] {
+                const QByteArray data = socket->peek(socket->bytesAvailable());
+                if (!data.startsWith(greeting)) {
+                    if (!greeting.startsWith(data))
+                        socket->abort();
+                    return;
+                }
+                if (!data.endsWith(QByteArray(2, '\0')))
+                    return;
+                requests << socket->readAll();
+                socket->write("taken\n");
+                socket->flush();
+                socket->disconnectFromServer();
+            });
+        });
+
+        QString error;
+        const QFuture<THandOver> answer = QtConcurrent::run([&error] {
+            return SendToRunningInstance({ { QStringLiteral("/photos/a.jpg") }, { "wl-1", {} } }, 10000, &error);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
+        QVERIFY2(answer.result() == THandOver::Taken, qPrintable(error));
+        QCOMPARE(requests, QList<QByteArray>{ raw("quillora-open 1\n/photos/a.jpg\0\0") });
+    }
+
+    // Files are turned away when too many wait already; the later start
+    // says so and ends with a failure, and what waits stays as it was.
+    void laterStartIsToldWhenTurnedAway()
+    {
+        QWidget busy;
+        QList<QStringList> opened;
+        THandedFiles queue(
+            &busy, [] { return false; }, [&opened](const QStringList &paths) { opened << paths; });
+        for (int i = 0; i < THandedFiles::kMaxWaitingHandOvers; ++i)
+            QCOMPARE(queue.take({ QStringLiteral("/photos/%1.jpg").arg(i) }, {}), THandOver::Queued);
+        m_server->setReceiver(
+            [&queue](const THandOverRequest &request) { return queue.take(request.paths, request.activation); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^1 files handed over were turned away")));
+
+        QProcess later;
+        later.start(QStringLiteral(QUILLORA_PROGRAM_DIR "quillora"), { QStringLiteral("/photos/late.jpg") });
+        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 1);
+        const QString said = QString::fromUtf8(later.readAllStandardError());
+        QVERIFY2(said.contains(Msg(MessageId::FilesTurnedAway)), qPrintable(said));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(queue.waitingCount(), THandedFiles::kMaxWaitingHandOvers);
+    }
+
+    // Another user's process gets nothing through the door: the folder of
+    // the socket keeps it out, and where that folder were open, the door
+    // still asks who is there.
+    void anotherUsersRequestIsRefused_data()
+    {
+        QTest::addColumn<bool>("folderOpened");
+        QTest::newRow("the private folder") << false;
+        QTest::newRow("folder and socket opened to all") << true;
+    }
+
+    void anotherUsersRequestIsRefused()
+    {
+        QFETCH(bool, folderOpened);
+        if (::geteuid() != 0)
+            QSKIP("only root may act as another user; the suite runs as root in CI");
+        // The suite names the user (QUILLORA_TEST_USER of the build).
+        const QByteArray name = qEnvironmentVariableIsEmpty("QUILLORA_TEST_USER") ? QByteArray("quillora-test")
+                                                                                  : qgetenv("QUILLORA_TEST_USER");
+        const passwd *user = ::getpwnam(name.constData());
+        QVERIFY2(user,
+            qPrintable(QStringLiteral("there is no user %1 to act as: scripts/setup.sh makes it")
+                           .arg(QString::fromLocal8Bit(name))));
+        const uid_t uid = user->pw_uid;
+        const gid_t gid = user->pw_gid;
+        const QByteArray folder = QFile::encodeName(InstanceFolder());
+        const QByteArray socketPath = QFile::encodeName(InstanceSocketPath());
+        // However the test ends, the folder is the user's alone again.
+        const auto closeAgain = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
+        if (folderOpened) {
+            QCOMPARE(::chmod(folder.constData(), 0755), 0);
+            QCOMPARE(::chmod(socketPath.constData(), 0777), 0);
+        }
+        // A photo the window would add at once, were it handed over.
+        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
+        const QString photo = m_dir.filePath(QStringLiteral("sneaked.jpg"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        QVERIFY(image.save(photo, "JPEG"));
+        const QByteArray request = "quillora-open 2\nfile=" + QFile::encodeName(photo) + QByteArray(2, '\0');
+        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
+        QSignalSpy raised(m_window->handedFiles(), &THandedFiles::broughtToFront);
+
+        // The other user's client, in a child process of its own: between
+        // fork() and its end it makes system calls only, and it tells how
+        // it fared through a pipe.
+        enum Outcome : char {
+            Refused = 'r',
+            ClosedUnanswered = 'c',
+            Answered = 'a',
+            NotSwitched = 's',
+            NotConnected = 'n',
+            NoAnswer = 't'
+        };
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(socketPath.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        int told[2];
+        QCOMPARE(::pipe2(told, O_CLOEXEC | O_NONBLOCK), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto finish = [&told](Outcome outcome) {
+                const char byte = outcome;
+                [[maybe_unused]] const ssize_t written = ::write(told[1], &byte, 1);
+                ::_exit(0);
+            };
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
+                finish(NotSwitched);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+                finish(errno == EACCES || errno == EPERM ? Refused : NotConnected);
+            if (::write(fd, request.constData(), size_t(request.size())) != request.size())
+                finish(ClosedUnanswered);
+            const timeval patience{ 20, 0 };
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+            char answer[16];
+            const ssize_t got = ::read(fd, answer, sizeof(answer));
+            finish(got > 0 ? Answered : got == 0 || errno == ECONNRESET ? ClosedUnanswered : NoAnswer);
+        }
+        ::close(told[1]);
+        const auto closePipe = qScopeGuard([&] { ::close(told[0]); });
+        QVERIFY(child > 0);
+        char outcome = 0;
+        // Read once: the macro asks again after the wait.
+        QTRY_VERIFY_WITH_TIMEOUT(outcome != 0 || ::read(told[0], &outcome, 1) == 1, 30000);
+        ::waitpid(child, nullptr, 0); // it ends right after it told
+        QCOMPARE(outcome, char(folderOpened ? ClosedUnanswered : Refused));
+        // Nothing reached the window, which did not even come to the front.
+        QCOMPARE(received.count(), 0);
+        QCOMPARE(raised.count(), 0);
+        QVERIFY(!m_window->handedFiles()->hasWaiting());
+        QCOMPARE(m_window->wallpaper()->photoCount(), 0);
+
+        // The same request of this user is taken: it was refused for its
+        // user alone. (Qt finds the runtime folder only while it is private.)
+        ::chmod(folder.constData(), 0700);
+        recordRequests();
+        QCOMPARE(exchangeRaw(request), QByteArray("taken\n"));
+        QCOMPARE(m_taken.size(), 1);
+    }
+
+private:
+    // The requests the door takes are kept here instead of reaching the window.
+    QList<THandOverRequest> m_taken;
+
+    void recordRequests()
+    {
+        m_taken.clear();
+        m_server->setReceiver([this](const THandOverRequest &request) {
+            m_taken << request;
+            return THandOver::Taken;
+        });
+    }
+
+    // Writes data to the door as a client of this user and returns what it
+    // answered before it closed.
+    static QByteArray exchangeRaw(const QByteArray &data)
+    {
+        QLocalSocket client;
+        client.connectToServer(InstanceSocketPath());
+        if (!client.waitForConnected(10000))
+            return "(not connected: " + client.errorString().toUtf8() + ")";
+        client.write(data);
+        QByteArray answer;
+        // A client that is never closed answers "(still open)".
+        const bool closed = QTest::qWaitFor(
+            [&] {
+                answer += client.readAll();
+                return client.state() == QLocalSocket::UnconnectedState;
+            },
+            30000);
+        return closed ? answer + client.readAll() : QByteArray("(still open)");
     }
 };
 

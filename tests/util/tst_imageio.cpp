@@ -1,10 +1,87 @@
 #include "testfiles.h"
 #include "testregistry.h"
+#include "util/heifhandler.h"
 #include "util/imageio.h"
 #include "util/paths.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <libheif/heif.h>
+
+#include <cstring>
+
+namespace {
+
+// A picture of size, its left half in one colour and its right half in another.
+QImage halves(const QSize &size, QRgb left, QRgb right)
+{
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(right);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            image.setPixel(x, y, left);
+    return image;
+}
+
+heif_image *heifImageOf(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_image *image = nullptr;
+    if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            != heif_error_Ok
+        || heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code != heif_error_Ok)
+        return image;
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return image;
+}
+
+/*
+ * Writes photo as a HEIC file at path, as a phone does, with a thumbnail
+ * of at most thumbnailBox pixels a side made from thumbnailSource (none
+ * when thumbnailBox is 0), both turned by the container as orientation
+ * says. False when libheif cannot encode.
+ */
+bool writeHeic(const QString &path, const QImage &photo, const QImage &thumbnailSource, int thumbnailBox,
+    heif_orientation orientation = heif_orientation_normal)
+{
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    options->image_orientation = orientation;
+    heif_image *main = heifImageOf(photo);
+    heif_image *small = heifImageOf(thumbnailSource);
+    heif_image_handle *handle = nullptr;
+    bool written = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_encoder_set_lossy_quality(encoder, 90).code == heif_error_Ok
+        && heif_context_encode_image(context, main, encoder, options, &handle).code == heif_error_Ok;
+    if (written && thumbnailBox > 0)
+        written = heif_context_encode_thumbnail(context, small, handle, encoder, options, thumbnailBox, nullptr).code
+            == heif_error_Ok;
+    if (written)
+        written = heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_image_handle_release(handle);
+    heif_image_release(small);
+    heif_image_release(main);
+    heif_encoding_options_free(options);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return written;
+}
+
+// Close to a colour, as a lossy codec leaves it.
+bool near(QRgb seen, QRgb wanted)
+{
+    return qAbs(qRed(seen) - qRed(wanted)) < 40 && qAbs(qGreen(seen) - qGreen(wanted)) < 40
+        && qAbs(qBlue(seen) - qBlue(wanted)) < 40;
+}
+
+} // namespace
 
 /*
  * Thumbnails of large photos: the decoder makes the small picture while it
@@ -69,6 +146,86 @@ private Q_SLOTS:
         const QImage thumbnail = ReadThumbnail(path, QSize(16, 16), &error);
         QVERIFY2(!thumbnail.isNull(), qPrintable(error));
         QCOMPARE(thumbnail.size(), QSize(16, 12));
+    }
+
+    // A phone's HEIC photo carries a small picture of itself: the list's
+    // thumbnail is made from it (here of other colours than the photo),
+    // turned as the photo is; a photo without one, or with none that
+    // serves, is decoded whole.
+    void heifThumbnailStandsForItsPhoto_data()
+    {
+        QTest::addColumn<int>("thumbnailBox"); // the thumbnail's longest side; 0: none
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("box"); // the picture asked for, at most this a side
+        QTest::addColumn<int>("damage"); // 0: none; else the thumbnail claims to be this wide (and 3/4 as tall)
+        QTest::addColumn<bool>("fromThumbnail");
+        const int normal = heif_orientation_normal;
+        QTest::newRow("a thumbnail larger than the list's picture") << 320 << normal << 256 << 0 << true;
+        QTest::newRow("a thumbnail a little smaller than it") << 200 << normal << 256 << 0 << true;
+        QTest::newRow("a thumbnail too small for it") << 120 << normal << 256 << 0 << false;
+        QTest::newRow("a picture larger than the thumbnail") << 320 << normal << 600 << 0 << false;
+        QTest::newRow("no thumbnail") << 0 << normal << 256 << 0 << false;
+        QTest::newRow("turned a quarter by its container")
+            << 320 << int(heif_orientation_rotate_90_cw) << 256 << 0 << true;
+        QTest::newRow("mirrored by its container")
+            << 320 << int(heif_orientation_flip_horizontally) << 256 << 0 << true;
+        QTest::newRow("a thumbnail that claims more pixels than its photo") << 320 << normal << 256 << 4000 << false;
+    }
+
+    void heifThumbnailStandsForItsPhoto()
+    {
+        QFETCH(int, thumbnailBox);
+        QFETCH(int, orientation);
+        QFETCH(int, box);
+        QFETCH(int, damage);
+        QFETCH(bool, fromThumbnail);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("IMG_0001.HEIC"));
+        const QSize stored(640, 480);
+        const QRgb colours[] = { qRgb(220, 30, 30), qRgb(30, 30, 220), qRgb(30, 200, 30), qRgb(230, 220, 40) };
+        QVERIFY(writeHeic(path, halves(stored, colours[0], colours[1]), halves(stored, colours[2], colours[3]),
+            thumbnailBox, heif_orientation(orientation)));
+        if (damage > 0) {
+            // The thumbnail's item says it is larger than it is.
+            QByteArray data = readFile(path);
+            const qsizetype at = data.indexOf(QByteArray("ispe\0\0\0\0\0\0\x01\x40\0\0\0\xf0", 16));
+            QVERIFY(at > 0);
+            const quint32 sides[] = { qToBigEndian(quint32(damage)), qToBigEndian(quint32(damage * 3 / 4)) };
+            std::memcpy(data.data() + at + 8, sides, sizeof(sides));
+            writeFile(path, data);
+        }
+
+        const bool turned = orientation == heif_orientation_rotate_90_cw;
+        const QSize shown = turned ? stored.transposed() : stored;
+        TPhotoFile photo(path);
+        QCOMPARE(photo.storedSize(), shown);
+        const QSize scaled = shown.scaled(box, box, Qt::KeepAspectRatio);
+        photo.reader().setScaledSize(scaled);
+        // The memory counted is that of the picture decoded: less than the
+        // whole photo takes when the thumbnail stands for it.
+        TPhotoFile whole(path);
+        QCOMPARE(photo.decodeBytes() < whole.decodeBytes(), fromThumbnail);
+        QString error;
+        const QImage picture = ReadThumbnail(path, QSize(box, box), &error);
+        QVERIFY2(!picture.isNull(), qPrintable(error));
+        QCOMPARE(picture.size(), scaled);
+
+        // Laid out as the photo itself shows, turned and mirrored alike:
+        // where the photo has its left colour, the thumbnail has its own.
+        const QImage full = whole.read(kEditDecodeBudget);
+        QVERIFY2(!full.isNull(), qPrintable(whole.errorString()));
+        int halvesSeen = 0;
+        for (const QPointF at : { QPointF(0.25, 0.5), QPointF(0.75, 0.5), QPointF(0.5, 0.25), QPointF(0.5, 0.75) }) {
+            const QRgb inPhoto = full.pixel(int(at.x() * full.width()), int(at.y() * full.height()));
+            const QRgb seen = picture.pixel(int(at.x() * picture.width()), int(at.y() * picture.height()));
+            for (int half = 0; half < 2; ++half) {
+                if (!near(inPhoto, colours[half]))
+                    continue;
+                QVERIFY2(near(seen, colours[half + (fromThumbnail ? 2 : 0)]), qPrintable(QString::number(seen, 16)));
+                halvesSeen |= 1 << half;
+            }
+        }
+        QCOMPARE(halvesSeen, 3);
     }
 
     // A damaged or hostile HEIF file is refused, naming the file, and never

@@ -1,0 +1,78 @@
+#include "shell/handedfiles.h"
+#include "testregistry.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+/*
+ * What waits for a busy window is bounded: hand-overs beyond the bounds are
+ * turned away whole, with a line in the log, and the rest open in the
+ * order they came once the window is free.
+ */
+class TestHandedFiles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void boundsWhatWaits_data()
+    {
+        // The files of each hand-over, and how each is answered.
+        QTest::addColumn<QList<int>>("files");
+        QTest::addColumn<QList<int>>("answers");
+        const int queued = int(THandOver::Queued);
+        const int away = int(THandOver::TurnedAway);
+        QList<int> many(THandedFiles::kMaxWaitingHandOvers, 1);
+        QList<int> manyAnswers(THandedFiles::kMaxWaitingHandOvers, queued);
+        QTest::newRow("one hand-over more than may wait") << (many << 1) << (manyAnswers << away);
+        QTest::newRow("files up to the bound, then one more")
+            << QList<int>{ 1, THandedFiles::kMaxWaitingPaths - 1, 1 } << QList<int>{ queued, queued, away };
+        // The first to wait is bounded by its request alone.
+        QTest::newRow("a large first hand-over, then another")
+            << QList<int>{ THandedFiles::kMaxWaitingPaths + 5, 1 } << QList<int>{ queued, away };
+        QTest::newRow("turned away, then a smaller one that fits")
+            << QList<int>{ 10, THandedFiles::kMaxWaitingPaths, 5 } << QList<int>{ queued, away, queued };
+    }
+
+    void boundsWhatWaits()
+    {
+        QFETCH(QList<int>, files);
+        QFETCH(QList<int>, answers);
+        QWidget window;
+        bool free = false;
+        QList<QStringList> opened;
+        THandedFiles handed(
+            &window, [&free] { return free; }, [&opened](const QStringList &paths) { opened << paths; });
+
+        QList<int> got;
+        QList<int> kept;
+        for (int i = 0; i < int(files.size()); ++i) {
+            QStringList paths;
+            for (int j = 0; j < files.at(i); ++j)
+                paths << QStringLiteral("/photos/%1-%2.jpg").arg(i).arg(j);
+            if (answers.at(i) == int(THandOver::TurnedAway))
+                QTest::ignoreMessage(QtWarningMsg,
+                    QRegularExpression(QStringLiteral("^%1 files handed over were turned away").arg(files.at(i))));
+            else
+                kept << i;
+            got << int(handed.take(paths, {}));
+        }
+        QCOMPARE(got, answers);
+        QVERIFY(opened.isEmpty());
+
+        // Free again, the window opens what was kept, in the order it came.
+        free = true;
+        handed.windowMayBeFree();
+        QTRY_COMPARE(opened.size(), kept.size());
+        for (int i = 0; i < int(kept.size()); ++i) {
+            QCOMPARE(opened.at(i).size(), files.at(kept.at(i)));
+            QCOMPARE(opened.at(i).first(), QStringLiteral("/photos/%1-0.jpg").arg(kept.at(i)));
+        }
+        QVERIFY(!handed.hasWaiting());
+        // Nothing waits now: the next hand-over is taken at once.
+        QCOMPARE(handed.take({ QStringLiteral("/photos/next.jpg") }, {}), THandOver::Taken);
+        QTRY_COMPARE(opened.size(), kept.size() + 1);
+    }
+};
+
+QUILLORA_TEST_CLASS(TestHandedFiles)
+#include "tst_handedfiles.moc"
