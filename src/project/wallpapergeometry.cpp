@@ -88,6 +88,17 @@ WallpaperGeometry ComputeWallpaperGeometry(
     }
     g.sampleSize = sample;
     g.decoded = QSize(std::max(1, w), std::max(1, h));
+    if (fits) {
+        // The bars' blurred copy: halved at least once, then while a side
+        // is over the limit, as the wallpaper's decoder thread does.
+        int bw = g.decoded.width();
+        int bh = g.decoded.height();
+        do {
+            bw = std::max(1, bw / 2);
+            bh = std::max(1, bh / 2);
+        } while ((bw > kWallpaperBlurSide || bh > kWallpaperBlurSide));
+        g.blurred = QSize(bw, bh);
+    }
 
     // Cover the screen (or fit into it), in floats as the phone computes it.
     const float bw = float(g.decoded.width());

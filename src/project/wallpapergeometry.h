@@ -12,6 +12,9 @@
 /** The most pixels a photo keeps in a wallpaper. */
 inline constexpr qint64 kWallpaperPixelCap = 8000000;
 
+/** The longest side of the blurred copy beside a fitted photo. */
+inline constexpr int kWallpaperBlurSide = 64;
+
 /**
  * The size a photo is written at in a wallpaper: unchanged up to
  * kWallpaperPixelCap pixels; above, each side is multiplied by
@@ -94,6 +97,13 @@ struct WallpaperGeometry
     QPointF focus{ 0.5, 0.5 };
     /** Whether the photo fills the screen (cut) or fits into it (whole, with bars). */
     FramingFit fit = FramingFit::Fill;
+    /**
+     * A fitted photo's blurred copy for its bars, as the phone makes it: D
+     * halved (integer, at least once, never below one pixel) until neither
+     * side is over kWallpaperBlurSide, drawn stretched to cover the screen.
+     * Empty for a photo that fills the screen.
+     */
+    QSize blurred;
 
     bool isValid() const { return !converted.isEmpty() && !screen.isEmpty(); }
     /** Where the photo is drawn on the screen at page offset 0..1: the drawing's rectangle (x, y, w, h). */

@@ -173,11 +173,7 @@ void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const 
         ? picture.scaled(kDrawnSide, kDrawnSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         : picture;
     m_sourceSize = sourceSize.isValid() ? sourceSize : picture.size();
-    // The bars' blur: the photo made tiny and drawn large again.
-    m_blurred = m_picture.isNull() ? QImage()
-                                   : m_picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                         .scaled(m_picture.size().scaled(240, 240, Qt::KeepAspectRatio),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_blurred = QImage();
     recompute();
 }
 
@@ -304,6 +300,18 @@ void TPhoneView::recompute()
     lblPhoneInfo->setText(infoText());
     if (cmbFit)
         showFramingControls();
+    // The bars' blur: the photo made as small as the phone makes it, and
+    // drawn large again (through a copy of a few hundred pixels, which
+    // scales smoothly).
+    const QSize blurred = m_geometry.blurred;
+    if (blurred.isEmpty()) {
+        m_blurred = QImage();
+    } else if (m_blurred.isNull() || m_blurredSize != blurred) {
+        m_blurredSize = blurred;
+        m_blurred = m_picture.scaled(blurred, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .scaled(m_picture.size().scaled(240, 240, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+    }
     update();
 }
 

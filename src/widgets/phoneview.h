@@ -103,6 +103,8 @@ private:
 
     QImage m_picture;
     QImage m_blurred;
+    /** The size of the phone's blurred copy that m_blurred shows. */
+    QSize m_blurredSize;
     QSize m_sourceSize;
     TPhotoFraming m_framing;
     TPhotoFraming m_reported;

@@ -281,22 +281,26 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("drawn");
         QTest::addColumn<bool>("soft");
         QTest::addColumn<int>("sample");
+        // The bars' blurred copy: D halved until neither side is over 64.
+        QTest::addColumn<QSize>("blurred");
         // 3000 × 2000 on 1080 × 2400: 1080 × 720, bars of 840 above and
         // below; decoded at half (1500 reaches the width, 750 would not),
         // s = 0.72.
         QTest::newRow("landscape on a phone")
-            << QSize(3000, 2000) << QSize(1080, 2400) << QRectF(0, 840, 1080, 720) << false << 2;
+            << QSize(3000, 2000) << QSize(1080, 2400) << QRectF(0, 840, 1080, 720) << false << 2 << QSize(46, 31);
         // 2000 × 4000 on 1080 × 2400: s = 0.54, 1080 × 2160.
         QTest::newRow("portrait on a phone")
-            << QSize(2000, 4000) << QSize(1080, 2400) << QRectF(0, 120, 1080, 2160) << false << 1;
+            << QSize(2000, 4000) << QSize(1080, 2400) << QRectF(0, 120, 1080, 2160) << false << 1 << QSize(31, 62);
         // 2000 × 4000 on 1600 × 2560: s = 0.64, 1280 × 2560, bars of 160 at the sides.
         QTest::newRow("portrait on a tablet")
-            << QSize(2000, 4000) << QSize(1600, 2560) << QRectF(160, 0, 1280, 2560) << false << 1;
+            << QSize(2000, 4000) << QSize(1600, 2560) << QRectF(160, 0, 1280, 2560) << false << 1 << QSize(31, 62);
         // 800 × 600 on 1080 × 2400: s = 1.35, enlarged: soft.
-        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true << 1;
+        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true << 1
+                                     << QSize(50, 37);
         // 6000 × 800 on 1080 × 2400: decoded at a quarter, 1500 × 200,
         // s = 0.72, 1080 × 144.
-        QTest::newRow("panorama") << QSize(6000, 800) << QSize(1080, 2400) << QRectF(0, 1128, 1080, 144) << false << 4;
+        QTest::newRow("panorama") << QSize(6000, 800) << QSize(1080, 2400) << QRectF(0, 1128, 1080, 144) << false << 4
+                                  << QSize(46, 6);
     }
     void fittedGeometry()
     {
@@ -305,8 +309,11 @@ private Q_SLOTS:
         QFETCH(QRectF, drawn);
         QFETCH(bool, soft);
         QFETCH(int, sample);
+        QFETCH(QSize, blurred);
         const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen, QPointF(0.1, 0.9), FramingFit::Fit);
         QCOMPARE(g.sampleSize, sample);
+        QCOMPARE(g.blurred, blurred);
+        QVERIFY(ComputeWallpaperGeometry(photo, screen).blurred.isEmpty());
         const auto near = [](const QRectF &a, const QRectF &b) {
             return qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 && qAbs(a.width() - b.width()) < 0.01
                 && qAbs(a.height() - b.height()) < 0.01;

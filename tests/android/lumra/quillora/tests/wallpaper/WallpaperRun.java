@@ -864,8 +864,15 @@ public final class WallpaperRun {
             return;
         }
         Screen.Layer blur = frame.copies.get(0);
-        check(blur.bitmap.getWidth() <= 64 && blur.bitmap.getHeight() <= 64,
-                "the blurred copy is small: " + blur.bitmap.getWidth() + "x" + blur.bitmap.getHeight());
+        // The size the desktop's geometry gives it: the photo's bitmap halved
+        // at least once, then while a side is over 64.
+        int w = frame.top().bitmap.getWidth();
+        int h = frame.top().bitmap.getHeight();
+        do {
+            w = Math.max(1, w / 2);
+            h = Math.max(1, h / 2);
+        } while (w > 64 || h > 64);
+        checkEquals(w + "x" + h, blur.bitmap.getWidth() + "x" + blur.bitmap.getHeight(), "the blurred copy's size");
         check(blur.left <= 0.5f && blur.top <= 0.5f && blur.right >= frame.width - 0.5f
                         && blur.bottom >= frame.height - 0.5f,
                 "the blurred copy covers the screen: " + blur.left + "," + blur.top + " to " + blur.right + ","
