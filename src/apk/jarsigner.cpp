@@ -36,7 +36,11 @@ QString TJarSigner::alignedFile(const QString &apkFile)
 QStringList TJarSigner::signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
     const QString &keyPassword, const QString &apkFile, const QString &destApk, bool wait) const
 {
-    QStringList arguments = JavaCommandPrefix.mid(1) << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
+    // The signer digests the whole archive three times over: its hot loops
+    // are worth the optimising compiler, which the quick-start prefix leaves out.
+    QStringList arguments = JavaCommandPrefix.mid(1);
+    arguments.removeAll(QStringLiteral("-XX:TieredStopAtLevel=1"));
+    arguments << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
     if (wait)
         arguments << QStringLiteral("-wait");
     return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass"),
