@@ -43,9 +43,19 @@ QStringList TJarSigner::signingArguments(const QString &storeFile, const QString
     arguments << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
     if (wait)
         arguments << QStringLiteral("-wait");
-    return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass"),
-        storePassword, QStringLiteral("-keypass"), keyPassword, QStringLiteral("-out"), destApk, alignedFile(apkFile),
-        keyName };
+    // The passwords travel in the signer's environment, which only this
+    // user can read; its command line every user of the machine can.
+    Q_UNUSED(storePassword);
+    Q_UNUSED(keyPassword);
+    return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass:env"),
+        QString::fromLatin1(kStorePasswordVariable), QStringLiteral("-keypass:env"),
+        QString::fromLatin1(kKeyPasswordVariable), QStringLiteral("-out"), destApk, alignedFile(apkFile), keyName };
+}
+
+QStringList TJarSigner::signingEnvironment(const QString &storePassword, const QString &keyPassword)
+{
+    return JavaToolEnvironment() << QString::fromLatin1(kStorePasswordVariable) + QLatin1Char('=') + storePassword
+                                 << QString::fromLatin1(kKeyPasswordVariable) + QLatin1Char('=') + keyPassword;
 }
 
 void TJarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
@@ -54,9 +64,9 @@ void TJarSigner::startSigning(const QString &storeFile, const QString &storePass
     const QStringList arguments =
         signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true);
     try {
-        m_started =
-            std::make_unique<TStartedTool>(JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment());
-        m_startedArguments = arguments.join(QLatin1Char('\n'));
+        m_started = std::make_unique<TStartedTool>(
+            JavaCommandPrefix.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword));
+        m_startedArguments = (arguments + QStringList{ storePassword, keyPassword }).join(QLatin1Char('\n'));
     } catch (const QuilloraError &) {
         m_started.reset(); // signApkFile runs it again and reports why it cannot
     }
@@ -102,14 +112,15 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     ProcessResult signing;
     if (m_started && m_started->isWaiting()
         && m_startedArguments
-            == signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true)
+            == (signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true)
+                + QStringList{ storePassword, keyPassword })
                    .join(QLatin1Char('\n'))) {
         std::unique_ptr<TStartedTool> started = std::move(m_started);
         signing = started->finish("sign", ToolTime::signMs(archiveBytes));
     } else {
         m_started.reset();
-        signing = RunAndCapture(
-            JavaCommandPrefix.value(0), arguments, fToolPath, JavaToolEnvironment(), ToolTime::signMs(archiveBytes));
+        signing = RunAndCapture(JavaCommandPrefix.value(0), arguments, fToolPath,
+            signingEnvironment(storePassword, keyPassword), ToolTime::signMs(archiveBytes));
     }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()

@@ -46,6 +46,12 @@ public:
     /** True when the signer's output reports a failure. */
     static bool signingFailed(const QString &output, quint32 exitCode);
 
+    /** The signer's arguments name these variables of its environment, which hold the passwords. */
+    static constexpr const char *kStorePasswordVariable = "QUILLORA_STORE_PASSWORD";
+    static constexpr const char *kKeyPasswordVariable = "QUILLORA_KEY_PASSWORD";
+    /** The signer's environment: the Java tools' own, and the passwords. */
+    static QStringList signingEnvironment(const QString &storePassword, const QString &keyPassword);
+
 private:
     QStringList signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
         const QString &keyPassword, const QString &apkFile, const QString &destApk, bool wait) const;

@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -926,6 +927,38 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
             QStringList{ QStringLiteral("wallpaper.apk") });
+    }
+
+    // The signer gets the passwords in its environment, which only this user
+    // can read, never on its command line, which every user can.
+    void signerCommandLineHoldsNoPassword()
+    {
+        OverrideProgramFolder(kProgramDir);
+        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
+        TDefaultPublish::makeUserKeyStore();
+        const QString password = QString::fromLatin1(DefaultKeyStore::password);
+        QTemporaryDir dir;
+        TJarSigner signer;
+        signer.startSigning(TDefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
+            password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")));
+        // The command lines of this test's children, as any user sees them.
+        const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+        QByteArray commandLines;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state parent ...": the parent follows the name's closing bracket.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).trimmed().split(' ');
+            if (fields.value(1) != self)
+                continue;
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (command.open(QIODevice::ReadOnly))
+                commandLines += command.readAll().replace('\0', ' ') + '\n';
+        }
+        QVERIFY2(commandLines.contains("JarSigner.jar"), commandLines.constData());
+        QVERIFY2(!commandLines.contains(password.toUtf8()), commandLines.constData());
     }
 
     // Each tool of a build has a time limit that fits its work (its normal

@@ -33,6 +33,10 @@ import lumra.quillora.tools.ToolSupport.ToolFailure;
  *
  * Usage: [-verbose] [-wait] -keystore STORE -storepass PW [-keypass PW] [-out SIGNED] APK ALIAS
  *
+ * "-storepass:env NAME" and "-keypass:env NAME" take a password from the
+ * environment variable NAME instead: a command line can be read by every
+ * user of the machine, an environment only by its own user.
+ *
  * With -out the signed APK is written to SIGNED and APK stays as it is;
  * without, the signed APK replaces APK. Either way it is written beside its
  * target first and then takes its place, so a failure leaves every file as
@@ -101,6 +105,12 @@ public final class Main {
                 case "-keypass":
                     options.keyPassword = value(args, ++i, arg);
                     break;
+                case "-storepass:env":
+                    options.storePassword = fromEnvironment(value(args, ++i, arg));
+                    break;
+                case "-keypass:env":
+                    options.keyPassword = fromEnvironment(value(args, ++i, arg));
+                    break;
                 case "-out":
                     options.out = value(args, ++i, arg);
                     break;
@@ -127,6 +137,13 @@ public final class Main {
             if (i >= args.length)
                 throw new ToolFailure("the option " + option + " needs a value");
             return args[i];
+        }
+
+        private static String fromEnvironment(String name) throws ToolFailure {
+            String password = System.getenv(name);
+            if (password == null)
+                throw new ToolFailure("the environment variable " + name + " that should hold a password is not set");
+            return password;
         }
 
         private static String usage() {
