@@ -19,8 +19,8 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
