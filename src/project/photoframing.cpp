@@ -65,7 +65,7 @@ bool TPhotoFraming::operator==(const TPhotoFraming &other) const
 
 void TPhotoFraming::writeAttributes(QDomElement element) const
 {
-    if (focusX != 0.5 || focusY != 0.5) {
+    if (!isCentred()) {
         element.setAttribute(kFocusX, fraction(focusX));
         element.setAttribute(kFocusY, fraction(focusY));
     }
