@@ -158,13 +158,19 @@ bool TDefaultPublish::makeUserKeyStore()
     ProcessResult result;
     try {
         // The runtime keeps no performance data file in the shared /tmp,
-        // where a killed tool would leave it.
+        // where a killed tool would leave it. The store's password is a
+        // constant of the program, so stretching it (10,000 rounds of
+        // PBKDF2 for the key, the certificate and the check sum each) guards
+        // nothing, while every build pays for it again when the signer opens
+        // the store: one round each. A store of the user's own keeps its own.
         result = RunAndCapture(GetProgramFolder() + QStringLiteral("jre/bin/keytool"),
-            { QStringLiteral("-J-XX:-UsePerfData"), QStringLiteral("-genkeypair"), QStringLiteral("-noprompt"),
-                QStringLiteral("-keystore"), partial, QStringLiteral("-storetype"), QStringLiteral("PKCS12"),
-                QStringLiteral("-storepass"), password, QStringLiteral("-keypass"), password, QStringLiteral("-alias"),
-                QString::fromLatin1(DefaultKeyStore::alias), QStringLiteral("-keyalg"), QStringLiteral("RSA"),
-                QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-sigalg"),
+            { QStringLiteral("-J-XX:-UsePerfData"), QStringLiteral("-J-Dkeystore.pkcs12.keyPbeIterationCount=1"),
+                QStringLiteral("-J-Dkeystore.pkcs12.certPbeIterationCount=1"),
+                QStringLiteral("-J-Dkeystore.pkcs12.macIterationCount=1"), QStringLiteral("-genkeypair"),
+                QStringLiteral("-noprompt"), QStringLiteral("-keystore"), partial, QStringLiteral("-storetype"),
+                QStringLiteral("PKCS12"), QStringLiteral("-storepass"), password, QStringLiteral("-keypass"), password,
+                QStringLiteral("-alias"), QString::fromLatin1(DefaultKeyStore::alias), QStringLiteral("-keyalg"),
+                QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-sigalg"),
                 QStringLiteral("SHA256withRSA"), QStringLiteral("-validity"), QStringLiteral("10000"),
                 QStringLiteral("-dname"), QStringLiteral("CN=Quillora Wallpaper, O=Quillora") },
             folder.path(), JavaToolEnvironment(), ToolTime::kKeyToolMs);

@@ -225,14 +225,15 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
         throw QuilloraError(Msg(MessageId::TemplateClassFileInvalid));
     if (!FappResource->CopyResources(workFolder, 1))
         throw QuilloraError(Msg(MessageId::TemplateCopyFailed));
-    updateManifest(FappResource->getRootPath(), workFolder, publishId);
-    doPublishMessage(Msg(MessageId::ManifestWritten));
-    doPublishMessage(Msg(MessageId::AddingPhotos));
-    // The signer starts now and reads its key while the photos are
-    // converted; it touches the archive only when told to sign it.
+    // The signer starts now and reads its key while the manifest is written
+    // (that tool leaves a core idle) and the photos are converted; it
+    // touches the archive only when told to sign it.
     m_signer = std::make_unique<TJarSigner>();
     m_signer->startSigning(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
         fPublishInfo.keyPassword(), workFolder + ExtractFileName(fPublishInfo.destPath()), fPublishInfo.destPath());
+    updateManifest(FappResource->getRootPath(), workFolder, publishId);
+    doPublishMessage(Msg(MessageId::ManifestWritten));
+    doPublishMessage(Msg(MessageId::AddingPhotos));
     copyResources(workFolder, publishId);
     doPublishMessage(Msg(MessageId::PhotosAdded));
     doPublishMessage(Msg(MessageId::Packing));

@@ -95,11 +95,60 @@ inline uchar clampToByte(qint32 value)
     return uchar(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
+// One output row of the vertical pass: the weighted sum of whole source rows.
+inline void verticalSum(
+    const std::vector<const uchar *> &rows, const qint32 *weight, int count, uchar *out, int bytes, bool vector)
+{
+    int i = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time, two source rows per step: their bytes
+    // interleaved as 16-bit values and multiplied-and-added with the
+    // pair of weights; the sums stay in registers over all the taps.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi32(kWeightOne >> 1);
+    for (; vector && i + 16 <= bytes; i += 16) {
+        __m128i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k) + 1] + i));
+            const __m128i pair = _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
+            const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+            const __m128i bLow = _mm_unpacklo_epi8(b, zero), bHigh = _mm_unpackhi_epi8(b, zero);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), pair));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), pair));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pair));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pair));
+        }
+        if (k < count) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
+            const __m128i single = _mm_set1_epi32(weight[k] & 0xFFFF);
+            const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, zero), single));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, zero), single));
+            acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, zero), single));
+            acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, zero), single));
+        }
+        const __m128i low = _mm_packs_epi32(_mm_srai_epi32(acc0, kWeightBits), _mm_srai_epi32(acc1, kWeightBits));
+        const __m128i high = _mm_packs_epi32(_mm_srai_epi32(acc2, kWeightBits), _mm_srai_epi32(acc3, kWeightBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < bytes; ++i) {
+        qint32 acc = 0;
+        for (int k = 0; k < count; ++k)
+            acc += qint32(rows[size_t(k)][i]) * weight[k];
+        out[i] = clampToByte(acc);
+    }
+}
+
 // Vertical pass: every output row is a weighted sum of whole source rows.
-Q_NEVER_INLINE QImage resampleRows(const QImage &source, int targetHeight)
+Q_NEVER_INLINE QImage resampleRows(const QImage &source, int targetHeight, bool vector)
 {
     const Contributions c = contributions(source.height(), targetHeight);
     QImage target(source.width(), targetHeight, source.format());
+    if (target.isNull())
+        return {};
     const int bytes = source.width() * (source.depth() / 8);
     std::vector<const uchar *> rows;
     for (int y = 0; y < targetHeight; ++y) {
@@ -108,98 +157,144 @@ Q_NEVER_INLINE QImage resampleRows(const QImage &source, int targetHeight)
         rows.clear();
         for (int k = 0; k < count; ++k)
             rows.push_back(source.constScanLine(c.first[size_t(y)] + k));
-        uchar *out = target.scanLine(y);
-        int i = 0;
-#ifdef __SSE2__
-        // Sixteen bytes at a time, two source rows per step: their bytes
-        // interleaved as 16-bit values and multiplied-and-added with the
-        // pair of weights; the sums stay in registers over all the taps.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i rounding = _mm_set1_epi32(kWeightOne >> 1);
-        for (; i + 16 <= bytes; i += 16) {
-            __m128i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
-            int k = 0;
-            for (; k + 1 < count; k += 2) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k) + 1] + i));
-                const __m128i pair =
-                    _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
-                const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
-                const __m128i bLow = _mm_unpacklo_epi8(b, zero), bHigh = _mm_unpackhi_epi8(b, zero);
-                acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), pair));
-                acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), pair));
-                acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pair));
-                acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pair));
-            }
-            if (k < count) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[size_t(k)] + i));
-                const __m128i single = _mm_set1_epi32(weight[k] & 0xFFFF);
-                const __m128i aLow = _mm_unpacklo_epi8(a, zero), aHigh = _mm_unpackhi_epi8(a, zero);
-                acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, zero), single));
-                acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, zero), single));
-                acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, zero), single));
-                acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, zero), single));
-            }
-            const __m128i low = _mm_packs_epi32(_mm_srai_epi32(acc0, kWeightBits), _mm_srai_epi32(acc1, kWeightBits));
-            const __m128i high = _mm_packs_epi32(_mm_srai_epi32(acc2, kWeightBits), _mm_srai_epi32(acc3, kWeightBits));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
-        }
-#endif
-        for (; i < bytes; ++i) {
-            qint32 acc = 0;
-            for (int k = 0; k < count; ++k)
-                acc += qint32(rows[size_t(k)][i]) * weight[k];
-            out[i] = clampToByte(acc);
-        }
+        verticalSum(rows, weight, count, target.scanLine(y), bytes, vector);
     }
     return target;
 }
 
 #ifdef __SSE2__
-// One row of 4-byte pixels: two source pixels per step, their channels
-// interleaved as 16-bit values and multiplied-and-added with the pair of
-// weights in one instruction (the weights fit 16 bits: at most 1 << 14).
-Q_NEVER_INLINE void resampleRowSse2(const uchar *row, uchar *out, int targetWidth, const Contributions &c)
+// The horizontal pass's taps laid out for the vector code: the same number
+// of weight pairs for every output pixel (zero weights pad the shorter
+// ones), each pair as two 16-bit weights in one 32-bit word, and a first
+// source pixel moved left where needed so every pair lies inside the row.
+struct PairedTaps
+{
+    int pairs = 0;
+    std::vector<int> first;
+    std::vector<qint32> weights;
+};
+
+PairedTaps pairedTaps(const Contributions &c, int sourceWidth)
+{
+    PairedTaps taps;
+    int longest = 0;
+    for (const int count : c.count)
+        longest = qMax(longest, count);
+    taps.pairs = (longest + 1) / 2;
+    const int span = 2 * taps.pairs;
+    if (span > sourceWidth)
+        return {};
+    const size_t targetWidth = c.first.size();
+    taps.first.resize(targetWidth);
+    taps.weights.assign(targetWidth * size_t(taps.pairs), 0);
+    std::vector<qint32> line(static_cast<size_t>(span));
+    for (size_t x = 0; x < targetWidth; ++x) {
+        const int first = qMin(c.first[x], sourceWidth - span);
+        taps.first[x] = first;
+        std::fill(line.begin(), line.end(), 0);
+        for (int k = 0; k < c.count[x]; ++k)
+            line[size_t(c.first[x] - first + k)] = c.weights[size_t(c.offset[x] + k)];
+        for (int p = 0; p < taps.pairs; ++p) {
+            taps.weights[x * size_t(taps.pairs) + size_t(p)] =
+                qint32((quint32(line[size_t(2 * p + 1)]) << 16) | (quint32(line[size_t(2 * p)]) & 0xFFFF));
+        }
+    }
+    return taps;
+}
+
+// Two source pixels of 4 bytes at pixel, channels interleaved as 16-bit
+// values (B0 B1 G0 G1 R0 R1 A0 A1), ready to multiply-and-add with a pair.
+inline __m128i interleavedPair(const uchar *pixel, __m128i zero)
+{
+    const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel)), zero);
+    return _mm_unpacklo_epi16(two, _mm_unpackhi_epi64(two, two));
+}
+
+inline void storePixel(uchar *out, __m128i acc, __m128i zero)
+{
+    acc = _mm_srai_epi32(acc, kWeightBits);
+    const qint32 result = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), zero));
+    std::memcpy(out, &result, 4);
+}
+
+// One or two rows of 4-byte pixels (row1 and out1 null for one) through
+// the horizontal taps; for two, each pair of weights is fetched once for
+// both. The weights fit 16 bits (at most 1 << 14).
+inline void horizontalRows(
+    const uchar *row0, const uchar *row1, uchar *out0, uchar *out1, const PairedTaps &taps, int targetWidth)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i rounding = _mm_set1_epi32(kWeightOne >> 1);
-    for (int x = 0; x < targetWidth; ++x) {
-        const uchar *pixel = row + qsizetype(c.first[size_t(x)]) * 4;
-        const qint32 *weight = &c.weights[size_t(c.offset[size_t(x)])];
-        const int count = c.count[size_t(x)];
-        __m128i acc = rounding;
-        int k = 0;
-        for (; k + 1 < count; k += 2) {
-            const __m128i two =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pixel + qsizetype(k) * 4)), zero);
-            const __m128i interleaved = _mm_unpacklo_epi16(two, _mm_unpackhi_epi64(two, two));
-            const __m128i pair = _mm_set1_epi32(int((quint32(weight[k + 1]) << 16) | (quint32(weight[k]) & 0xFFFF)));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(interleaved, pair));
+    const int pairs = taps.pairs;
+    if (!row1)
+        row1 = row0;
+    const qint32 *weight = taps.weights.data();
+    for (int x = 0; x < targetWidth; ++x, weight += pairs) {
+        const qsizetype at = qsizetype(taps.first[size_t(x)]) * 4;
+        __m128i acc0 = rounding, acc1 = rounding;
+        for (int p = 0; p < pairs; ++p) {
+            const __m128i pair = _mm_set1_epi32(weight[p]);
+            acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(interleavedPair(row0 + at + 8 * p, zero), pair));
+            acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(interleavedPair(row1 + at + 8 * p, zero), pair));
         }
-        if (k < count) {
-            qint32 bytes = 0;
-            std::memcpy(&bytes, pixel + qsizetype(k) * 4, 4);
-            const __m128i one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(weight[k] & 0xFFFF)));
-        }
-        acc = _mm_srai_epi32(acc, kWeightBits);
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(acc, acc), zero);
-        const qint32 result = _mm_cvtsi128_si32(packed);
-        std::memcpy(out + qsizetype(x) * 4, &result, 4);
+        storePixel(out0 + qsizetype(x) * 4, acc0, zero);
+        if (out1)
+            storePixel(out1 + qsizetype(x) * 4, acc1, zero);
     }
+}
+
+Q_NEVER_INLINE void resampleRowsOfPixelsSse2(const QImage &source, QImage &target, const PairedTaps &taps)
+{
+    for (int y = 0; y < source.height(); y += 2) {
+        const bool two = y + 1 < source.height();
+        horizontalRows(source.constScanLine(y), two ? source.constScanLine(y + 1) : nullptr, target.scanLine(y),
+            two ? target.scanLine(y + 1) : nullptr, taps, target.width());
+    }
+}
+
+// Both passes a row at a time: each output row's vertical sum goes to a
+// small buffer that stays in the processor's cache, and the horizontal
+// pass reads it from there; the half-done picture is never made whole.
+Q_NEVER_INLINE QImage resampleBothSse2(const QImage &source, const QSize &size, const PairedTaps &taps)
+{
+    const Contributions rowsTaps = contributions(source.height(), size.height());
+    QImage target(size, source.format());
+    QImage lines(source.width(), 2, source.format());
+    if (target.isNull() || lines.isNull())
+        return {};
+    const int bytes = source.width() * 4;
+    std::vector<const uchar *> rows;
+    for (int y = 0; y < size.height(); y += 2) {
+        const int count = qMin(2, size.height() - y);
+        for (int l = 0; l < count; ++l) {
+            const size_t out = size_t(y + l);
+            rows.clear();
+            for (int k = 0; k < rowsTaps.count[out]; ++k)
+                rows.push_back(source.constScanLine(rowsTaps.first[out] + k));
+            verticalSum(rows, &rowsTaps.weights[size_t(rowsTaps.offset[out])], rowsTaps.count[out], lines.scanLine(l),
+                bytes, true);
+        }
+        horizontalRows(lines.constScanLine(0), count > 1 ? lines.constScanLine(1) : nullptr, target.scanLine(y),
+            count > 1 ? target.scanLine(y + 1) : nullptr, taps, size.width());
+    }
+    return target;
 }
 #endif
 
 // Horizontal pass over 4-byte pixels (B, G, R, A in memory) or grey bytes.
-template <int Channels> QImage resampleColumns(const QImage &source, int targetWidth)
+template <int Channels> QImage resampleColumns(const QImage &source, int targetWidth, bool vector)
 {
     const Contributions c = contributions(source.width(), targetWidth);
     QImage target(targetWidth, source.height(), source.format());
+    if (target.isNull())
+        return {};
 #ifdef __SSE2__
-    if (Channels == 4) {
-        for (int y = 0; y < source.height(); ++y)
-            resampleRowSse2(source.constScanLine(y), target.scanLine(y), targetWidth, c);
-        return target;
+    if (Channels == 4 && vector) {
+        const PairedTaps taps = pairedTaps(c, source.width());
+        if (taps.pairs > 0) {
+            resampleRowsOfPixelsSse2(source, target, taps);
+            return target;
+        }
     }
 #endif
     for (int y = 0; y < source.height(); ++y) {
@@ -221,9 +316,7 @@ template <int Channels> QImage resampleColumns(const QImage &source, int targetW
     return target;
 }
 
-} // namespace
-
-QImage HermiteResample(const QImage &image, const QSize &size)
+QImage resampleImage(const QImage &image, const QSize &size, bool vector)
 {
     QImage source = image;
     const bool grey = image.format() == QImage::Format_Grayscale8;
@@ -231,12 +324,37 @@ QImage HermiteResample(const QImage &image, const QSize &size)
         source = source.convertToFormat(QImage::Format_RGB32);
     if (size.isEmpty())
         return {};
+#ifdef __SSE2__
+    // Both sides change, as for nearly every photo: one pass over the rows
+    // that does both, when the taps fit the row.
+    if (vector && !grey && size.height() != source.height() && size.width() != source.width()) {
+        const PairedTaps taps = pairedTaps(contributions(source.width(), size.width()), source.width());
+        if (taps.pairs > 0) {
+            QImage target = resampleBothSse2(source, size, taps);
+            target.setColorSpace(image.colorSpace());
+            return target;
+        }
+    }
+#endif
     // Shrinking the rows first leaves fewer rows for the costlier pass.
     if (size.height() != source.height())
-        source = resampleRows(source, size.height());
+        source = resampleRows(source, size.height(), vector);
     if (size.width() != source.width())
-        source = grey ? resampleColumns<1>(source, size.width()) : resampleColumns<4>(source, size.width());
+        source =
+            grey ? resampleColumns<1>(source, size.width(), vector) : resampleColumns<4>(source, size.width(), vector);
     // New pixels, the same colours: the photo's colour profile goes with them.
     source.setColorSpace(image.colorSpace());
     return source;
+}
+
+} // namespace
+
+QImage HermiteResample(const QImage &image, const QSize &size)
+{
+    return resampleImage(image, size, true);
+}
+
+QImage HermiteResampleScalar(const QImage &image, const QSize &size)
+{
+    return resampleImage(image, size, false);
 }

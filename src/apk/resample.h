@@ -11,3 +11,9 @@
  * Grayscale8 for a grey image).
  */
 QImage HermiteResample(const QImage &image, const QSize &size);
+
+/**
+ * The same resampling without vector instructions: the vector code must
+ * give the very same bytes, which the tests hold it to.
+ */
+QImage HermiteResampleScalar(const QImage &image, const QSize &size);

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -135,6 +136,46 @@ private Q_SLOTS:
         }
         const QImage grey = HermiteResample(checker, QSize(4, 4));
         QVERIFY(qAbs(qRed(grey.pixel(1, 1)) - 128) <= 2);
+    }
+
+    // The vector code (both passes in one, two rows at a time, the taps
+    // padded to pairs) gives the very bytes of the plain arithmetic.
+    void vectorResampleMatchesPlainArithmetic_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("a photo's shrink, odd sides") << QSize(601, 403) << QSize(347, 231) << false;
+        QTest::newRow("an odd number of rows out") << QSize(64, 40) << QSize(37, 7) << false;
+        QTest::newRow("shrunk to a third") << QSize(300, 90) << QSize(100, 30) << false;
+        QTest::newRow("rows only") << QSize(50, 60) << QSize(50, 17) << false;
+        QTest::newRow("columns only") << QSize(61, 20) << QSize(19, 20) << false;
+        QTest::newRow("enlarged") << QSize(21, 13) << QSize(50, 31) << false;
+        QTest::newRow("taps wider than the row") << QSize(3, 40) << QSize(1, 9) << false;
+        QTest::newRow("one column to two") << QSize(1, 5) << QSize(2, 3) << false;
+        QTest::newRow("grey") << QSize(99, 70) << QSize(40, 33) << true;
+    }
+    void vectorResampleMatchesPlainArithmetic()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(bool, grey);
+        QImage source(from, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < source.height(); ++y) {
+            uchar *line = source.scanLine(y);
+            for (int i = 0; i < source.bytesPerLine(); ++i)
+                line[i] = uchar(random.bounded(256));
+        }
+        const QImage vector = HermiteResample(source, to);
+        const QImage plain = HermiteResampleScalar(source, to);
+        QCOMPARE(vector.size(), to);
+        QCOMPARE(vector.format(), plain.format());
+        const int bytes = to.width() * (grey ? 1 : 4);
+        for (int y = 0; y < to.height(); ++y) {
+            QVERIFY2(std::memcmp(vector.constScanLine(y), plain.constScanLine(y), size_t(bytes)) == 0,
+                qPrintable(QStringLiteral("row %1 differs").arg(y)));
+        }
     }
 
     void classFileCheck()
