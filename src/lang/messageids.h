@@ -336,6 +336,7 @@ enum : int {
     UndoFramePhoto = 418, // undo step: a photo's framing on the phone changed
     PhoneViewFitted = 419, // phone view: the whole photo shows with bars and does not move across the pages
     FilesTurnedAway = 420, // on the terminal of a later start: too many files wait in the running window already
+    HandedFilesTurnedAway = 421, // the window's log: a later start's files were not taken, so many wait already
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

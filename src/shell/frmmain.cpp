@@ -96,6 +96,13 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_package, &TPackageCommands::changed, this, &TfrmMain::updateActions);
     connect(m_package, &TPackageCommands::statusText, this, &TfrmMain::setStatusText);
     connect(m_package, &TPackageCommands::logLine, m_build, &TBuildController::addLogLine);
+    // Said once the hand-over has its answer: the log's line lets events run.
+    connect(
+        m_handed, &THandedFiles::turnedAway, this,
+        [this](int files, int waiting) {
+            m_build->addLogLine(Msg(MessageId::HandedFilesTurnedAway, { files, waiting }));
+        },
+        Qt::QueuedConnection);
     connect(m_build, &TBuildController::changed, this, &TfrmMain::updateActions);
     connect(m_build, &TBuildController::busyChanged, this, &TfrmMain::setBusy);
     connect(m_phonePreview->toggleAction(), &QAction::toggled, this, &TfrmMain::updateActions);

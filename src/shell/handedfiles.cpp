@@ -46,6 +46,7 @@ bool THandedFiles::keep(const QStringList &paths)
         && (m_waiting.size() >= kMaxWaitingHandOvers || m_waitingPaths + paths.size() > kMaxWaitingPaths)) {
         qWarning("%lld files handed over were turned away: %lld files of %lld hand-overs wait already.",
             qlonglong(paths.size()), qlonglong(m_waitingPaths), qlonglong(m_waiting.size()));
+        Q_EMIT turnedAway(int(paths.size()), int(m_waitingPaths));
         return false;
     }
     m_waiting << paths;

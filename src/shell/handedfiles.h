@@ -19,8 +19,8 @@ class QWidget;
  *
  * What waits is bounded (kMaxWaitingHandOvers, kMaxWaitingPaths): a
  * hand-over that would go beyond is turned away whole, and said so in the
- * log and to the later start, rather than kept without end while a dialog
- * stays open.
+ * window's log (turnedAway) and to the later start, rather than kept
+ * without end while a dialog stays open.
  */
 class THandedFiles : public QObject
 {
@@ -76,6 +76,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     /** The window came to the front for a hand-over, with this token (empty for the command line's files). */
     void broughtToFront(const TActivationToken &activation);
+    /** A hand-over of this many files was turned away while so many files waited already. */
+    void turnedAway(int files, int waitingFiles);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

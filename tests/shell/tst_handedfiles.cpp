@@ -2,12 +2,13 @@
 #include "testregistry.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
 /*
  * What waits for a busy window is bounded: hand-overs beyond the bounds are
- * turned away whole, with a line in the log, and the rest open in the
+ * turned away whole, said for the window's log, and the rest open in the
  * order they came once the window is free.
  */
 class TestHandedFiles : public QObject
@@ -43,8 +44,10 @@ private Q_SLOTS:
         THandedFiles handed(
             &window, [&free] { return free; }, [&opened](const QStringList &paths) { opened << paths; });
 
+        QSignalSpy turnedAway(&handed, &THandedFiles::turnedAway);
         QList<int> got;
         QList<int> kept;
+        QList<int> away;
         for (int i = 0; i < int(files.size()); ++i) {
             QStringList paths;
             for (int j = 0; j < files.at(i); ++j)
@@ -54,9 +57,15 @@ private Q_SLOTS:
                     QRegularExpression(QStringLiteral("^%1 files handed over were turned away").arg(files.at(i))));
             else
                 kept << i;
+            if (answers.at(i) == int(THandOver::TurnedAway))
+                away << files.at(i);
             got << int(handed.take(paths, {}));
         }
         QCOMPARE(got, answers);
+        // Each turned away is said once, for the window's log, with its files.
+        QCOMPARE(turnedAway.size(), away.size());
+        for (int i = 0; i < int(away.size()); ++i)
+            QCOMPARE(turnedAway.at(i).at(0).toInt(), away.at(i));
         QVERIFY(opened.isEmpty());
 
         // Free again, the window opens what was kept, in the order it came.
