@@ -10,6 +10,11 @@
 
 #include <cstdlib>
 #include <cstring>
+
+// Last: its X11 header defines macros (None, Bool, Status) that would
+// clash with the names of the headers above.
+#define SN_API_NOT_YET_FROZEN 1
+#include <libsn/sn-launchee.h>
 #endif
 
 namespace {
@@ -27,26 +32,27 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return result;
 }
 
-// The start-up notification's message "remove: ID=...", which ends the busy
-// pointer the desktop shows for the later start: sent to the root window in
-// pieces of 20 bytes, the first of type _NET_STARTUP_INFO_BEGIN.
-void endStartupNotification(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window, const QByteArray &id)
+// The library brackets its requests with these; Qt's own handler reports
+// any X error, and none of the library's requests needs to know of one.
+void noErrorTrap(SnDisplay *, xcb_connection_t *)
+{ }
+
+// The X screen the window is on, and its number.
+const xcb_screen_t *screenOf(xcb_connection_t *connection, xcb_window_t window, int *number)
 {
-    QByteArray quoted = id;
-    quoted.replace('\\', "\\\\").replace('"', "\\\"");
-    QByteArray message = "remove: ID=\"" + quoted + "\"";
-    message.append('\0');
-    const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
-    for (qsizetype at = 0; at < message.size(); at += 20) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 8;
-        event.window = window;
-        event.type = at == 0 ? begin : more;
-        std::memcpy(event.data.data8, message.constData() + at, size_t(qMin<qsizetype>(20, message.size() - at)));
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char *>(&event));
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(geometry);
+    int at = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
+         xcb_screen_next(&it), ++at) {
+        if (it.data->root == root) {
+            *number = at;
+            return it.data;
+        }
     }
+    return nullptr;
 }
 
 // Marks the window with the start-up id and asks the window manager to
@@ -60,12 +66,20 @@ bool activateOnX11(QWidget *window, const QByteArray &startupId)
     if (!connection)
         return false;
     const auto id = xcb_window_t(window->winId());
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    int screenNumber = 0;
+    const xcb_screen_t *screen = screenOf(connection, id, &screenNumber);
     if (!screen)
         return false;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_STARTUP_ID"),
-        atom(connection, "UTF8_STRING"), 8, uint32_t(startupId.size()), startupId.constData());
-    endStartupNotification(connection, screen->root, id, startupId);
+    // The start-up notification library marks the window with the id and
+    // ends the busy pointer the desktop shows for the later start.
+    if (SnDisplay *display = sn_xcb_display_new(connection, noErrorTrap, noErrorTrap)) {
+        if (SnLauncheeContext *launchee = sn_launchee_context_new(display, screenNumber, startupId.constData())) {
+            sn_launchee_context_setup_window(launchee, id);
+            sn_launchee_context_complete(launchee);
+            sn_launchee_context_unref(launchee);
+        }
+        sn_display_unref(display);
+    }
     const quint32 time = StartupIdTime(startupId);
     if (time != 0) {
         xcb_client_message_event_t event{};
