@@ -32,6 +32,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,10 +57,23 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The time the hypervisor has taken from all of this machine's cores so far
+// ("steal" in /proc/stat): time in which nothing here ran, counted neither
+// as this process's processor time nor as idle.
+double stealSeconds()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    return fields.size() > 8 ? double(fields.at(8).toLongLong()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
 struct Opening
 {
     double seconds = 0;
     double cpuSeconds = 0;
+    double stealSeconds = 0;
     double openCallSeconds = 0;
     qint64 longestClickMs = 0;
     qint64 longestAnswerMs = 0;
@@ -133,6 +147,7 @@ Opening openInNewWindow(const QString &project, int photoCount, bool clicks)
     QElapsedTimer timer;
     timer.start();
     const double cpuAtStart = cpuSeconds();
+    const double stealAtStart = stealSeconds();
     if (clicks)
         clicker.start();
     const bool read = window.readProject(project);
@@ -141,6 +156,7 @@ Opening openInNewWindow(const QString &project, int photoCount, bool clicks)
         loop.exec();
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpuSeconds = cpuSeconds() - cpuAtStart;
+    result.stealSeconds = stealSeconds() - stealAtStart;
     clicker.stop();
     int shown = 0;
     for (const QString &path : list->paths())
@@ -185,11 +201,11 @@ int main(int argc, char **argv)
     QDir(thumbnails).removeRecursively();
     const Opening used = openInNewWindow(project, photos.imageCount(), true);
     const Opening again = openInNewWindow(project, photos.imageCount(), true);
-    std::printf(
-        "photos=%d first=%.3f first_cpu=%.3f first_open_call=%.3f used=%.3f first_click_ms=%lld first_answer_ms=%lld "
-        "first_clicks=%d first_preview_ms=%lld reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld "
-        "peak_mb=%.0f complete=%d\n",
-        photos.imageCount(), first.seconds, first.cpuSeconds, first.openCallSeconds, used.seconds,
+    std::printf("photos=%d first=%.3f first_cpu=%.3f first_steal=%.3f first_open_call=%.3f used=%.3f "
+                "first_click_ms=%lld first_answer_ms=%lld "
+                "first_clicks=%d first_preview_ms=%lld reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld "
+                "peak_mb=%.0f complete=%d\n",
+        photos.imageCount(), first.seconds, first.cpuSeconds, first.stealSeconds, first.openCallSeconds, used.seconds,
         static_cast<long long>(used.longestClickMs), static_cast<long long>(used.longestAnswerMs), used.clicks,
         static_cast<long long>(used.longestPreviewMs), again.seconds, static_cast<long long>(again.longestClickMs),
         static_cast<long long>(again.longestAnswerMs), peakMemoryKb() / 1024.0,

@@ -11,7 +11,9 @@
 # as that opening left it), clicked likewise; and the peak memory. Median
 # of three runs. The first opening's processor time (all threads, user and
 # system) is also set against the floor's, which others sharing the machine
-# disturb less than the time on the clock.
+# disturb less than the time on the clock; and the time the hypervisor took
+# from the machine's cores during each floor and first opening is printed,
+# time on the clock in which neither ran.
 # QUILLORA_BENCH_ROUNDS (20) and QUILLORA_BENCH_RUNS (3) make a quicker
 # measurement on a busy machine: 50 photos a round.
 set -euo pipefail
@@ -46,11 +48,16 @@ def children_cpu():
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     return usage.ru_utime + usage.ru_stime
 
+def steal():
+    # The time the hypervisor took from all of this machine's cores so far.
+    with open("/proc/stat") as stat:
+        return int(stat.readline().split()[8]) / os.sysconf("SC_CLK_TCK")
+
 def floor():
-    start, cpu = time.perf_counter(), children_cpu()
+    start, cpu, stolen = time.perf_counter(), children_cpu(), steal()
     subprocess.run(["xargs", "-P", str(threads), "-n", "1", "djpeg", "-scale", "1/8", "-outfile", "/dev/null"],
                    input="\n".join(files).encode(), check=True)
-    return time.perf_counter() - start, children_cpu() - cpu
+    return time.perf_counter() - start, children_cpu() - cpu, steal() - stolen
 
 def program():
     cache = os.path.join(work, "cache")
@@ -64,11 +71,12 @@ def program():
         sys.exit("not every thumbnail was shown")
     return figures
 
-floors, floor_cpus, runs = [], [], []
+floors, floor_cpus, floor_steals, runs = [], [], [], []
 for _ in range(rounds):
-    seconds, cpu = floor()
+    seconds, cpu, stolen = floor()
     floors.append(seconds)
     floor_cpus.append(cpu)
+    floor_steals.append(stolen)
     runs.append(program())
 med = lambda key: statistics.median(float(r[key]) for r in runs)
 fl = statistics.median(floors)
@@ -81,6 +89,11 @@ print(f"ratio to the floor (goal <= 1.1): {first / fl:.2f}")
 # than the time on the clock when others share the machine.
 print(f"processor time, first opening {med('first_cpu'):.1f} s against the floor's "
       f"{statistics.median(floor_cpus):.1f} s: {med('first_cpu') / statistics.median(floor_cpus):.2f}")
+# A shared machine's hypervisor takes time from its cores now and then:
+# time on the clock in which neither the floor nor the program ran.
+print(f"taken by the hypervisor from the machine's cores (steal), each run: floor "
+      f"{', '.join(f'{s:.1f}' for s in floor_steals)} s; first opening "
+      f"{', '.join('%.1f' % float(r['first_steal']) for r in runs)} s")
 print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s")
 print(f"first opening while photos are clicked and looked at: {med('used'):.2f} s")
 print(f"opening the project returned after {med('first_open_call'):.2f} s; the list filled from then on")
