@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// Last: its X11 header defines macros (None, Bool, Status) that would
-// clash with the names of the headers above.
+// Last: its X11 header defines macros (None, Bool, Status) that Qt's
+// headers must not see.
 #define SN_API_NOT_YET_FROZEN 1
 #include <libsn/sn-launchee.h>
 #endif
