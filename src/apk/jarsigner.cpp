@@ -33,8 +33,8 @@ QString TJarSigner::alignedFile(const QString &apkFile)
     return apkFile + QStringLiteral(".aligned");
 }
 
-QStringList TJarSigner::signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
-    const QString &keyPassword, const QString &apkFile, const QString &destApk, bool wait) const
+QStringList TJarSigner::signingArguments(
+    const QString &storeFile, const QString &keyName, const QString &apkFile, const QString &destApk, bool wait) const
 {
     // The signer digests the whole archive three times over: its hot loops
     // are worth the optimising compiler, which the quick-start prefix leaves out.
@@ -45,8 +45,6 @@ QStringList TJarSigner::signingArguments(const QString &storeFile, const QString
         arguments << QStringLiteral("-wait");
     // The passwords travel in the signer's environment, which only this
     // user can read; its command line every user of the machine can.
-    Q_UNUSED(storePassword);
-    Q_UNUSED(keyPassword);
     return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass:env"),
         QString::fromLatin1(kStorePasswordVariable), QStringLiteral("-keypass:env"),
         QString::fromLatin1(kKeyPasswordVariable), QStringLiteral("-out"), destApk, alignedFile(apkFile), keyName };
@@ -58,15 +56,19 @@ QStringList TJarSigner::signingEnvironment(const QString &storePassword, const Q
                                  << QString::fromLatin1(kKeyPasswordVariable) + QLatin1Char('=') + keyPassword;
 }
 
+QString TJarSigner::startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword)
+{
+    return (arguments + QStringList{ storePassword, keyPassword }).join(QLatin1Char('\n'));
+}
+
 void TJarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
     const QString &keyPassword, const QString &apkFile, const QString &destApk)
 {
-    const QStringList arguments =
-        signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true);
+    const QStringList arguments = signingArguments(storeFile, keyName, apkFile, destApk, true);
     try {
         m_started = std::make_unique<TStartedTool>(
             JavaCommandPrefix.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword));
-        m_startedArguments = (arguments + QStringList{ storePassword, keyPassword }).join(QLatin1Char('\n'));
+        m_startedWith = startedWith(arguments, storePassword, keyPassword);
     } catch (const QuilloraError &) {
         m_started.reset(); // signApkFile runs it again and reports why it cannot
     }
@@ -107,14 +109,11 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     // A signer started ahead for these very files and key only needs its
     // go; one that ended early (the key store was made after it started,
     // say) is run again from the start.
-    const QStringList arguments =
-        signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, false);
+    const QStringList arguments = signingArguments(storeFile, keyName, apkFile, destApk, false);
     ProcessResult signing;
     if (m_started && m_started->isWaiting()
-        && m_startedArguments
-            == (signingArguments(storeFile, storePassword, keyName, keyPassword, apkFile, destApk, true)
-                + QStringList{ storePassword, keyPassword })
-                   .join(QLatin1Char('\n'))) {
+        && m_startedWith
+            == startedWith(signingArguments(storeFile, keyName, apkFile, destApk, true), storePassword, keyPassword)) {
         std::unique_ptr<TStartedTool> started = std::move(m_started);
         signing = started->finish("sign", ToolTime::signMs(archiveBytes));
     } else {

@@ -53,10 +53,12 @@ public:
     static QStringList signingEnvironment(const QString &storePassword, const QString &keyPassword);
 
 private:
-    QStringList signingArguments(const QString &storeFile, const QString &storePassword, const QString &keyName,
-        const QString &keyPassword, const QString &apkFile, const QString &destApk, bool wait) const;
+    QStringList signingArguments(const QString &storeFile, const QString &keyName, const QString &apkFile,
+        const QString &destApk, bool wait) const;
+    /** What a signer started ahead was started with: its arguments and the passwords of its environment. */
+    static QString startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword);
 
     QString fToolPath;
     std::unique_ptr<TStartedTool> m_started;
-    QString m_startedArguments;
+    QString m_startedWith;
 };

@@ -166,20 +166,18 @@ int THeifHandler::thumbnailFor(const QSize &primary, const QList<QSize> &thumbna
     if (!scaled.isValid() || scaled.isEmpty()
         || (scaled.width() >= primary.width() && scaled.height() >= primary.height()))
         return -1;
+    const auto areaOf = [&thumbnails](
+                            int index) { return qint64(thumbnails.at(index).width()) * thumbnails.at(index).height(); };
     int covering = -1;
     int largest = -1;
     for (int i = 0; i < int(thumbnails.size()); ++i) {
         const QSize size = thumbnails.at(i);
         if (!servesAsThumbnail(size, primary))
             continue;
-        const qint64 area = qint64(size.width()) * size.height();
-        const auto areaOf = [&](int index) {
-            return qint64(thumbnails.at(index).width()) * thumbnails.at(index).height();
-        };
         if (size.width() >= scaled.width() && size.height() >= scaled.height()
-            && (covering < 0 || area < areaOf(covering)))
+            && (covering < 0 || areaOf(i) < areaOf(covering)))
             covering = i;
-        if (largest < 0 || area > areaOf(largest))
+        if (largest < 0 || areaOf(i) > areaOf(largest))
             largest = i;
     }
     if (covering >= 0)
