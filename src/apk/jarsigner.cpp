@@ -39,7 +39,7 @@ QStringList TJarSigner::signingArguments(
     // The signer digests the whole archive three times over: its hot loops
     // are worth the optimising compiler, which the quick-start prefix leaves out.
     QStringList arguments = JavaCommandPrefix.mid(1);
-    arguments.removeAll(QStringLiteral("-XX:TieredStopAtLevel=1"));
+    arguments.removeAll(QString::fromLatin1(kJavaQuickStartOption));
     arguments << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
     if (wait)
         arguments << QStringLiteral("-wait");

@@ -253,7 +253,7 @@ ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, cons
 
 QStringList JavaCommandPrefixFor(const QString &java)
 {
-    return { java, QStringLiteral("-XX:TieredStopAtLevel=1"), QStringLiteral("-XX:+UseSerialGC"),
+    return { java, QString::fromLatin1(kJavaQuickStartOption), QStringLiteral("-XX:+UseSerialGC"),
         QStringLiteral("-Xshare:auto"), QStringLiteral("-XX:-UsePerfData"), QStringLiteral("-jar") };
 }
 

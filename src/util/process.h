@@ -26,6 +26,9 @@ class QProcess;
  */
 QStringList JavaCommandPrefixFor(const QString &java);
 
+/** The prefix's quick-start option: a tool that digests much data leaves it out. */
+inline constexpr char kJavaQuickStartOption[] = "-XX:TieredStopAtLevel=1";
+
 /**
  * Makes a process started with process die when the thread that starts it
  * ends (on Linux), also when this program is killed; RunAndCapture and
