@@ -96,11 +96,15 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     connect(m_package, &TPackageCommands::changed, this, &TfrmMain::updateActions);
     connect(m_package, &TPackageCommands::statusText, this, &TfrmMain::setStatusText);
     connect(m_package, &TPackageCommands::logLine, m_build, &TBuildController::addLogLine);
-    // Said once the hand-over has its answer: the log's line lets events run.
+    // Said once the hand-over has its answer (the log's line lets events
+    // run): in the status bar, in sight while a dialog is open, and in the
+    // log, which shows the next build.
     connect(
         m_handed, &THandedFiles::turnedAway, this,
         [this](int files, int waiting) {
-            m_build->addLogLine(Msg(MessageId::HandedFilesTurnedAway, { files, waiting }));
+            const QString text = Msg(MessageId::HandedFilesTurnedAway, { files, waiting });
+            setStatusText(text);
+            m_build->addLogLine(text);
         },
         Qt::QueuedConnection);
     connect(m_build, &TBuildController::changed, this, &TfrmMain::updateActions);
