@@ -1,10 +1,10 @@
 #include "shell/frmmain.h"
 
 #include "apk/defaultpublish.h"
-#include "editing/frmeditimage.h"
-#include "lang/formtranslator.h"
+#include "editing/ui/frmeditimage.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/ui/formtranslator.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/buildcontroller.h"

@@ -1,7 +1,7 @@
 #include "shell/frmwallpaperdetails.h"
 
 #include "apk/publish.h"
-#include "lang/formtranslator.h"
+#include "lang/ui/formtranslator.h"
 #include "project/wallpaper.h"
 
 #include <QCheckBox>

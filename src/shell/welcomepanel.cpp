@@ -1,8 +1,8 @@
 #include "shell/welcomepanel.h"
 
-#include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/ui/formtranslator.h"
 
 #include <QAction>
 #include <QDir>

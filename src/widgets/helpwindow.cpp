@@ -1,6 +1,6 @@
 #include "widgets/helpwindow.h"
 
-#include "lang/formtranslator.h"
+#include "lang/ui/formtranslator.h"
 
 #include <QApplication>
 #include <QFileInfo>

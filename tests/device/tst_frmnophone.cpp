@@ -1,11 +1,11 @@
 #include "adbstandin.h"
 #include "device/adbtool.h"
-#include "device/devicepictures.h"
-#include "device/frmnophone.h"
-#include "lang/formtranslator.h"
+#include "device/ui/devicepictures.h"
+#include "device/ui/frmnophone.h"
 #include "lang/languagefile.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/ui/formtranslator.h"
 #include "testregistry.h"
 
 #include <QApplication>

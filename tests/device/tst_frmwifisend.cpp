@@ -1,4 +1,4 @@
-#include "device/frmwifisend.h"
+#include "device/ui/frmwifisend.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "testregistry.h"

@@ -1,6 +1,6 @@
-#include "lang/formtranslator.h"
 #include "lang/languagefile.h"
 #include "lang/messagetable.h"
+#include "lang/ui/formtranslator.h"
 #include "testregistry.h"
 #include "util/paths.h"
 

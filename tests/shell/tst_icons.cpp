@@ -1,4 +1,4 @@
-#include "editing/frmeditimage.h"
+#include "editing/ui/frmeditimage.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"

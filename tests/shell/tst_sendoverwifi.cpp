@@ -1,6 +1,6 @@
 #include "../device/adbstandin.h"
 #include "../device/wificlient.h"
-#include "device/frmwifisend.h"
+#include "device/ui/frmwifisend.h"
 #include "device/wifisend.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/tools/edittool.h"
+#include "editing/ui/tools/edittool.h"
 
 #include <QPointF>
 #include <QRect>

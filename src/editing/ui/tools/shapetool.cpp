@@ -1,4 +1,4 @@
-#include "editing/tools/shapetool.h"
+#include "editing/ui/tools/shapetool.h"
 
 #include "widgets/imageview.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editing/imageadjust.h"
-#include "editing/imageviewadapter.h"
+#include "editing/ui/imageviewadapter.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "editing/imageviewadapter.h"
+#include "editing/ui/imageviewadapter.h"
 
 #include "widgets/imageview.h"
 

@@ -1,4 +1,4 @@
-#include "editing/tools/edittool.h"
+#include "editing/ui/tools/edittool.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/tools/shapetool.h"
+#include "editing/ui/tools/shapetool.h"
 
 /**
  * Rotation by a drawn line: the user draws a line along what should be

@@ -1,7 +1,7 @@
-#include "editing/tools/positionbar.h"
+#include "editing/ui/tools/positionbar.h"
 
 #include "editing/imageops.h"
-#include "editing/tools/barparts.h"
+#include "editing/ui/tools/barparts.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "widgets/icons.h"

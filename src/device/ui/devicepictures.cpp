@@ -1,4 +1,4 @@
-#include "device/devicepictures.h"
+#include "device/ui/devicepictures.h"
 
 #include <QImageReader>
 #include <QPainter>

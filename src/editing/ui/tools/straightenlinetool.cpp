@@ -1,4 +1,4 @@
-#include "editing/tools/straightenlinetool.h"
+#include "editing/ui/tools/straightenlinetool.h"
 
 #include "editing/imageadjust.h"
 

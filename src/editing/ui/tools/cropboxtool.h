@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/tools/shapetool.h"
+#include "editing/ui/tools/shapetool.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "editing/tools/cropboxtool.h"
+#include "editing/ui/tools/cropboxtool.h"
 
 #include "editing/imageadjust.h"
 #include "widgets/imageview.h"

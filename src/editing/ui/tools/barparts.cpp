@@ -1,4 +1,4 @@
-#include "editing/tools/barparts.h"
+#include "editing/ui/tools/barparts.h"
 
 #include "widgets/icons.h"
 #include "widgets/inputdialogs.h"

@@ -1,4 +1,4 @@
-#include "editing/tools/livepreviewtool.h"
+#include "editing/ui/tools/livepreviewtool.h"
 
 #include "editing/editcatalogue.h"
 #include "editing/imageadjust.h"

@@ -1,4 +1,4 @@
-#include "device/frmchoosephone.h"
+#include "device/ui/frmchoosephone.h"
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"

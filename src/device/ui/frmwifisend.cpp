@@ -1,9 +1,9 @@
-#include "device/frmwifisend.h"
+#include "device/ui/frmwifisend.h"
 
 #include "device/qrcode.h"
-#include "lang/formtranslator.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/ui/formtranslator.h"
 
 #include <QComboBox>
 #include <QDir>

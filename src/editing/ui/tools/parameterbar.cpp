@@ -1,7 +1,7 @@
-#include "editing/tools/parameterbar.h"
+#include "editing/ui/tools/parameterbar.h"
 
 #include "editing/editcatalogue.h"
-#include "editing/tools/barparts.h"
+#include "editing/ui/tools/barparts.h"
 #include "widgets/updown.h"
 
 #include <QHBoxLayout>

@@ -1,14 +1,14 @@
 // The window's side of the interactive edits: it opens one tool at a time
 // on the image view, shows the tool's bar, runs the tool's engine calls
 // between its busy marks and ends the edit on Submit or Cancel.
-#include "editing/frmeditimage.h"
+#include "editing/ui/frmeditimage.h"
 
-#include "editing/tools/clearareatool.h"
-#include "editing/tools/cropboxtool.h"
-#include "editing/tools/livepreviewtool.h"
-#include "editing/tools/parameterbar.h"
-#include "editing/tools/positionbar.h"
-#include "editing/tools/straightenlinetool.h"
+#include "editing/ui/tools/clearareatool.h"
+#include "editing/ui/tools/cropboxtool.h"
+#include "editing/ui/tools/livepreviewtool.h"
+#include "editing/ui/tools/parameterbar.h"
+#include "editing/ui/tools/positionbar.h"
+#include "editing/ui/tools/straightenlinetool.h"
 #include "project/wallpapergeometry.h"
 #include "util/error.h"
 #include "widgets/imageview.h"

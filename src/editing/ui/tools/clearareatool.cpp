@@ -1,4 +1,4 @@
-#include "editing/tools/clearareatool.h"
+#include "editing/ui/tools/clearareatool.h"
 
 #include "editing/imageadjust.h"
 #include "widgets/imageview.h"

@@ -1,10 +1,10 @@
-#include "device/frmnophone.h"
+#include "device/ui/frmnophone.h"
 
 #include "device/adbtool.h"
-#include "device/devicepictures.h"
-#include "lang/formtranslator.h"
+#include "device/ui/devicepictures.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "lang/ui/formtranslator.h"
 
 #include <QBoxLayout>
 #include <QFontDatabase>

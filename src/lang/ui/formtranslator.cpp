@@ -1,4 +1,4 @@
-#include "lang/formtranslator.h"
+#include "lang/ui/formtranslator.h"
 
 #include "lang/languagefile.h"
 #include "lang/languagefolder.h"
