@@ -166,9 +166,13 @@ set(ROOM_FILES \"${files}\")
     add_dependencies(${target} ${target}_includes)
 
     # Every object of the room, linked with what the room links and nothing
-    # else, leaves no symbol undefined.
+    # else, leaves no symbol undefined. A room that reaches every other room
+    # (the top one) can call into none it does not link: the program's own
+    # link stands for it.
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY")
+    set(unreached ${rooms})
+    list(REMOVE_ITEM unreached ${allowed})
+    if(type STREQUAL "STATIC_LIBRARY" AND unreached)
       set(empty ${CMAKE_BINARY_DIR}/rooms/empty.cpp)
       if(NOT EXISTS ${empty})
         file(WRITE ${empty} "// The room's objects are all linked in; this adds nothing.\n")
