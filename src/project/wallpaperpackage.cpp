@@ -111,7 +111,10 @@ bool isUsableImportFolder(const QString &folder)
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink())
         return true;
-    return info.isDir() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // A link, even to an empty folder, would have the photos and the
+    // project written wherever it leads.
+    return !info.isSymLink() && info.isDir()
+        && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -243,6 +246,8 @@ QString ImportWallpaperPackage(const QString &packagePath, const QString &target
     };
     if (targetFolder.isEmpty())
         refuse(Msg(MessageId::PackageNoUnpackFolder));
+    if (QFileInfo(targetFolder).isSymLink())
+        refuse(Msg(MessageId::PackageTargetIsLink, { native(targetFolder) }));
     if (!isUsableImportFolder(targetFolder))
         refuse(Msg(MessageId::PackageTargetNotEmpty, { native(targetFolder) }));
 

@@ -466,6 +466,9 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             }
             createdFolders << path;
         }
+        // The target itself may have become a link since it was chosen.
+        if (QFileInfo(target).isSymLink())
+            refuse(Msg(MessageId::ZipTargetIsLink, { native(target) }));
         if (!QFileInfo(target).isDir())
             refuse(Msg(MessageId::ZipNotAFolder, { native(target) }));
 

@@ -435,6 +435,9 @@ private Q_SLOTS:
         QTest::newRow("folder with a file") << "file inside" << false;
         QTest::newRow("folder with a hidden file") << "hidden file inside" << false;
         QTest::newRow("a file of that name") << "file" << false;
+        // A link would have everything written where it leads, outside the place chosen.
+        QTest::newRow("a link to an empty folder") << "link to folder" << false;
+        QTest::newRow("a link to nothing") << "link to nothing" << false;
     }
     void importNeedsAnEmptyTarget()
     {
@@ -454,6 +457,11 @@ private Q_SLOTS:
             writeFile(target + QStringLiteral("/.keep"), "mine");
         else if (occupant == QLatin1String("file"))
             writeFile(target, "mine");
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        if (occupant == QLatin1String("link to folder"))
+            QVERIFY(QDir().mkpath(elsewhere));
+        if (occupant.startsWith(QLatin1String("link")))
+            QVERIFY(QFile::link(elsewhere, target));
         const QStringList before = filesBelow(dir.path());
 
         if (accepted) {
@@ -462,8 +470,17 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(project).isFile());
             QCOMPARE(readFile(target + QStringLiteral("/a.jpg")), wallpaper.contents.first());
         } else {
-            QVERIFY_THROWS_EXCEPTION(QuilloraError, ImportWallpaperPackage(package, target));
+            try {
+                ImportWallpaperPackage(package, target);
+                QFAIL("no error");
+            } catch (const QuilloraError &error) {
+                if (occupant.startsWith(QLatin1String("link"))) {
+                    const QString said = Msg(MessageId::PackageTargetIsLink, { QDir::toNativeSeparators(target) });
+                    QVERIFY2(error.message().contains(said), qPrintable(error.message()));
+                }
+            }
             QCOMPARE(filesBelow(dir.path()), before);
+            QVERIFY(filesBelow(elsewhere).isEmpty());
         }
     }
 };
