@@ -1,13 +1,13 @@
 #include "apk/apkpackager.h"
 
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
 #include "util/ziparchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtDebug>
 
 namespace {
 
@@ -27,7 +27,7 @@ ZipMethod applicationEntryMethod(const QString &entryName)
 
 } // namespace
 
-QString zipApplication(const QString &workFolder, const QString &destApkPath)
+QString zipApplication(const QString &workFolder, const QString &destApkPath, QString *reason)
 {
     const QString folder = AddTrailingBackslash(workFolder);
     QString archivePath;
@@ -41,8 +41,9 @@ QString zipApplication(const QString &workFolder, const QString &destApkPath)
             writer.addFolderTree(folder, folder, applicationEntryMethod);
             writer.commit();
         } catch (const QuilloraError &error) {
-            // The caller reports the missing archive; keep the reason for whoever looks.
-            qWarning().noquote() << error.message();
+            // The caller reports the missing archive, with the reason.
+            if (reason)
+                *reason = NameFileSizeLimit(error.message());
         }
     }
     const QString destFolder = ExtractFilePath(destApkPath);

@@ -13,6 +13,7 @@
  * never packs itself, and an archive left by an earlier run is deleted
  * first. The folder of destApkPath is created when missing. Returns an
  * empty string when no archive exists afterwards (a missing work folder, a
- * failed write): the caller reports that, this function does not raise.
+ * failed write): the caller reports that, with reason (why the archive
+ * could not be written) when given; this function does not raise.
  */
-QString zipApplication(const QString &workFolder, const QString &destApkPath);
+QString zipApplication(const QString &workFolder, const QString &destApkPath, QString *reason = nullptr);

@@ -3,6 +3,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/paths.h"
 #include "util/process.h"
 
@@ -104,7 +105,7 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
         { QStringLiteral("-f"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, aligned },
         fToolPath, {}, ToolTime::alignMs(archiveBytes));
     if (!alignmentSucceeded(alignment.output) || !QFileInfo(aligned).isFile())
-        throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, alignment.output }));
+        throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, NameFileSizeLimit(alignment.output) }));
 
     // A signer started ahead for these very files and key only needs its
     // go; one that ended early (the key store was made after it started,
@@ -124,7 +125,7 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()
                 ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)
-                : signing.output);
+                : NameFileSizeLimit(signing.output));
     }
     QFile::remove(apkFile);
 }

@@ -165,18 +165,36 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
 
     const QString manifest = AddTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
     QFile::remove(manifest);
+    // The values go through a file: a label of 128 KB or more is longer
+    // than the system lets one argument of a command line be.
+    QStringList values{ fPublishInfo.fullPackageName(), QString::number(FappResource->PackageIndex()),
+        fPublishInfo.appName(), QString::number(FappResource->AppIndex()), fPublishInfo.appName(),
+        QString::number(FappResource->ShowIndex()), fPublishInfo.versionName(),
+        QString::number(FappResource->VersionNameIndex()) };
+    if (!publishId.isEmpty())
+        values << publishId;
+    values << QString::number(FappResource->ServiceIndex());
+    const QString valuesFile = patchedFolder + QStringLiteral("manifest-values");
+    QFile::remove(valuesFile);
+    QFile valuesOut(valuesFile);
+    bool written = OpenNewFile(valuesOut);
+    for (const QString &value : std::as_const(values))
+        written = written && valuesOut.write(value.toUtf8().append('\0')) >= 0;
+    written = written && valuesOut.flush();
+    const QString why = WriteFailureReason(valuesOut);
+    valuesOut.close();
+    if (!written || valuesOut.error() != QFileDevice::NoError) {
+        QFile::remove(valuesFile);
+        throw QuilloraError(Msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n')
+            + QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(valuesFile), why));
+    }
     QStringList arguments = JavaCommandPrefix.mid(1);
     arguments << QStringLiteral("Manifest.jar") << slashed(patchedFolder) << slashed(workFolder)
-              << fPublishInfo.fullPackageName() << QString::number(FappResource->PackageIndex())
-              << fPublishInfo.appName() << QString::number(FappResource->AppIndex()) << fPublishInfo.appName()
-              << QString::number(FappResource->ShowIndex()) << fPublishInfo.versionName()
-              << QString::number(FappResource->VersionNameIndex());
-    if (!publishId.isEmpty())
-        arguments << publishId;
-    arguments << QString::number(FappResource->ServiceIndex());
+              << QLatin1Char('@') + valuesFile;
 
     const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
         GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kManifestToolMs);
+    QFile::remove(valuesFile);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
     // A tool that ended without writing the manifest must not give an APK
@@ -206,7 +224,13 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
         throw QuilloraError(problem);
     if (!labelProblem(fPublishInfo.appName()).isEmpty())
         doPublishMessage(Msg(MessageId::LabelUnusual, { fPublishInfo.appName() }));
-    if (!versionCodeProblem(fPublishInfo.versionCode()).isEmpty()) {
+    if (fPublishInfo.versionCode() < 0) {
+        // Android compares the code as an unsigned 32-bit number: a negative
+        // one sits above every code of 0 or more.
+        const qint64 code = fPublishInfo.versionCode();
+        doPublishMessage(Msg(MessageId::VersionCodeNegative,
+            { code, QString::number(quint32(code)), code, kLowestVersionCode, kHighestVersionCode }));
+    } else if (!versionCodeProblem(fPublishInfo.versionCode()).isEmpty()) {
         doPublishMessage(Msg(
             MessageId::VersionCodeUnusual, { fPublishInfo.versionCode(), kLowestVersionCode, kHighestVersionCode }));
     }
@@ -237,9 +261,13 @@ QString TPublish::PublishApplication(int appType, const QString &publishId)
     copyResources(workFolder, publishId);
     doPublishMessage(Msg(MessageId::PhotosAdded));
     doPublishMessage(Msg(MessageId::Packing));
-    const QString archive = zipApplication(workFolder, fPublishInfo.destPath());
-    if (archive.isEmpty())
-        throw QuilloraError(Msg(MessageId::PackingFailed));
+    QString packingProblem;
+    const QString archive = zipApplication(workFolder, fPublishInfo.destPath(), &packingProblem);
+    if (archive.isEmpty()) {
+        throw QuilloraError(packingProblem.isEmpty()
+                ? Msg(MessageId::PackingFailed)
+                : Msg(MessageId::PackingFailed) + QLatin1Char('\n') + packingProblem);
+    }
     doPublishMessage(Msg(MessageId::SigningWithKeyStore, { fPublishInfo.storeFile() }));
     doPublishMessage(Msg(MessageId::SigningAndAligning));
     signApk(archive);

@@ -64,9 +64,27 @@ bool TImageInfoList::loadFromNode(const TXmlHelper *xmlTool, const QDomElement &
         return false;
     if (wallpaperRoot.isNull())
         return true;
+    // An external entity is never fetched: an entry that names one reads
+    // as empty, which would pass without a word.
+    QString externalEntity;
+    const QDomNamedNodeMap entities = wallpaperRoot.ownerDocument().doctype().entities();
+    for (int i = 0; i < entities.count() && externalEntity.isEmpty(); ++i) {
+        const QDomEntity entity = entities.item(i).toEntity();
+        if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+            externalEntity = entity.nodeName();
+    }
+    int number = 0;
     for (QDomElement node = wallpaperRoot.firstChildElement(kImageInfoNode); !node.isNull();
          node = node.nextSiblingElement(kImageInfoNode)) {
+        ++number;
+        QString entity = externalEntity;
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (child.isEntityReference())
+                entity = child.nodeName();
+        }
         QString path = entryPath(node);
+        if (path.isEmpty() && !entity.isEmpty())
+            throw QuilloraError(Msg(MessageId::PhotoEntryIsEntity, { number, entity }));
         // An entry without a path stays one: the wallpaper keeps as many
         // entries as its file has, also when it is saved again.
         if (path.isEmpty()) {

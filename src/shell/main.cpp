@@ -7,6 +7,7 @@
 #include "shell/instancechannel.h"
 #include "shell/startup.h"
 #include "shell/windowactivation.h"
+#include "util/fileerror.h"
 #include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "util/paths.h"
@@ -55,6 +56,7 @@ bool asksHelpOrVersion(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeSignal();
     if (asksHelpOrVersion(argc, argv)) {
         QCoreApplication terminal(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("quillora"));

@@ -12,7 +12,10 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,10 +56,26 @@ bool diskNearlyFull(const QString &path)
         && storage.bytesAvailable() < kNearlyFullBytes;
 }
 
+// The file-size limit in words, with the limit itself: "File too large"
+// alone reads as a fault of the file.
+QString fileSizeLimitReason()
+{
+    rlimit limit{};
+    const bool known = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    return Msg(
+        MessageId::FileSizeLimitReached, { known ? QString::number(quint64(limit.rlim_cur)) : QStringLiteral("?") });
+}
+
 QString bestReason(const QString &path, const QStringList &reasons, int savedErrno)
 {
     if (savedErrno == ENOSPC || savedErrno == EDQUOT)
         return Msg(MessageId::DiskFull);
+    if (savedErrno == EFBIG)
+        return fileSizeLimitReason();
+    for (const QString &reason : reasons) {
+        if (reason.contains(systemReason(EFBIG), Qt::CaseInsensitive))
+            return fileSizeLimitReason();
+    }
     for (const QString &reason : reasons) {
         if (namesFullDisk(reason))
             return Msg(MessageId::DiskFull);
@@ -69,10 +88,27 @@ QString bestReason(const QString &path, const QStringList &reasons, int savedErr
         return systemReason(savedErrno);
     if (diskNearlyFull(path))
         return Msg(MessageId::DiskFull);
+    // A write that failed for no stated reason (a buffered one: the
+    // system's error number is gone by then) in a session with a file-size
+    // limit: the limit is what it met.
+    if (rlimit limit{}; getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return fileSizeLimitReason();
     return reasons.isEmpty() ? QString() : reasons.last();
 }
 
 } // namespace
+
+QString NameFileSizeLimit(const QString &text)
+{
+    if (!text.contains(systemReason(EFBIG), Qt::CaseInsensitive))
+        return text;
+    return text.trimmed() + QLatin1Char('\n') + fileSizeLimitReason();
+}
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool IsUnknownReason(const QString &reason)
 {

@@ -25,6 +25,21 @@ QString PathFailureReason(const QString &path, int savedErrno = 0);
  */
 QString FolderWriteProblem(const QString &folder);
 
+/**
+ * Has a write beyond this session's file-size limit (`ulimit -f`) fail with
+ * EFBIG, whose reason is then said, instead of ending the program silently
+ * by SIGXFSZ. Called first thing by each program; the tools it starts (the
+ * Java tools, zipalign) inherit the ignored signal and fail as plainly.
+ */
+void ignoreFileSizeSignal();
+
+/**
+ * text (what a tool or a library said, in its own words) with the
+ * file-size limit named after it where text says that a file grew too
+ * large (the system's EFBIG); text as it is otherwise.
+ */
+QString NameFileSizeLimit(const QString &text);
+
 /** True for a reason that says nothing ("Unknown error", empty). */
 bool IsUnknownReason(const QString &reason);
 

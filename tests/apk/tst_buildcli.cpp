@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -49,18 +50,28 @@ QString writePhoto(const QTemporaryDir &dir, const QString &name)
 struct BuildRun
 {
     bool finished = false;
+    bool crashed = false;
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-BuildRun runBuild(const QStringList &arguments, const QString &program = kProgramDir + QStringLiteral("quillora-build"))
+BuildRun runBuild(const QStringList &arguments, const QString &program = kProgramDir + QStringLiteral("quillora-build"),
+    rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     QProcess build;
     build.setProcessChannelMode(QProcess::SeparateChannels);
+    if (fileSizeLimit != RLIM_INFINITY) {
+        // As "ulimit -f" in the shell the build is started from.
+        build.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{ fileSizeLimit, fileSizeLimit };
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
     build.start(program, arguments);
     BuildRun run;
     run.finished = build.waitForFinished(180000);
+    run.crashed = build.exitStatus() == QProcess::CrashExit;
     run.exitCode = build.exitCode();
     run.out = QString::fromLocal8Bit(build.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(build.readAllStandardError());
@@ -165,6 +176,112 @@ private Q_SLOTS:
         QCOMPARE(build.exitCode, 1);
         QVERIFY2(
             err.contains(Msg(MessageId::NoPhotoFound, { project, gone.join(QLatin1Char('\n')) })), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(apk));
+    }
+
+    // A label longer than one argument of a command line may be (128 KB)
+    // reaches the manifest whole: the values go to the Java tool in a file.
+    void longLabelsAreBuilt_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("past one argument's limit") << QString(140 * 1024, QLatin1Char('w'));
+        QTest::newRow("letters of two bytes") << QString(70 * 1024, QChar(0xE9)) + QStringLiteral("!");
+    }
+    void longLabelsAreBuilt()
+    {
+        QFETCH(QString, label);
+        QTemporaryDir dir;
+        const QString project = writeProject(dir, { writePhoto(dir, QStringLiteral("a.jpg")) }, label);
+        const QString apk = dir.filePath(QStringLiteral("beach.apk"));
+        const BuildRun build = runBuild({ project, QStringLiteral("-o"), apk });
+        QVERIFY(build.finished);
+        QVERIFY2(build.exitCode == 0, qPrintable(build.err.left(2000)));
+        QProcess manifest;
+        manifest.start(QStringLiteral("aapt"),
+            { QStringLiteral("dump"), QStringLiteral("xmltree"), apk, QStringLiteral("AndroidManifest.xml") });
+        QVERIFY(manifest.waitForFinished(60000));
+        QVERIFY(manifest.readAllStandardOutput().contains(QByteArray("\"" + label.toUtf8() + "\"")));
+    }
+
+    // Under a file-size limit ("ulimit -f") the build is not ended by
+    // SIGXFSZ without a word: it names the limit and leaves no APK, whether
+    // our own writer, zipalign or the Java signer meets it.
+    void fileSizeLimitIsSaid_data()
+    {
+        QTest::addColumn<int>("percentOfApk");
+        QTest::newRow("a tenth of the APK") << 10;
+        QTest::newRow("half the APK") << 50;
+        QTest::newRow("just under the APK") << 99;
+    }
+    void fileSizeLimitIsSaid()
+    {
+        QFETCH(int, percentOfApk);
+        QTemporaryDir dir;
+        QImage noise(1200, 900, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        }
+        const QString photo = dir.filePath(QStringLiteral("noise.png"));
+        QVERIFY(noise.save(photo));
+        const QString project = writeProject(dir, { photo });
+        const QString whole = dir.filePath(QStringLiteral("whole.apk"));
+        const BuildRun unlimited = runBuild({ project, QStringLiteral("-o"), whole });
+        QVERIFY2(unlimited.finished && unlimited.exitCode == 0, qPrintable(unlimited.err));
+        const auto limit = rlim_t(QFileInfo(whole).size() * percentOfApk / 100);
+
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+        const QString apk = dir.filePath(QStringLiteral("out/beach.apk"));
+        const BuildRun build =
+            runBuild({ project, QStringLiteral("-o"), apk }, kProgramDir + QStringLiteral("quillora-build"), limit);
+        QVERIFY(build.finished);
+        QVERIFY2(!build.crashed, "ended by a signal");
+        QCOMPARE(build.exitCode, 1);
+        QVERIFY2(build.err.contains(Msg(MessageId::FileSizeLimitReached, { QString::number(limit) })),
+            qPrintable(build.out + build.err));
+        QVERIFY(
+            QDir(dir.filePath(QStringLiteral("out"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // A project that lists no photo builds nothing and says why: no
+    // <wallpapers> element, an empty one, or a photo entry that is an
+    // entity Quillora does not fetch (which read as an empty entry).
+    void projectWithoutPhotoIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("prologue");
+        QTest::addColumn<QByteArray>("wallpapers");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no wallpapers element") << QByteArray() << QByteArray() << "no photo";
+        QTest::newRow("an empty wallpapers element") << QByteArray() << QByteArray("<wallpapers/>") << "no photo";
+        QTest::newRow("an entry without a path")
+            << QByteArray() << QByteArray("<wallpapers><imageInfo/></wallpapers>") << "no photo";
+        QTest::newRow("an external entity")
+            << QByteArray("<!DOCTYPE project [<!ENTITY photo SYSTEM \"{photo}\">]>")
+            << QByteArray("<wallpapers><imageInfo>&photo;</imageInfo></wallpapers>") << "entity";
+    }
+    void projectWithoutPhotoIsRefused()
+    {
+        QFETCH(QByteArray, prologue);
+        QFETCH(QByteArray, wallpapers);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString photo = writePhoto(dir, QStringLiteral("a.jpg"));
+        prologue.replace("{photo}", QFile::encodeName(photo));
+        const QString project = dir.filePath(QStringLiteral("beach.xml"));
+        writeFile(project,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + prologue
+                + "<project><config><ApplicationName>Beach</ApplicationName><packageName>CLITEST</packageName>"
+                  "<PackagePrefix>com.lumra.wallpaper</PackagePrefix><VersionCode>1</VersionCode>"
+                  "<VersionName>1.0</VersionName></config>"
+                + wallpapers + "</project>");
+        const QString apk = dir.filePath(QStringLiteral("beach.apk"));
+        const BuildRun build = runBuild({ project, QStringLiteral("-o"), apk });
+        QVERIFY(build.finished);
+        QCOMPARE(build.exitCode, 1);
+        const QString expected = said == QLatin1String("entity")
+            ? Msg(MessageId::PhotoEntryIsEntity, { 1, QStringLiteral("photo") })
+            : Msg(MessageId::WallpaperHasNoPhoto, { project });
+        QVERIFY2(build.err.contains(expected), qPrintable(build.out + build.err));
         QVERIFY(!QFileInfo::exists(apk));
     }
 

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <climits>
+
 /*
  * The wallpaper details dialog: what it shows, how it checks the fields as
  * they are typed (by the build's own rules), and what it writes back.
@@ -152,6 +154,15 @@ private Q_SLOTS:
                               << Msg(MessageId::VersionCodeUnusual,
                                      { 0, TPublish::kLowestVersionCode, TPublish::kHighestVersionCode });
         QTest::newRow("name") << "Fine" << 1 << "" << Msg(MessageId::VersionNameUnusual, { "" });
+        // Android reads the code as unsigned: -5 is above every code of 0 or more.
+        QTest::newRow("negative code") << "Fine" << -5 << "1.0"
+                                       << Msg(MessageId::VersionCodeNegative,
+                                              { -5, "4294967291", -5, TPublish::kLowestVersionCode,
+                                                  TPublish::kHighestVersionCode });
+        QTest::newRow("lowest code") << "Fine" << int(INT_MIN) << "1.0"
+                                     << Msg(MessageId::VersionCodeNegative,
+                                            { int(INT_MIN), "2147483648", int(INT_MIN), TPublish::kLowestVersionCode,
+                                                TPublish::kHighestVersionCode });
     }
     void buildNotesWhatTheDialogRefuses()
     {

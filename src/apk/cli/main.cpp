@@ -10,6 +10,7 @@
 #include "project/projectfile.h"
 #include "project/wallpaper.h"
 #include "util/error.h"
+#include "util/fileerror.h"
 #include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "util/paths.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
 {
     // A closed output gives write errors, not the end of the build.
     std::signal(SIGPIPE, SIG_IGN);
+    ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     KeepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
@@ -102,8 +105,12 @@ int main(int argc, char **argv)
                     { QDir::toNativeSeparators(project), LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
             return 1;
         }
-        if (images.imageCount() == 0)
-            printLine(stderr, Msg(MessageId::BuildNoPhotosFound));
+        // A wallpaper with no photo is none: nothing is built.
+        const QStringList photoPaths = images.imagePaths();
+        if (std::all_of(photoPaths.cbegin(), photoPaths.cend(), [](const QString &path) { return path.isEmpty(); })) {
+            printLine(stderr, Msg(MessageId::WallpaperHasNoPhoto, { QDir::toNativeSeparators(project) }));
+            return 1;
+        }
         // The output is checked before anything is built: a build never
         // ends by replacing one of its own inputs.
         const QString refusal =

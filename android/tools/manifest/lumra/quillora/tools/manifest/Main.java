@@ -1,11 +1,17 @@
 package lumra.quillora.tools.manifest;
 
 import java.io.IOException;
+import java.nio.ByteBuffer;
+import java.nio.charset.CharacterCodingException;
+import java.nio.charset.CodingErrorAction;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.InvalidPathException;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
 import java.util.LinkedHashMap;
 import java.util.Map;
 
@@ -17,6 +23,11 @@ import lumra.quillora.tools.ToolSupport.ToolFailure;
  * string pool.
  *
  * Usage: IN_DIR OUT_DIR [VALUE INDEX]... [INDEX]
+ *    or: IN_DIR OUT_DIR @FILE
+ *
+ * The second form reads the values and indexes from FILE, each ended by a
+ * NUL byte, in UTF-8: a value (a label of any length) never has to fit on
+ * a command line, whose single arguments the system caps at 128 KB.
  *
  * Reads IN_DIR/AndroidManifest.xml and writes OUT_DIR/AndroidManifest.xml.
  * The last position is optional: a lone trailing index has no value and is
@@ -45,7 +56,10 @@ public final class Main {
             throw new ToolFailure("usage: Manifest.jar IN_DIR OUT_DIR [VALUE INDEX]... [INDEX]");
         Path source = folder(args[0], "input").resolve(MANIFEST);
         Path outFolder = folder(args[1], "output");
-        Map<Integer, String> replacements = replacements(Arrays.copyOfRange(args, 2, args.length));
+        String[] pairs = Arrays.copyOfRange(args, 2, args.length);
+        if (pairs.length == 1 && pairs[0].startsWith("@"))
+            pairs = argumentsFromFile(pairs[0].substring(1));
+        Map<Integer, String> replacements = replacements(pairs);
 
         byte[] bytes;
         try {
@@ -65,6 +79,35 @@ public final class Main {
         } catch (InvalidPathException e) {
             throw new ToolFailure("the " + role + " folder \"" + argument + "\" is not a valid path");
         }
+    }
+
+    /** The arguments a file holds, each ended by a NUL byte, in strict UTF-8. */
+    static String[] argumentsFromFile(String name) throws ToolFailure {
+        byte[] raw;
+        try {
+            raw = Files.readAllBytes(Path.of(name));
+        } catch (IOException | InvalidPathException | OutOfMemoryError e) {
+            throw new ToolFailure("the arguments file \"" + name + "\" cannot be read", e);
+        }
+        List<String> all = new ArrayList<>();
+        int start = 0;
+        for (int i = 0; i < raw.length; ++i) {
+            if (raw[i] != 0)
+                continue;
+            try {
+                all.add(StandardCharsets.UTF_8.newDecoder()
+                                .onMalformedInput(CodingErrorAction.REPORT)
+                                .onUnmappableCharacter(CodingErrorAction.REPORT)
+                                .decode(ByteBuffer.wrap(raw, start, i - start))
+                                .toString());
+            } catch (CharacterCodingException e) {
+                throw new ToolFailure("the arguments file \"" + name + "\" is not UTF-8", e);
+            }
+            start = i + 1;
+        }
+        if (start != raw.length)
+            throw new ToolFailure("the arguments file \"" + name + "\" ends in the middle of a value");
+        return all.toArray(new String[0]);
     }
 
     /** The (value, index) pairs after the two folders, in order. */
