@@ -4,9 +4,11 @@
 #include "util/paths.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -130,41 +132,77 @@ QString InstanceSocketPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Quillora.socket");
 }
 
-TInstanceServer::TInstanceServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
+TInstanceServer::TInstanceServer(QObject *parent)
+    : QObject(parent), m_server(new QLocalServer(this)), m_watch(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &TInstanceServer::accept);
+    m_watch->setInterval(kWatchMs);
+    connect(m_watch, &QTimer::timeout, this, &TInstanceServer::keepDoorOpen);
 }
 
 bool TInstanceServer::listen()
 {
-    const QString path = InstanceSocketPath();
-    if (path.isEmpty()) {
+    m_path = InstanceSocketPath();
+    if (m_path.isEmpty()) {
         qWarning("No folder private to the user holds the socket for later starts.");
         return false;
     }
+    const bool open = openDoor(true);
+    // Whatever closes the door later (too many open files at one moment,
+    // a removed socket), it opens again.
+    m_watch->start();
+    return open;
+}
+
+bool TInstanceServer::openDoor(bool warn)
+{
+    m_server->close();
     // Whoever holds the lock owns the name: a socket left there by a copy
     // that crashed goes.
-    QLocalServer::removeServer(path);
-    if (!m_server->listen(path)) {
-        qWarning("Later starts cannot reach this copy: %s", qPrintable(m_server->errorString()));
+    QLocalServer::removeServer(m_path);
+    if (!m_server->listen(m_path)) {
+        if (warn)
+            qWarning("Later starts cannot reach this copy: %s", qPrintable(m_server->errorString()));
         return false;
     }
     return true;
 }
 
+void TInstanceServer::keepDoorOpen()
+{
+    if (m_server->isListening() && QFileInfo(m_path).exists())
+        return;
+    // Said once while it stays closed, not each second.
+    m_warnedClosed = !openDoor(!m_warnedClosed);
+}
+
 void TInstanceServer::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        // The oldest connection makes room: a later start's comes last.
+        if (m_connections.size() >= kMaxConnections)
+            drop(m_connections.first());
+        m_connections << socket;
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+        QTimer::singleShot(kRequestTimeMs, socket, [this, socket] { drop(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
         readRequest(socket);
     }
+}
+
+void TInstanceServer::drop(QLocalSocket *socket)
+{
+    if (!m_connections.removeOne(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void TInstanceServer::readRequest(QLocalSocket *socket)
@@ -172,14 +210,14 @@ void TInstanceServer::readRequest(QLocalSocket *socket)
     // The request stays in the socket's buffer until it is whole.
     const qint64 available = socket->bytesAvailable();
     if (available > kMaxRequestBytes) {
-        socket->abort();
+        drop(socket);
         return;
     }
     const QByteArray data = socket->peek(available);
     const int version = data.startsWith(kGreeting2) ? 2 : data.startsWith(kGreeting1) ? 1 : 0;
     if (version == 0) {
         if (!kGreeting1.startsWith(data) && !kGreeting2.startsWith(data))
-            socket->abort();
+            drop(socket);
         return;
     }
     const QByteArray body = data.mid(kGreeting1.size());

@@ -2,6 +2,7 @@
 
 #include "shell/windowactivation.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 /** How the running copy answered a later start. */
 enum class THandOver {
@@ -60,6 +62,20 @@ public:
 
     /** The largest request read: the paths of many thousand files. */
     static constexpr qint64 kMaxRequestBytes = qint64(4) << 20;
+    /**
+     * The most connections kept open at once; the oldest goes for a newer
+     * one, so that connections held open cannot bring the window to its
+     * open-file limit nor keep a later start out.
+     */
+    static constexpr int kMaxConnections = 16;
+    /** How long a connection may take to send its request: a later start sends it at once. */
+    static constexpr int kRequestTimeMs = 5000;
+    /** How often the door is looked at, and opened again where it closed (as Qt's server does when a connection
+     * cannot be taken: too many open files) or its socket was removed. */
+    static constexpr int kWatchMs = 1000;
+
+    /** The connections open now. */
+    int openConnections() const { return int(m_connections.size()); }
 
 Q_SIGNALS:
     /** A later start's request was answered: (absolute paths, the desktop's token). */
@@ -68,8 +84,15 @@ Q_SIGNALS:
 private:
     void accept();
     void readRequest(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
+    bool openDoor(bool warn);
+    void keepDoorOpen();
 
     QLocalServer *m_server;
+    QTimer *m_watch;
+    QString m_path;
+    bool m_warnedClosed = false;
+    QList<QLocalSocket *> m_connections; // oldest first
     std::function<THandOver(const THandOverRequest &)> m_receiver;
 };
 

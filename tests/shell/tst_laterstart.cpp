@@ -27,13 +27,16 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -45,6 +48,38 @@ namespace {
 template <size_t N> QByteArray raw(const char (&data)[N])
 {
     return QByteArray(data, qsizetype(N - 1));
+}
+
+// A client that sends the start of a request and keeps the connection
+// open; -1 when no connection could be made.
+int halfSentRequest(const QByteArray &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    const QByteArray part("quillora-open 2\nfile=/half");
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::send(fd, part.constData(), size_t(part.size()), MSG_NOSIGNAL) != part.size()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True once the other end has closed the connection.
+bool closedByPeer(int fd)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -282,6 +317,71 @@ private Q_SLOTS:
         QVERIFY(m_taken.first().activation == sent.activation);
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
         QCOMPARE(received.last().first().toStringList(), sent.paths);
+    }
+
+    // Connections held open, however many, neither keep a later start out
+    // nor close the door for good: at most kMaxConnections stay open, each
+    // for a bounded time, and a door that met the open-file limit (where
+    // Qt's server closes) opens again.
+    void heldConnectionsNeverCloseTheDoor_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<bool>("toFileLimit");
+        QTest::newRow("a few half-sent requests") << 4 << false;
+        QTest::newRow("many half-sent requests") << 200 << false;
+        QTest::newRow("up to the open-file limit") << 2000 << true;
+    }
+    void heldConnectionsNeverCloseTheDoor()
+    {
+        QFETCH(int, held);
+        QFETCH(bool, toFileLimit);
+        recordRequests();
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        std::vector<int> clients;
+        auto release = qScopeGuard([&clients, &before] {
+            for (const int fd : clients)
+                ::close(fd);
+            clients.clear();
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        });
+        if (toFileLimit) {
+            rlimit lowered = before;
+            lowered.rlim_cur = rlim_t(openFileCount() + 60);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        }
+        const QByteArray path = QFile::encodeName(InstanceSocketPath());
+        for (int i = 0; i < held; ++i) {
+            const int fd = halfSentRequest(path);
+            if (fd < 0)
+                break;
+            clients.push_back(fd);
+            QCoreApplication::processEvents(); // the door takes them as they come
+        }
+        QTRY_VERIFY(m_server->openConnections() <= TInstanceServer::kMaxConnections);
+        if (toFileLimit) {
+            // The door met the limit while these were held, and Qt's server closed it.
+            QTRY_VERIFY(!QFileInfo::exists(InstanceSocketPath()));
+            release.dismiss();
+            for (const int fd : clients)
+                ::close(fd);
+            clients.clear();
+            ::setrlimit(RLIMIT_NOFILE, &before);
+        }
+
+        const THandOverRequest sent{ { QStringLiteral("/photos/a.jpg") }, {} };
+        QString error;
+        const QFuture<THandOver> answer =
+            QtConcurrent::run([&error, sent] { return SendToRunningInstance(sent, 10000, &error); });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
+        QVERIFY2(answer.result() == THandOver::Taken, qPrintable(error));
+        QCOMPARE(m_taken.size(), 1);
+        QCOMPARE(m_taken.first().paths, sent.paths);
+
+        // What was held is closed within the time a request may take.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(clients.cbegin(), clients.cend(), closedByPeer), TInstanceServer::kRequestTimeMs * 4);
+        QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
     // A later start of this version still hands its files to a running copy
