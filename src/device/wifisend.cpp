@@ -14,6 +14,13 @@
 
 #include <array>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
+
 namespace {
 
 bool g_loopbackForTests = false;
@@ -47,6 +54,24 @@ QString defaultRouteInterface()
 QByteArray statusLine(int status, const QByteArray &reason)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+}
+
+// How often a download whose every byte is with the kernel is looked at
+// until the phone has acknowledged them all.
+constexpr int kDrainCheckMs = 20;
+
+// The bytes the kernel still holds for the peer: not sent, or sent and not
+// acknowledged. -1 where it cannot tell.
+qint64 unacknowledgedBytes(int fd)
+{
+#ifdef SIOCOUTQ
+    int queued = 0;
+    if (fd >= 0 && ::ioctl(fd, SIOCOUTQ, &queued) == 0)
+        return queued;
+#else
+    Q_UNUSED(fd);
+#endif
+    return -1;
 }
 
 // What every answer carries: nothing is kept, sniffed, referred to or reused.
@@ -125,13 +150,29 @@ QList<TWifiAddress> WifiSendAddresses()
 
 struct TWifiSend::Connection
 {
+    ~Connection()
+    {
+        if (socketCopy >= 0)
+            ::close(socketCopy);
+    }
+
     QString peer;
     QByteArray buffer;
     QTimer *timer = nullptr;
+    quint64 order = 0;
     bool answered = false;
+    // Its request names the token: a phone that scanned the code, not a
+    // stranger, whom a newer connection may push out when all are taken.
+    bool hasToken = false;
     bool streaming = false;
+    bool handedAll = false;
     bool complete = false;
     qint64 sent = 0;
+    // A second descriptor of the download's socket, which outlives Qt's
+    // closing of its own when the peer goes: what the kernel still holds
+    // for the peer is read from it.
+    int socketCopy = -1;
+    QTimer *drain = nullptr;
 };
 
 TWifiSend::TWifiSend(QObject *parent) : QObject(parent)
@@ -234,12 +275,27 @@ void TWifiSend::acceptConnections()
         // Only the listening address's own network may ask, a few at a time.
         const QHostAddress peer = socket->peerAddress();
         const bool local = peer.isInSubnet(m_address.address, m_address.prefixLength);
+        // With every slot taken, the oldest connection that has not named
+        // the token makes room: slow strangers cannot keep the phone out.
+        if (!m_over && local && m_connections.size() >= m_limits.maxConnections) {
+            QTcpSocket *oldest = nullptr;
+            quint64 oldestOrder = 0;
+            for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+                if (!it.value()->hasToken && (!oldest || it.value()->order < oldestOrder)) {
+                    oldest = it.key();
+                    oldestOrder = it.value()->order;
+                }
+            }
+            if (oldest)
+                dropConnection(oldest);
+        }
         if (m_over || !local || m_connections.size() >= m_limits.maxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto state = std::make_shared<Connection>();
+        state->order = ++m_connectionCount;
         state->peer = peer.toString();
         state->timer = new QTimer(socket);
         state->timer->setSingleShot(true);
@@ -262,15 +318,19 @@ void TWifiSend::readRequest(QTcpSocket *socket)
     if (!state || state->answered || m_over)
         return;
     state->buffer += socket->read(m_limits.maxHeaderBytes + 1 - state->buffer.size());
+    const QByteArray tokenPath = " /" + m_token.toLatin1() + '/';
+    state->hasToken = (state->buffer.startsWith("GET") || state->buffer.startsWith("HEAD"))
+        && state->buffer.indexOf(tokenPath) == (state->buffer.startsWith("GET") ? 3 : 4);
     const int end = state->buffer.indexOf("\r\n\r\n");
     const bool tooLarge = end < 0 && state->buffer.size() > m_limits.maxHeaderBytes;
     if (end < 0 && !tooLarge)
         return;
-    // A request, whole or too large: each counts.
     state->answered = true;
     state->timer->stop();
-    ++m_requests;
-    if (m_requests > m_limits.maxRequests) {
+    // Requests that name the token count towards the bound; those of
+    // strangers, who cannot know it, get their 404 and never end the offer
+    // for the phone.
+    if (state->hasToken && ++m_requests > m_limits.maxRequests) {
         finish(StopReason::TooManyRequests);
         return;
     }
@@ -280,21 +340,23 @@ void TWifiSend::readRequest(QTcpSocket *socket)
     }
     const QByteArray head = state->buffer.left(end);
     state->buffer.clear();
-    const int lineEnd = head.indexOf("\r\n");
-    answer(socket, lineEnd < 0 ? head : head.left(lineEnd), lineEnd < 0 ? QByteArray() : head.mid(lineEnd + 2));
+    answer(socket, head);
 }
 
-void TWifiSend::answer(QTcpSocket *socket, const QByteArray &requestLine, const QByteArray &headers)
+WifiRequest ReadWifiRequest(const QByteArray &head, const QByteArray &token, const QByteArray &fileName)
 {
-    const auto badRequest = [&] { sendSmall(socket, 400, "Bad Request", "text/plain", "Bad request\n", false); };
+    const int lineEnd = head.indexOf("\r\n");
+    const QByteArray requestLine = lineEnd < 0 ? head : head.left(lineEnd);
+    const QByteArray headers = lineEnd < 0 ? QByteArray() : head.mid(lineEnd + 2);
+    WifiRequest request;
     // "METHOD SP target SP HTTP/1.x", visible ASCII only.
     for (const char c : requestLine) {
         if (c < 0x20 || c > 0x7e)
-            return badRequest();
+            return request;
     }
     const QList<QByteArray> parts = requestLine.split(' ');
     if (parts.size() != 3 || (parts.at(2) != "HTTP/1.1" && parts.at(2) != "HTTP/1.0"))
-        return badRequest();
+        return request;
     // No body is read: a request that announces one is refused, and so
     // is a header line that is not "name: value".
     const QList<QByteArray> lines = headers.isEmpty() ? QList<QByteArray>() : headers.split('\n');
@@ -302,29 +364,47 @@ void TWifiSend::answer(QTcpSocket *socket, const QByteArray &requestLine, const 
         const QByteArray field = line.endsWith('\r') ? line.chopped(1) : line;
         const int colon = field.indexOf(':');
         if (colon <= 0 || field.contains('\r') || field.startsWith(' ') || field.startsWith('\t'))
-            return badRequest();
+            return request;
         const QByteArray name = field.left(colon).trimmed().toLower();
         const QByteArray value = field.mid(colon + 1).trimmed();
         if (name == "transfer-encoding" || (name == "content-length" && value != "0"))
-            return badRequest();
+            return request;
     }
     const QByteArray &method = parts.at(0);
-    const bool head = method == "HEAD";
-    if (method != "GET" && !head)
-        return sendSmall(socket, 405, "Method Not Allowed", "text/plain", "Method not allowed\n", false);
+    request.headOnly = method == "HEAD";
+    if (method != "GET" && !request.headOnly) {
+        request.asks = WifiRequest::Asks::OtherMethod;
+        return request;
+    }
     // The path is compared byte for byte as it came: nothing is decoded,
     // so no spelling of another path can reach anything.
-    const QByteArray page = '/' + m_token.toLatin1() + '/';
+    const QByteArray page = '/' + token + '/';
     const QByteArray &target = parts.at(1);
+    request.asks = target == page   ? WifiRequest::Asks::Page
+        : target == page + fileName ? WifiRequest::Asks::Apk
+                                    : WifiRequest::Asks::Nothing;
+    return request;
+}
+
+void TWifiSend::answer(QTcpSocket *socket, const QByteArray &head)
+{
+    const WifiRequest request = ReadWifiRequest(head, m_token.toLatin1(), m_fileName.toLatin1());
     auto *state = m_connections.value(socket).get();
-    if (target == page) {
-        if (!head)
+    switch (request.asks) {
+    case WifiRequest::Asks::Malformed:
+        return sendSmall(socket, 400, "Bad Request", "text/plain", "Bad request\n", false);
+    case WifiRequest::Asks::OtherMethod:
+        return sendSmall(socket, 405, "Method Not Allowed", "text/plain", "Method not allowed\n", false);
+    case WifiRequest::Asks::Page:
+        if (!request.headOnly)
             Q_EMIT logLine(Msg(MessageId::WifiPageOpened, { state->peer }));
-        return sendSmall(socket, 200, "OK", "text/html; charset=utf-8", m_page, head);
+        return sendSmall(socket, 200, "OK", "text/html; charset=utf-8", m_page, request.headOnly);
+    case WifiRequest::Asks::Apk:
+        return sendApk(socket, request.headOnly);
+    case WifiRequest::Asks::Nothing:
+        break;
     }
-    if (target == page + m_fileName.toLatin1())
-        return sendApk(socket, head);
-    sendSmall(socket, 404, "Not Found", "text/plain", "Not found\n", head);
+    sendSmall(socket, 404, "Not Found", "text/plain", "Not found\n", request.headOnly);
 }
 
 void TWifiSend::sendSmall(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &contentType,
@@ -360,6 +440,7 @@ void TWifiSend::sendApk(QTcpSocket *socket, bool headOnly)
     }
     Q_EMIT logLine(Msg(MessageId::WifiDownloadStarted, { state->peer }));
     state->streaming = true;
+    state->socketCopy = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
     pumpApk(socket);
 }
 
@@ -382,8 +463,37 @@ void TWifiSend::pumpApk(QTcpSocket *socket)
     }
     if (state->sent < m_apkSize || socket->bytesToWrite() > 0)
         return;
-    // Every byte has left: one complete download, and the offer is over.
+    // Every byte is with the kernel; the phone has it once it has
+    // acknowledged them all.
+    if (!state->handedAll) {
+        state->handedAll = true;
+        state->drain = new QTimer(socket);
+        state->drain->setInterval(kDrainCheckMs);
+        connect(state->drain, &QTimer::timeout, this, [this, socket] { checkReceived(socket); });
+        state->drain->start();
+    }
+    checkReceived(socket);
+}
+
+void TWifiSend::checkReceived(QTcpSocket *socket)
+{
+    auto *state = m_connections.value(socket).get();
+    if (!state || !state->handedAll || state->complete || m_over)
+        return;
+    // Without the kernel's count, what it took counts as received.
+    const qint64 unacknowledged = unacknowledgedBytes(state->socketCopy);
+    if (unacknowledged > 0)
+        return;
+    completeDownload(socket);
+}
+
+void TWifiSend::completeDownload(QTcpSocket *socket)
+{
+    auto *state = m_connections.value(socket).get();
+    // One complete download, and the offer is over.
     state->complete = true;
+    if (state->drain)
+        state->drain->stop();
     const QString peer = state->peer;
     Q_EMIT logLine(Msg(MessageId::WifiDownloaded, { peer }));
     Q_EMIT downloaded(peer);
@@ -392,6 +502,12 @@ void TWifiSend::pumpApk(QTcpSocket *socket)
 
 void TWifiSend::dropConnection(QTcpSocket *socket)
 {
+    // A phone that closes once it has acknowledged the last byte has the APK.
+    if (auto *streaming = m_connections.value(socket).get(); streaming && streaming->handedAll && !streaming->complete
+        && !m_over && unacknowledgedBytes(streaming->socketCopy) == 0) {
+        completeDownload(socket);
+        return;
+    }
     const std::shared_ptr<Connection> kept = m_connections.take(socket);
     if (!kept)
         return;

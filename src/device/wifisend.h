@@ -41,6 +41,23 @@ QList<TWifiAddress> WifiSendAddresses();
  */
 QString WifiFileName(const QString &name);
 
+/** What a request to the offer asks for, as ReadWifiRequest reads it. */
+struct WifiRequest
+{
+    enum class Asks { Malformed, OtherMethod, Page, Apk, Nothing };
+    Asks asks = Asks::Malformed;
+    bool headOnly = false;
+};
+
+/**
+ * Reads head, a request's line and headers up to (not with) the empty line
+ * that ends them, for the offer whose page is "/<token>/" and whose APK is
+ * "/<token>/<fileName>": strictly (visible ASCII in the request line, GET
+ * or HEAD, HTTP/1.0 or 1.1, "name: value" headers, no body announced) and
+ * byte for byte, nothing decoded.
+ */
+WifiRequest ReadWifiRequest(const QByteArray &head, const QByteArray &token, const QByteArray &fileName);
+
 /**
  * Offers one built APK once over the local network. The address is
  * "http://<private address>:<port>/<token>/", the token 128 random bits
@@ -49,9 +66,13 @@ QString WifiFileName(const QString &name);
  * request reader is strict and bounded: a request line and headers of at
  * most a few kilobytes within seconds, GET or HEAD, no body, one request per
  * connection, a few connections at a time, only from the listening
- * address's own network, and a bounded number of requests in all. The
- * offer ends after the first complete download, after the time limit (ten
- * minutes), after too many requests, or by stop(); each ending says why.
+ * address's own network, and a bounded number of requests that name the
+ * token (a stranger's guesses get 404 and cannot end the offer; when every
+ * connection is taken, the oldest that has not named the token makes room).
+ * The offer ends after the first complete download (once the phone has
+ * acknowledged every byte: the kernel's unacknowledged count reaches zero,
+ * or the phone closes after it did), after the time limit (ten minutes),
+ * after too many requests, or by stop(); each ending says why.
  * The addresses that open the page and download are logged.
  *
  * Qt's HTTP server module (6.4) is not used: it buffers a request of any
@@ -110,8 +131,10 @@ public:
     QString token() const { return m_token; }
     /** When the offer ends at the latest. */
     QDateTime stopsAt() const { return m_stopsAt; }
-    /** The number of requests answered so far (each connection makes one). */
+    /** The number of requests that named the token so far (each connection makes one). */
     int requestCount() const { return m_requests; }
+    /** The connections open now. */
+    int connectionCount() const { return int(m_connections.size()); }
 
 Q_SIGNALS:
     /** A line for the install log: who opened the page, who downloaded, why the offer ended. */
@@ -125,11 +148,13 @@ private:
     struct Connection;
     void acceptConnections();
     void readRequest(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const QByteArray &requestLine, const QByteArray &headers);
+    void answer(QTcpSocket *socket, const QByteArray &head);
     void sendSmall(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &contentType,
         const QByteArray &body, bool headOnly);
     void sendApk(QTcpSocket *socket, bool headOnly);
     void pumpApk(QTcpSocket *socket);
+    void checkReceived(QTcpSocket *socket);
+    void completeDownload(QTcpSocket *socket);
     void dropConnection(QTcpSocket *socket);
     void finish(StopReason reason);
     QString hostText() const;
@@ -146,6 +171,7 @@ private:
     quint16 m_port = 0;
     QDateTime m_stopsAt;
     int m_requests = 0;
+    quint64 m_connectionCount = 0;
     bool m_over = false;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
 };

@@ -11,11 +11,64 @@
 #include <QTest>
 #include <QUrl>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 const TWifiAddress kLoopback{ QHostAddress(QHostAddress::LocalHost), 8, QStringLiteral("lo"), true };
+
+// Adds what fd has to read now to got; false when nothing came.
+bool receiveSome(int fd, QByteArray &got)
+{
+    char data[4096];
+    const ssize_t n = ::recv(fd, data, sizeof(data), 0);
+    if (n <= 0)
+        return false;
+    got.append(data, n);
+    return true;
+}
+
+int waitingToBeRead(int fd)
+{
+    int waiting = 0;
+    return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+quint16 localPort(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// The bytes the kernel holds for the connection from the server's port to
+// the client's (unsent or unacknowledged), from the kernel's TCP table.
+qint64 sendQueueTowards(quint16 serverPort, quint16 clientPort)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray local = ':' + QByteArray::number(serverPort, 16).toUpper().rightJustified(4, '0');
+    const QByteArray remote = ':' + QByteArray::number(clientPort, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // "sl local rem st tx_queue:rx_queue ..."
+        if (fields.size() > 4 && fields.at(1).endsWith(local) && fields.at(2).endsWith(remote))
+            return fields.at(4).split(':').value(0).toLongLong(nullptr, 16);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -242,23 +295,141 @@ private Q_SLOTS:
         QCOMPARE(runCurl(m_server->apkUrl(), m_dir.path()).status, 0);
     }
 
-    // Someone who tries path after path ends the offer, however fast.
+    // Requests that name the token are counted and end the offer past the
+    // bound; a stranger's guesses, who cannot know the token, get 404 and
+    // do not end it for the phone.
+    void requestsAreCounted_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("the page, again and again") << "/{T}/" << true;
+        QTest::newRow("paths below the token") << "/{T}/guess" << true;
+        QTest::newRow("random tokens") << "/{R}/" << false;
+        QTest::newRow("random tokens, the APK's name") << "/{R}/Beach.apk" << false;
+        QTest::newRow("other paths") << "/guess" << false;
+    }
     void requestsAreCounted()
     {
+        QFETCH(QString, asked);
+        QFETCH(bool, ends);
         TWifiSend::Limits limits;
         limits.maxRequests = 3;
         startServer(limits);
         QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(runCurl(base() + QStringLiteral("/guess%1").arg(i), m_dir.path()).status, 404);
-        QVERIFY(m_server->isServing());
-        QCOMPARE(runCurl(m_server->apkUrl(), m_dir.path()).status, 0);
-        QCOMPARE(stopped.size(), 1);
-        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TooManyRequests);
+        for (int i = 0; i < 6; ++i) {
+            const QString random = QString::number(QRandomGenerator::global()->generate64(), 16);
+            const CurlResult answer =
+                runCurl(base() + path(asked).replace(QStringLiteral("{R}"), random), m_dir.path());
+            if (!m_server->isServing())
+                break;
+            QVERIFY(answer.status == 200 || answer.status == 404);
+        }
+        QCOMPARE(m_server->isServing(), !ends);
+        if (ends) {
+            QCOMPARE(stopped.size(), 1);
+            QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TooManyRequests);
+            return;
+        }
+        const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
+        QVERIFY(apk.body == m_apkBytes);
+        QTRY_COMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::Downloaded);
     }
 
-    // Connections beyond the bound are closed at once, while the others
-    // stay; one that sends nothing is closed when its time is up.
+    // Slow clients that hold every connection without naming the token are
+    // pushed out, oldest first, by the phone's; those that named it (a
+    // phone part-way through its request) keep their place.
+    void slowStrangersCannotHoldTheSlots_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<int>("pageStatus");
+        QTest::newRow("a byte of a request") << QByteArray("G") << 200;
+        QTest::newRow("a guessed token, slowly") << QByteArray("GET /0123456789abcdef") << 200;
+        QTest::newRow("the token, slowly") << QByteArray("GET /{T}/") << 0;
+    }
+    void slowStrangersCannotHoldTheSlots()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(int, pageStatus);
+        TWifiSend::Limits limits;
+        limits.maxConnections = 8;
+        limits.requestTimeoutMs = 10 * 60 * 1000;
+        startServer(limits);
+        held.replace("{T}", m_server->token().toLatin1());
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            holders.push_back(std::make_unique<QTcpSocket>());
+            QSignalSpy connected(holders.back().get(), &QTcpSocket::connected);
+            holders.back()->connectToHost(QStringLiteral("127.0.0.1"), port());
+            QVERIFY(connected.wait(10000));
+            holders.back()->write(held);
+            QTRY_COMPARE(m_server->connectionCount(), i + 1);
+        }
+        QCOMPARE(runCurl(m_server->pageUrl(), m_dir.path()).status, pageStatus);
+        const auto stillOpen = std::count_if(holders.cbegin(), holders.cend(),
+            [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+        // The oldest stranger went; the others are still there.
+        if (pageStatus == 200)
+            QTRY_COMPARE(holders.front()->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(stillOpen >= limits.maxConnections - 1);
+        QVERIFY(m_server->isServing());
+    }
+
+    // A download counts once the phone has every byte, not once the bytes
+    // are handed to the kernel: an APK that fits in the kernel's buffers,
+    // of which the phone read a little and closed, leaves the offer open.
+    void downloadCountsWhenReceived()
+    {
+        QByteArray small(48 * 1024, Qt::Uninitialized);
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(small.data()), small.size() / 4);
+        const QString smallApk = m_dir.filePath(QStringLiteral("small.apk"));
+        {
+            QFile file(smallApk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(small), qint64(small.size()));
+        }
+        m_server = std::make_unique<TWifiSend>();
+        connect(m_server.get(), &TWifiSend::logLine, this, [this](const QString &line) { m_log << line; });
+        QVERIFY(m_server->start(smallApk, QStringLiteral("Beach"), QByteArray("<html></html>"), kLoopback, nullptr));
+        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+
+        // A phone with a small receive buffer that stops reading.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        auto closer = qScopeGuard([fd] { ::close(fd); });
+        const int buffer = 2048;
+        QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer)), 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+        const QByteArray request = "GET /" + m_server->token().toLatin1() + "/Beach.apk HTTP/1.1\r\n\r\n";
+        QTRY_VERIFY(::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size());
+        QByteArray got;
+        QTRY_VERIFY(receiveSome(fd, got) && got.contains("\r\n\r\n") && got.size() >= 600);
+        const qint64 response = got.indexOf("\r\n\r\n") + 4 + small.size();
+        // Every byte has left the program: what the phone read, what waits
+        // in its buffer, and what the kernel still holds for it.
+        QTRY_VERIFY(got.size() + waitingToBeRead(fd) + sendQueueTowards(port(), localPort(fd)) >= response);
+        QVERIFY2(stopped.isEmpty(), "counted as downloaded while the phone had not received it");
+        closer.dismiss();
+        ::close(fd);
+        const QString broken = Msg(MessageId::WifiDownloadBroken, { QStringLiteral("127.0.0.1") });
+        QTRY_VERIFY2(m_log.contains(broken) || !stopped.isEmpty(), qPrintable(m_log.join('\n')));
+        QCOMPARE(stopped.size(), 0);
+        QVERIFY(m_server->isServing());
+
+        // A phone that reads it all has it, and the offer is over.
+        const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
+        QVERIFY(apk.body == small);
+        QTRY_COMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::Downloaded);
+    }
+
+    // No more connections than the bound are open: one beyond it pushes
+    // out the oldest that has not named the token, the others stay; one
+    // that sends nothing is closed when its time is up.
     void idleConnectionsAreBounded()
     {
         TWifiSend::Limits limits;
@@ -271,13 +442,15 @@ private Q_SLOTS:
             socket->connectToHost(QStringLiteral("127.0.0.1"), port());
             QVERIFY(connected.wait(10000));
         }
-        QSignalSpy thirdClosed(&third, &QTcpSocket::disconnected);
+        QTRY_COMPARE(m_server->connectionCount(), 2);
+        QSignalSpy firstClosed(&first, &QTcpSocket::disconnected);
         third.connectToHost(QStringLiteral("127.0.0.1"), port());
-        QVERIFY(thirdClosed.wait(10000));
-        QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
+        QVERIFY(firstClosed.wait(10000));
+        QCOMPARE(m_server->connectionCount(), 2);
         QCOMPARE(second.state(), QAbstractSocket::ConnectedState);
-        first.abort();
+        QCOMPARE(third.state(), QAbstractSocket::ConnectedState);
         second.abort();
+        third.abort();
 
         limits.maxConnections = 8;
         limits.requestTimeoutMs = 300;
