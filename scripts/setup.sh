@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6
   libgl-dev libxkbcommon-dev
-  libzip-dev zipcmp zipmerge ziptool
+  libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libexiv2-dev
   libjpeg62-turbo-dev libheif-dev libheif-examples webp appstream libxcb1-dev libstartup-notification0-dev
   libqrencode-dev

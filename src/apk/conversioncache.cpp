@@ -7,11 +7,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,16 +23,25 @@
 namespace {
 
 constexpr QCryptographicHash::Algorithm kDigest = QCryptographicHash::Blake2b_256;
+constexpr QCryptographicHash::Algorithm kMacHash = QCryptographicHash::Sha256;
 constexpr int kDigestBytes = 32;
+constexpr int kMacBytes = 32;
 // An entry: this mark, the key, the converted photo's length (8 bytes,
-// little-endian) and digest, then the photo.
-constexpr char kMark[] = "QLRCONV1";
+// little-endian) and a MAC of all three and the photo, keyed by the user's
+// secret, then the photo. A digest alone would let anyone who can put a
+// file there (a shared cache folder, a restored backup) have another
+// photo shipped in its place, as long as it is consistent.
+constexpr char kMark[] = "QLRCONV2";
 constexpr int kMarkBytes = 8;
-constexpr int kHeaderBytes = kMarkBytes + kDigestBytes + 8 + kDigestBytes;
-// No converted photo of 8 megapixels comes near this.
-constexpr qint64 kLargestEntry = qint64(256) << 20;
+constexpr int kHeaderBytes = kMarkBytes + kDigestBytes + 8 + kMacBytes;
+// No converted photo of 8 megapixels comes near this; a larger length is
+// refused from the header, before the photo is read.
+constexpr qint64 kLargestPhoto = qint64(64) << 20;
 // A file left by a writer that ended while it wrote.
 constexpr time_t kLeftoverSeconds = time_t(24) * 3600;
+// The user's secret that keys the MAC, in the private data folder.
+const QByteArray kSecretName = QByteArrayLiteral("conversion-cache.key");
+constexpr int kSecretBytes = 32;
 
 QByteArray entryName(const QByteArray &key)
 {
@@ -44,9 +56,83 @@ QByteArray lengthBytes(qint64 length)
     return bytes;
 }
 
+qint64 lengthOf(QByteArrayView bytes)
+{
+    quint64 length = 0;
+    for (int i = 7; i >= 0; --i)
+        length = (length << 8) | quint8(bytes.at(i));
+    return length > quint64(kLargestPhoto) ? -1 : qint64(length);
+}
+
+QByteArray macOf(const QByteArray &secret, QByteArrayView head, QByteArrayView photo)
+{
+    QMessageAuthenticationCode mac(kMacHash, secret);
+    mac.addData(head.data(), head.size());
+    mac.addData(photo.data(), photo.size());
+    return mac.result();
+}
+
+// The user's secret: read, or drawn from the system's generator and kept
+// when there is none yet. Empty when neither can be done, and the cache
+// is then not used.
+QByteArray userSecret()
+{
+    const PrivateFolder folder(GetDataBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora") }, false);
+    if (!folder.isValid())
+        return {};
+    QByteArray secret;
+    if (ReadFolderEntry(folder.fd(), kSecretName, kSecretBytes, &secret) && secret.size() == kSecretBytes)
+        return secret;
+    secret.resize(kSecretBytes);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), kSecretBytes / 4);
+    if (!WriteFolderEntry(folder.fd(), kSecretName, secret))
+        return {};
+    // Another process may have kept its own at the same moment: the one kept wins.
+    QByteArray kept;
+    if (!ReadFolderEntry(folder.fd(), kSecretName, kSecretBytes, &kept) || kept.size() != kSecretBytes)
+        return {};
+    return kept;
+}
+
+// Reads the entry name of the folder open as folderFd: its header first,
+// and the photo only when the file is exactly as long as the header says.
+bool readEntry(int folderFd, const QByteArray &name, QByteArray *entry)
+{
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto readAll = [fd](char *data, qint64 size) {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, data + done, size_t(size - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return true;
+    };
+    struct stat info;
+    bool fine = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && info.st_size >= kHeaderBytes && info.st_size <= kHeaderBytes + kLargestPhoto;
+    if (fine) {
+        entry->resize(kHeaderBytes);
+        fine = readAll(entry->data(), kHeaderBytes);
+    }
+    const qint64 length = fine ? lengthOf(QByteArrayView(*entry).sliced(kMarkBytes + kDigestBytes, 8)) : -1;
+    fine = fine && length >= 0 && info.st_size == kHeaderBytes + length;
+    if (fine) {
+        entry->resize(kHeaderBytes + length);
+        fine = readAll(entry->data() + kHeaderBytes, length);
+    }
+    ::close(fd);
+    return fine;
+}
+
 } // namespace
 
-ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_bound(bound)
+ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_secret(userSecret()), m_bound(bound)
 {
     // Below the cache folder everything is the program's: a link of the
     // user's own there is replaced by a real folder, which loses nothing.
@@ -57,6 +143,9 @@ ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_bound(
         const QString bare = RemoveTrailingBackslash(QDir::cleanPath(folder));
         m_folder = PrivateFolder(ExtractFilePath(bare), { ExtractFileName(bare) }, true);
     }
+    // Without the user's secret nothing could be told sound: no cache.
+    if (m_secret.isEmpty())
+        m_folder = PrivateFolder();
 }
 
 QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule)
@@ -80,13 +169,14 @@ bool ConversionCache::fetch(const QByteArray &key, const QString &target) const
         return false;
     QByteArray entry;
     const QByteArray name = entryName(key);
-    if (!ReadFolderEntry(m_folder.fd(), name, kLargestEntry, &entry) || entry.size() < kHeaderBytes)
+    if (!readEntry(m_folder.fd(), name, &entry))
         return false;
     const QByteArrayView view(entry);
     const QByteArrayView photo = view.sliced(kHeaderBytes);
+    const QByteArrayView head = view.first(kMarkBytes + kDigestBytes + 8);
     if (view.first(kMarkBytes) != QByteArrayView(kMark, kMarkBytes) || view.sliced(kMarkBytes, kDigestBytes) != key
         || view.sliced(kMarkBytes + kDigestBytes, 8) != lengthBytes(photo.size())
-        || view.sliced(kMarkBytes + kDigestBytes + 8, kDigestBytes) != QCryptographicHash::hash(photo, kDigest)) {
+        || view.sliced(head.size(), kMacBytes) != macOf(m_secret, head, photo)) {
         return false;
     }
     QSaveFile file(target);
@@ -107,15 +197,12 @@ bool ConversionCache::store(const QByteArray &key, const QString &converted) con
     if (!OpenRegularFile(file, converted))
         return false;
     const QByteArray photo = file.readAll();
-    if (file.error() != QFileDevice::NoError || photo.isEmpty() || photo.size() + kHeaderBytes > kLargestEntry)
+    if (file.error() != QFileDevice::NoError || photo.isEmpty() || photo.size() > kLargestPhoto)
         return false;
     QByteArray entry;
     entry.reserve(kHeaderBytes + photo.size());
-    entry.append(kMark, kMarkBytes)
-        .append(key)
-        .append(lengthBytes(photo.size()))
-        .append(QCryptographicHash::hash(photo, kDigest))
-        .append(photo);
+    entry.append(kMark, kMarkBytes).append(key).append(lengthBytes(photo.size()));
+    entry.append(macOf(m_secret, entry, photo)).append(photo);
     return WriteFolderEntry(m_folder.fd(), entryName(key), entry);
 }
 

@@ -14,10 +14,15 @@
  * An entry is found by its key: a digest of the photo's content and of the
  * conversion's rule and settings, so an edited photo, or a conversion that
  * changed, finds nothing. Each entry carries its key, its length and a
- * digest of the converted photo, and is checked against all three before it
- * is used: a damaged entry, one put in another's place, or anything but a
+ * MAC of both and the converted photo, keyed by a secret of the user's
+ * kept in the private data folder ("lumra/Quillora/conversion-cache.key"),
+ * and is checked against all three before it is used: a damaged entry, one
+ * put in another's place, one made by anyone without the user's secret
+ * (however consistent), one whose header declares more than a converted
+ * photo can be (refused before the photo is read), or anything but a
  * regular file of this user is never shipped but converted again and
- * replaced. The folder is kept under a bound: the entries used least
+ * replaced. Without the secret (the data folder cannot be had) there is no
+ * cache. The folder is kept under a bound: the entries used least
  * recently go first.
  *
  * One cache may be used from several threads at once; several processes
@@ -53,6 +58,7 @@ public:
     void trim() const;
 
 private:
+    QByteArray m_secret;
     PrivateFolder m_folder;
     qint64 m_bound;
 };

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <zlib.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -24,12 +26,61 @@ namespace {
 constexpr qint64 kLargestEntry = qint64(4) << 20;
 
 const char *const kFolderNames[] = { "normal", "large" };
+// The most a compressed text of an entry may inflate to.
+constexpr qint64 kLargestText = qint64(64) * 1024;
 
 QImage fitted(const QImage &picture, const QSize &box)
 {
     if (picture.width() <= box.width() && picture.height() <= box.height())
         return picture;
     return picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+quint32 bigEndian(const uchar *at)
+{
+    return (quint32(at[0]) << 24) | (quint32(at[1]) << 16) | (quint32(at[2]) << 8) | quint32(at[3]);
+}
+
+// True when the zlib stream of the pieces inflates to at most limit bytes
+// and ends: inflated into a small buffer that is used again and again, so
+// a stream that would inflate to a gigabyte is stopped after limit bytes.
+bool inflatesWithin(const QList<QByteArrayView> &pieces, qint64 limit)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    uchar out[16384];
+    qint64 total = 0;
+    int status = Z_OK;
+    for (const QByteArrayView piece : pieces) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.data()));
+        stream.avail_in = uInt(piece.size());
+        while (stream.avail_in > 0 && status == Z_OK) {
+            stream.next_out = out;
+            stream.avail_out = sizeof(out);
+            status = inflate(&stream, Z_NO_FLUSH);
+            total += qint64(sizeof(out) - stream.avail_out);
+            if (total > limit || (status != Z_OK && status != Z_STREAM_END))
+                status = Z_DATA_ERROR;
+        }
+        if (status != Z_OK)
+            break;
+    }
+    // A stream whose input ended before its end: what is left may still come out.
+    while (status == Z_OK) {
+        stream.next_out = out;
+        stream.avail_out = sizeof(out);
+        status = inflate(&stream, Z_FINISH);
+        total += qint64(sizeof(out) - stream.avail_out);
+        if (total > limit)
+            status = Z_DATA_ERROR;
+        else if (status == Z_BUF_ERROR && stream.avail_out > 0)
+            status = Z_DATA_ERROR; // cut off
+        else if (status == Z_BUF_ERROR)
+            status = Z_OK;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
 }
 
 // A time written as a whole number, or by some writers with a fraction.
@@ -43,6 +94,82 @@ qint64 wholeSeconds(const QString &text, bool *ok)
 }
 
 } // namespace
+
+bool IsBoundedThumbnailPng(QByteArrayView data, int edge)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (data.size() < 8 + 25 || data.first(8) != QByteArrayView(kSignature, 8))
+        return false;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.data());
+    qint64 at = 8;
+    qint64 rowBytes = 0;
+    qint64 height = 0;
+    bool seenHeader = false;
+    bool seenEnd = false;
+    QList<QByteArrayView> pixels;
+    while (!seenEnd) {
+        if (data.size() - at < 12)
+            return false;
+        const quint32 length = bigEndian(bytes + at);
+        const QByteArrayView type = data.sliced(at + 4, 4);
+        if (length > quint32(data.size() - at - 12))
+            return false;
+        const QByteArrayView body = data.sliced(at + 8, length);
+        const auto *field = bytes + at + 8;
+        at += 12 + qint64(length);
+        if (!seenHeader) {
+            // The declared size, checked before anything is inflated.
+            if (type != "IHDR" || length != 13)
+                return false;
+            const quint32 width = bigEndian(field);
+            height = bigEndian(field + 4);
+            const int depth = field[8];
+            const int colour = field[9];
+            const int channels = colour == 0 ? 1
+                : colour == 2                ? 3
+                : colour == 3                ? 1
+                : colour == 4                ? 2
+                : colour == 6                ? 4
+                                             : 0;
+            if (width == 0 || height == 0 || width > quint32(edge) || height > quint32(edge) || channels == 0
+                || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16))
+                return false;
+            rowBytes = 1 + (qint64(width) * channels * depth + 7) / 8;
+            seenHeader = true;
+        } else if (type == "IDAT") {
+            pixels << body;
+        } else if (type == "IEND") {
+            seenEnd = true;
+        } else if (type == "zTXt" || type == "iTXt") {
+            // A compressed text inflates to no more than a text of the
+            // cache needs (a path, a number).
+            const qsizetype nameEnd = body.indexOf('\0');
+            if (nameEnd < 0)
+                return false;
+            qsizetype textAt = nameEnd + 1;
+            bool compressed = type == "zTXt";
+            if (type == "iTXt") {
+                if (body.size() < nameEnd + 3)
+                    return false;
+                compressed = body.at(nameEnd + 1) != 0;
+                // the language tag and the translated keyword, each ended by a zero byte
+                textAt = nameEnd + 3;
+                for (int i = 0; i < 2; ++i) {
+                    const qsizetype end = body.indexOf('\0', textAt);
+                    if (end < 0)
+                        return false;
+                    textAt = end + 1;
+                }
+            } else {
+                textAt = nameEnd + 2; // the compression method's byte
+            }
+            if (compressed && (textAt > body.size() || !inflatesWithin({ body.sliced(textAt) }, kLargestText)))
+                return false;
+        }
+    }
+    // Pixels for every row, and not one byte more.
+    return !pixels.isEmpty() && inflatesWithin(pixels, rowBytes * height * 2 + 1024);
+}
 
 ThumbnailCache::ThumbnailCache(const QString &base) : m_base(base)
 { }
@@ -102,6 +229,8 @@ QImage ThumbnailCache::find(const QString &path, Flavour flavour) const
     const int fd = stamp.isValid() ? folderFd(flavour) : -1;
     QByteArray data;
     if (fd < 0 || !ReadFolderEntry(fd, entryName(path), kLargestEntry, &data))
+        return {};
+    if (!IsBoundedThumbnailPng(data, edge(flavour)))
         return {};
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);

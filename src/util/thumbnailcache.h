@@ -88,3 +88,11 @@ private:
  */
 QImage ReadCachedThumbnail(
     const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error = nullptr);
+
+/**
+ * True when data is a PNG whose declared size fits edge a side and whose
+ * compressed parts inflate to no more than that size needs (the pixels) or
+ * a short text: checked before the picture is decoded, so an entry that
+ * would inflate to a gigabyte is refused after a few hundred kilobytes.
+ */
+bool IsBoundedThumbnailPng(QByteArrayView data, int edge);

@@ -5,6 +5,7 @@
 #include "testregistry.h"
 #include "util/paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -130,6 +131,10 @@ private Q_SLOTS:
         QTest::newRow("another photo's entry in its place") << "other";
         QTest::newRow("a link to a sound copy") << "link";
         QTest::newRow("a folder") << "folder";
+        // Made by someone without the user's secret: right key, length and
+        // digest, another photo's pixels.
+        QTest::newRow("another photo's pixels, consistent") << "forged";
+        QTest::newRow("a length past what a photo can be") << "huge";
     }
     void aDamagedEntryIsNeverShipped()
     {
@@ -161,6 +166,18 @@ private Q_SLOTS:
         } else if (damage == QLatin1String("other")) {
             QVERIFY(QFile::remove(entry));
             QVERIFY(QFile::copy(otherEntry, entry));
+        } else if (damage == QLatin1String("forged")) {
+            // mark, key, length (8 bytes, little-endian), check, photo
+            const QByteArray pixels = readFile(otherEntry).mid(80);
+            QByteArray length(8, '\0');
+            for (int i = 0; i < 8; ++i)
+                length[i] = char((quint64(pixels.size()) >> (8 * i)) & 0xFF);
+            writeFile(entry,
+                sound.left(40) + length + QCryptographicHash::hash(pixels, QCryptographicHash::Blake2b_256) + pixels);
+        } else if (damage == QLatin1String("huge")) {
+            QByteArray bytes = sound;
+            bytes[40 + 4] = char(0x40); // 1 TB
+            writeFile(entry, bytes);
         } else if (damage == QLatin1String("link")) {
             writeFile(elsewhere, sound);
             QVERIFY(QFile::remove(entry));
