@@ -599,6 +599,37 @@ def add_cases(r, m):
         c.inputs_may_change = ["UserConfig.xml"]
         c.probe("settings", c.path("UserConfig"), expect="any")
 
+    # ------------------------------------------------- round three's surfaces ---
+    # A file-size limit: the build says which file and why (the limit), and
+    # leaves no APK; it is not ended by SIGXFSZ.
+    for blocks in (16, 200, 2000):
+        c = r.new("file-size limit", "ulimit -f %d" % blocks)
+        p = c.project([c.photo()])
+        apk = os.path.join(c.out, "w.apk")
+        c.shell('ulimit -f %d; exec "$0" "%s" -o "%s"' % (blocks, p, apk), expect="refuse", names=["ulimit -f"])
+        c.checks.append(nothing_at(apk))
+    # Labels past one argument's limit of a command line reach the manifest.
+    for size_kb in (130, 300):
+        c = r.new("label", "%d KB" % size_kb)
+        p = c.project([c.photo()], label="w" * (size_kb * 1024))
+        c.build(p, photos=1)
+    # A wallpaper without a photo is refused, saying why.
+    c = r.new("project file", "no <wallpapers> element")
+    p = write(c.path("wall.xml"), project_xml([]).replace(b"<wallpapers></wallpapers>", b""))
+    c.build(p, expect="refuse", names=[p])
+    c = r.new("project file", "a photo entry that is an external entity")
+    photo = c.photo()
+    p = write(c.path("wall.xml"), project_xml(["&p;"]).replace(b"<![CDATA[&p;]]>", b"&p;").replace(
+        b"<project>", b'<!DOCTYPE project [<!ENTITY p SYSTEM "%s">]><project>' % photo.encode(), 1))
+    c.build(p, expect="refuse", names=["&p;"])
+    # Import into a folder that is a link to an empty folder: the link is
+    # passed over, nothing is written where it leads.
+    package_case("the import folder a link to an empty folder",
+                 make=lambda c, pkg: (write(pkg, zip_bytes([("w.xml", good), ("a.jpg", small), ("b.jpg", small)])),
+                                      os.makedirs(c.path("empty")), os.symlink(c.path("empty"), c.path("w"))),
+                 expect="ok", check=lambda c: [("outside write", "wrote through the link")]
+                 if os.listdir(c.path("empty")) else [])
+
 
 def kept_aside(c, payload):
     """A settings file the program could not read is kept aside, whole."""
