@@ -602,12 +602,14 @@ def add_cases(r, m):
     # ------------------------------------------------- round three's surfaces ---
     # A file-size limit: the build says which file and why (the limit), and
     # leaves no APK; it is not ended by SIGXFSZ.
-    for blocks in (16, 200, 2000):
+    # The APK of one small photo is about 57 KB: limits below it, met by our
+    # own writers, zipalign and the signer in turn.
+    for blocks in (16, 40, 56):
         c = r.new("file-size limit", "ulimit -f %d" % blocks)
         p = c.project([c.photo()])
         apk = os.path.join(c.out, "w.apk")
         c.shell('ulimit -f %d; exec "$0" "%s" -o "%s"' % (blocks, p, apk), expect="refuse", names=["ulimit -f"])
-        c.checks.append(nothing_at(apk))
+        c.checks.append(lambda c=c, apk=apk: nothing_at(apk)(c))
     # Labels past one argument's limit of a command line reach the manifest.
     for size_kb in (130, 300):
         c = r.new("label", "%d KB" % size_kb)
