@@ -39,8 +39,9 @@ constexpr int kHeaderBytes = kMarkBytes + kDigestBytes + 8 + kMacBytes;
 constexpr qint64 kLargestPhoto = qint64(64) << 20;
 // A file left by a writer that ended while it wrote.
 constexpr time_t kLeftoverSeconds = time_t(24) * 3600;
-// The user's secret that keys the MAC, in the private data folder.
-const QByteArray kSecretName = QByteArrayLiteral("conversion-cache.key");
+// The user's secret that keys the MAC, in a folder of its own in the
+// private data folder (beside the key store, which stays alone in its own).
+const QByteArray kSecretName = QByteArrayLiteral("secret");
 constexpr int kSecretBytes = 32;
 
 QByteArray entryName(const QByteArray &key)
@@ -77,7 +78,8 @@ QByteArray macOf(const QByteArray &secret, QByteArrayView head, QByteArrayView p
 // is then not used.
 QByteArray userSecret()
 {
-    const PrivateFolder folder(GetDataBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora") }, false);
+    const PrivateFolder folder(GetDataBaseFolder(),
+        { QStringLiteral("lumra"), QStringLiteral("Quillora"), QStringLiteral("conversions") }, false);
     if (!folder.isValid())
         return {};
     QByteArray secret;

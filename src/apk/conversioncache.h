@@ -15,7 +15,7 @@
  * conversion's rule and settings, so an edited photo, or a conversion that
  * changed, finds nothing. Each entry carries its key, its length and a
  * MAC of both and the converted photo, keyed by a secret of the user's
- * kept in the private data folder ("lumra/Quillora/conversion-cache.key"),
+ * kept in the private data folder ("lumra/Quillora/conversions/secret"),
  * and is checked against all three before it is used: a damaged entry, one
  * put in another's place, one made by anyone without the user's secret
  * (however consistent), one whose header declares more than a converted
