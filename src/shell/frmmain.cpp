@@ -138,7 +138,6 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             actEditImage->trigger();
     });
 
-    findJre();
     updateActions();
     resize(1208, 758);
 }

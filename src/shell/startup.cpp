@@ -87,10 +87,3 @@ void ApplyPackageDefaults(TUser &settings)
             { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(settings.FUserConfigFilePath()) }));
     }
 }
-
-QString findJre()
-{
-    const QString java = GetProgramFolder() + QStringLiteral("jre/bin/java");
-    JavaCommandPrefix = JavaCommandPrefixFor(java);
-    return java;
-}

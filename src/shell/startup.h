@@ -39,6 +39,3 @@ class TUser;
  * (with the file written) when a value could not be stored in it.
  */
 void ApplyPackageDefaults(TUser &settings);
-
-/** Sets the Java tools' runtime to jre/bin/java in the program folder; returns its path. */
-QString findJre();
