@@ -774,9 +774,11 @@ bool TfrmEditImage::SaveAll()
 
 // ---- Entry point ----
 
-QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated)
+QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
+    const QSize &phoneScreen)
 {
     TfrmEditImage editor(parent ? parent->window() : nullptr);
+    editor.setPhoneScreen(phoneScreen);
     if (!editor.LoadImage(QStringList{ path })) {
         MessageBox::error(parent, editor.errorString());
         return path;

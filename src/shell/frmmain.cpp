@@ -721,7 +721,7 @@ void TfrmMain::editImage()
     // The wallpaper keeps the photo's path; its thumbnail and the preview
     // follow what the editor saved into that file. A photo of a type that
     // cannot be written (GIF) is saved into a new file, which takes its place.
-    const QString path = EditImage(this, original, {});
+    const QString path = EditImage(this, original, {}, m_phonePreview->phoneView()->screenSize());
     QString error;
     const QImage picture = ReadThumbnail(path, TThumbnailList::pictureSize(), &error);
     if (!picture.isNull())
