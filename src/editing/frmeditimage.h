@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class ProgressWindow;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -227,6 +228,8 @@ private:
     // The interactive edits.
     TStraightenLineTool *m_straightenTool = nullptr;
     TCropBoxTool *m_cropTool = nullptr;
+    // Saving shows how far it has come in a window of the editor's own.
+    const std::unique_ptr<ProgressWindow> m_progress;
     QSize m_phoneScreen = CommonPhoneScreens().first().size;
     TClearAreaTool *m_clearAreaTool = nullptr;
     std::vector<DrawingTool> m_drawingTools;

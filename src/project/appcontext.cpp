@@ -16,6 +16,7 @@ QStringList PhoneBridgeSetup::processEnvironment() const
 AppContext::AppContext(const QString &programFolder)
     : m_programFolder(AddTrailingBackslash(QDir::cleanPath(programFolder)))
     , m_addresses(std::make_unique<SystemAddressSource>())
+    , m_progress(std::make_unique<SilentProgress>())
 {
     m_phoneBridge.folder = m_programFolder + QStringLiteral("Tools/");
     m_phoneBridge.program = m_phoneBridge.folder + QStringLiteral("adb");
@@ -26,6 +27,11 @@ AppContext::~AppContext() = default;
 void AppContext::setSettings(std::unique_ptr<TUser> settings)
 {
     m_settings = std::move(settings);
+}
+
+void AppContext::setProgress(std::unique_ptr<ProgressReporter> progress)
+{
+    m_progress = progress ? std::move(progress) : std::make_unique<SilentProgress>();
 }
 
 void AppContext::setAddresses(std::unique_ptr<AddressSource> source)

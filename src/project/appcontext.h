@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/addresssource.h"
+#include "util/progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,7 @@ struct PhoneBridgeSetup
  * What the program's parts are handed instead of reaching for globals: the
  * program folder (language files, tools, Java runtime, template), the
  * user's settings, how to start the phone bridge, where network addresses
- * come from. main() makes one for the window, quillora-build one for its
+ * come from, where long operations show their progress. main() makes one for the window, quillora-build one for its
  * run, and each test its own. It outlives everything it is handed to.
  */
 class AppContext
@@ -45,7 +46,7 @@ public:
     /**
      * The context of the program folder programFolder: its Tools/adb as the
      * bridge on the bridge's own port, its Java runtime, the system's
-     * network addresses, and no settings.
+     * network addresses, no settings, and progress that goes nowhere.
      */
     explicit AppContext(const QString &programFolder);
     ~AppContext();
@@ -65,9 +66,13 @@ public:
     const AddressSource &addresses() const { return *m_addresses; }
     void setAddresses(std::unique_ptr<AddressSource> source);
 
+    ProgressReporter &progress() const { return *m_progress; }
+    void setProgress(std::unique_ptr<ProgressReporter> progress);
+
 private:
     QString m_programFolder;
     std::unique_ptr<TUser> m_settings;
     PhoneBridgeSetup m_phoneBridge;
     std::unique_ptr<AddressSource> m_addresses;
+    std::unique_ptr<ProgressReporter> m_progress;
 };

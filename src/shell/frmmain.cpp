@@ -70,13 +70,14 @@ TfrmMain::TfrmMain(AppContext &context, TAdbTool *bridge, QWidget *parent) : QMa
     createLayout();
 
     m_list = new TListCommands(this, m_wallpaper, iemFiles);
-    m_package = new TPackageCommands(this, m_wallpaper, m_list, m_context.settings(), [this](const char *name) {
-        for (const Command &command : qAsConst(m_commands)) {
-            if (qstrcmp(command.name, name) == 0)
-                return (this->*(command.member))->text();
-        }
-        return QString();
-    });
+    m_package = new TPackageCommands(
+        this, m_wallpaper, m_list, m_context.settings(), m_context.progress(), [this](const char *name) {
+            for (const Command &command : qAsConst(m_commands)) {
+                if (qstrcmp(command.name, name) == 0)
+                    return (this->*(command.member))->text();
+            }
+            return QString();
+        });
     m_build = new TBuildController(this, pnlMain, m_wallpaper, m_context, bridge);
     m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper, m_list);
     m_handed = new THandedFiles(

@@ -13,6 +13,7 @@
 #include "util/memory.h"
 #include "util/paths.h"
 #include "widgets/messagebox.h"
+#include "widgets/progressform.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -116,6 +117,7 @@ int main(int argc, char **argv)
     AppContext context(GetProgramFolder());
     QString settingsNotice;
     context.setSettings(LoadUserSettings(GetUserConfigFolder(), GetUserDataFolder(), &settingsNotice));
+    context.setProgress(std::make_unique<ProgressWindow>());
     // The debug bridge starts now, so the first device listing finds it running.
     auto bridge = std::make_unique<TAdbTool>(context.phoneBridge());
     int result = 0;

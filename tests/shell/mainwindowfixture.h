@@ -4,6 +4,7 @@
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "testcontext.h"
+#include "widgets/progressform.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ protected:
             QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
         if (load)
             settings()->LoadConfigs();
+        m_context->setProgress(std::make_unique<ProgressWindow>());
         m_window = new TfrmMain(*m_context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
