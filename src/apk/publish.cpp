@@ -165,7 +165,8 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
 
     const QString manifest = AddTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
     QFile::remove(manifest);
-    QStringList arguments = JavaCommandPrefix.mid(1);
+    const QStringList java = ProgramJavaCommand(GetProgramFolder());
+    QStringList arguments = java.mid(1);
     arguments << QStringLiteral("Manifest.jar") << slashed(patchedFolder) << slashed(workFolder)
               << fPublishInfo.fullPackageName() << QString::number(FappResource->PackageIndex())
               << fPublishInfo.appName() << QString::number(FappResource->AppIndex()) << fPublishInfo.appName()
@@ -175,8 +176,8 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
         arguments << publishId;
     arguments << QString::number(FappResource->ServiceIndex());
 
-    const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
-        GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kManifestToolMs);
+    const ProcessResult result = RunAndCapture(java.value(0), arguments, GetProgramFolder() + QStringLiteral("Tools/"),
+        JavaToolEnvironment(), ToolTime::kManifestToolMs);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
     // A tool that ended without writing the manifest must not give an APK

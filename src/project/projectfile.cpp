@@ -131,7 +131,6 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
     }
 
     TXmlHelper helper(path, xhm_write_file);
-    CurrentXmlHelperScope current(&helper);
     helper.CreateRoot(kProjectNode);
     const QDomElement configNode = helper.AddEmptyNodeToRoot(kConfigNode);
     for (const ProjectField &field : kProjectFields)
@@ -148,7 +147,6 @@ TImageInfoList ReadProjectFile(
     const QString &path, TWallpaperIdentity &identity, QStringList *leftOut, QStringList *corrected)
 {
     TXmlHelper helper(path, xhm_read_file);
-    CurrentXmlHelperScope current(&helper);
 
     const QDomElement configNode = helper.RootNode().firstChildElement(kConfigNode);
     if (configNode.isNull()) {

@@ -73,8 +73,8 @@ public:
         if (event->type() == QEvent::ToolTip && badgeRect(option.rect).contains(event->pos())
             && m_owner->looksSoft(m_list->pathAt(index.row()))) {
             QToolTip::showText(event->globalPos(),
-                TPhoneView::softBadgeText(
-                    ComputeWallpaperGeometry(WallpaperSourceSize(m_list->pathAt(index.row())), PreferredPhoneScreen())),
+                TPhoneView::softBadgeText(ComputeWallpaperGeometry(
+                    WallpaperSourceSize(m_list->pathAt(index.row())), m_owner->phoneView()->screenSize())),
                 view);
             return true;
         }
@@ -141,7 +141,7 @@ bool TPhonePreview::looksSoft(const QString &path) const
     auto found = sizes.constFind(key);
     if (found == sizes.constEnd())
         found = sizes.insert(key, WallpaperSourceSize(path));
-    return found->isValid() && ComputeWallpaperGeometry(*found, PreferredPhoneScreen()).soft;
+    return found->isValid() && ComputeWallpaperGeometry(*found, m_view->screenSize()).soft;
 }
 
 bool TPhonePreview::eventFilter(QObject *watched, QEvent *event)

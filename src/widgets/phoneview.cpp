@@ -53,7 +53,7 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     cmbPhoneScreen->setObjectName(QStringLiteral("cmbPhoneScreen"));
     for (const PhoneScreen &screen : CommonPhoneScreens())
         cmbPhoneScreen->addItem(screen.label, screen.size);
-    setScreenSize(PreferredPhoneScreen());
+    setScreenSize(CommonPhoneScreens().first().size);
     auto *pageLabel = new QLabel(tr("Home-screen page:"), this);
     pageLabel->setObjectName(QStringLiteral("lblPhonePage"));
     sldPhonePage = new QSlider(Qt::Horizontal, this);
@@ -152,7 +152,6 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
 
     connect(cmbPhoneScreen, qOverload<int>(&QComboBox::activated), this, [this] {
         const QSize size = screenSize();
-        SetPreferredPhoneScreen(size);
         recompute();
         Q_EMIT screenChanged(size);
     });

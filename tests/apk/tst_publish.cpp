@@ -851,7 +851,6 @@ private Q_SLOTS:
     {
         CleanScratchFolder(); // as at program start
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
         TWallpaperIdentity settings;
         settings.label = QStringLiteral("Été à Paris \"2\"");
@@ -923,7 +922,6 @@ private Q_SLOTS:
         QFETCH(QString, archive);
         QFETCH(QString, failure);
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         TDefaultPublish::makeUserKeyStore();
         QTemporaryDir dir;
         const QString apk = dir.filePath(QStringLiteral("work/unsigned.apk"));
@@ -975,7 +973,6 @@ private Q_SLOTS:
     void signerCommandLineHoldsNoPassword()
     {
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         TDefaultPublish::makeUserKeyStore();
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTemporaryDir dir;
@@ -1020,11 +1017,9 @@ private Q_SLOTS:
         QTemporaryDir data;
         const QByteArray savedData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        const QStringList savedPrefix = JavaCommandPrefix;
         const auto restore = qScopeGuard([&] {
             ToolTime::setScale(1);
             OverrideProgramFolder(QString());
-            JavaCommandPrefix = savedPrefix;
             qputenv("XDG_DATA_HOME", savedData);
         });
         const QString java = kProgramDir + QStringLiteral("jre/bin/java");
@@ -1055,15 +1050,12 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(
                 kProgramDir + QStringLiteral("Tools/") + tool, program.filePath(QStringLiteral("Tools/")) + tool));
         QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("jre/bin"))));
-        QVERIFY(QFile::link(java, program.filePath(QStringLiteral("jre/bin/java"))));
         writeScript(program.filePath(QStringLiteral("jre/bin/keytool")),
             tool == QLatin1String("keytool") ? hang : QByteArray("#!/bin/sh\nexit 1\n"));
         // A runtime that hangs on the one jar and runs the others.
-        const QString fakeJava = program.filePath(QStringLiteral("hanging-java"));
-        writeScript(fakeJava,
+        writeScript(program.filePath(QStringLiteral("jre/bin/java")),
             "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = \"" + tool.toUtf8() + "\" ] && exec sleep 60; done\nexec \""
                 + QFile::encodeName(java) + "\" \"$@\"\n");
-        JavaCommandPrefix = { fakeJava, QStringLiteral("-jar") };
         OverrideProgramFolder(program.path());
         // Only the hanging tool's limit is made short: the real tools before it
         // keep the time they need on a busy machine.
@@ -1112,7 +1104,6 @@ private Q_SLOTS:
             QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
         QDir().mkpath(program.filePath(QStringLiteral("Tools")));
         OverrideProgramFolder(program.path());
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
         TWallpaperIdentity settings;
         settings.label = QStringLiteral("W");

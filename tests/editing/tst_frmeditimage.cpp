@@ -769,8 +769,8 @@ private Q_SLOTS:
     // The crop preset: the largest box of the phone screen's shape, centred; cropping keeps that shape.
     void cropToThePhonesShape()
     {
-        SetPreferredPhoneScreen(QSize(1080, 2400));
         TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        editor.setPhoneScreen(QSize(1080, 2400));
         action("actCrop")->trigger();
         auto *preset = control<QToolButton>("btnPhoneShape");
         QVERIFY(preset->isVisible());

@@ -95,7 +95,6 @@ private Q_SLOTS:
         fillAll(written, QStringLiteral("Ω"));
         const QString path = dir.filePath(QStringLiteral("Sommer ü.xml"));
         WriteProjectFile(path, written, list);
-        QVERIFY(!CurrentXmlHelper);
 
         // The file's shape: "project" holding "config" (CDATA values) then "wallpapers".
         QDomDocument doc;
@@ -118,7 +117,6 @@ private Q_SLOTS:
         fillAll(read, QStringLiteral("old"));
         QStringList corrected;
         const TImageInfoList loaded = ReadProjectFile(path, read, nullptr, &corrected);
-        QVERIFY(!CurrentXmlHelper);
         QCOMPARE(loaded.imagePaths(), images);
         QVERIFY(read == written);
         QCOMPARE(corrected, QStringList());
@@ -333,7 +331,6 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         }
         QVERIFY(user == before);
-        QVERIFY(!CurrentXmlHelper);
     }
 
     void windowsProjectFindsImagesBesideIt()
@@ -380,7 +377,6 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("keep.xml")), qPrintable(error.message()));
         }
         QCOMPARE(readFile(path), QByteArray("old project"));
-        QVERIFY(!CurrentXmlHelper);
         QVERIFY_THROWS_EXCEPTION(
             QuilloraError, WriteProjectFile(dir.filePath(QStringLiteral("no/folder/p.xml")), TWallpaperIdentity(), {}));
     }

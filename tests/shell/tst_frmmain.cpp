@@ -115,7 +115,7 @@ private Q_SLOTS:
             QVERIFY2(!action(name)->isEnabled(), name);
         QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
-        QVERIFY(QFile::exists(UserConfig->FUserConfigFilePath()));
+        QVERIFY(QFile::exists(settings()->FUserConfigFilePath()));
     }
 
     void newWallpaperOpensIt()

@@ -64,7 +64,6 @@ private Q_SLOTS:
 
     void init()
     {
-        SetPreferredPhoneScreen(QSize(1080, 2400));
         openMainWindow();
         whenDialogOpens([](QWidget *dialog) {
             if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
@@ -103,7 +102,7 @@ private Q_SLOTS:
         screens->setCurrentIndex(index);
         Q_EMIT screens->activated(index);
         QCOMPARE(view->wallpaperGeometry().screen, QSize(720, 1600));
-        QCOMPARE(PreferredPhoneScreen(), QSize(720, 1600));
+        QCOMPARE(view->screenSize(), QSize(720, 1600));
 
         // A photo that appears in the preview appears in the phone view.
         m_window->appendImages({ makePhoto(QStringLiteral("tall.png"), QSize(900, 2000)) });

@@ -100,7 +100,7 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
     /** A wallpaper whose thumbnails are read by reader, with photos in it as the user adds them. */
     void openWallpaperWith(GatedReader *reader, const QStringList &paths)
     {
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
         loader()->setReader([reader](const QString &path, QString *error) {
             *error = QStringLiteral("%1: cannot be read").arg(path);
             return reader->read(path);
@@ -384,7 +384,7 @@ private Q_SLOTS:
     {
         m_reader = std::make_unique<GatedReader>();
         const QStringList paths = photos(3);
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
         m_window->appendImages(paths);
         QTRY_COMPARE(m_window->preview()->fileName(), paths.last());
         GatedReader *reader = m_reader.get();

@@ -5,6 +5,7 @@
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/frmwallpaperdetails.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -239,8 +240,9 @@ private Q_SLOTS:
 
     void appliedDetailsReachTheWindow()
     {
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("window/UserConfig")));
-        auto *window = new TfrmMain;
+        const auto context =
+            makeTestContext(QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("window/UserConfig")));
+        auto *window = new TfrmMain(*context);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *details = window->findChild<QAction *>(QStringLiteral("actWallpaperDetails"));
@@ -281,8 +283,6 @@ private Q_SLOTS:
 
         window->wallpaper()->setModified(false);
         delete window;
-        delete UserConfig;
-        UserConfig = nullptr;
     }
 };
 
