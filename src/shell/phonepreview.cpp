@@ -112,6 +112,10 @@ TPhonePreview::TPhonePreview(
     if (QLayout *area = preview->parentWidget()->layout())
         area->addWidget(m_view);
     m_view->hide();
+    // The view draws by the wallpaper's phone settings (panning, darkening).
+    m_view->setPhoneSettings(m_wallpaper->identity().phone);
+    connect(m_wallpaper, &TWallpaper::identityChanged, this,
+        [this] { m_view->setPhoneSettings(m_wallpaper->identity().phone); });
     // What the preview loaded while the phone view was hidden is taken up
     // when it shows again.
     m_view->installEventFilter(this);

@@ -410,10 +410,10 @@ private Q_SLOTS:
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
         images.addImage(TImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
         TWallpaperIdentity identity;
-        identity.phoneInterval = 300;
-        identity.phoneShuffle = 1;
-        identity.phoneFade = 0;
-        identity.phoneDim = 40;
+        identity.phone.setValue("interval", 300);
+        identity.phone.setValue("shuffle", 1);
+        identity.phone.setValue("fade", 0);
+        identity.phone.setValue("dim", 40);
         OpenPhotoPublish publish(images, TGetStrProc(), identity.phoneSettings());
         const QString work = dir.filePath(QStringLiteral("work/"));
         publish.writePhotos(work);

@@ -44,11 +44,11 @@ void fillAll(TWallpaperIdentity &identity, const QString &marker)
     identity.apkPath = QStringLiteral("/out/app.apk");
     identity.admobPublishId = QStringLiteral("pub-") + marker;
     // None of the phone's settings at its default.
-    identity.phoneInterval = -1;
-    identity.phoneShuffle = 1;
-    identity.phoneFade = 0;
-    identity.phonePan = 0;
-    identity.phoneDim = 40;
+    identity.phone.setValue("interval", -1);
+    identity.phone.setValue("shuffle", 1);
+    identity.phone.setValue("fade", 0);
+    identity.phone.setValue("pan", 0);
+    identity.phone.setValue("dim", 40);
 }
 
 TPhotoFraming framed(double x, double y, FramingFit fit, const QColor &bars, int seconds)
@@ -207,8 +207,8 @@ private Q_SLOTS:
                            .arg(int(list.getImage(0).framing().fit))
                            .arg(list.getImage(0).framing().barColour.name())
                            .arg(list.getImage(0).framing().seconds)));
-        QCOMPARE(identity.phoneInterval, interval);
-        QCOMPARE(identity.phoneDim, dim);
+        QCOMPARE(identity.phone.value("interval"), interval);
+        QCOMPARE(identity.phone.value("dim"), dim);
         QCOMPARE(corrected.size(), corrections);
         // Each line names the photo or the setting it corrected.
         for (const QString &line : corrected)

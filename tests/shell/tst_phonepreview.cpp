@@ -149,6 +149,26 @@ private Q_SLOTS:
         m_window->wallpaper()->setModified(false);
     }
 
+    // The view draws by the wallpaper's own phone settings and follows them
+    // as they change: with panning off, every page shows the middle one's.
+    void followsTheWallpapersPhoneSettings()
+    {
+        showFramingPhotos();
+        if (QTest::currentTestFailed())
+            return;
+        TPhoneView *view = phone()->phoneView();
+        view->setPageOffset(0);
+        QCOMPARE(view->drawnOffset(), 0.0);
+        TWallpaperIdentity identity = m_window->wallpaper()->identity();
+        identity.phone.setValue(QStringLiteral("pan"), 0);
+        m_window->wallpaper()->setIdentity(identity);
+        QCOMPARE(view->drawnOffset(), 0.5);
+        identity.phone.setValue(QStringLiteral("pan"), 1);
+        m_window->wallpaper()->setIdentity(identity);
+        QCOMPARE(view->drawnOffset(), 0.0);
+        m_window->wallpaper()->setModified(false);
+    }
+
     // A drag of the frame is one step of the history, whatever the mouse
     // did on the way; it marks the wallpaper modified, and undo and redo
     // put the framing back and forth, in the model and on the screen.
