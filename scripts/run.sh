@@ -7,7 +7,7 @@ scripts/setup.sh
 # The program only: the tests are built by scripts/test.sh, in the same
 # build/ and with the same settings, so each reuses what the other built.
 if [ ! -x "${BUILD_DIR:-build}/Quillora/quillora" ]; then
-  echo "Building Quillora (the first build takes about 10 minutes on two cores; later ones only what changed)..."
+  echo "Building Quillora (the first build takes about 5 minutes on two cores; later ones only what changed)..."
 fi
 BUILD_TARGETS=quillora_program scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
