@@ -337,6 +337,13 @@ enum : int {
     PhoneViewFitted = 419, // phone view: the whole photo shows with bars and does not move across the pages
     FilesTurnedAway = 420, // on the terminal of a later start: too many files wait in the running window already
     HandedFilesTurnedAway = 421, // the window's log: a later start's files were not taken, so many wait already
+    ReasonTooManyPixels = 422, // reason: a photo declares more pixels than any camera saves (width, height, the most
+                               // megapixels)
+    ReasonConversionMemory = 423, // reason: converting a photo would take more memory than a photo may take (width,
+                                  // height, megabytes needed, megabytes allowed)
+    AdviceDamagedPhoto = 424, // what to do with a photo the build refuses as damaged
+    AdviceSmallerPhoto = 425, // what to do with a photo the build refuses as too large
+    BuildWouldRefuse = 426, // photo list, tooltip of a photo the build would refuse (the reason and what to do)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
