@@ -730,8 +730,8 @@ private Q_SLOTS:
         // The program folder of the build, whose Tools/adb is the system's tool.
         OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         const QString adb = TAdbTool::adbProgram();
-        if (!QFileInfo(adb).isExecutable())
-            QSKIP("the program folder has no Tools/adb");
+        QVERIFY2(QFileInfo(adb).isExecutable(),
+            "the program folder has no Tools/adb: scripts/setup.sh installs adb, the build links it there");
         // The tool's server runs on a loopback port of the test's own, so the
         // machine's server (on the tool's usual port) and its clients are
         // never reached, nor ended by the kill-server below; it looks for no
