@@ -501,6 +501,12 @@ private Q_SLOTS:
         QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3999, 2000);
         // Over half the sides stay: decoded whole, then resampled.
         QTest::newRow("24 MP") << QSize(6000, 4000) << QSize(3464, 2309);
+        // Exactly half the sides stay: the decoder's half is the photo written.
+        QTest::newRow("32 MP halved exactly onto the cap") << QSize(8000, 4000) << QSize(4000, 2000);
+        // Scaled sizes around the cap: exactly on it (3199.93 x 2500.05), and
+        // rounded to two pixels under it.
+        QTest::newRow("scaled exactly onto the cap") << QSize(6401, 5001) << QSize(3200, 2500);
+        QTest::newRow("rounded to just under the cap") << QSize(4000, 2002) << QSize(3998, 2001);
         // Under half the sides stay: the decoder halves it first (3500 x 2500).
         QTest::newRow("35 MP shrunk by the decoder first") << QSize(7000, 5000) << QSize(3347, 2390);
     }
@@ -681,7 +687,7 @@ private Q_SLOTS:
             reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
         } else {
             if (::geteuid() == 0)
-                QSKIP("root reads every file");
+                QUILLORA_SKIP_AS_ROOT("root reads every file");
             makePhoto(source, QSize(8, 8));
             QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
             reason = Msg(MessageId::PhotoUnreadable, { QString::fromLocal8Bit(std::strerror(EACCES)) });

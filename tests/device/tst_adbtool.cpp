@@ -706,8 +706,8 @@ private Q_SLOTS:
     {
         // The bridge of the build's program folder, whose Tools/adb is the system's tool.
         PhoneBridgeSetup setup = AppContext(QStringLiteral(QUILLORA_PROGRAM_DIR)).phoneBridge();
-        if (!QFileInfo(setup.program).isExecutable())
-            QSKIP("the program folder has no Tools/adb");
+        QVERIFY2(QFileInfo(setup.program).isExecutable(),
+            "the program folder has no Tools/adb: scripts/setup.sh installs adb, the build links it there");
         // The tool's server runs on a loopback port of the test's own, so the
         // machine's server (on the tool's usual port) and its clients are
         // never reached, nor ended by the kill-server below; it looks for no

@@ -194,8 +194,7 @@ private Q_SLOTS:
     void javaToolsKeepNoPerfDataInTmp()
     {
         const QString java = QStringLiteral(QUILLORA_PROGRAM_DIR "jre/bin/java");
-        if (!QFileInfo::exists(java))
-            QSKIP("no Java runtime in the program folder");
+        QVERIFY2(QFileInfo::exists(java), "no Java runtime in the program folder: scripts/setup.sh installs the JDK");
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("Wait.java"));
         const QString ready = dir.filePath(QStringLiteral("ready"));
