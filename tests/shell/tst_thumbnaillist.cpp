@@ -337,7 +337,7 @@ private Q_SLOTS:
         const QString huge = m_dir.filePath(QStringLiteral("huge.png"));
         QVERIFY(writePngBomb(huge, 100000, 100000, false, false, true));
         paths.insert(1, huge);
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
         QSignalSpy finished(loader(), &TThumbnailLoader::finished);
         m_window->appendImages(paths);
         QVERIFY(finished.wait(120000));
