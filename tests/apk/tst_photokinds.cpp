@@ -115,6 +115,9 @@ class TestPhotoKinds : public QObject
                                .arg(size.height()));
         const Turn turn = turnOf(transform);
         const QString stored = base + QStringLiteral(".stored.png");
+        // A picture made for an earlier row is made again: a copy does not
+        // replace a file.
+        QFile::remove(stored);
         // ImageMagick's policy refuses pictures over 16000 pixels wide: one
         // stored as it shows is copied.
         if (turn.undo.isEmpty()
