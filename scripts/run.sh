@@ -4,8 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" build/Quillora/quillora
+# The program only: the tests are built by scripts/test.sh, in the same
+# build/ and with the same settings, so each reuses what the other built.
+if [ ! -x "${BUILD_DIR:-build}/Quillora/quillora" ]; then
+  echo "Building Quillora (the first build takes about 5 minutes on two cores; later ones only what changed)..."
 fi
-exec build/Quillora/quillora
+BUILD_TARGETS=quillora_program scripts/build.sh
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "${BUILD_DIR:-build}/Quillora/quillora"
+fi
+exec "${BUILD_DIR:-build}/Quillora/quillora"

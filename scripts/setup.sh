@@ -10,7 +10,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libzip-dev zipcmp zipmerge ziptool zlib1g-dev
   libexiv2-dev
-  libjpeg62-turbo-dev libheif-dev libheif-examples webp appstream libxcb1-dev libstartup-notification0-dev
+  libjpeg62-turbo-dev libheif-dev libheif-examples webp libwebp-dev imagemagick libavif-bin lomiri-wallpapers-20.04 appstream libxcb1-dev libstartup-notification0-dev
   libqrencode-dev
   default-jdk-headless
   aapt android-framework-res libsmali-java libapksig-java apksigner zipalign dexdump adb enjarify

@@ -3,19 +3,24 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
+#include <QPainter>
 #include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QTest>
 
+#include <libheif/heif.h>
+
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -235,7 +240,12 @@ inline QByteArray largeGreyJpeg(int width, int height)
     return data.left(scanData) + oneBlock.repeated(qsizetype(width / 16) * (height / 16)) + "\xff\xd9";
 }
 
-inline bool writePngBomb(const QString &path, int width, int height, bool interlaced = false, bool grey = false)
+/**
+ * A PNG claiming width x height pixels, all black; with onlyFirstRow, its
+ * data ends after the first row (a file that only declares its size).
+ */
+inline bool writePngBomb(
+    const QString &path, int width, int height, bool interlaced = false, bool grey = false, bool onlyFirstRow = false)
 {
     const int channels = grey ? 1 : 3;
     const auto bigEndian = [](quint32 value) -> QByteArray {
@@ -249,7 +259,9 @@ inline bool writePngBomb(const QString &path, int width, int height, bool interl
     };
     // Raw bytes: one filter byte and the pixels of every row of every pass.
     qint64 raw = 0;
-    if (!interlaced) {
+    if (onlyFirstRow) {
+        raw = 1 + qint64(width) * channels;
+    } else if (!interlaced) {
         raw = qint64(height) * (1 + qint64(width) * channels);
     } else {
         static const int passes[7][4] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
@@ -401,6 +413,279 @@ inline qint64 peakMemoryMB()
 #else
     return 0;
 #endif
+}
+
+// Runs one of the encoders or image tools scripts/setup.sh installs; its output in output.
+inline bool runEncoder(const QString &program, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    const bool done = tool.waitForFinished(600000) && tool.exitStatus() == QProcess::NormalExit;
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAll());
+    return done && tool.exitCode() == 0;
+}
+
+// A real camera photo of Debian's wallpaper packages (scripts/setup.sh installs one).
+inline QString realPhoto()
+{
+    for (const QString &folder :
+        { QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers") }) {
+        QDirIterator it(folder, { QStringLiteral("*.jpg") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path).size() > 300000)
+                return path;
+        }
+    }
+    return {};
+}
+
+/** A libheif picture of picture's pixels, in 8-bit RGB. */
+inline heif_image *heifImageOf(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_image *image = nullptr;
+    if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
+            != heif_error_Ok
+        || heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code != heif_error_Ok)
+        return image;
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    return image;
+}
+
+/*
+ * Writes photo as a HEIC file at path, as a phone does, with a thumbnail
+ * of at most thumbnailBox pixels a side made from thumbnailSource (none
+ * when thumbnailBox is 0), both turned by the container as orientation
+ * says. False when libheif cannot encode.
+ */
+inline bool writeHeic(const QString &path, const QImage &photo, const QImage &thumbnailSource, int thumbnailBox,
+    heif_orientation orientation = heif_orientation_normal)
+{
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    options->image_orientation = orientation;
+    heif_image *main = heifImageOf(photo);
+    heif_image *small = heifImageOf(thumbnailSource);
+    heif_image_handle *handle = nullptr;
+    bool written = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_encoder_set_lossy_quality(encoder, 90).code == heif_error_Ok
+        && heif_context_encode_image(context, main, encoder, options, &handle).code == heif_error_Ok;
+    if (written && thumbnailBox > 0)
+        written = heif_context_encode_thumbnail(context, small, handle, encoder, options, thumbnailBox, nullptr).code
+            == heif_error_Ok;
+    if (written)
+        written = heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_image_handle_release(handle);
+    heif_image_release(small);
+    heif_image_release(main);
+    heif_encoding_options_free(options);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    return written;
+}
+
+/**
+ * Writes picture as a HEIC file of tiles (a grid image, as phones store
+ * their large photos): each tile of tile x tile pixels coded on its own by
+ * libheif, and a grid item of the picture's size made of them the primary
+ * picture. The grid's boxes are added to what libheif writes (its version
+ * writes no grid). False when libheif cannot encode or the file is not as
+ * expected.
+ */
+inline bool writeGridHeic(const QString &path, const QImage &picture, int tile)
+{
+    const int columns = (picture.width() + tile - 1) / tile;
+    const int rows = (picture.height() + tile - 1) / tile;
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    bool encoded = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
+        && heif_encoder_set_lossy_quality(encoder, 90).code == heif_error_Ok;
+    for (int row = 0; encoded && row < rows; ++row) {
+        for (int column = 0; encoded && column < columns; ++column) {
+            QImage part(tile, tile, QImage::Format_RGB32);
+            part.fill(Qt::black);
+            QPainter(&part).drawImage(QPoint(0, 0), picture, QRect(column * tile, row * tile, tile, tile));
+            heif_image *image = heifImageOf(part);
+            encoded =
+                image && heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok;
+            heif_image_release(image);
+        }
+    }
+    QByteArray file;
+    heif_writer writer;
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context *, const void *data, size_t size, void *target) {
+        static_cast<QByteArray *>(target)->append(static_cast<const char *>(data), qsizetype(size));
+        return heif_error{ heif_error_Ok, heif_suberror_Unspecified, "" };
+    };
+    if (encoded)
+        encoded = heif_context_write(context, &writer, &file).code == heif_error_Ok;
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    if (!encoded)
+        return false;
+
+    const auto be = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out.append(char((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    const auto read = [](const QByteArray &data, qsizetype at, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | uchar(data.at(at + i));
+        return value;
+    };
+    const auto box = [&be](const QByteArray &type, const QByteArray &payload) -> QByteArray {
+        return be(quint64(payload.size() + 8), 4) + type + payload;
+    };
+    // The boxes in data (each its type and payload), which must fill it exactly.
+    const auto children = [&read](const QByteArray &data, QList<QPair<QByteArray, QByteArray>> *out) {
+        for (qsizetype at = 0; at < data.size();) {
+            const qsizetype size = qsizetype(at + 8 <= data.size() ? read(data, at, 4) : 0);
+            if (size < 8 || at + size > data.size())
+                return false;
+            out->append({ data.mid(at + 4, 4), data.mid(at + 8, size - 8) });
+            at += size;
+        }
+        return true;
+    };
+    QList<QPair<QByteArray, QByteArray>> top;
+    QList<QPair<QByteArray, QByteArray>> meta;
+    if (!children(file, &top) || top.size() < 3 || top.at(1).first != "meta"
+        || !children(top.at(1).second.mid(4), &meta))
+        return false;
+    const int tiles = rows * columns;
+    const quint64 grid = quint64(tiles) + 1; // libheif numbers the tiles 1 to tiles
+    QByteArray descriptor = be(0, 1) + be(0, 1) + be(quint64(rows - 1), 1) + be(quint64(columns - 1), 1)
+        + be(quint64(picture.width()), 2) + be(quint64(picture.height()), 2);
+    QByteArray references = be(grid, 2) + be(quint64(tiles), 2);
+    for (int i = 1; i <= tiles; ++i)
+        references += be(quint64(i), 2);
+    const QByteArray dimg = box("dimg", references);
+
+    // Every box of meta but the item locations, which depend on its size.
+    bool hasReferences = false;
+    QByteArray locations;
+    QList<QByteArray> parts;
+    for (auto &[type, payload] : meta) {
+        if (type == "pitm") {
+            payload = payload.left(4) + be(grid, 2);
+        } else if (type == "iinf") {
+            if (payload.at(0) != 0)
+                return false;
+            payload = payload.left(4) + be(read(payload, 4, 2) + 1, 2) + payload.mid(6)
+                + box("infe", be(0x02000000, 4) + be(grid, 2) + be(0, 2) + "grid" + QByteArray(1, '\0'));
+        } else if (type == "iref") {
+            payload += dimg;
+            hasReferences = true;
+        } else if (type == "iprp") {
+            QList<QPair<QByteArray, QByteArray>> properties;
+            if (!children(payload, &properties))
+                return false;
+            QByteArray rebuilt;
+            quint64 index = 0;
+            for (auto &[kind, content] : properties) {
+                if (kind == "ipco") {
+                    QList<QPair<QByteArray, QByteArray>> held;
+                    if (!children(content, &held))
+                        return false;
+                    index = quint64(held.size()) + 1;
+                    content +=
+                        box("ispe", be(0, 4) + be(quint64(picture.width()), 4) + be(quint64(picture.height()), 4));
+                } else if (kind == "ipma") {
+                    const int version = content.at(0);
+                    const bool wide = content.at(3) & 1;
+                    content = content.left(4) + be(read(content, 4, 4) + 1, 4) + content.mid(8)
+                        + be(grid, version < 1 ? 2 : 4) + be(1, 1) + be(index, wide ? 2 : 1);
+                }
+                rebuilt += box(kind, content);
+            }
+            payload = rebuilt;
+        }
+        if (type == "iloc")
+            locations = payload;
+        else
+            parts << box(type, payload);
+    }
+    if (!hasReferences)
+        parts << box("iref", be(0, 4) + dimg);
+    if (locations.isEmpty())
+        return false;
+
+    // The item locations again, every offset into the file moved by what
+    // meta grew, and the grid's descriptor in a box of its own at the end.
+    const int version = locations.at(0);
+    const int offsetSize = uchar(locations.at(4)) >> 4;
+    const int lengthSize = uchar(locations.at(4)) & 15;
+    const int baseSize = uchar(locations.at(5)) >> 4;
+    const int indexSize = version >= 1 ? uchar(locations.at(5)) & 15 : 0;
+    const int idSize = version < 2 ? 2 : 4;
+    if (offsetSize != 4 && offsetSize != 8)
+        return false;
+    const auto rebuildLocations = [&](qint64 delta, quint64 gridOffset) -> QByteArray {
+        QByteArray out = locations.left(6);
+        qsizetype at = 6;
+        const quint64 count = read(locations, at, idSize);
+        at += idSize;
+        out += be(count + 1, idSize);
+        for (quint64 i = 0; i < count; ++i) {
+            out += locations.mid(at, idSize);
+            at += idSize;
+            int method = 0;
+            if (version >= 1) {
+                method = int(read(locations, at, 2) & 15);
+                out += locations.mid(at, 2);
+                at += 2;
+            }
+            out += locations.mid(at, 2); // data reference
+            at += 2;
+            const quint64 base = read(locations, at, baseSize);
+            at += baseSize;
+            out += be(method == 0 && baseSize > 0 ? base + quint64(delta) : base, baseSize);
+            const quint64 extents = read(locations, at, 2);
+            out += locations.mid(at, 2);
+            at += 2;
+            for (quint64 e = 0; e < extents; ++e) {
+                out += locations.mid(at, indexSize);
+                at += indexSize;
+                const quint64 offset = read(locations, at, offsetSize);
+                at += offsetSize;
+                out += be(method == 0 && baseSize == 0 ? offset + quint64(delta) : offset, offsetSize);
+                out += locations.mid(at, lengthSize);
+                at += lengthSize;
+            }
+        }
+        out += be(grid, idSize) + (version >= 1 ? be(0, 2) : QByteArray()) + be(0, 2) + be(0, baseSize) + be(1, 2)
+            + QByteArray(indexSize, '\0') + be(gridOffset, offsetSize) + be(quint64(descriptor.size()), lengthSize);
+        return out;
+    };
+    const auto metaOf = [&](const QByteArray &itemLocations) -> QByteArray {
+        QByteArray content = top.at(1).second.left(4) + box("iloc", itemLocations);
+        for (const QByteArray &part : std::as_const(parts))
+            content += part;
+        return box("meta", content);
+    };
+    const qint64 oldMeta = top.at(1).second.size() + 8;
+    const qint64 delta = metaOf(rebuildLocations(0, 0)).size() - oldMeta;
+    QByteArray rest;
+    for (qsizetype i = 2; i < top.size(); ++i)
+        rest += box(top.at(i).first, top.at(i).second);
+    const QByteArray head = box(top.at(0).first, top.at(0).second);
+    const quint64 gridOffset = quint64(head.size() + oldMeta + delta + rest.size() + 8);
+    const QByteArray result = head + metaOf(rebuildLocations(delta, gridOffset)) + rest + box("mdat", descriptor);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(result) == result.size();
 }
 
 /**

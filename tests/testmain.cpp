@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,41 @@ std::map<std::string, TestRegistry::Factory> &registry()
 {
     static std::map<std::string, TestRegistry::Factory> classes;
     return classes;
+}
+
+/** The class the runner runs now, and the test functions that skipped as root so far ("Class<TAB>function[:row]"). */
+struct SkippedAsRoot
+{
+    QString currentClass;
+    QStringList lines;
+};
+SkippedAsRoot &skippedAsRoot()
+{
+    static SkippedAsRoot skipped;
+    return skipped;
+}
+
+/**
+ * Reads a list that skippedAsRoot() wrote into the functions to run of
+ * each class; false, saying why, when it cannot be read.
+ */
+bool readRerunList(const QString &path, std::map<QString, QStringList> *functions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0 || tab + 1 >= line.size()) {
+            std::fprintf(stderr, "%s: not a class and a test function: %s\n", qPrintable(path), qPrintable(line));
+            return false;
+        }
+        (*functions)[line.left(tab)] << line.mid(tab + 1);
+    }
+    return true;
 }
 
 /** One "-o" option of QtTest: a file (or "-" for standard output) and an optional format. */
@@ -33,11 +69,25 @@ bool TestRegistry::add(const char *name, Factory factory)
     return true;
 }
 
-// Usage: tst_<subsystem> [-class Name]... [QtTest options]
+void TestRegistry::noteSkippedAsRoot()
+{
+    QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char *row = QTest::currentDataTag())
+        function += QLatin1Char(':') + QString::fromUtf8(row);
+    SkippedAsRoot &skipped = skippedAsRoot();
+    skipped.lines << skipped.currentClass + QLatin1Char('\t') + function;
+}
+
+// Usage: tst_<subsystem> [-class Name]... [-rerun FILE] [QtTest options]
 //
 // QtTest rewrites each "-o" file for every class it runs, so each class
 // writes into a file of its own and the runner appends them to the named
 // file: every class's results reach it.
+//
+// With $QUILLORA_SKIPPED_AS_ROOT set, the test functions that skipped
+// because root may do anything (QUILLORA_SKIP_AS_ROOT) are written into
+// that file, one "Class<TAB>function[:row]" a line; "-rerun FILE" runs
+// exactly the functions of such a list.
 int main(int argc, char **argv)
 {
     // Run from a terminal without a display, the tests still run.
@@ -60,6 +110,14 @@ int main(int argc, char **argv)
         }
         only << args.at(i + 1);
         args.remove(i, 2);
+    }
+    std::map<QString, QStringList> rerun;
+    if (const qsizetype i = args.indexOf(QStringLiteral("-rerun")); i >= 0) {
+        if (i + 1 >= args.size() || !readRerunList(args.at(i + 1), &rerun))
+            return 2;
+        args.remove(i, 2);
+        for (const auto &entry : rerun)
+            only << entry.first;
     }
     for (const QString &name : qAsConst(only)) {
         if (registry().count(name.toStdString()) == 0) {
@@ -106,6 +164,8 @@ int main(int argc, char **argv)
         if (!only.isEmpty() && !only.contains(className))
             continue;
         QStringList classArgs = args;
+        if (!rerun.empty())
+            classArgs << rerun[className];
         std::vector<QString> parts;
         for (size_t k = 0; k < outputs.size(); ++k) {
             const OutputOption &output = outputs[k];
@@ -120,6 +180,7 @@ int main(int argc, char **argv)
                       << (output.format.isEmpty() ? file : file + QLatin1Char(',') + output.format);
         }
         std::unique_ptr<QObject> test(factory());
+        skippedAsRoot().currentClass = className;
         failures += QTest::qExec(test.get(), classArgs);
         for (size_t k = 0; k < outputs.size(); ++k) {
             if (parts[k].isEmpty())
@@ -141,6 +202,17 @@ int main(int argc, char **argv)
         QFile target(output.file);
         if (!root.isEmpty() && output.file != QLatin1String("-") && target.open(QIODevice::Append))
             target.write("</" + root + ">\n");
+    }
+    const QString skippedList = qEnvironmentVariable("QUILLORA_SKIPPED_AS_ROOT");
+    if (!skippedList.isEmpty()) {
+        QSaveFile list(skippedList);
+        const QByteArray lines = skippedAsRoot().lines.join(QLatin1Char('\n')).toUtf8();
+        if (!list.open(QIODevice::WriteOnly) || list.write(lines + (lines.isEmpty() ? "" : "\n")) < 0
+            || !list.commit()) {
+            std::fprintf(stderr, "The tests skipped as root could not be listed in %s: %s\n", qPrintable(skippedList),
+                qPrintable(list.errorString()));
+            ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }

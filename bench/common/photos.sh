@@ -5,7 +5,7 @@
 set -euo pipefail
 folder=$1; count=$2; min_mp=$3
 need=(mate-backgrounds lomiri-wallpapers-20.04 lomiri-wallpapers-16.04 plasma-workspace-wallpapers
-      imagemagick libjpeg-turbo-progs)
+      imagemagick libjpeg-turbo-progs libvips-tools libheif-examples)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

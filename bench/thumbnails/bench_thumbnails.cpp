@@ -9,6 +9,7 @@
 //
 // usage: bench_thumbnails PHOTO_LIST_FILE (one path a line; XDG_CACHE_HOME
 // points to an empty folder of the run)
+#include "project/appcontext.h"
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
@@ -89,10 +90,10 @@ struct Opening
 // answers by making the row current; the window's whole answer to it, and
 // the time until the preview shows the photo clicked (read on a thread of
 // its own), are measured too.
-Opening openInNewWindow(const QString &project, int photoCount, bool clicks)
+Opening openInNewWindow(AppContext &context, const QString &project, int photoCount, bool clicks)
 {
     Opening result;
-    TfrmMain window;
+    TfrmMain window(context);
     window.show();
     QApplication::processEvents();
     TThumbnailList *list = window.thumbnails();
@@ -188,19 +189,20 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir home;
-    UserConfig = new TUser(home.filePath(QStringLiteral("UserConfig")));
+    AppContext context(QCoreApplication::applicationDirPath());
+    context.setSettings(std::make_unique<TUser>(home.filePath(QStringLiteral("UserConfig"))));
     const QString project = home.filePath(QStringLiteral("many.xml"));
-    WriteProjectFile(project, UserConfig->newWallpaperIdentity(QStringLiteral("Bench")), photos);
+    WriteProjectFile(project, context.settings()->newWallpaperIdentity(QStringLiteral("Bench")), photos);
 
     // The first opening is measured alone against the floor; a second one,
     // with the thumbnail cache emptied again, is used by a user who clicks
     // and looks; then the wallpaper is opened once more with the cache warm.
     const QString thumbnails =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
-    const Opening first = openInNewWindow(project, photos.imageCount(), false);
+    const Opening first = openInNewWindow(context, project, photos.imageCount(), false);
     QDir(thumbnails).removeRecursively();
-    const Opening used = openInNewWindow(project, photos.imageCount(), true);
-    const Opening again = openInNewWindow(project, photos.imageCount(), true);
+    const Opening used = openInNewWindow(context, project, photos.imageCount(), true);
+    const Opening again = openInNewWindow(context, project, photos.imageCount(), true);
     std::printf("photos=%d first=%.3f first_cpu=%.3f first_steal=%.3f first_open_call=%.3f used=%.3f "
                 "first_click_ms=%lld first_answer_ms=%lld "
                 "first_clicks=%d first_preview_ms=%lld reopen=%.3f reopen_click_ms=%lld reopen_answer_ms=%lld "
@@ -211,6 +213,5 @@ int main(int argc, char **argv)
         static_cast<long long>(again.longestAnswerMs), peakMemoryKb() / 1024.0,
         first.complete && used.complete && again.complete ? 1 : 0);
     std::fflush(stdout);
-    delete UserConfig;
     return 0;
 }

@@ -24,7 +24,8 @@ QString zipalignProgram(const QString &toolPath)
 
 } // namespace
 
-TJarSigner::TJarSigner() : fToolPath(GetProgramFolder() + QStringLiteral("Tools/"))
+TJarSigner::TJarSigner()
+    : fToolPath(GetProgramFolder() + QStringLiteral("Tools/")), m_java(ProgramJavaCommand(GetProgramFolder()))
 { }
 
 TJarSigner::~TJarSigner() = default;
@@ -39,7 +40,7 @@ QStringList TJarSigner::signingArguments(
 {
     // The signer digests the whole archive three times over: its hot loops
     // are worth the optimising compiler, which the quick-start prefix leaves out.
-    QStringList arguments = JavaCommandPrefix.mid(1);
+    QStringList arguments = m_java.mid(1);
     arguments.removeAll(QString::fromLatin1(kJavaQuickStartOption));
     arguments << QStringLiteral("JarSigner.jar") << QStringLiteral("-verbose");
     if (wait)
@@ -68,7 +69,7 @@ void TJarSigner::startSigning(const QString &storeFile, const QString &storePass
     const QStringList arguments = signingArguments(storeFile, keyName, apkFile, destApk, true);
     try {
         m_started = std::make_unique<TStartedTool>(
-            JavaCommandPrefix.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword));
+            m_java.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword));
         m_startedWith = startedWith(arguments, storePassword, keyPassword);
     } catch (const QuilloraError &) {
         m_started.reset(); // signApkFile runs it again and reports why it cannot
@@ -119,8 +120,8 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
         signing = started->finish("sign", ToolTime::signMs(archiveBytes));
     } else {
         m_started.reset();
-        signing = RunAndCapture(JavaCommandPrefix.value(0), arguments, fToolPath,
-            signingEnvironment(storePassword, keyPassword), ToolTime::signMs(archiveBytes));
+        signing = RunAndCapture(m_java.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword),
+            ToolTime::signMs(archiveBytes));
     }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -59,6 +60,8 @@ private:
     static QString startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword);
 
     QString fToolPath;
+    // The Java runtime of the program folder, with its options, and "-jar".
+    QStringList m_java;
     std::unique_ptr<TStartedTool> m_started;
     QString m_startedWith;
 };

@@ -9,6 +9,7 @@
 #include "project/wallpapergeometry.h"
 #include "util/error.h"
 #include "util/fileerror.h"
+#include "util/heifhandler.h"
 #include "util/imageio.h"
 #include "util/jpegcodec.h"
 #include "util/memory.h"
@@ -188,12 +189,13 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
         throw QuilloraError(Msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n')
             + QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(valuesFile), why));
     }
-    QStringList arguments = JavaCommandPrefix.mid(1);
+    const QStringList java = ProgramJavaCommand(GetProgramFolder());
+    QStringList arguments = java.mid(1);
     arguments << QStringLiteral("Manifest.jar") << slashed(patchedFolder) << slashed(workFolder)
               << QLatin1Char('@') + valuesFile;
 
-    const ProcessResult result = RunAndCapture(JavaCommandPrefix.value(0), arguments,
-        GetProgramFolder() + QStringLiteral("Tools/"), JavaToolEnvironment(), ToolTime::kManifestToolMs);
+    const ProcessResult result = RunAndCapture(java.value(0), arguments, GetProgramFolder() + QStringLiteral("Tools/"),
+        JavaToolEnvironment(), ToolTime::kManifestToolMs);
     QFile::remove(valuesFile);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
@@ -315,7 +317,103 @@ int jpegReduction(const QSize &stored, const QSize &wanted)
     return denominator;
 }
 
+/**
+ * How a photo is converted: the size its decoder is asked for (set on the
+ * reader), the memory the conversion holds at its peak, and why it is
+ * refused when it is (the reason and what to do, in the user's words).
+ */
+struct ConversionPlan
+{
+    qint64 memory = -1; // -1 when the file does not tell its size
+    QString refusal;
+};
+
+ConversionPlan planConversion(TPhotoFile &photo, const QString &source, qint64 budget)
+{
+    ConversionPlan plan;
+    QImageReader &reader = photo.reader();
+    const bool jpeg = reader.format() == "jpeg";
+    const QSize stored = photo.storedSize();
+    if (!stored.isValid())
+        return plan;
+    // A picture larger than any camera makes is a damaged file or one made
+    // to fill the memory: it is not decoded at all.
+    if (qint64(stored.width()) * stored.height() > TPhotoPublish::kMaxPhotoPixels) {
+        plan.refusal = Msg(MessageId::ReasonTooManyPixels,
+                           { stored.width(), stored.height(), int(TPhotoPublish::kMaxPhotoPixels / 1000000) })
+            + QLatin1Char('\n') + Msg(MessageId::AdviceDamagedPhoto);
+        return plan;
+    }
+    if (!photo.refusal().isEmpty()) {
+        plan.refusal = photo.refusal() + QLatin1Char('\n') + Msg(MessageId::AdviceDamagedPhoto);
+        return plan;
+    }
+    const QSize wanted = WallpaperPhotoSize(stored);
+    if (jpeg) {
+        // A JPEG that shrinks to half its sides or less is decoded at 1/2,
+        // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
+        // scaling of its own), never below the target size; the Hermite
+        // filter then makes the exact size from there.
+        const int denominator = jpegReduction(stored, wanted);
+        if (denominator > 1) {
+            reader.setScaledSize(QSize(
+                (stored.width() + denominator - 1) / denominator, (stored.height() + denominator - 1) / denominator));
+        }
+    } else if (photo.isHeif()) {
+        // HEIC and AVIF are reduced in the coder's planes by the largest
+        // power of two that keeps the target size (an exact size, which the
+        // reader leaves as it is); the Hermite filter makes the rest.
+        const QSize reduced = THeifHandler::reducedSize(stored, THeifHandler::reductionFor(stored, wanted));
+        if (reduced != stored)
+            reader.setScaledSize(reduced);
+    } else if (photo.isWebp() && wanted != stored) {
+        // libwebp scales to the target size while it decodes.
+        reader.setScaledSize(wanted);
+    } else if (photo.decodesScaled() && photo.decodeBytes() > budget / 4) {
+        // A very large picture (a PNG that claims 16000 x 16000 pixels)
+        // is decoded row by row straight to the target size, never its
+        // whole size: the decoder averages the rows and columns that
+        // fall on each pixel. (Decoding at twice the target's sides for
+        // the Hermite filter would take twice as long at the sizes the
+        // pixel cap now keeps, for no visible gain.)
+        reader.setScaledSize(wanted);
+    }
+    // What the conversion holds at its peak: while it decodes, what the
+    // decoder holds (a JPEG's file is read whole into memory for it); then
+    // the picture, a 32-bit copy, the white background under transparency
+    // and the resampling passes (the HEIF reader keeps the file meanwhile).
+    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
+    const QSize written = WallpaperPhotoSize(decoded);
+    const QImage::Format format = photo.imageFormat();
+    const bool thirtyTwoBits = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || (jpeg && format == QImage::Format_Grayscale8);
+    const qint64 fileBytes = QFileInfo(source).size();
+    if (photo.decodeBytes() < 0)
+        return plan;
+    const qint64 decoding = photo.decodeBytes() + (jpeg ? fileBytes : 0);
+    const qint64 afterwards = (photo.isHeif() ? fileBytes : 0) + ImageBytes(decoded, format)
+        + (thirtyTwoBits ? 0 : ImageBytes(decoded))
+        + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : ImageBytes(decoded))
+        + ImageBytes(QSize(decoded.width(), written.height())) + ImageBytes(written);
+    plan.memory = qMax(decoding, afterwards);
+    if (plan.memory > budget) {
+        plan.refusal =
+            Msg(MessageId::ReasonConversionMemory,
+                { stored.width(), stored.height(), int((plan.memory + (1 << 20) - 1) >> 20), int(budget >> 20) })
+            + QLatin1Char('\n') + Msg(MessageId::AdviceSmallerPhoto);
+    }
+    return plan;
+}
+
 } // namespace
+
+QString TPhotoPublish::conversionProblem(const QString &source)
+{
+    TPhotoFile photo(source);
+    if (!photo.isOpen())
+        return {};
+    return planConversion(photo, source, ConversionMemoryBudget).refusal;
+}
 
 void TPhotoPublish::convertImage(const QString &source, const QString &target, TMemoryBudget *budget, QString *warning)
 {
@@ -339,53 +437,23 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     QImageReader &reader = photo.reader();
     const bool jpeg = reader.format() == "jpeg";
     const QSize stored = photo.storedSize();
-    if (stored.isValid()) {
-        const QSize wanted = WallpaperPhotoSize(stored);
-        if (jpeg) {
-            // A JPEG that shrinks to half its sides or less is decoded at 1/2,
-            // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
-            // scaling of its own), never below the target size; the Hermite
-            // filter then makes the exact size from there.
-            const int denominator = jpegReduction(stored, wanted);
-            if (denominator > 1) {
-                reader.setScaledSize(QSize((stored.width() + denominator - 1) / denominator,
-                    (stored.height() + denominator - 1) / denominator));
-            }
-        } else if (photo.decodesScaled() && photo.decodeBytes() > ConversionMemoryBudget / 4) {
-            // A very large picture (a PNG that claims 16000 x 16000 pixels)
-            // is decoded row by row straight to the target size, never its
-            // whole size: the decoder averages the rows and columns that
-            // fall on each pixel. (Decoding at twice the target's sides for
-            // the Hermite filter would take twice as long at the sizes the
-            // pixel cap now keeps, for no visible gain.)
-            reader.setScaledSize(wanted);
-        }
-    }
-    // What the conversion holds at its peak: the decoding, a 32-bit copy,
-    // the white background under transparency, and the resampling passes.
-    const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
-    const QSize written = WallpaperPhotoSize(decoded);
-    const QImage::Format format = reader.imageFormat();
-    const bool thirtyTwoBits = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-        || (jpeg && format == QImage::Format_Grayscale8);
-    // A JPEG's file is read whole into memory for its decoder.
-    const qint64 fileBytes = jpeg ? QFileInfo(source).size() : 0;
-    const qint64 memory = qMax<qint64>(0, photo.decodeBytes()) + fileBytes + (thirtyTwoBits ? 0 : ImageBytes(decoded))
-        + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : ImageBytes(decoded))
-        + ImageBytes(QSize(decoded.width(), written.height())) + ImageBytes(written);
     TMemoryBudget ownBudget(ConversionMemoryBudget);
     TMemoryBudget &shared = budget ? *budget : ownBudget;
-    // A file that does not tell its size fails in the decoder below.
-    if (photo.decodeBytes() >= 0 && !shared.acquire(memory)) {
+    // The list said so before: the same words say it again here.
+    const ConversionPlan plan = planConversion(photo, source, shared.total());
+    if (!plan.refusal.isEmpty()) {
         throw QuilloraError(Msg(MessageId::PhotoNotReadable,
-            { QStringLiteral("%1: the photo has %2 x %3 pixels; converting it would take more than the %4 MB a "
-                             "photo may take")
-                    .arg(QDir::toNativeSeparators(source))
-                    .arg(stored.width())
-                    .arg(stored.height())
-                    .arg(shared.total() >> 20) }));
+            { QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), plan.refusal) }));
     }
-    const TMemoryBudget::Share share(shared, photo.decodeBytes() >= 0 ? memory : 0);
+    const qint64 memory = qMax<qint64>(0, plan.memory);
+    // A file that does not tell its size fails in the decoder below.
+    if (plan.memory >= 0 && !shared.acquire(memory)) {
+        throw QuilloraError(Msg(MessageId::PhotoNotReadable,
+            { QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source),
+                Msg(MessageId::ReasonConversionMemory,
+                    { stored.width(), stored.height(), int(memory >> 20), int(shared.total() >> 20) })) }));
+    }
+    const TMemoryBudget::Share share(shared, memory);
 
     // JPEG photos, nearly all of a wallpaper, go straight through
     // libjpeg-turbo at the reduced size found above, in the image's own pixel
@@ -407,7 +475,7 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
         if (file.error() == QFileDevice::NoError && data.size() == file.size()) {
             if (JpegCodec::readHeader(data, &header)) {
                 image = JpegCodec::decode(data, jpegReduction(stored, WallpaperPhotoSize(stored)), nullptr, &damaged,
-                    photo.decodeBytes() >= 0 ? memory : 0, &damage);
+                    plan.memory >= 0 ? memory : 0, &damage);
                 image = OrientedImage(image, reader.transformation());
                 decoderJudged = !image.isNull();
             }
@@ -465,7 +533,9 @@ QByteArray TPhotoPublish::conversionRule()
     // Version 1: the pixel cap, the Hermite filter from the decoder's
     // reduction, quality 80, progressive where the source is, the EXIF
     // orientation applied, white under transparency.
-    return QByteArrayLiteral("photo conversion 1; cap ") + QByteArray::number(kWallpaperPixelCap)
+    // Version 2: HEIC and AVIF reduced in their planes by a power of two,
+    // WebP scaled by its decoder to the target size.
+    return QByteArrayLiteral("photo conversion 2; cap ") + QByteArray::number(kWallpaperPixelCap)
         + QByteArrayLiteral("; hermite; jpeg quality 80; progressive as the source; turned; white under transparency");
 }
 

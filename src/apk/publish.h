@@ -118,6 +118,22 @@ public:
 
     /** The memory all conversions of one build may take together. */
     static constexpr qint64 ConversionMemoryBudget = qint64(512) << 20;
+    /**
+     * The most pixels a photo may have: far more than any camera saves (a
+     * phone's largest mode is 200 MP); a file claiming more is damaged or
+     * made to fill the memory, and is not decoded.
+     */
+    static constexpr qint64 kMaxPhotoPixels = 1000000000;
+
+    /**
+     * Why convertImage would refuse the photo at source, known from its
+     * header without decoding it (more pixels than kMaxPhotoPixels, more
+     * memory than ConversionMemoryBudget, a JPEG of endless scans): the
+     * reason and, on the next line, what to do, in the user's words. Empty
+     * when it would convert it, and when the file cannot be opened (reading
+     * it says why).
+     */
+    static QString conversionProblem(const QString &source);
 
     /**
      * Converts one photo: decoded (EXIF orientation applied), made smaller

@@ -20,8 +20,6 @@
 
 #include <unistd.h>
 
-TAdbTool *AdbTool = nullptr;
-
 namespace {
 
 // How often the main thread looks whether the install has ended.
@@ -72,10 +70,10 @@ QString stateWord(const QString &state)
  * A device that does not answer the property question is listed as not
  * answering rather than failing the whole listing.
  */
-QList<TDevice> readDevices(const QString &adb, const QString &folder, const std::atomic<bool> *stop)
+QList<TDevice> readDevices(const PhoneBridgeSetup &bridge, const std::atomic<bool> *stop)
 {
-    const ProcessResult listing =
-        RunAndCapture(adb, { QStringLiteral("devices") }, folder, {}, ToolTime::kQuestionMs, stop);
+    const ProcessResult listing = RunAndCapture(bridge.program, { QStringLiteral("devices") }, bridge.folder,
+        bridge.processEnvironment(), ToolTime::kQuestionMs, stop);
     if (listing.exitCode != 0) {
         throw QuilloraError(Msg(MessageId::DevicesListFailed, { qint32(listing.exitCode), listing.output.trimmed() }));
     }
@@ -83,9 +81,9 @@ QList<TDevice> readDevices(const QString &adb, const QString &folder, const std:
     for (TDevice &device : devices) {
         if (device.isReady()) {
             try {
-                const ProcessResult properties = RunAndCapture(adb,
-                    { QStringLiteral("-s"), device.serial, QStringLiteral("shell"), QStringLiteral("getprop") }, folder,
-                    {}, ToolTime::kQuestionMs, stop);
+                const ProcessResult properties = RunAndCapture(bridge.program,
+                    { QStringLiteral("-s"), device.serial, QStringLiteral("shell"), QStringLiteral("getprop") },
+                    bridge.folder, bridge.processEnvironment(), ToolTime::kQuestionMs, stop);
                 device.label = deviceLabel(parseProperties(properties.output));
                 continue;
             } catch (const ToolCancelled &) {
@@ -116,15 +114,15 @@ QString WallpaperComponent(const QString &packageName)
     return packageName + QLatin1Char('/') + QLatin1String(kWallpaperServiceClass);
 }
 
-QString OpenWallpaperPreview(const QString &serial, const QString &component)
+QString OpenWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &serial, const QString &component)
 {
     try {
-        const ProcessResult result = RunAndCapture(TAdbTool::adbProgram(),
+        const ProcessResult result = RunAndCapture(bridge.program,
             { QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("start"),
                 QStringLiteral("-a"), QStringLiteral("android.service.wallpaper.CHANGE_LIVE_WALLPAPER"),
                 QStringLiteral("--ecn"), QStringLiteral("android.service.wallpaper.extra.LIVE_WALLPAPER_COMPONENT"),
                 component },
-            TAdbTool::toolsFolder(), {}, ToolTime::kQuestionMs, nullptr);
+            bridge.folder, bridge.processEnvironment(), ToolTime::kQuestionMs, nullptr);
         // The activity manager ends well also when it could not start the
         // screen: its words say so.
         const QString output = result.output.trimmed();
@@ -223,15 +221,12 @@ QString InstallAdvice(const QString &output)
 
 // ---------------------------------------------------------------------------
 
-TInstallThread::TInstallThread(const QString &deviceName, const QString &apkFile, QObject *parent)
+TInstallThread::TInstallThread(
+    const PhoneBridgeSetup &bridge, const QString &deviceName, const QString &apkFile, QObject *parent)
     : QThread(parent)
     , FdeviceName(deviceName)
     , FapkFile(apkFile)
-    ,
-    // The folders are read here, on the main thread, so the thread reads
-    // nothing that the main thread might change.
-    FadbProgram(TAdbTool::adbProgram())
-    , FtoolsFolder(TAdbTool::toolsFolder())
+    , m_bridge(bridge)
     , Farea(std::make_unique<ScratchArea>(QStringLiteral("install")))
 {
     // The package is linked, or else copied, into the install's own folder
@@ -275,9 +270,9 @@ void TInstallThread::installApk()
         // old copy can ever be installed in place of the package just built.
         if (!FcopyError.isEmpty())
             throw QuilloraError(FcopyError);
-        messages = RunAndCapture(FadbProgram,
-            { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy }, FtoolsFolder,
-            {}, ToolTime::kInstallMs, &Fcancel)
+        messages = RunAndCapture(m_bridge.program,
+            { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy },
+            m_bridge.folder, m_bridge.processEnvironment(), ToolTime::kInstallMs, &Fcancel)
                        .output;
         // The bridge's own words stay; one line says what to do about them.
         const QString advice = InstallAdvice(messages);
@@ -296,7 +291,7 @@ void TInstallThread::installApk()
 
 // ---------------------------------------------------------------------------
 
-TAdbTool::TAdbTool(QObject *parent) : QObject(parent)
+TAdbTool::TAdbTool(const PhoneBridgeSetup &setup, QObject *parent) : QObject(parent), m_setup(setup)
 {
     startAdb();
 }
@@ -324,7 +319,8 @@ TAdbTool::~TAdbTool()
     // seconds, not the program's life.
     if (FinitFlag) {
         try {
-            RunAndCapture(adbProgram(), { QStringLiteral("kill-server") }, toolsFolder(), {}, ToolTime::kStopServerMs);
+            RunAndCapture(m_setup.program, { QStringLiteral("kill-server") }, m_setup.folder,
+                m_setup.processEnvironment(), ToolTime::kStopServerMs);
         } catch (const QuilloraError &) {
             // The tool has gone since the start, or hung and was stopped.
         }
@@ -346,20 +342,6 @@ TAdbTool::~TAdbTool()
     }
 }
 
-QString TAdbTool::adbProgram()
-{
-#ifdef Q_OS_WIN
-    return toolsFolder() + QStringLiteral("adb.exe");
-#else
-    return toolsFolder() + QStringLiteral("adb");
-#endif
-}
-
-QString TAdbTool::toolsFolder()
-{
-    return GetProgramFolder() + QStringLiteral("Tools/");
-}
-
 void TAdbTool::startAdb()
 {
     // Only makes sure the server runs before the first listing; a tool that
@@ -368,12 +350,16 @@ void TAdbTool::startAdb()
     m_serverStart = new QProcess(this);
     // A bridge that hangs goes with the program, however the program ends.
     TieToStartingThread(*m_serverStart);
-    m_serverStart->setWorkingDirectory(toolsFolder());
+    m_serverStart->setWorkingDirectory(m_setup.folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &setting : m_setup.processEnvironment())
+        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    m_serverStart->setProcessEnvironment(environment);
     m_serverStart->setStandardInputFile(QProcess::nullDevice());
     m_serverStart->setStandardOutputFile(QProcess::nullDevice());
     m_serverStart->setStandardErrorFile(QProcess::nullDevice());
     connect(m_serverStart, &QProcess::finished, this, [this] { Fflags->serverStartEnded.store(true); });
-    m_serverStart->start(adbProgram(), { QStringLiteral("devices") });
+    m_serverStart->start(m_setup.program, { QStringLiteral("devices") });
     FinitFlag = m_serverStart->waitForStarted(-1);
     if (!FinitFlag)
         Fflags->serverStartEnded.store(true);
@@ -408,7 +394,7 @@ QStringList TAdbTool::takeListing(QList<TDevice> devices)
 QStringList TAdbTool::listVirtualDevices()
 {
     waitForServerStart();
-    return takeListing(readDevices(adbProgram(), toolsFolder(), nullptr));
+    return takeListing(readDevices(m_setup, nullptr));
 }
 
 bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
@@ -422,9 +408,7 @@ bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
     };
     auto outcome = std::make_shared<Outcome>();
     Fflags->stop.store(false);
-    const QString adb = adbProgram();
-    const QString folder = toolsFolder();
-    FlistThread = QThread::create([flags = Fflags, outcome, adb, folder] {
+    FlistThread = QThread::create([flags = Fflags, outcome, bridge = m_setup] {
         // The server start runs on the main thread; its end is seen here
         // through a flag, never by touching its process.
         QElapsedTimer clock;
@@ -432,7 +416,7 @@ bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
         while (!flags->serverStartEnded.load() && !flags->stop.load() && !clock.hasExpired(kServerStartWaitMs))
             QThread::msleep(20);
         try {
-            outcome->devices = readDevices(adb, folder, &flags->stop);
+            outcome->devices = readDevices(bridge, &flags->stop);
         } catch (const QuilloraError &error) {
             outcome->error = error.message();
         } catch (const std::exception &error) {
@@ -474,7 +458,7 @@ bool TAdbTool::installToDevices(const QString &deviceName, const QString &apkFil
     if (Fthread)
         return false;
     FOnInstallFinished = std::move(callback);
-    Fthread = new TInstallThread(FdeviceInfos.Get(deviceName), apkFile);
+    Fthread = new TInstallThread(m_setup, FdeviceInfos.Get(deviceName), apkFile);
     Ftimer = new QTimer(this);
     Ftimer->setInterval(kInstallPollMs);
     connect(Ftimer, &QTimer::timeout, this, &TAdbTool::checkInstall);

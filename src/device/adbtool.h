@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/appcontext.h"
 #include "project/stringmap.h"
 #include "util/callback.h"
 #include "util/scratch.h"
@@ -78,11 +79,11 @@ QString WallpaperComponent(const QString &packageName);
 /**
  * Opens the phone's own preview of the live wallpaper component (the
  * system's "change live wallpaper" screen with that wallpaper in it) on the
- * device with this serial, through the debug bridge, within a question's
- * time limit. Returns an empty text when the phone took the request, else
- * what the bridge or the phone said. Runs on any thread.
+ * device with this serial, through the debug bridge bridge starts, within a
+ * question's time limit. Returns an empty text when the phone took the
+ * request, else what the bridge or the phone said. Runs on any thread.
  */
-QString OpenWallpaperPreview(const QString &serial, const QString &component);
+QString OpenWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &serial, const QString &component);
 
 /**
  * One install of an APK on one device, on its own thread. It copies the
@@ -95,8 +96,9 @@ class TInstallThread : public QThread
 {
     Q_OBJECT
 public:
-    /** Stores the device serial and the APK and starts the thread at once. */
-    TInstallThread(const QString &deviceName, const QString &apkFile, QObject *parent = nullptr);
+    /** Stores the device serial and the APK and starts the thread at once, with the bridge bridge starts. */
+    TInstallThread(
+        const PhoneBridgeSetup &bridge, const QString &deviceName, const QString &apkFile, QObject *parent = nullptr);
     ~TInstallThread() override;
 
     /** True once the install has ended and messages() holds its output. */
@@ -119,8 +121,7 @@ private:
     const QString FdeviceName;
     const QString FapkFile;
     QString Fmessages;
-    const QString FadbProgram;
-    const QString FtoolsFolder;
+    const PhoneBridgeSetup m_bridge;
     const std::unique_ptr<ScratchArea> Farea;
     // Why the package could not be put in the install's folder before the
     // thread started; empty when it is there.
@@ -129,7 +130,8 @@ private:
 
 /**
  * The bridge to the Android devices attached over USB, through the debug
- * bridge "adb" in the program's "Tools" folder. It lists the devices under
+ * bridge "adb" as a PhoneBridgeSetup says (the program's "Tools/adb" on its
+ * usual port, for the program). It lists the devices under
  * readable labels ("brand model (Android release)"), keeps the label to
  * serial mapping of the latest listing, and installs an APK on one device
  * off the main thread. Every member is used on the main thread.
@@ -138,8 +140,11 @@ class TAdbTool : public QObject
 {
     Q_OBJECT
 public:
-    /** Starts the debug bridge server without waiting for it; the first listing waits for that start to end. */
-    explicit TAdbTool(QObject *parent = nullptr);
+    /**
+     * Starts the debug bridge server as setup says, without waiting for it;
+     * the first listing waits for that start to end.
+     */
+    explicit TAdbTool(const PhoneBridgeSetup &setup, QObject *parent = nullptr);
     /**
      * Ends the debug bridge server this program started ("adb kill-server",
      * given a few seconds), stops a running listing and install and waits a
@@ -148,10 +153,8 @@ public:
      */
     ~TAdbTool() override;
 
-    /** The debug bridge program: GetProgramFolder() + "Tools/adb". */
-    static QString adbProgram();
-    /** The folder the debug bridge runs in: GetProgramFolder() + "Tools/". */
-    static QString toolsFolder();
+    /** How this bridge starts its tool. */
+    const PhoneBridgeSetup &setup() const { return m_setup; }
 
     /**
      * The labels of the attached devices, in the order the bridge lists
@@ -211,6 +214,7 @@ private:
     /** Keeps a listing's devices with their labels; returns the labels. */
     QStringList takeListing(QList<TDevice> devices);
 
+    const PhoneBridgeSetup m_setup;
     TGetStrProc FOnInstallFinished;
     QTimer *Ftimer = nullptr;
     TInstallThread *Fthread = nullptr;
@@ -228,6 +232,3 @@ private:
     };
     const std::shared_ptr<ListingFlags> Fflags = std::make_shared<ListingFlags>();
 };
-
-/** The program's one device bridge; the start-up code creates and frees it. */
-extern TAdbTool *AdbTool;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,33 +22,10 @@
 
 namespace {
 
-bool g_loopbackForTests = false;
-
 // A download is fed to the socket in pieces; at most this much waits in
 // the socket's own buffer.
 constexpr qint64 kChunk = qint64(64) * 1024;
 constexpr qint64 kQueued = 4 * kChunk;
-
-// The interface of the default route, from the kernel's routing table
-// (Linux); empty elsewhere or when there is none.
-QString defaultRouteInterface()
-{
-    QFile routes(QStringLiteral("/proc/net/route"));
-    if (!routes.open(QIODevice::ReadOnly))
-        return QString();
-    // "Iface Destination Gateway Flags ...": the default route goes to 0.0.0.0 and is up.
-    const QList<QByteArray> lines = routes.read(qint64(64) * 1024).split('\n');
-    for (const QByteArray &line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 4 || fields.at(1) != "00000000")
-            continue;
-        bool ok = false;
-        const uint flags = fields.at(3).toUInt(&ok, 16);
-        if (ok && (flags & 0x1))
-            return QString::fromLocal8Bit(fields.at(0));
-    }
-    return QString();
-}
 
 QByteArray statusLine(int status, const QByteArray &reason)
 {
@@ -84,22 +60,6 @@ const QByteArray kCommonHeaders = "Cache-Control: no-store, no-cache, must-reval
 
 } // namespace
 
-bool IsPrivateLanAddress(const QHostAddress &address)
-{
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    static const std::array<QPair<QHostAddress, int>, 3> ranges = {
-        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
-        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
-        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
-    };
-    for (const auto &range : ranges) {
-        if (address.isInSubnet(range))
-            return true;
-    }
-    return false;
-}
-
 QString WifiFileName(const QString &name)
 {
     QString safe;
@@ -119,29 +79,20 @@ QString WifiFileName(const QString &name)
     return safe;
 }
 
-QList<TWifiAddress> WifiSendAddresses()
+QList<TWifiAddress> WifiSendAddresses(const AddressSource &source)
 {
-    if (g_loopbackForTests)
-        return { TWifiAddress{ QHostAddress(QHostAddress::LocalHost), 8, QStringLiteral("lo"), true } };
-    const QString routed = defaultRouteInterface();
+    const QString routed = source.defaultRouteInterface();
     QList<TWifiAddress> found;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &interface : interfaces) {
-        const auto flags = interface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
-            || (flags & QNetworkInterface::IsLoopBack))
+    const QList<InterfaceAddress> entries = source.addresses();
+    for (const InterfaceAddress &entry : entries) {
+        if (!entry.up || !entry.running || !source.mayListenOn(entry.address, entry.loopback))
             continue;
-        const QList<QNetworkAddressEntry> entries = interface.addressEntries();
-        for (const QNetworkAddressEntry &entry : entries) {
-            if (!IsPrivateLanAddress(entry.ip()))
-                continue;
-            TWifiAddress address;
-            address.address = entry.ip();
-            address.prefixLength = entry.prefixLength() > 0 ? entry.prefixLength() : 24;
-            address.interfaceName = interface.humanReadableName();
-            address.defaultRoute = !routed.isEmpty() && interface.name() == routed;
-            found << address;
-        }
+        TWifiAddress address;
+        address.address = entry.address;
+        address.prefixLength = entry.prefixLength > 0 ? entry.prefixLength : 24;
+        address.interfaceName = entry.label;
+        address.defaultRoute = !routed.isEmpty() && entry.interfaceName == routed;
+        found << address;
     }
     std::stable_sort(found.begin(), found.end(),
         [](const TWifiAddress &a, const TWifiAddress &b) { return a.defaultRoute && !b.defaultRoute; });
@@ -175,7 +126,7 @@ struct TWifiSend::Connection
     QTimer *drain = nullptr;
 };
 
-TWifiSend::TWifiSend(QObject *parent) : QObject(parent)
+TWifiSend::TWifiSend(const AddressSource &addresses, QObject *parent) : QObject(parent), m_addresses(addresses)
 {
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &TWifiSend::acceptConnections);
@@ -195,16 +146,6 @@ TWifiSend::~TWifiSend()
         socket->abort();
         delete socket;
     }
-}
-
-void TWifiSend::useLoopbackForTests(bool use)
-{
-    g_loopbackForTests = use;
-}
-
-bool TWifiSend::loopbackForTests()
-{
-    return g_loopbackForTests;
 }
 
 bool TWifiSend::isServing() const
@@ -237,8 +178,7 @@ bool TWifiSend::start(const QString &apkPath, const QString &fileName, const QBy
     };
     if (m_over)
         return fail(Msg(MessageId::WifiEndedByUser));
-    const bool loopback = g_loopbackForTests && address.address.isLoopback();
-    if (!loopback && !IsPrivateLanAddress(address.address))
+    if (!m_addresses.mayListenOn(address.address, address.address.isLoopback()))
         return fail(Msg(MessageId::WifiNotPrivate));
     if (!m_apk.isOpen()) {
         m_apk.setFileName(apkPath);

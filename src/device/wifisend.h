@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/addresssource.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -24,15 +26,13 @@ struct TWifiAddress
     bool defaultRoute = false;
 };
 
-/** True for the private IPv4 ranges of a home or office network (10/8, 172.16/12, 192.168/16). */
-bool IsPrivateLanAddress(const QHostAddress &address);
-
 /**
- * The private IPv4 addresses of the interfaces that are up, the one of the
- * interface with the default route first. Loopback, link-local and public
- * addresses are never among them.
+ * The addresses of source's interfaces that are up and that a server may
+ * listen on (private IPv4 addresses, for the system's source), the ones of
+ * the interface with the default route first. Loopback, link-local and
+ * public addresses are never among them.
  */
-QList<TWifiAddress> WifiSendAddresses();
+QList<TWifiAddress> WifiSendAddresses(const AddressSource &source);
 
 /**
  * The name the APK of a wallpaper called name is offered under: letters,
@@ -96,17 +96,9 @@ public:
         int requestTimeoutMs = 15000;
     };
 
-    explicit TWifiSend(QObject *parent = nullptr);
+    /** addresses says where the offer may listen; it outlives the offer. */
+    explicit TWifiSend(const AddressSource &addresses, QObject *parent = nullptr);
     ~TWifiSend() override;
-
-    /**
-     * Lets start() listen on loopback addresses and makes
-     * WifiSendAddresses() name only 127.0.0.1. For tests, which must reach
-     * the server without sending anything onto a network; never offered to
-     * users.
-     */
-    static void useLoopbackForTests(bool use);
-    static bool loopbackForTests();
 
     void setLimits(const Limits &limits) { m_limits = limits; }
     const Limits &limits() const { return m_limits; }
@@ -114,7 +106,8 @@ public:
     /**
      * Starts offering apkPath (opened now and read only through that handle)
      * as WifiFileName(fileName), with page as the HTML landing page, on address. False
-     * with the reason in error when the address is not a private one, the
+     * with the reason in error when the address source does not allow the
+     * address (one that is not private, for the system's source), the
      * port cannot be had or the file cannot be read. A new start on another
      * address keeps the token and the file.
      */
@@ -159,6 +152,7 @@ private:
     void finish(StopReason reason);
     QString hostText() const;
 
+    const AddressSource &m_addresses;
     Limits m_limits;
     QTcpServer *m_server = nullptr;
     QTimer *m_deadline = nullptr;

@@ -337,13 +337,20 @@ enum : int {
     PhoneViewFitted = 419, // phone view: the whole photo shows with bars and does not move across the pages
     FilesTurnedAway = 420, // on the terminal of a later start: too many files wait in the running window already
     HandedFilesTurnedAway = 421, // the window's log: a later start's files were not taken, so many wait already
-    PackageTargetIsLink = 422, // the folder "…" to unpack into is a link
-    ZipTargetIsLink = 423, // "…" (the folder to extract into) is a link
-    FileSizeLimitReached = 424, // reason: the file-size limit of the session (the limit in bytes)
-    VersionCodeNegative = 425, // build progress: a negative version code (the code, how Android reads it, lowest and
+    ReasonTooManyPixels = 422, // reason: a photo declares more pixels than any camera saves (width, height, the most
+                               // megapixels)
+    ReasonConversionMemory = 423, // reason: converting a photo would take more memory than a photo may take (width,
+                                  // height, megabytes needed, megabytes allowed)
+    AdviceDamagedPhoto = 424, // what to do with a photo the build refuses as damaged
+    AdviceSmallerPhoto = 425, // what to do with a photo the build refuses as too large
+    BuildWouldRefuse = 426, // photo list, tooltip of a photo the build would refuse (the reason and what to do)
+    PackageTargetIsLink = 427, // the folder "…" to unpack into is a link
+    ZipTargetIsLink = 428, // "…" (the folder to extract into) is a link
+    FileSizeLimitReached = 429, // reason: the file-size limit of the session (the limit in bytes)
+    VersionCodeNegative = 430, // build progress: a negative version code (the code, how Android reads it, lowest and
                                // highest that app stores take)
-    WallpaperHasNoPhoto = 426, // command-line build: the project lists no photo (project file)
-    PhotoEntryIsEntity = 427, // a photo entry of a project is an entity reference (entry number, entity name)
+    WallpaperHasNoPhoto = 431, // command-line build: the project lists no photo (project file)
+    PhotoEntryIsEntity = 432, // a photo entry of a project is an entity reference (entry number, entity name)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -100,7 +100,6 @@ void TConfigUtil::LoadConfigs()
     if (!QFileInfo::exists(m_filePath))
         return;
     TXmlHelper helper(m_filePath, xhm_read_file);
-    CurrentXmlHelperScope current(&helper);
     const QDomElement root = helper.RootNode();
     for (const QMetaProperty &property : storedProperties(this)) {
         if (isStoredKind(property))
@@ -137,7 +136,6 @@ QString TConfigUtil::LoadConfigsKeepingDamaged()
 QStringList TConfigUtil::SaveConfigs()
 {
     TXmlHelper helper(m_filePath, xhm_write_file);
-    CurrentXmlHelperScope current(&helper);
     helper.CreateRoot(QStringLiteral("Configs"));
     QStringList notStored;
     for (const QMetaProperty &property : storedProperties(this)) {

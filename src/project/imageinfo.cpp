@@ -132,7 +132,6 @@ void TImageInfoList::saveToFile(const QString &filePath, const QList<QPair<QStri
     // no indentation, nothing but the elements, the framing as attributes
     // of each entry.
     helper.setIndent(-1);
-    CurrentXmlHelperScope current(&helper);
     QDomElement root = helper.CreateRoot(QStringLiteral("wallpaper"));
     for (const auto &[name, value] : rootAttributes)
         root.setAttribute(name, value);

@@ -17,22 +17,16 @@ namespace {
 const QString kProjectNode = QStringLiteral("project");
 const QString kConfigNode = QStringLiteral("config");
 
-// The values the phone's settings take.
-const QList<int> kZeroOrOne{ 0, 1 };
-const QList<int> kDimPercents{ 0, 20, 40, 60 };
-
 // The "config" element's values, in file order: each is declared here once,
-// and reading and writing both walk this table. A number that is absent or
-// not a decimal integer reads as its fallback; a number with allowed values
-// that is present but none of them also reads as its fallback, and is named
-// as corrected (older files hold none of these, and load unchanged).
+// and reading and writing both walk this table, then the phone's settings
+// (phonesettings.h). A number that is absent or not a decimal integer reads
+// as its fallback.
 struct ProjectField
 {
     const char *node;
     QString TWallpaperIdentity::*text;
     int TWallpaperIdentity::*number;
     int fallback;
-    const QList<int> *allowed = nullptr;
 };
 
 const ProjectField kProjectFields[] = {
@@ -47,11 +41,6 @@ const ProjectField kProjectFields[] = {
     { "newKeyStorePath", &TWallpaperIdentity::newKeyStorePath, nullptr, 0 },
     { "apkPath", &TWallpaperIdentity::apkPath, nullptr, 0 },
     { "admobPublishId", &TWallpaperIdentity::admobPublishId, nullptr, 0 },
-    { "phoneInterval", nullptr, &TWallpaperIdentity::phoneInterval, 10, &TWallpaperIdentity::phoneIntervals() },
-    { "phoneShuffle", nullptr, &TWallpaperIdentity::phoneShuffle, 0, &kZeroOrOne },
-    { "phoneFade", nullptr, &TWallpaperIdentity::phoneFade, 1, &kZeroOrOne },
-    { "phonePan", nullptr, &TWallpaperIdentity::phonePan, 1, &kZeroOrOne },
-    { "phoneDim", nullptr, &TWallpaperIdentity::phoneDim, 0, &kDimPercents },
 };
 
 QString fileText(const QString &path)
@@ -71,26 +60,34 @@ QString fieldText(const ProjectField &field, const TWallpaperIdentity &identity)
     return field.text ? identity.*field.text : QString::number(identity.*field.number);
 }
 
-void readField(const ProjectField &field, const QString &text, TWallpaperIdentity &identity, QStringList *corrected)
+void readField(const ProjectField &field, const QString &text, TWallpaperIdentity &identity)
 {
-    if (field.text) {
+    if (field.text)
         identity.*field.text = text;
+    else
+        identity.*field.number = integerOr(text, field.fallback);
+}
+
+/**
+ * A phone setting as stored: absent or empty gives its default (older files
+ * hold none, and load unchanged); a value the phone does not offer would
+ * show no choice on its settings screen, so its default takes its place and
+ * it is named as corrected.
+ */
+void readPhoneSetting(
+    const PhoneSetting &setting, const QString &text, PhoneSettingValues &values, QStringList *corrected)
+{
+    const QString trimmed = text.trimmed();
+    values.setValue(setting, setting.defaultValue);
+    if (trimmed.isEmpty())
         return;
-    }
-    identity.*field.number = integerOr(text, field.fallback);
-    if (!field.allowed || text.trimmed().isEmpty())
-        return;
-    // A setting the phone does not offer would show no choice on its
-    // settings screen: the default takes its place.
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok || !field.allowed->contains(value)) {
-        identity.*field.number = field.fallback;
-        if (corrected) {
-            const QString shown = text.trimmed().left(40);
-            *corrected << Msg(MessageId::PhoneSettingReset,
-                { QString::fromLatin1(field.node), shown, QString::number(field.fallback) });
-        }
+    const int value = trimmed.toInt(&ok, 10);
+    if (ok && setting.allows(value)) {
+        values.setValue(setting, value);
+    } else if (corrected) {
+        *corrected << Msg(MessageId::PhoneSettingReset,
+            { setting.projectNode(), trimmed.left(40), QString::number(setting.defaultValue) });
     }
 }
 
@@ -120,7 +117,8 @@ void readVersionCode(const QString &text, const QString &path, TWallpaperIdentit
 
 } // namespace
 
-void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images)
+void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images,
+    const PhoneSettingTable &phoneSettings)
 {
     // A value the XML file cannot hold would make the whole file unreadable.
     for (const ProjectField &field : kProjectFields) {
@@ -131,11 +129,12 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
     }
 
     TXmlHelper helper(path, xhm_write_file);
-    CurrentXmlHelperScope current(&helper);
     helper.CreateRoot(kProjectNode);
     const QDomElement configNode = helper.AddEmptyNodeToRoot(kConfigNode);
     for (const ProjectField &field : kProjectFields)
         helper.AddNodeWithValue(configNode, QString::fromLatin1(field.node), fieldText(field, identity));
+    for (const PhoneSetting &setting : phoneSettings)
+        helper.AddNodeWithValue(configNode, setting.projectNode(), QString::number(identity.phone.value(setting)));
     try {
         images.saveToNode(&helper, helper.AddEmptyNodeToRoot(kWallpapersNode));
     } catch (const QuilloraError &error) {
@@ -144,11 +143,10 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
     helper.Release();
 }
 
-TImageInfoList ReadProjectFile(
-    const QString &path, TWallpaperIdentity &identity, QStringList *leftOut, QStringList *corrected)
+TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut,
+    QStringList *corrected, const PhoneSettingTable &phoneSettings)
 {
     TXmlHelper helper(path, xhm_read_file);
-    CurrentXmlHelperScope current(&helper);
 
     const QDomElement configNode = helper.RootNode().firstChildElement(kConfigNode);
     if (configNode.isNull()) {
@@ -161,7 +159,10 @@ TImageInfoList ReadProjectFile(
         if (field.number == &TWallpaperIdentity::versionCode)
             readVersionCode(text, path, read);
         else
-            readField(field, text, read, &fixes);
+            readField(field, text, read);
+    }
+    for (const PhoneSetting &setting : phoneSettings) {
+        readPhoneSetting(setting, TXmlHelper::getValueOfChild(configNode, setting.projectNode()), read.phone, &fixes);
     }
 
     TImageInfoList images;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/imageinfo.h"
+#include "project/phonesettings.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ struct TWallpaperIdentity;
  *       ApplicationName, VersionCode, VersionName, packageName,
  *       PackagePrefix, ApplicationIcon, applicationType, keyStorePath,
  *       newKeyStorePath, apkPath, admobPublishId,
+ *       then one element a phone setting, in the table's order:
  *       phoneInterval, phoneShuffle, phoneFade, phonePan, phoneDim
  *                                                  (each one CDATA value)
  *     </config>
@@ -28,12 +30,14 @@ struct TWallpaperIdentity;
  */
 
 /**
- * Writes the wallpaper's identity and images to path. The file is
+ * Writes the wallpaper's identity (its phone settings those of the table
+ * given) and images to path. The file is
  * replaced only when the whole document was written, so a failed write
  * leaves the old file as it was. Raises QuilloraError naming the file and
  * the reason, also for a value or path that no XML file can hold.
  */
-void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images);
+void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images,
+    const PhoneSettingTable &phoneSettings = builtInPhoneSettings());
 
 /**
  * Reads a project file: puts its values into identity and returns its
@@ -55,7 +59,7 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
  * message): everything is read before anything is assigned.
  */
 TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut = nullptr,
-    QStringList *corrected = nullptr);
+    QStringList *corrected = nullptr, const PhoneSettingTable &phoneSettings = builtInPhoneSettings());
 
 /**
  * The lines that name photos a project left out, one a photo: its path, or

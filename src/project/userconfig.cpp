@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-TUser *UserConfig = nullptr;
-
 TUser::TUser(const QString &path, QObject *parent) : TConfigUtil(path, parent)
 { }
 

@@ -95,6 +95,3 @@ public:
 
 #undef QUILLORA_TEXT_SETTING
 #undef QUILLORA_INT_SETTING
-
-/** The process-wide settings object, made at start-up. */
-extern TUser *UserConfig;

@@ -39,25 +39,7 @@ bool TWallpaperIdentity::operator==(const TWallpaperIdentity &other) const
     return label == other.label && packagePrefix == other.packagePrefix && packageName == other.packageName
         && versionCode == other.versionCode && versionName == other.versionName && icon == other.icon
         && type == other.type && keyStorePath == other.keyStorePath && newKeyStorePath == other.newKeyStorePath
-        && apkPath == other.apkPath && admobPublishId == other.admobPublishId && phoneInterval == other.phoneInterval
-        && phoneShuffle == other.phoneShuffle && phoneFade == other.phoneFade && phonePan == other.phonePan
-        && phoneDim == other.phoneDim;
-}
-
-const QList<int> &TWallpaperIdentity::phoneIntervals()
-{
-    static const QList<int> seconds{ 10, 30, 60, 300, 900, 1800, 3600, 21600, 43200, 86400, -1, 0 };
-    return seconds;
-}
-
-QList<QPair<QString, QString>> TWallpaperIdentity::phoneSettings() const
-{
-    // The names of the phone's own preferences, so that its settings
-    // screen takes them as they are.
-    return { { QStringLiteral("interval"), QString::number(phoneInterval) },
-        { QStringLiteral("shuffle"), QString::number(phoneShuffle) },
-        { QStringLiteral("fade"), QString::number(phoneFade) }, { QStringLiteral("pan"), QString::number(phonePan) },
-        { QStringLiteral("dim"), QString::number(phoneDim) } };
+        && apkPath == other.apkPath && admobPublishId == other.admobPublishId && phone == other.phone;
 }
 
 TWallpaper::TWallpaper(QObject *parent) : QObject(parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/imageinfo.h"
+#include "project/phonesettings.h"
 
 #include <QList>
 #include <QObject>
@@ -28,23 +29,17 @@ struct TWallpaperIdentity
     QString apkPath;
     QString admobPublishId;
     // How the wallpaper behaves on the phone until its settings screen
-    // changes it: seconds between photos (0 only on double tap, -1 each
-    // time the screen is turned on), shuffled order, cross-fade, panning
-    // with the home screen's pages (each 0 or 1), and the percent the photo
-    // is darkened (0, 20, 40 or 60).
-    int phoneInterval = 10;
-    int phoneShuffle = 0;
-    int phoneFade = 1;
-    int phonePan = 1;
-    int phoneDim = 0;
+    // changes it (the settings of builtInPhoneSettings()).
+    PhoneSettingValues phone;
 
     /** The Android package as the build names it: the prefix without blanks, a dot, the name. */
     QString fullPackageName() const;
 
-    /** The intervals the phone offers, in seconds, in the order its settings screen lists them. */
-    static const QList<int> &phoneIntervals();
-    /** The phone's settings as the wallpaper's photo list carries them: name and value. */
-    QList<QPair<QString, QString>> phoneSettings() const;
+    /** The phone's settings as the wallpaper's photo list carries them: name and value, in table order. */
+    QList<QPair<QString, QString>> phoneSettings(const PhoneSettingTable &table = builtInPhoneSettings()) const
+    {
+        return phone.attributes(table);
+    }
 
     bool operator==(const TWallpaperIdentity &other) const;
     bool operator!=(const TWallpaperIdentity &other) const { return !(*this == other); }

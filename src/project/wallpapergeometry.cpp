@@ -239,22 +239,3 @@ const QList<PhoneScreen> &CommonPhoneScreens()
     }();
     return screens;
 }
-
-namespace {
-QSize &preferredScreen()
-{
-    static QSize screen = CommonPhoneScreens().first().size;
-    return screen;
-}
-} // namespace
-
-QSize PreferredPhoneScreen()
-{
-    return preferredScreen();
-}
-
-void SetPreferredPhoneScreen(const QSize &screen)
-{
-    if (!screen.isEmpty())
-        preferredScreen() = screen;
-}

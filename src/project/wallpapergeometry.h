@@ -158,7 +158,3 @@ struct PhoneScreen
 
 /** The short list of common screens; the first (1080 × 2400) is the default. */
 const QList<PhoneScreen> &CommonPhoneScreens();
-
-/** The phone screen the user looks at (the phone view's choice, shared with the editor's crop shape). */
-QSize PreferredPhoneScreen();
-void SetPreferredPhoneScreen(const QSize &screen);

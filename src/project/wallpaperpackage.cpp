@@ -58,7 +58,6 @@ QString writePackageProjectCopy(
     const QString &projectFilePath, const QHash<QString, QString> &renamed, const QString &folder)
 {
     TXmlHelper helper(projectFilePath, xhm_read_file);
-    CurrentXmlHelperScope current(&helper);
     // A bare name: the unpacked project finds it beside itself, never at an old place.
     RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0),
         [&renamed](const QString &stored) { return std::optional<QString>(renamed.value(stored, stored)); });
@@ -89,7 +88,6 @@ QStringList confineProjectImages(const QString &projectPath, const QString &fold
     const QString root = AddTrailingBackslash(QDir(folder).absolutePath());
     const QString canonicalRoot = QFileInfo(folder).canonicalFilePath();
     TXmlHelper helper(projectPath, xhm_read_file);
-    CurrentXmlHelperScope current(&helper);
     QStringList leftOut;
     RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0), [&](const QString &named) -> std::optional<QString> {
         // An entry without a path names nothing anywhere: it stays as it is.

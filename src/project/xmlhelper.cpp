@@ -14,8 +14,6 @@
 
 #include <cstring>
 
-TXmlHelper *CurrentXmlHelper = nullptr;
-
 namespace {
 
 void requireNode(const QDomNode &node)

@@ -92,22 +92,6 @@ private:
  */
 bool IsXmlStorableText(const QString &text);
 
-/** The helper of the document being read or written right now, if any. */
-extern TXmlHelper *CurrentXmlHelper;
-
-/** Makes a helper the current one for the life of the scope. */
-class CurrentXmlHelperScope
-{
-public:
-    explicit CurrentXmlHelperScope(TXmlHelper *helper) : m_previous(CurrentXmlHelper) { CurrentXmlHelper = helper; }
-    ~CurrentXmlHelperScope() { CurrentXmlHelper = m_previous; }
-    CurrentXmlHelperScope(const CurrentXmlHelperScope &) = delete;
-    CurrentXmlHelperScope &operator=(const CurrentXmlHelperScope &) = delete;
-
-private:
-    TXmlHelper *m_previous;
-};
-
 /**
  * Writes bytes to path through a temporary file in the same folder that is
  * renamed over the old file, so a failed write never destroys it. Raises

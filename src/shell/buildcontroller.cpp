@@ -8,6 +8,7 @@
 #include "device/ui/frmwifisend.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/appcontext.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "util/fileerror.h"
@@ -33,8 +34,15 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-TBuildController::TBuildController(QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings)
-    : QObject(window), m_window(window), m_area(area), m_wallpaper(wallpaper), m_settings(settings)
+TBuildController::TBuildController(
+    QWidget *window, QWidget *area, TWallpaper *wallpaper, AppContext &context, TAdbTool *bridge)
+    : QObject(window)
+    , m_window(window)
+    , m_area(area)
+    , m_wallpaper(wallpaper)
+    , m_context(context)
+    , m_settings(context.settings())
+    , m_bridge(bridge)
 {
     createInstallPanel();
     // A listing still under way calls back no more: its busy pointer goes with the window.
@@ -111,9 +119,9 @@ void TBuildController::createInstallPanel()
     connect(btnSaveMessages, &QPushButton::clicked, this, &TBuildController::saveLog);
     connect(btnCloseInstall, &QPushButton::clicked, pnlInstallApk, &QWidget::hide);
     connect(btnOpenPreview, &QPushButton::clicked, this, &TBuildController::openPreview);
-    connect(btnCancelInstall, &QPushButton::clicked, this, [] {
-        if (AdbTool)
-            AdbTool->cancelInstall();
+    connect(btnCancelInstall, &QPushButton::clicked, this, [this] {
+        if (m_bridge)
+            m_bridge->cancelInstall();
     });
 }
 
@@ -131,7 +139,7 @@ void TBuildController::build()
 {
     if (m_building || m_listingDevices || m_wallpaper->photoCount() == 0)
         return;
-    if (!AdbTool) {
+    if (!m_bridge) {
         MessageBox::error(m_window, Msg(MessageId::DevicesUnavailable));
         return;
     }
@@ -142,7 +150,7 @@ void TBuildController::build()
             chooseDevice(devices);
             return;
         }
-        TfrmNoPhone dialog(m_window, AdbTool);
+        TfrmNoPhone dialog(m_window, m_bridge);
         dialog.exec();
         if (dialog.saveToFile()) {
             buildToFile();
@@ -163,17 +171,17 @@ void TBuildController::build()
 
 void TBuildController::listDevices(const std::function<void(const QStringList &)> &then)
 {
-    if (!AdbTool)
+    if (!m_bridge)
         return;
     // A question still out (the no-phone dialog's own) is answered first.
-    if (AdbTool->isListing()) {
+    if (m_bridge->isListing()) {
         QTimer::singleShot(100, this, [this, then] { listDevices(then); });
         return;
     }
     m_listingDevices = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     Q_EMIT changed();
-    AdbTool->listDevicesAsync(this, [this, then](const QStringList &devices, const QString &error) {
+    m_bridge->listDevicesAsync(this, [this, then](const QStringList &devices, const QString &error) {
         m_listingDevices = false;
         QApplication::restoreOverrideCursor();
         Q_EMIT changed();
@@ -195,7 +203,7 @@ void TBuildController::chooseDevice(const QStringList &devices)
         // The phones with their serials, so two of one model are told apart.
         QList<TDevice> phones;
         for (const QString &label : devices) {
-            TDevice phone = AdbTool ? AdbTool->deviceByLabel(label) : TDevice();
+            TDevice phone = m_bridge ? m_bridge->deviceByLabel(label) : TDevice();
             phone.label = label;
             phones << phone;
         }
@@ -208,7 +216,7 @@ void TBuildController::chooseDevice(const QStringList &devices)
 void TBuildController::deviceChosen(const QString &label)
 {
     // A phone that cannot take the wallpaper gets what to do, not a build.
-    const QString advice = AdbTool ? DeviceAdvice(AdbTool->deviceByLabel(label)) : QString();
+    const QString advice = m_bridge ? DeviceAdvice(m_bridge->deviceByLabel(label)) : QString();
     if (!advice.isEmpty()) {
         MessageBox::information(m_window, advice);
         return;
@@ -324,11 +332,11 @@ void TBuildController::buildFinished(const QString &packageFile, const QString &
     if (packageFile.isEmpty() || !QFileInfo::exists(packageFile))
         return;
     addLogLine(Msg(MessageId::InstallingOn, { deviceName }));
-    m_installSerial = AdbTool ? AdbTool->deviceByLabel(deviceName).serial : QString();
+    m_installSerial = m_bridge ? m_bridge->deviceByLabel(deviceName).serial : QString();
     m_installPackage = m_wallpaper->identity().fullPackageName();
     m_installComponent = WallpaperComponent(m_installPackage);
-    m_installStarted = AdbTool
-        && AdbTool->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
+    m_installStarted = m_bridge
+        && m_bridge->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
         addLogLine(Msg(MessageId::InstallNotStarted));
     btnCancelInstall->setVisible(m_installStarted);
@@ -361,7 +369,8 @@ void TBuildController::openPreview()
         btnOpenPreview->setEnabled(true);
         addLogLine(problem.isEmpty() ? Msg(MessageId::PreviewOpened) : Msg(MessageId::PreviewFailed, { problem }));
     });
-    watcher->setFuture(QtConcurrent::run(OpenWallpaperPreview, m_installSerial, m_installComponent));
+    watcher->setFuture(QtConcurrent::run(OpenWallpaperPreview, m_bridge ? m_bridge->setup() : m_context.phoneBridge(),
+        m_installSerial, m_installComponent));
 }
 
 void TBuildController::endBuild()
@@ -401,7 +410,7 @@ void TBuildController::sendOverWifi()
     if (m_building || m_wallpaper->photoCount() == 0)
         return;
     // Without a network a phone can reach, nothing is built.
-    if (WifiSendAddresses().isEmpty()) {
+    if (WifiSendAddresses(m_context.addresses()).isEmpty()) {
         MessageBox::error(m_window, Msg(MessageId::WifiNoNetwork));
         return;
     }
@@ -434,7 +443,7 @@ void TBuildController::keepForWifi(const QString &packageFile)
 void TBuildController::offerOverWifi()
 {
     if (!m_wifiApk.isEmpty()) {
-        TfrmWifiSend dialog(m_window, WifiSendAddresses(), m_wifiApk, m_wallpaper->identity().label.trimmed(),
+        TfrmWifiSend dialog(m_window, m_context.addresses(), m_wifiApk, m_wallpaper->identity().label.trimmed(),
             TDefaultPublish::defaultKeyStore());
         // Lines come from inside the offer's socket handlers; the log takes
         // them once those are over.

@@ -11,7 +11,9 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class AppContext;
 class ScratchArea;
+class TAdbTool;
 class TUser;
 class TWallpaper;
 
@@ -31,9 +33,11 @@ class TBuildController : public QObject
 public:
     /**
      * The log panel is made as a child of window; area is the part of the
-     * window the panel lies over.
+     * window the panel lies over. context gives the settings and the network
+     * addresses; bridge (which outlives the controller) lists the phones and
+     * installs, and without one no phone is found.
      */
-    TBuildController(QWidget *window, QWidget *area, TWallpaper *wallpaper, TUser *settings);
+    TBuildController(QWidget *window, QWidget *area, TWallpaper *wallpaper, AppContext &context, TAdbTool *bridge);
     ~TBuildController() override;
 
     bool isBuilding() const { return m_building; }
@@ -78,7 +82,9 @@ private:
     QWidget *m_window;
     QWidget *m_area;
     TWallpaper *m_wallpaper;
+    AppContext &m_context;
     TUser *m_settings;
+    TAdbTool *m_bridge;
     bool m_building = false;
     bool m_installStarted = false;
     bool m_listingDevices = false;

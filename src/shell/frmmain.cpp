@@ -5,6 +5,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "lang/ui/formtranslator.h"
+#include "project/appcontext.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/buildcontroller.h"
@@ -56,7 +57,7 @@ QKeySequence keys(const char *text)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(AppContext &context, TAdbTool *bridge, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmMain"));
     setProperty("languageFile", QStringLiteral("uMain.lng"));
@@ -69,14 +70,15 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     createLayout();
 
     m_list = new TListCommands(this, m_wallpaper, iemFiles);
-    m_package = new TPackageCommands(this, m_wallpaper, m_list, UserConfig, [this](const char *name) {
-        for (const Command &command : qAsConst(m_commands)) {
-            if (qstrcmp(command.name, name) == 0)
-                return (this->*(command.member))->text();
-        }
-        return QString();
-    });
-    m_build = new TBuildController(this, pnlMain, m_wallpaper, UserConfig);
+    m_package = new TPackageCommands(
+        this, m_wallpaper, m_list, m_context.settings(), m_context.progress(), [this](const char *name) {
+            for (const Command &command : qAsConst(m_commands)) {
+                if (qstrcmp(command.name, name) == 0)
+                    return (this->*(command.member))->text();
+            }
+            return QString();
+        });
+    m_build = new TBuildController(this, pnlMain, m_wallpaper, m_context, bridge);
     m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper, m_list);
     m_handed = new THandedFiles(
         this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
@@ -138,7 +140,6 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             actEditImage->trigger();
     });
 
-    findJre();
     updateActions();
     resize(1208, 758);
 }
@@ -438,9 +439,9 @@ void TfrmMain::layOutCommands()
     pnlWelcome->setStartActions({ actNewWallpaper, actLoadProject, actImportProject });
     pnlWelcome->setAddActions({ actAddImages, actAddImageFolder });
     pnlWelcome->setMissingActions({ actRemove });
-    pnlWelcome->setRecentWallpapers(UserConfig ? UserConfig->recentWallpaperList() : QStringList());
+    pnlWelcome->setRecentWallpapers(m_context.settings() ? m_context.settings()->recentWallpaperList() : QStringList());
     connect(m_package, &TPackageCommands::recentChanged, this, [this] {
-        pnlWelcome->setRecentWallpapers(UserConfig->recentWallpaperList());
+        pnlWelcome->setRecentWallpapers(m_context.settings()->recentWallpaperList());
         fillRecentMenu();
     });
     connect(pnlWelcome, &TWelcomePanel::recentChosen, m_package, &TPackageCommands::openRecent);
@@ -453,7 +454,7 @@ void TfrmMain::layOutCommands()
 void TfrmMain::fillRecentMenu()
 {
     mniRecent->clear();
-    const QStringList recent = UserConfig ? UserConfig->recentWallpaperList() : QStringList();
+    const QStringList recent = m_context.settings() ? m_context.settings()->recentWallpaperList() : QStringList();
     bool missing = false;
     for (int i = 0; i < recent.size(); ++i) {
         const QString &path = recent.at(i);
@@ -722,7 +723,7 @@ void TfrmMain::editImage()
     // The wallpaper keeps the photo's path; its thumbnail and the preview
     // follow what the editor saved into that file. A photo of a type that
     // cannot be written (GIF) is saved into a new file, which takes its place.
-    const QString path = EditImage(this, original, {});
+    const QString path = EditImage(this, original, {}, m_phonePreview->phoneView()->screenSize());
     QString error;
     const QImage picture = ReadThumbnail(path, TThumbnailList::pictureSize(), &error);
     if (!picture.isNull())

@@ -6,12 +6,14 @@
 
 #include <functional>
 
+class AppContext;
 class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class TAdbTool;
 class TBuildController;
 class THandedFiles;
 class TImageView;
@@ -39,7 +41,11 @@ class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    /**
+     * context (settings, program folder, network addresses) and bridge (the
+     * phones; none found without one) outlive the window.
+     */
+    explicit TfrmMain(AppContext &context, TAdbTool *bridge = nullptr, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     /** The open wallpaper. */
@@ -150,6 +156,7 @@ private:
     /** A zoom command: the photo itself, in hand mode. */
     void zoomCommand(const std::function<void()> &zoom, bool keepsFitting = false);
 
+    AppContext &m_context;
     TWallpaper *m_wallpaper = nullptr;
     TListCommands *m_list = nullptr;
     TPackageCommands *m_package = nullptr;

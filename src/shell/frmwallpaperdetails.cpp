@@ -36,22 +36,36 @@ QLineEdit *field(QWidget *parent, const char *name, const QString &text)
     return edit;
 }
 
-const QList<int> kDimPercents{ 0, 20, 40, 60 };
-
-QComboBox *choice(QWidget *parent, const char *name, int count, int current)
+QComboBox *choice(QWidget *parent, const QString &name, const QList<int> &values, int current)
 {
     auto *combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    // Placeholders until the language file names the choices.
-    for (int i = 0; i < count; ++i)
-        combo->addItem(QString::number(i));
-    combo->setCurrentIndex(std::max(0, current));
+    combo->setObjectName(name);
+    // The values themselves until the language file names the choices.
+    for (const int value : values)
+        combo->addItem(QString::number(value));
+    combo->setCurrentIndex(std::max(0, int(values.indexOf(current))));
     return combo;
+}
+
+/**
+ * Makes combo list exactly the choices of values: a language file that
+ * names fewer (one older than a setting's newest choice) leaves the others
+ * named by their values, and one that names more loses the extra lines.
+ */
+void keepChoices(QComboBox *combo, const QList<int> &values, int current)
+{
+    while (combo->count() > values.size())
+        combo->removeItem(combo->count() - 1);
+    while (combo->count() < values.size())
+        combo->addItem(QString::number(values.at(combo->count())));
+    combo->setCurrentIndex(std::max(0, int(values.indexOf(current))));
 }
 
 } // namespace
 
-TfrmWallpaperDetails::TfrmWallpaperDetails(const TWallpaperIdentity &identity, QWidget *parent) : QDialog(parent)
+TfrmWallpaperDetails::TfrmWallpaperDetails(
+    const TWallpaperIdentity &identity, QWidget *parent, const PhoneSettingTable &phoneSettings)
+    : QDialog(parent), m_phoneSettings(phoneSettings)
 {
     setObjectName(QStringLiteral("frmWallpaperDetails"));
     setProperty("languageFile", QStringLiteral("uWallpaperDetails.lng"));
@@ -93,33 +107,7 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(const TWallpaperIdentity &identity, Q
     // The phone's settings, as its own settings screen offers them.
     auto *grpOnPhone = new QGroupBox(this);
     grpOnPhone->setObjectName(QStringLiteral("grpOnPhone"));
-    const QList<int> &intervals = TWallpaperIdentity::phoneIntervals();
-    cmbInterval =
-        choice(grpOnPhone, "cmbInterval", int(intervals.size()), int(intervals.indexOf(identity.phoneInterval)));
-    cmbOrder = choice(grpOnPhone, "cmbOrder", 2, identity.phoneShuffle ? 1 : 0);
-    cmbDim = choice(grpOnPhone, "cmbDim", int(kDimPercents.size()), int(kDimPercents.indexOf(identity.phoneDim)));
-    chkFade = new QCheckBox(grpOnPhone);
-    chkFade->setObjectName(QStringLiteral("chkFade"));
-    chkFade->setChecked(identity.phoneFade != 0);
-    chkPan = new QCheckBox(grpOnPhone);
-    chkPan->setObjectName(QStringLiteral("chkPan"));
-    chkPan->setChecked(identity.phonePan != 0);
-    auto *phoneForm = new QFormLayout(grpOnPhone);
-    auto *lblOnPhoneIntro = new QLabel(grpOnPhone);
-    lblOnPhoneIntro->setObjectName(QStringLiteral("lblOnPhoneIntro"));
-    lblOnPhoneIntro->setWordWrap(true);
-    phoneForm->addRow(lblOnPhoneIntro);
-    auto phoneRow = [&](const char *labelName, QWidget *widget) {
-        auto *caption = new QLabel(grpOnPhone);
-        caption->setObjectName(QLatin1String(labelName));
-        caption->setBuddy(widget);
-        phoneForm->addRow(caption, widget);
-    };
-    phoneRow("lblInterval", cmbInterval);
-    phoneRow("lblOrder", cmbOrder);
-    phoneRow("lblDim", cmbDim);
-    phoneForm->addRow(QString(), chkFade);
-    phoneForm->addRow(QString(), chkPan);
+    addPhoneSettings(grpOnPhone, identity.phone);
 
     btnsDetails = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     btnsDetails->setObjectName(QStringLiteral("btnsDetails"));
@@ -139,8 +127,42 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(const TWallpaperIdentity &identity, Q
     for (QLineEdit *edit : { edtLabel, edtPackageName, edtVersionCode, edtVersionName })
         connect(edit, &QLineEdit::textChanged, this, &TfrmWallpaperDetails::check);
     TranslateForm(this);
+    for (int i = 0; i < m_phoneSettings.size(); ++i) {
+        if (auto *combo = qobject_cast<QComboBox *>(m_phoneControls.at(i)))
+            keepChoices(combo, m_phoneSettings.at(i).allowedValues(), identity.phone.value(m_phoneSettings.at(i)));
+    }
     resize(640, 0);
     check();
+}
+
+void TfrmWallpaperDetails::addPhoneSettings(QWidget *group, const PhoneSettingValues &values)
+{
+    auto *phoneForm = new QFormLayout(group);
+    auto *lblOnPhoneIntro = new QLabel(group);
+    lblOnPhoneIntro->setObjectName(QStringLiteral("lblOnPhoneIntro"));
+    lblOnPhoneIntro->setWordWrap(true);
+    phoneForm->addRow(lblOnPhoneIntro);
+    QList<QCheckBox *> boxes;
+    for (const PhoneSetting &setting : m_phoneSettings) {
+        const int value = values.value(setting);
+        if (setting.isCheckBox()) {
+            auto *box = new QCheckBox(group);
+            box->setObjectName(setting.controlKey);
+            box->setChecked(value != 0);
+            boxes << box;
+            m_phoneControls << box;
+            continue;
+        }
+        QComboBox *combo = choice(group, setting.controlKey, setting.allowedValues(), value);
+        auto *caption = new QLabel(group);
+        caption->setObjectName(setting.labelKey);
+        caption->setBuddy(combo);
+        phoneForm->addRow(caption, combo);
+        m_phoneControls << combo;
+    }
+    // The check boxes under the lists.
+    for (QCheckBox *box : boxes)
+        phoneForm->addRow(QString(), box);
 }
 
 QStringList TfrmWallpaperDetails::problems() const
@@ -183,10 +205,15 @@ bool TfrmWallpaperDetails::apply(TWallpaperIdentity &identity) const
     }
     identity.versionCode = code;
     identity.versionName = edtVersionName->text();
-    identity.phoneInterval = TWallpaperIdentity::phoneIntervals().value(cmbInterval->currentIndex(), 10);
-    identity.phoneShuffle = cmbOrder->currentIndex() == 1 ? 1 : 0;
-    identity.phoneDim = kDimPercents.value(cmbDim->currentIndex(), 0);
-    identity.phoneFade = chkFade->isChecked() ? 1 : 0;
-    identity.phonePan = chkPan->isChecked() ? 1 : 0;
+    for (int i = 0; i < m_phoneSettings.size(); ++i) {
+        const PhoneSetting &setting = m_phoneSettings.at(i);
+        QWidget *control = m_phoneControls.at(i);
+        if (auto *box = qobject_cast<QCheckBox *>(control)) {
+            identity.phone.setValue(setting, box->isChecked() ? 1 : 0);
+        } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            identity.phone.setValue(
+                setting, setting.allowedValues().value(combo->currentIndex(), setting.defaultValue));
+        }
+    }
     return identity != before;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/phonesettings.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -14,14 +16,16 @@ struct TWallpaperIdentity;
  * shows, the Android package name, the version code and the version name.
  * Each field is checked as it is typed against the build's own rules, and
  * OK is only offered when all of them pass. "On the phone" chooses the
- * settings the wallpaper starts with (interval, order, fade, pan, dim),
- * which its settings screen on the phone can change later.
+ * settings the wallpaper starts with, which its settings screen on the
+ * phone can change later: one control a row of the phone settings table
+ * given, the lists first, then the check boxes, each in table order.
  */
 class TfrmWallpaperDetails : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmWallpaperDetails(const TWallpaperIdentity &identity, QWidget *parent = nullptr);
+    explicit TfrmWallpaperDetails(const TWallpaperIdentity &identity, QWidget *parent = nullptr,
+        const PhoneSettingTable &phoneSettings = builtInPhoneSettings());
 
     /** The problems of the fields as typed, empty texts for fields that are fine: label, package, code, name. */
     QStringList problems() const;
@@ -33,6 +37,7 @@ public:
 
 private:
     void check();
+    void addPhoneSettings(QWidget *group, const PhoneSettingValues &values);
 
     QLineEdit *edtLabel = nullptr;
     QLineEdit *edtPackageName = nullptr;
@@ -42,10 +47,8 @@ private:
     QLabel *lblPackageProblem = nullptr;
     QLabel *lblVersionCodeProblem = nullptr;
     QLabel *lblVersionNameProblem = nullptr;
-    QComboBox *cmbInterval = nullptr;
-    QComboBox *cmbOrder = nullptr;
-    QComboBox *cmbDim = nullptr;
-    QCheckBox *chkFade = nullptr;
-    QCheckBox *chkPan = nullptr;
+    PhoneSettingTable m_phoneSettings;
+    /** The control of each phone setting, in table order: a QComboBox or a QCheckBox. */
+    QList<QWidget *> m_phoneControls;
     QDialogButtonBox *btnsDetails = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "device/adbtool.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/appcontext.h"
+#include "project/userconfig.h"
 #include "shell/application.h"
 #include "shell/frmmain.h"
 #include "shell/handedfiles.h"
@@ -12,6 +14,7 @@
 #include "util/memory.h"
 #include "util/paths.h"
 #include "widgets/messagebox.h"
+#include "widgets/progressform.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -113,12 +116,15 @@ int main(int argc, char **argv)
     TInstanceServer laterStarts;
     laterStarts.listen();
 
-    const QString settingsNotice = CreateUserConfig();
+    AppContext context(GetProgramFolder());
+    QString settingsNotice;
+    context.setSettings(LoadUserSettings(GetUserConfigFolder(), GetUserDataFolder(), &settingsNotice));
+    context.setProgress(std::make_unique<ProgressWindow>());
     // The debug bridge starts now, so the first device listing finds it running.
-    AdbTool = new TAdbTool;
+    auto bridge = std::make_unique<TAdbTool>(context.phoneBridge());
     int result = 0;
     {
-        TfrmMain frmMain;
+        TfrmMain frmMain(context, bridge.get());
         frmMain.showMaximized();
         laterStarts.setReceiver([&frmMain](const THandOverRequest &request) {
             return frmMain.handedFiles()->take(request.paths, request.activation);
@@ -134,8 +140,6 @@ int main(int argc, char **argv)
     // The window has gone: a new start may begin now, whatever the end of
     // the debug bridge below takes.
     instanceLock->unlock();
-    delete AdbTool; // ends the debug bridge
-    AdbTool = nullptr;
-    FreeUserConfig();
+    bridge.reset(); // ends the debug bridge
     return result;
 }

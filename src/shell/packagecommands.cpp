@@ -39,12 +39,13 @@ QString projectsFolder()
 } // namespace
 
 TPackageCommands::TPackageCommands(QWidget *window, TWallpaper *wallpaper, TListCommands *list, TUser *settings,
-    std::function<QString(const char *command)> caption)
+    ProgressReporter &progress, std::function<QString(const char *command)> caption)
     : QObject(window)
     , m_window(window)
     , m_wallpaper(wallpaper)
     , m_list(list)
     , m_settings(settings)
+    , m_progress(progress)
     , m_caption(std::move(caption))
 {
     // Undoing back to what was saved leaves nothing unsaved.
@@ -273,21 +274,21 @@ bool TPackageCommands::exportPackage(const QString &packagePath)
     const QString projectFile = area.path() + ExtractFileName(projectName);
     if (!writeProject(projectFile))
         return false;
-    TProgress::OpenProgress(m_window);
+    m_progress.open(m_window);
     const QString caption = m_caption("actExportProject");
-    TProgress::ShowProgress(caption, ExtractFileName(packagePath), 0, 0);
+    m_progress.show(caption, ExtractFileName(packagePath), 0, 0);
     try {
         ExportWallpaperPackage(
-            packagePath, projectFile, m_wallpaper->photos(), [packagePath, caption](qint64 done, qint64 total) {
+            packagePath, projectFile, m_wallpaper->photos(), [this, packagePath, caption](qint64 done, qint64 total) {
                 if (total > 0)
-                    TProgress::ShowProgress(caption, ExtractFileName(packagePath), int(done * 100 / total), 100);
+                    m_progress.show(caption, ExtractFileName(packagePath), int(done * 100 / total), 100);
             });
     } catch (const QuilloraError &error) {
-        TProgress::CloseProgress();
+        m_progress.close();
         MessageBox::error(m_window, error.message());
         return false;
     }
-    TProgress::CloseProgress();
+    m_progress.close();
     MessageBox::information(m_window, Msg(MessageId::PackageExported, { packagePath }));
     return true;
 }

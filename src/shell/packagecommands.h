@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ProgressReporter;
 class QWidget;
 class TListCommands;
 class TUser;
@@ -23,8 +24,9 @@ class TPackageCommands : public QObject
     Q_OBJECT
 public:
     /** caption gives the window's caption of the command named (file dialogs carry it as their title). */
+    /** progress shows how far an export has come; it outlives the commands. */
     TPackageCommands(QWidget *window, TWallpaper *wallpaper, TListCommands *list, TUser *settings,
-        std::function<QString(const char *command)> caption);
+        ProgressReporter &progress, std::function<QString(const char *command)> caption);
 
     void newWallpaper();
     void renameWallpaper();
@@ -88,6 +90,7 @@ private:
     TWallpaper *m_wallpaper;
     TListCommands *m_list;
     TUser *m_settings;
+    ProgressReporter &m_progress;
     std::function<QString(const char *)> m_caption;
     bool m_identityChanged = false;
 };

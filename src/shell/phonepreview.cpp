@@ -73,8 +73,8 @@ public:
         if (event->type() == QEvent::ToolTip && badgeRect(option.rect).contains(event->pos())
             && m_owner->looksSoft(m_list->pathAt(index.row()))) {
             QToolTip::showText(event->globalPos(),
-                TPhoneView::softBadgeText(
-                    ComputeWallpaperGeometry(WallpaperSourceSize(m_list->pathAt(index.row())), PreferredPhoneScreen())),
+                TPhoneView::softBadgeText(ComputeWallpaperGeometry(
+                    WallpaperSourceSize(m_list->pathAt(index.row())), m_owner->phoneView()->screenSize())),
                 view);
             return true;
         }
@@ -112,6 +112,10 @@ TPhonePreview::TPhonePreview(
     if (QLayout *area = preview->parentWidget()->layout())
         area->addWidget(m_view);
     m_view->hide();
+    // The view draws by the wallpaper's phone settings (panning, darkening).
+    m_view->setPhoneSettings(m_wallpaper->identity().phone);
+    connect(m_wallpaper, &TWallpaper::identityChanged, this,
+        [this] { m_view->setPhoneSettings(m_wallpaper->identity().phone); });
     // What the preview loaded while the phone view was hidden is taken up
     // when it shows again.
     m_view->installEventFilter(this);
@@ -141,7 +145,7 @@ bool TPhonePreview::looksSoft(const QString &path) const
     auto found = sizes.constFind(key);
     if (found == sizes.constEnd())
         found = sizes.insert(key, WallpaperSourceSize(path));
-    return found->isValid() && ComputeWallpaperGeometry(*found, PreferredPhoneScreen()).soft;
+    return found->isValid() && ComputeWallpaperGeometry(*found, m_view->screenSize()).soft;
 }
 
 bool TPhonePreview::eventFilter(QObject *watched, QEvent *event)

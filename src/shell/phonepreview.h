@@ -13,7 +13,8 @@ class TWallpaper;
  * The main window's phone view: the toggle actPhoneView (the window places
  * it in its zoom bar and View menu), the TPhoneView that then takes the
  * preview's place in the preview's layout and follows the photo the preview
- * shows, framed as the wallpaper's entry for it frames it, and a warning badge on every thumbnail of list whose photo
+ * shows, framed as the wallpaper's entry for it frames it and drawn by the
+ * wallpaper's phone settings, and a warning badge on every thumbnail of list whose photo
  * will look soft on the chosen phone screen. It belongs to window.
  *
  * What the user frames in the view becomes the photo's framing in the

@@ -52,30 +52,29 @@ QLockFile *AcquireSingleInstanceLock()
     return nullptr;
 }
 
-QString CreateUserConfig()
+std::unique_ptr<TUser> LoadUserSettings(const QString &configFolder, const QString &earlierFolder, QString *notice)
 {
     // Settings live in the user's configuration folder; a file that an
     // earlier version kept among the documents is moved there once.
-    const QString earlier = GetUserDataFolder() + QStringLiteral("UserConfig");
-    const QString current = GetUserConfigFolder() + QStringLiteral("UserConfig");
+    const QString earlier = AddTrailingBackslash(earlierFolder) + QStringLiteral("UserConfig");
+    const QString current = AddTrailingBackslash(configFolder) + QStringLiteral("UserConfig");
     const bool moved = MoveEarlierConfigFile(earlier + QStringLiteral(".xml"), current + QStringLiteral(".xml"));
     if (!moved)
         qWarning("The settings file %s.xml could not be moved; it is used where it is.", qPrintable(earlier));
-    UserConfig = new TUser(moved ? current : earlier);
-    const QString aside = UserConfig->LoadConfigsKeepingDamaged();
+    auto settings = std::make_unique<TUser>(moved ? current : earlier);
+    const QString aside = settings->LoadConfigsKeepingDamaged();
     // The file records no open wallpaper: the program starts with none.
-    UserConfig->setApplicationName(QString());
+    settings->setApplicationName(QString());
+    if (notice)
+        notice->clear();
     if (aside.isEmpty())
-        return QString();
+        return settings;
     qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
-    return Msg(MessageId::SettingsKeptAside,
-        { QDir::toNativeSeparators(UserConfig->FUserConfigFilePath()), QDir::toNativeSeparators(aside) });
-}
-
-void FreeUserConfig()
-{
-    delete UserConfig;
-    UserConfig = nullptr;
+    if (notice) {
+        *notice = Msg(MessageId::SettingsKeptAside,
+            { QDir::toNativeSeparators(settings->FUserConfigFilePath()), QDir::toNativeSeparators(aside) });
+    }
+    return settings;
 }
 
 void ApplyPackageDefaults(TUser &settings)
@@ -86,11 +85,4 @@ void ApplyPackageDefaults(TUser &settings)
         throw QuilloraError(Msg(MessageId::SettingNotStored,
             { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(settings.FUserConfigFilePath()) }));
     }
-}
-
-QString findJre()
-{
-    const QString java = GetProgramFolder() + QStringLiteral("jre/bin/java");
-    JavaCommandPrefix = JavaCommandPrefixFor(java);
-    return java;
 }

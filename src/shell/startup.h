@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QLockFile;
 
 /**
@@ -19,18 +21,16 @@ QString InstanceFolder();
  */
 QLockFile *AcquireSingleInstanceLock();
 
-/**
- * Creates the settings object and reads UserConfig.xml of the user's
- * configuration folder, moving there once the file an earlier version kept
- * in the documents folder. A damaged file is
- * set aside; the notice that tells the user which file and where it was
- * kept is returned (empty when the file was sound).
- */
-QString CreateUserConfig();
-/** Frees the settings object without saving it. */
-void FreeUserConfig();
-
 class TUser;
+
+/**
+ * The settings object of UserConfig.xml in configFolder (the user's
+ * configuration folder, for the program), moving there once the file an
+ * earlier version kept in earlierFolder (the documents folder). A damaged
+ * file is set aside; notice (may be null) gets what tells the user which
+ * file and where it was kept (empty when the file was sound).
+ */
+std::unique_ptr<TUser> LoadUserSettings(const QString &configFolder, const QString &earlierFolder, QString *notice);
 
 /**
  * The package identity every new wallpaper starts with, kept in settings:
@@ -39,6 +39,3 @@ class TUser;
  * (with the file written) when a value could not be stored in it.
  */
 void ApplyPackageDefaults(TUser &settings);
-
-/** Sets the Java tools' runtime to jre/bin/java in the program folder; returns its path. */
-QString findJre();

@@ -7,6 +7,7 @@
 #include "shell/thumbnailloader.h"
 #include "util/paths.h"
 
+#include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+// Why the build would refuse the photo; empty when it would not.
+constexpr int kRefusalRole = Qt::UserRole + 2;
 constexpr int kCaptionHeight = 24;
 constexpr int kMargin = 6;
 
@@ -67,6 +70,19 @@ public:
             painter->drawImage(target, picture);
         }
 
+        // A photo the build would refuse carries a red "no entry" sign over
+        // its top left corner: an error, apart from any hint of softness.
+        if (!index.data(kRefusalRole).toString().isEmpty()) {
+            const QRect mark = TThumbnailList::refusalMarkRect(option.rect);
+            painter->setPen(QPen(Qt::white, 1.5));
+            painter->setBrush(TThumbnailList::refusalColour());
+            painter->drawEllipse(mark);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::white);
+            const int bar = mark.height() / 5;
+            painter->drawRect(QRect(mark.left() + 5, mark.center().y() - bar / 2, mark.width() - 10, bar));
+        }
+
         const QRect captionArea(cell.left() + 4, pictureArea.bottom() + 2, cell.width() - 8, kCaptionHeight);
         painter->setPen(selected ? QColor(214, 38, 38) : QColor(30, 30, 30));
         QFont font = option.font;
@@ -80,6 +96,11 @@ public:
 };
 
 } // namespace
+
+QRect TThumbnailList::refusalMarkRect(const QRect &cellRect)
+{
+    return { cellRect.left() + kMargin + 6, cellRect.top() + kMargin + 6, 22, 22 };
+}
 
 QSize TThumbnailList::pictureSize()
 {
@@ -129,14 +150,18 @@ TThumbnailList::TThumbnailList(QWidget *parent)
     m_progressPanel->hide();
     connect(m_stopButton, &QToolButton::clicked, this, &TThumbnailList::stopLoading);
     connect(m_loader, &TThumbnailLoader::loaded, this,
-        [this](const QString &path, const QImage &picture, const QString &error) {
+        [this](const QString &path, const QImage &picture, const QString &error, const QString &refusal) {
+            if (refusal.isEmpty())
+                m_refusals.remove(path);
+            else
+                m_refusals.insert(path, refusal);
             if (!picture.isNull()) {
                 setPicture(path, picture);
             } else {
                 // The row says why it has no picture.
                 m_failures.insert(path, error);
                 for (QListWidgetItem *entry : m_items.value(path))
-                    entry->setToolTip(error);
+                    showState(entry, path);
             }
         });
     connect(m_loader, &TThumbnailLoader::progress, this, &TThumbnailList::showProgress);
@@ -370,8 +395,8 @@ void TThumbnailList::showPhotos()
                 thumbnail->setData(Qt::DecorationRole, *picture);
             else if (failure == m_failures.constEnd())
                 missing << path;
-            thumbnail->setToolTip(failure != m_failures.constEnd() ? *failure : path);
             addItem(thumbnail);
+            showState(thumbnail, path);
             m_items[path] << thumbnail;
         }
     }
@@ -388,8 +413,23 @@ void TThumbnailList::setPicture(const QString &path, const QImage &picture)
     m_failures.remove(path);
     for (QListWidgetItem *entry : m_items.value(path)) {
         entry->setData(Qt::DecorationRole, picture);
-        entry->setToolTip(path);
+        showState(entry, path);
     }
+}
+
+void TThumbnailList::showState(QListWidgetItem *entry, const QString &path)
+{
+    // The tooltip names the photo, or says why it has no picture; a photo
+    // the build would refuse says that first, with what to do.
+    const QString refusal = m_refusals.value(path);
+    const auto failure = m_failures.constFind(path);
+    QString tip = failure != m_failures.constEnd() ? *failure : QDir::toNativeSeparators(path);
+    if (!refusal.isEmpty()) {
+        tip = Msg(MessageId::BuildWouldRefuse, { refusal }) + QLatin1Char('\n')
+            + (failure != m_failures.constEnd() ? *failure : QDir::toNativeSeparators(path));
+    }
+    entry->setToolTip(tip);
+    entry->setData(kRefusalRole, refusal);
 }
 
 void TThumbnailList::selectInOrder(const QList<int> &rows)

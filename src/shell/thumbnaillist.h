@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QListWidget>
@@ -44,6 +45,17 @@ public:
     void setPicture(const QString &path, const QImage &picture);
     /** True when a picture is kept for the photo at path. */
     bool hasPicture(const QString &path) const { return m_pictures.contains(path); }
+    /**
+     * Why the build would refuse the photo at path (the reason and what to
+     * do), known once its thumbnail was read; empty when it would not. Such
+     * a photo's thumbnails carry a red mark (refusalMarkRect()) and say it
+     * in their tooltip.
+     */
+    QString refusal(const QString &path) const { return m_refusals.value(path); }
+    /** Where the refusal mark stands in a thumbnail's cell. */
+    static QRect refusalMarkRect(const QRect &cellRect);
+    /** The colour of the refusal mark. */
+    static QColor refusalColour() { return { 200, 20, 30 }; }
 
     QString pathAt(int index) const;
     QStringList paths() const;
@@ -100,6 +112,8 @@ private:
     /** A column of thumbnails, or a grid when there is room for two side by side. */
     void chooseLayout();
     void placeProgress();
+    /** Gives a thumbnail the tooltip and mark of its photo's state. */
+    void showState(QListWidgetItem *entry, const QString &path);
 
     QPointer<TWallpaper> m_wallpaper;
     QList<QListWidgetItem *> m_selectionOrder;
@@ -109,6 +123,8 @@ private:
     QHash<QString, QList<QListWidgetItem *>> m_items;
     /** Why the photos whose picture could not be read have none; they are not read again. */
     QHash<QString, QString> m_failures;
+    /** Why the build would refuse the photos it would refuse. */
+    QHash<QString, QString> m_refusals;
     TThumbnailLoader *m_loader;
     QWidget *m_progressPanel;
     QProgressBar *m_progressBar;

@@ -1,5 +1,7 @@
 #include "shell/thumbnailloader.h"
 
+#include "apk/publish.h"
+
 #include <QMutexLocker>
 #include <QThread>
 
@@ -9,6 +11,7 @@ TThumbnailLoader::TThumbnailLoader(const QSize &box, QObject *parent) : QObject(
     // pool, so thumbnails read there would hold up the window's repaints.
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     m_reader = [this](const QString &path, QString *error) { return ReadCachedThumbnail(m_cache, path, m_box, error); };
+    m_checker = &TPhotoPublish::conversionProblem;
 }
 
 TThumbnailLoader::~TThumbnailLoader()
@@ -125,20 +128,24 @@ void TThumbnailLoader::work()
         }
         QString error;
         const QImage picture = m_reader(path, &error);
+        // The header is read again, also for a picture from the cache: the
+        // photo's size and kind tell whether the build takes it.
+        const QString refusal = m_checker ? m_checker(path) : QString();
         // Handed to the window's thread; dropped there if this loader is gone.
         QMetaObject::invokeMethod(
-            this, [this, path, picture, error] { deliver(path, picture, error); }, Qt::QueuedConnection);
+            this, [this, path, picture, error, refusal] { deliver(path, picture, error, refusal); },
+            Qt::QueuedConnection);
     }
 }
 
-void TThumbnailLoader::deliver(const QString &path, const QImage &picture, const QString &error)
+void TThumbnailLoader::deliver(const QString &path, const QImage &picture, const QString &error, const QString &refusal)
 {
     {
         QMutexLocker lock(&m_mutex);
         m_reading.remove(path);
     }
     ++m_done;
-    Q_EMIT loaded(path, picture, error);
+    Q_EMIT loaded(path, picture, error, refusal);
     Q_EMIT progress(m_done, total());
     finishWhenIdle();
 }

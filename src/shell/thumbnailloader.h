@@ -18,7 +18,9 @@
  * it arrives (loaded()), with the count so far (progress()). The photos
  * waiting are a queue that the list reorders as it is scrolled (the photos
  * on screen first) and replaces when its photos change; cancel() drops
- * what waits. Nothing here blocks the window's thread.
+ * what waits. Nothing here blocks the window's thread. With each picture
+ * comes the build's judgement of the photo, so that a photo the build
+ * would refuse is known as soon as its thumbnail is.
  */
 class TThumbnailLoader : public QObject
 {
@@ -26,6 +28,8 @@ class TThumbnailLoader : public QObject
 public:
     /** Reads one photo's thumbnail; a null image and the reason in error when it cannot. */
     using Reader = std::function<QImage(const QString &path, QString *error)>;
+    /** Why the build would refuse a photo (the reason and what to do), or an empty text. */
+    using Checker = std::function<QString(const QString &path)>;
 
     /** Thumbnails fit box. */
     explicit TThumbnailLoader(const QSize &box, QObject *parent = nullptr);
@@ -58,12 +62,18 @@ public:
     void setYielding(bool yielding);
     /** Tests read with reader instead of the cache and the photo's decoder. */
     void setReader(Reader reader) { m_reader = std::move(reader); }
+    /** Tests judge photos with checker instead of the build's own rule. */
+    void setChecker(Checker checker) { m_checker = std::move(checker); }
     /** Waits until no photo is being read (no photo waits after cancel()). */
     void waitForIdle() { m_pool.waitForDone(); }
 
 Q_SIGNALS:
-    /** A photo's thumbnail, or a null one and why it cannot be read. */
-    void loaded(const QString &path, const QImage &picture, const QString &error);
+    /**
+     * A photo's thumbnail, or a null one and why it cannot be read; refusal
+     * says why the build would refuse the photo (empty when it would not),
+     * judged from its header as the thumbnail is read.
+     */
+    void loaded(const QString &path, const QImage &picture, const QString &error, const QString &refusal);
     void progress(int done, int total);
     /** Nothing waits or is read any more; cancelled when cancel() ended it. */
     void finished(bool cancelled);
@@ -73,12 +83,13 @@ private:
     /** The threads that may read now; m_mutex held. */
     int allowedWorkers() const;
     void work();
-    void deliver(const QString &path, const QImage &picture, const QString &error);
+    void deliver(const QString &path, const QImage &picture, const QString &error, const QString &refusal);
     void finishWhenIdle();
 
     QSize m_box;
     ThumbnailCache m_cache;
     Reader m_reader;
+    Checker m_checker;
     QThreadPool m_pool;
     mutable QMutex m_mutex;
     // Guarded by m_mutex:

@@ -5,6 +5,7 @@
 #include "util/heifhandler.h"
 #include "util/jpegcodec.h"
 #include "util/regularfile.h"
+#include "util/webpcodec.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -16,6 +17,8 @@ namespace {
 
 // How far into a JPEG file its frame header is looked for.
 constexpr qint64 kJpegHeaderBytes = qint64(1) << 20;
+// The bytes of a WebP file that hold its header.
+constexpr qint64 kWebpHeaderBytes = 4096;
 
 QString native(const QString &path)
 {
@@ -82,14 +85,29 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
         m_file.seek(at);
     } else if ((m_reader.format() == "heic" || m_reader.format() == "avif") && m_stored.isValid()) {
         m_heifBits = m_reader.subType().toInt();
+        const QString chroma = m_reader.text(QLatin1String(THeifHandler::kChromaKey));
+        m_heifChroma = chroma.isEmpty() ? 1 : chroma.toDouble();
+        m_heifAlpha = m_reader.imageFormat() == QImage::Format_ARGB32;
+        m_heifGrid = m_reader.text(QLatin1String(THeifHandler::kGridKey)) == QLatin1String("1");
         m_heifThumbnails = THeifHandler::thumbnailSizes(m_reader.text(QLatin1String(THeifHandler::kThumbnailsKey)));
+    } else if (m_reader.format() == "webp" && m_stored.isValid()) {
+        // A still WebP is decoded by libwebp itself, scaled as it decodes.
+        const qint64 at = m_file.pos();
+        WebpCodec::Info info;
+        if (m_file.seek(0) && WebpCodec::readInfo(m_file.read(kWebpHeaderBytes), &info) && !info.animated
+            && info.size == m_stored) {
+            m_webp = true;
+            m_webpDecoderBytes = WebpCodec::decoderBytes(info);
+            m_webpAlpha = info.alpha;
+        }
+        m_file.seek(at);
     }
 }
 
 bool TPhotoFile::decodesScaled() const
 {
     const QByteArray format = m_reader.format();
-    if (format == "jpeg")
+    if (format == "jpeg" || m_heifBits > 0 || m_webp)
         return true;
     // The PNG decoder scales row by row only pictures it decodes to 32-bit pixels.
     const QImage::Format pixels = m_reader.imageFormat();
@@ -98,23 +116,37 @@ bool TPhotoFile::decodesScaled() const
             || pixels == QImage::Format_ARGB32_Premultiplied);
 }
 
+QImage::Format TPhotoFile::imageFormat() const
+{
+    if (m_webp)
+        return m_webpAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    return m_reader.imageFormat();
+}
+
 qint64 TPhotoFile::decodeBytes() const
 {
     if (!m_stored.isValid())
         return -1;
-    const QImage::Format format = m_reader.imageFormat();
+    const QImage::Format format = imageFormat();
     const QSize scaled = m_reader.scaledSize().isValid() ? m_reader.scaledSize() : m_stored;
     QSize working = m_stored;
     qint64 held = m_scanBuffer;
-    if (m_heifBits > 0) {
+    if (m_webp) {
+        // The file is read whole for the decoder, which writes the scaled
+        // picture straight away.
+        held = m_file.size() + m_webpDecoderBytes;
+        working = scaled;
+    } else if (m_heifBits > 0) {
         // The reader holds the file while libheif decodes the photo, or the
-        // thumbnail it carries, into planes of its own, which are then
-        // converted into the picture.
+        // thumbnail it carries, into planes of its own, which are reduced
+        // into the picture. (The chroma share is the largest the file's
+        // pictures have; a thumbnail's samples are counted at 16 bits.)
         const int thumbnail = THeifHandler::thumbnailFor(m_stored, m_heifThumbnails, scaled);
-        if (thumbnail >= 0)
-            working = m_heifThumbnails.at(thumbnail);
-        // A thumbnail's samples are counted at their largest.
-        held = m_file.size() + THeifHandler::decoderBytes(working, thumbnail >= 0 ? 16 : m_heifBits);
+        const QSize decoded = thumbnail >= 0 ? m_heifThumbnails.at(thumbnail) : m_stored;
+        held = m_file.size()
+            + (thumbnail >= 0 ? THeifHandler::decoderBytes(decoded, 16, m_heifChroma, m_heifAlpha)
+                              : THeifHandler::decoderBytes(decoded, m_heifBits, m_heifChroma, m_heifAlpha, m_heifGrid));
+        working = THeifHandler::reducedSize(decoded, THeifHandler::reductionFor(decoded, scaled));
     } else if (scaled != m_stored && decodesScaled()) {
         if (m_reader.format() == "jpeg") {
             // The largest of 1/2, 1/4, 1/8 that still gives at least the scaled size.
@@ -163,10 +195,18 @@ QImage TPhotoFile::read(qint64 budget)
     // The orientation is applied here: Qt's own turn drops the colour profile.
     const QImageIOHandler::Transformations turn = m_reader.transformation();
     m_reader.setAutoTransform(false);
-    QImage image = m_reader.read();
+    QImage image;
+    QString why;
+    if (m_webp) {
+        const QByteArray data = m_file.seek(0) ? m_file.readAll() : QByteArray();
+        image = WebpCodec::decode(data, m_reader.scaledSize(), &why);
+    } else {
+        image = m_reader.read();
+        why = m_reader.errorString();
+    }
     m_reader.setAutoTransform(true);
     if (image.isNull()) {
-        m_reason = m_reader.errorString();
+        m_reason = why;
         return image;
     }
     image = OrientedImage(image, turn);

@@ -36,11 +36,20 @@ public:
     QSize storedSize() const { return m_stored; }
     /**
      * True when the decoder makes a smaller picture while it decodes, so that
-     * a small scaled size takes little memory: JPEG (by 1/2, 1/4 or 1/8) and
-     * PNG without interlacing in colour (row by row). Other decoders decode
+     * a small scaled size takes little memory: JPEG (by 1/2, 1/4 or 1/8),
+     * HEIF and AVIF (in the coder's planes, by a power of two) and PNG
+     * without interlacing in colour (row by row). Other decoders decode
      * the whole picture and scale it afterwards.
      */
     bool decodesScaled() const;
+    /** The pixel format read() gives before the orientation is applied. */
+    QImage::Format imageFormat() const;
+    /** True for a HEIC or AVIF photo, read in the coder's own planes. */
+    bool isHeif() const { return m_heifBits > 0; }
+    /** True for a still WebP, which libwebp decodes at the scaled size. */
+    bool isWebp() const { return m_webp; }
+    /** Why the photo is not decoded at all, known from its header (a JPEG of endless scans); empty otherwise. */
+    QString refusal() const { return m_refusal; }
     /** True for a JPEG stored progressive (one scan after the other). */
     bool isProgressiveJpeg() const { return m_progressive; }
     /**
@@ -74,7 +83,14 @@ private:
     // A HEIF photo: the bits of its samples (0 for other formats) and the
     // sizes of the thumbnails it carries.
     int m_heifBits = 0;
+    double m_heifChroma = 1;
+    bool m_heifAlpha = false;
+    bool m_heifGrid = false;
     QList<QSize> m_heifThumbnails;
+    // A still WebP, decoded by libwebp: what its decoder holds, and whether it is transparent.
+    bool m_webp = false;
+    qint64 m_webpDecoderBytes = 0;
+    bool m_webpAlpha = false;
     QString m_reason;
     // Why the photo is not decoded at all (a JPEG of endless scans).
     QString m_refusal;

@@ -21,8 +21,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-QStringList JavaCommandPrefix = { QStringLiteral("java"), QStringLiteral("-XX:-UsePerfData"), QStringLiteral("-jar") };
-
 namespace ToolTime {
 
 namespace {
@@ -249,6 +247,11 @@ ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, cons
     m_process->waitForBytesWritten(1000);
     m_process->closeWriteChannel();
     return waitForTool(*m_process, m_program, timeLimitMs, cancel);
+}
+
+QStringList ProgramJavaCommand(const QString &programFolder)
+{
+    return JavaCommandPrefixFor(AddTrailingBackslash(programFolder) + QStringLiteral("jre/bin/java"));
 }
 
 QStringList JavaCommandPrefixFor(const QString &java)

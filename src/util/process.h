@@ -7,13 +7,6 @@
 
 #include <atomic>
 
-/**
- * The start of every Java tool's command line: the Java runtime and "-jar".
- * "java" from the PATH until the main window fixes it to the runtime in the
- * program folder.
- */
-extern QStringList JavaCommandPrefix;
-
 class QProcess;
 
 /**
@@ -25,6 +18,9 @@ class QProcess;
  * killed.
  */
 QStringList JavaCommandPrefixFor(const QString &java);
+
+/** The start of every Java tool's command line: JavaCommandPrefixFor the runtime in programFolder ("jre/bin/java"). */
+QStringList ProgramJavaCommand(const QString &programFolder);
 
 /** The prefix's quick-start option: a tool that digests much data leaves it out. */
 inline constexpr char kJavaQuickStartOption[] = "-XX:TieredStopAtLevel=1";

@@ -29,6 +29,16 @@ constexpr int kPages = 5;
 // An arrow key moves the focus by this fraction of the photo's side; with Shift, ten times as far.
 constexpr double kKeyStep = 0.01;
 
+/**
+ * The black the wallpaper draws over the whole screen to darken it by
+ * percent: its opacity is percent * 255 / 100 in whole numbers, blended
+ * over what is drawn, as the wallpaper's draw() does.
+ */
+QColor dimColour(int percent)
+{
+    return QColor(0, 0, 0, percent * 255 / 100);
+}
+
 QIcon swatch(const QColor &colour)
 {
     QPixmap pixmap(16, 16);
@@ -53,7 +63,7 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     cmbPhoneScreen->setObjectName(QStringLiteral("cmbPhoneScreen"));
     for (const PhoneScreen &screen : CommonPhoneScreens())
         cmbPhoneScreen->addItem(screen.label, screen.size);
-    setScreenSize(PreferredPhoneScreen());
+    setScreenSize(CommonPhoneScreens().first().size);
     auto *pageLabel = new QLabel(tr("Home-screen page:"), this);
     pageLabel->setObjectName(QStringLiteral("lblPhonePage"));
     sldPhonePage = new QSlider(Qt::Horizontal, this);
@@ -152,7 +162,6 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
 
     connect(cmbPhoneScreen, qOverload<int>(&QComboBox::activated), this, [this] {
         const QSize size = screenSize();
-        SetPreferredPhoneScreen(size);
         recompute();
         Q_EMIT screenChanged(size);
     });
@@ -292,6 +301,22 @@ void TPhoneView::setPageOffset(double offset)
     sldPhonePage->setValue(qRound(std::clamp(offset, 0.0, 1.0) * 100));
 }
 
+void TPhoneView::setPhoneSettings(const PhoneSettingValues &settings)
+{
+    const bool pans = settings.value(QStringLiteral("pan")) != 0;
+    const int dim = settings.value(QStringLiteral("dim"));
+    if (pans == m_pans && dim == m_dimPercent)
+        return;
+    m_pans = pans;
+    m_dimPercent = dim;
+    recompute();
+}
+
+double TPhoneView::drawnOffset() const
+{
+    return m_pans ? pageOffset() : 0.5;
+}
+
 void TPhoneView::recompute()
 {
     m_geometry = m_picture.isNull() ? WallpaperGeometry()
@@ -335,7 +360,7 @@ QString TPhoneView::infoText() const
     }
     if (g.fit == FramingFit::Fit)
         lines << Msg(MessageId::PhoneViewFitted);
-    else if (g.panPixels >= 1)
+    else if (m_pans && g.panPixels >= 1)
         lines << Msg(MessageId::PhoneViewPans, { qRound(g.panPixels) });
     else
         lines << Msg(MessageId::PhoneViewNoPan);
@@ -527,7 +552,7 @@ void TPhoneView::paintEvent(QPaintEvent *event)
     painter.fillRect(display, QColor(0x15, 0x17, 0x1c));
 
     const WallpaperGeometry &g = m_geometry;
-    const double offset = pageOffset();
+    const double offset = drawnOffset();
     const double k = display.width() / screen.width();
     const auto onScreen = [&](const QRectF &drawn) {
         return QRectF(
@@ -547,10 +572,13 @@ void TPhoneView::paintEvent(QPaintEvent *event)
         }
         // The photo as the phone draws it: screen pixels scaled to the mock screen.
         painter.drawImage(onScreen(g.drawnRect(offset)), m_picture);
+        // The phone darkens the whole screen, bars and background too, once a photo is drawn.
+        if (m_dimPercent > 0)
+            painter.fillRect(display, dimColour(m_dimPercent));
         painter.restore();
     }
     // Page dots under the screen: where on the home screen this is.
-    const int current = qRound(offset * (kPages - 1));
+    const int current = qRound(pageOffset() * (kPages - 1));
     for (int i = 0; i < kPages; ++i) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(i == current ? QColor(235, 235, 235) : QColor(110, 110, 110));
@@ -568,7 +596,7 @@ void TPhoneView::paintEvent(QPaintEvent *event)
         return QRectF(photo.left() + r.left() * kx, photo.top() + r.top() * ky, r.width() * kx, r.height() * ky);
     };
     const QRectF visible = onPhoto(g.visibleRect(offset));
-    const QRectF range = onPhoto(g.visibleRect(0).united(g.visibleRect(1)));
+    const QRectF range = m_pans ? onPhoto(g.visibleRect(0).united(g.visibleRect(1))) : visible;
     // What the phone never shows is dimmed.
     QPainterPath outside;
     outside.addRect(photo);
@@ -580,7 +608,7 @@ void TPhoneView::paintEvent(QPaintEvent *event)
     shown.addRect(visible);
     painter.fillPath(inside.subtracted(shown), QColor(0, 0, 0, 70));
     painter.setBrush(Qt::NoBrush);
-    if (g.panPixels >= 1) {
+    if (m_pans && g.panPixels >= 1) {
         painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5, Qt::DashLine));
         painter.drawRect(range);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/phonesettings.h"
 #include "project/wallpapergeometry.h"
 
 #include <QImage>
@@ -20,7 +21,9 @@ class QToolButton;
  * across the pages outlined; on the right a phone of the chosen screen size
  * showing exactly that part. Below, the sizes in words and whether the
  * photo will look soft. The arithmetic is the wallpaper's own
- * (ComputeWallpaperGeometry).
+ * (ComputeWallpaperGeometry), and so are the phone settings it draws by:
+ * with panning off the photo stays where the middle page shows it, and the
+ * phone darkens the screen by the dim setting as the wallpaper does.
  *
  * The user frames the photo here: dragging the lit frame (or the photo on
  * the phone) or pressing the arrow keys (Shift: larger steps) moves the
@@ -58,6 +61,11 @@ public:
     /** The home-screen page, 0 (first) to 1 (last); 0.5 at start. */
     double pageOffset() const;
     void setPageOffset(double offset);
+
+    /** The wallpaper's phone settings the view draws by (pan and dim); the defaults at start. */
+    void setPhoneSettings(const PhoneSettingValues &settings);
+    /** The page offset the phone draws the photo at: the page's, or the middle one's when panning is off. */
+    double drawnOffset() const;
 
     const WallpaperGeometry &wallpaperGeometry() const { return m_geometry; }
     /** The text under the picture (sizes, sharpness and why, panning). */
@@ -109,6 +117,9 @@ private:
     TPhotoFraming m_framing;
     TPhotoFraming m_reported;
     WallpaperGeometry m_geometry;
+    /** Whether the photo pans with the pages, and the percent the phone darkens it by. */
+    bool m_pans = true;
+    int m_dimPercent = 0;
     /** A drag under way: on the photo (true) or on the phone (false), from where, with the focus it started with. */
     bool m_dragging = false;
     bool m_dragOnPhoto = false;

@@ -12,14 +12,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-namespace {
-QPointer<TfrmProgress> &progressWindow()
-{
-    static QPointer<TfrmProgress> window;
-    return window;
-}
-} // namespace
-
 TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmProgress"));
@@ -76,13 +68,19 @@ void TfrmProgress::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
-void TProgress::OpenProgress(QWidget *over)
+ProgressWindow::~ProgressWindow()
 {
-    if (progressWindow())
+    delete m_window.data();
+}
+
+void ProgressWindow::open(QObject *owner)
+{
+    if (m_window)
         return;
+    auto *over = qobject_cast<QWidget *>(owner);
     auto *window = new TfrmProgress(over);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    progressWindow() = window;
+    m_window = window;
     window->show();
     const QRect area = over ? over->window()->frameGeometry() : window->screen()->availableGeometry();
     window->move(area.center() - window->rect().center());
@@ -90,14 +88,14 @@ void TProgress::OpenProgress(QWidget *over)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TProgress::ShowProgress(const QString &operate, const QString &opeObject, int curPos, int totalPos)
+void ProgressWindow::show(const QString &operation, const QString &object, int position, int total)
 {
-    TfrmProgress *window = progressWindow();
+    TfrmProgress *window = m_window;
     if (!window)
         return;
-    window->setWindowTitle(operate);
-    window->lblOpeObject->setText(opeObject);
-    if (curPos == 0 && totalPos == 0) {
+    window->setWindowTitle(operation);
+    window->lblOpeObject->setText(object);
+    if (position == 0 && total == 0) {
         const int height = window->height();
         window->pnlProgress->hide();
         window->layout()->activate();
@@ -105,7 +103,7 @@ void TProgress::ShowProgress(const QString &operate, const QString &opeObject, i
         window->resize(window->width(), height - 20);
     } else {
         window->pnlProgress->show();
-        const int percent = totalPos != 0 ? curPos * 100 / totalPos : 0;
+        const int percent = total != 0 ? position * 100 / total : 0;
         window->pbOperate->setValue(percent);
         window->lblProgress->setText(QString::number(percent) + QLatin1Char('%'));
     }
@@ -113,9 +111,9 @@ void TProgress::ShowProgress(const QString &operate, const QString &opeObject, i
     QThread::msleep(1);
 }
 
-void TProgress::CloseProgress()
+void ProgressWindow::close()
 {
-    TfrmProgress *window = progressWindow();
+    TfrmProgress *window = m_window;
     if (!window)
         return;
     window->lblProgress->setText(QStringLiteral("100%"));
@@ -125,17 +123,12 @@ void TProgress::CloseProgress()
     QThread::msleep(100);
     window->m_closing = true;
     window->close();
-    progressWindow() = nullptr;
+    m_window = nullptr;
     if (QWidget *main = window->parentWidget())
         main->window()->update();
 }
 
-bool TProgress::IsShow()
+bool ProgressWindow::isOpen() const
 {
-    return progressWindow() && progressWindow()->isVisible();
-}
-
-TfrmProgress *TProgress::window()
-{
-    return progressWindow();
+    return m_window && m_window->isVisible();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "util/progress.h"
+
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
@@ -23,23 +26,31 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    friend class TProgress;
+    friend class ProgressWindow;
     bool m_closing = false;
 };
 
 /**
- * Drives the one progress window: OpenProgress, any number of ShowProgress,
- * CloseProgress. ShowProgress lets the program handle pending events, so
- * windows repaint while the operation runs.
+ * Progress in a small window: open, any number of show, close. show lets
+ * the program handle pending events, so windows repaint while the
+ * operation runs. One window at a time per reporter.
  */
-class TProgress
+class ProgressWindow : public ProgressReporter
 {
 public:
-    static void OpenProgress(QWidget *over = nullptr);
-    /** Both positions 0: no bar (the window gets lower). Otherwise totalPos must not be 0. */
-    static void ShowProgress(const QString &operate, const QString &opeObject, int curPos, int totalPos);
-    static void CloseProgress();
-    static bool IsShow();
+    ProgressWindow() = default;
+    ~ProgressWindow() override;
+    ProgressWindow(const ProgressWindow &) = delete;
+    ProgressWindow &operator=(const ProgressWindow &) = delete;
+
+    /** Opens the window over owner's window (centred on the screen without one). */
+    void open(QObject *owner) override;
+    void show(const QString &operation, const QString &object, int position, int total) override;
+    void close() override;
+    bool isOpen() const override;
     /** The window while it is open, for tests. */
-    static TfrmProgress *window();
+    TfrmProgress *window() const { return m_window; }
+
+private:
+    QPointer<TfrmProgress> m_window;
 };

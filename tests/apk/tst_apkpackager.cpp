@@ -131,8 +131,7 @@ private Q_SLOTS:
     void zipalignAcceptsTheLayout()
     {
         const QString zipalign = QStandardPaths::findExecutable("zipalign");
-        if (zipalign.isEmpty())
-            QSKIP("zipalign is not installed");
+        QVERIFY2(!zipalign.isEmpty(), "zipalign is not installed: scripts/setup.sh installs it");
         const QString aligned = m_dir.filePath("aligned.apk");
         const ProcessResult align =
             RunAndCapture(zipalign, { "-f", "-p", "-v", "4", m_archive, aligned }, m_dir.path());

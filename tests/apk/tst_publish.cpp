@@ -410,10 +410,10 @@ private Q_SLOTS:
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
         images.addImage(TImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
         TWallpaperIdentity identity;
-        identity.phoneInterval = 300;
-        identity.phoneShuffle = 1;
-        identity.phoneFade = 0;
-        identity.phoneDim = 40;
+        identity.phone.setValue("interval", 300);
+        identity.phone.setValue("shuffle", 1);
+        identity.phone.setValue("fade", 0);
+        identity.phone.setValue("dim", 40);
         OpenPhotoPublish publish(images, TGetStrProc(), identity.phoneSettings());
         const QString work = dir.filePath(QStringLiteral("work/"));
         publish.writePhotos(work);
@@ -501,6 +501,12 @@ private Q_SLOTS:
         QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3999, 2000);
         // Over half the sides stay: decoded whole, then resampled.
         QTest::newRow("24 MP") << QSize(6000, 4000) << QSize(3464, 2309);
+        // Exactly half the sides stay: the decoder's half is the photo written.
+        QTest::newRow("32 MP halved exactly onto the cap") << QSize(8000, 4000) << QSize(4000, 2000);
+        // Scaled sizes around the cap: exactly on it (3199.93 x 2500.05), and
+        // rounded to two pixels under it.
+        QTest::newRow("scaled exactly onto the cap") << QSize(6401, 5001) << QSize(3200, 2500);
+        QTest::newRow("rounded to just under the cap") << QSize(4000, 2002) << QSize(3998, 2001);
         // Under half the sides stay: the decoder halves it first (3500 x 2500).
         QTest::newRow("35 MP shrunk by the decoder first") << QSize(7000, 5000) << QSize(3347, 2390);
     }
@@ -681,7 +687,7 @@ private Q_SLOTS:
             reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
         } else {
             if (::geteuid() == 0)
-                QSKIP("root reads every file");
+                QUILLORA_SKIP_AS_ROOT("root reads every file");
             makePhoto(source, QSize(8, 8));
             QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
             reason = Msg(MessageId::PhotoUnreadable, { QString::fromLocal8Bit(std::strerror(EACCES)) });
@@ -851,7 +857,6 @@ private Q_SLOTS:
     {
         CleanScratchFolder(); // as at program start
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
         TWallpaperIdentity settings;
         settings.label = QStringLiteral("Été à Paris \"2\"");
@@ -923,7 +928,6 @@ private Q_SLOTS:
         QFETCH(QString, archive);
         QFETCH(QString, failure);
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         TDefaultPublish::makeUserKeyStore();
         QTemporaryDir dir;
         const QString apk = dir.filePath(QStringLiteral("work/unsigned.apk"));
@@ -975,7 +979,6 @@ private Q_SLOTS:
     void signerCommandLineHoldsNoPassword()
     {
         OverrideProgramFolder(kProgramDir);
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         TDefaultPublish::makeUserKeyStore();
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTemporaryDir dir;
@@ -1020,11 +1023,9 @@ private Q_SLOTS:
         QTemporaryDir data;
         const QByteArray savedData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        const QStringList savedPrefix = JavaCommandPrefix;
         const auto restore = qScopeGuard([&] {
             ToolTime::setScale(1);
             OverrideProgramFolder(QString());
-            JavaCommandPrefix = savedPrefix;
             qputenv("XDG_DATA_HOME", savedData);
         });
         const QString java = kProgramDir + QStringLiteral("jre/bin/java");
@@ -1055,15 +1056,12 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(
                 kProgramDir + QStringLiteral("Tools/") + tool, program.filePath(QStringLiteral("Tools/")) + tool));
         QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("jre/bin"))));
-        QVERIFY(QFile::link(java, program.filePath(QStringLiteral("jre/bin/java"))));
         writeScript(program.filePath(QStringLiteral("jre/bin/keytool")),
             tool == QLatin1String("keytool") ? hang : QByteArray("#!/bin/sh\nexit 1\n"));
         // A runtime that hangs on the one jar and runs the others.
-        const QString fakeJava = program.filePath(QStringLiteral("hanging-java"));
-        writeScript(fakeJava,
+        writeScript(program.filePath(QStringLiteral("jre/bin/java")),
             "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = \"" + tool.toUtf8() + "\" ] && exec sleep 60; done\nexec \""
                 + QFile::encodeName(java) + "\" \"$@\"\n");
-        JavaCommandPrefix = { fakeJava, QStringLiteral("-jar") };
         OverrideProgramFolder(program.path());
         // Only the hanging tool's limit is made short: the real tools before it
         // keep the time they need on a busy machine.
@@ -1112,7 +1110,6 @@ private Q_SLOTS:
             QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
         QDir().mkpath(program.filePath(QStringLiteral("Tools")));
         OverrideProgramFolder(program.path());
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
         QTemporaryDir dir;
         TWallpaperIdentity settings;
         settings.label = QStringLiteral("W");

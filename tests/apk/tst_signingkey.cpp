@@ -85,11 +85,7 @@ class TestSigningKey : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        JavaCommandPrefix = { kProgramDir + QStringLiteral("jre/bin/java"), QStringLiteral("-jar") };
-        m_savedData = qgetenv("XDG_DATA_HOME");
-    }
+    void initTestCase() { m_savedData = qgetenv("XDG_DATA_HOME"); }
     void init()
     {
         m_data = std::make_unique<QTemporaryDir>();

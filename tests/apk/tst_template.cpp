@@ -1,5 +1,6 @@
 #include "apk/rc4.h"
 #include "glimsettemplate.h"
+#include "project/phonesettings.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/process.h"
@@ -284,6 +285,60 @@ private Q_SLOTS:
             QVERIFY(header.isEmpty());
             QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("out/classes.bin"))));
         }
+    }
+
+    // The settings screen's strings and their ids come from the phone
+    // settings table: the template's own strings first, then each setting's
+    // heading and choices, one id after another, as the code's table names
+    // them. A template string that takes a setting's name is refused before
+    // anything is written.
+    void toolWritesTheSettingsFromTheTable()
+    {
+        const QString strings = QStringLiteral(QUILLORA_TESTS_SOURCE "../android/template/res/values/strings.xml");
+        QTemporaryDir work;
+        const ProcessResult result = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
+            { QStringLiteral("settings"), strings, QStringLiteral("res"), QStringLiteral("smali") }, work.path());
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+
+        QStringList names{ QStringLiteral("wallpaper_description"), QStringLiteral("settings_title") };
+        for (const PhoneSetting &setting : builtInPhoneSettings()) {
+            names << setting.phoneTitleName;
+            for (const PhoneSettingChoice &choice : setting.choices)
+                names << choice.phoneName;
+        }
+        const QString ids = QString::fromUtf8(readFile(work.filePath(QStringLiteral("res/values/public.xml"))));
+        static const QRegularExpression entry(QStringLiteral("name=\"([a-z0-9_]+)\" id=\"0x([0-9a-f]+)\""));
+        QStringList named;
+        for (const QRegularExpressionMatch &match : entry.globalMatch(ids)) {
+            QCOMPARE(match.captured(2).toUInt(nullptr, 16), 0x7f040000u + uint(named.size()));
+            named << match.captured(1);
+        }
+        QCOMPARE(named, names);
+
+        const QString texts = QString::fromUtf8(readFile(work.filePath(QStringLiteral("res/values/settings.xml"))));
+        QVERIFY(texts.contains(QStringLiteral("<string name=\"settings_pan\">Pan with the home screen\\'s pages<")));
+        QVERIFY(texts.contains(QStringLiteral("<string name=\"dim_20\" formatted=\"false\">By 20%<")));
+        const QString table =
+            QString::fromUtf8(readFile(work.filePath(QStringLiteral("smali/com/lumra/glimset/SettingsTable.smali"))));
+        for (int i = 0; i < builtInPhoneSettings().size(); ++i) {
+            const QString position = QStringLiteral(".field public static final %1:I = 0x%2")
+                                         .arg(builtInPhoneSettings().at(i).key.toUpper())
+                                         .arg(i);
+            QVERIFY2(table.contains(position), qPrintable(position));
+        }
+
+        QString taken = QString::fromUtf8(readFile(strings));
+        taken.replace(
+            QStringLiteral("</resources>"), QStringLiteral("<string name=\"dim_20\">20</string></resources>"));
+        writeFile(work.filePath(QStringLiteral("taken.xml")), taken.toUtf8());
+        const ProcessResult refused = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
+            { QStringLiteral("settings"), QStringLiteral("taken.xml"), QStringLiteral("refused-res"),
+                QStringLiteral("refused-smali") },
+            work.path());
+        QVERIFY(refused.exitCode != 0);
+        QVERIFY2(refused.output.contains(QLatin1String("\"dim_20\" is taken twice")), qPrintable(refused.output));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("refused-res"))));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("refused-smali"))));
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/appcontext.h"
 #include "util/paths.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 /*
  * A scratch program folder whose Tools/adb is the stand-in debug bridge
@@ -30,6 +33,8 @@ public:
     ~AdbStandin() { OverrideProgramFolder(QString()); }
 
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    /** The bridge that runs the stand-in: the setup of a context of this program folder. */
+    PhoneBridgeSetup setup() const { return AppContext(folder()).phoneBridge(); }
     QString tools() const { return folder() + QStringLiteral("Tools/"); }
 
     /** Shell settings for the stand-in, such as "DEVICES=three\nLINE_END=crlf". */
@@ -58,6 +63,24 @@ public:
         for (const char *tool : { "Manifest.jar", "JarSigner.jar", "zipalign" })
             QVERIFY(
                 QFile::link(program + QStringLiteral("Tools/") + QLatin1String(tool), tools() + QLatin1String(tool)));
+    }
+
+    /**
+     * Puts the build's executables beside the stand-in (linked, or copied
+     * where a link cannot be made), with the program parts: started from
+     * here, the real program runs the stand-in as its bridge and never
+     * reaches the machine's bridge server. Returns the path of the program.
+     */
+    QString installPrograms()
+    {
+        linkProgramParts();
+        for (const char *name : { "quillora", "quillora-build" }) {
+            const QString built = QStringLiteral(QUILLORA_PROGRAM_DIR) + QLatin1String(name);
+            const QString here = folder() + QLatin1String(name);
+            if (::link(QFile::encodeName(built).constData(), QFile::encodeName(here).constData()) != 0)
+                QFile::copy(built, here);
+        }
+        return folder() + QStringLiteral("quillora");
     }
 
     QList<QStringList> calls() const

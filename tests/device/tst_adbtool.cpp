@@ -13,14 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,7 +48,7 @@ QString withState(const char *serial, int stateWord)
 // calls that follow are the test's own.
 std::unique_ptr<TAdbTool> startedBridge(AdbStandin &standin)
 {
-    auto bridge = std::make_unique<TAdbTool>();
+    auto bridge = std::make_unique<TAdbTool>(standin.setup());
     if (!QTest::qWaitFor([&standin] { return standin.callCount(kDevicesCall) == 1; }, 5000))
         qWarning("the stand-in recorded no server start");
     standin.clearCalls();
@@ -64,39 +63,6 @@ QString writeApk(const QTemporaryDir &dir, const QByteArray &bytes)
         file.write(bytes);
     return path;
 }
-
-// Environment variables set while it lives, restored (or removed) after.
-class EnvironmentOverride
-{
-public:
-    explicit EnvironmentOverride(const std::vector<std::pair<const char *, QByteArray>> &settings)
-    {
-        for (const auto &[name, value] : settings) {
-            m_before.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
-            qputenv(name, value);
-        }
-    }
-    ~EnvironmentOverride()
-    {
-        for (const Saved &saved : m_before) {
-            if (saved.wasSet)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-        }
-    }
-    EnvironmentOverride(const EnvironmentOverride &) = delete;
-    EnvironmentOverride &operator=(const EnvironmentOverride &) = delete;
-
-private:
-    struct Saved
-    {
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Saved> m_before;
-};
 
 // A loopback port that nothing listens on at the moment.
 quint16 freeLoopbackPort()
@@ -193,7 +159,7 @@ private Q_SLOTS:
     {
         AdbStandin standin;
         {
-            TAdbTool bridge;
+            TAdbTool bridge(standin.setup());
             QVERIFY(bridge.initFlag());
             QTRY_COMPARE_WITH_TIMEOUT(standin.calls(), QList<QStringList>{ kDevicesCall }, 5000);
         }
@@ -205,7 +171,7 @@ private Q_SLOTS:
         AdbStandin standin;
         standin.removeTool();
         {
-            TAdbTool bridge;
+            TAdbTool bridge(standin.setup());
             QVERIFY(!bridge.initFlag());
             // Now it appears: the end must not end a server this program never started.
             standin.installTool();
@@ -293,7 +259,7 @@ private Q_SLOTS:
         QFETCH(bool, toolPresent);
         QFETCH(QString, expected);
         AdbStandin standin(QStringLiteral("DEVICES=broken"));
-        TAdbTool bridge;
+        TAdbTool bridge(standin.setup());
         if (!toolPresent)
             standin.removeTool();
         try {
@@ -375,25 +341,36 @@ private Q_SLOTS:
 
     void callbackComesAfterTheInstallEnded()
     {
-        AdbStandin standin(QStringLiteral("DEVICES=one; INSTALL_SECONDS=1.5"));
+        AdbStandin standin(QStringLiteral("DEVICES=one; HOLD=install"));
         QTemporaryDir apkDir;
         const QString apk = writeApk(apkDir, "PK");
         auto bridge = startedBridge(standin);
         bridge->listVirtualDevices();
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 calledAt = -1;
+        int calls = 0;
         QByteArray installedAtCallback;
         QVERIFY(bridge->installToDevices(kPixel, apk, [&](const QString &) {
-            calledAt = clock.elapsed();
+            ++calls;
             installedAtCallback = standin.installed();
         }));
-        QTRY_VERIFY_WITH_TIMEOUT(calledAt >= 0, 6000);
+        QVERIFY(standin.waitForCall(kInstallCall));
+        // While the tool is held, the bridge's polls pass without a callback.
+        QTimer *poll = nullptr;
+        for (QTimer *timer : bridge->findChildren<QTimer *>()) {
+            if (timer->isActive())
+                poll = timer;
+        }
+        QVERIFY(poll);
+        QSignalSpy ticks(poll, &QTimer::timeout);
+        QVERIFY(ticks.wait(10000));
+        QVERIFY(ticks.wait(10000));
+        QCOMPARE(calls, 0);
+        QVERIFY(bridge->isInstalling());
+        // Once the tool has ended, the next poll calls back, once.
+        standin.release();
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
         QCOMPARE(installedAtCallback, QByteArray("PK"));
-        // The tool takes 1.5 s; the poll ticks every second, so the callback
-        // comes at the first tick after it: about 2 s after the start.
-        QVERIFY2(calledAt >= 1500 && calledAt < 4000, qPrintable(QString::number(calledAt)));
+        QVERIFY(!bridge->isInstalling());
     }
 
     void oneInstallAtATime()
@@ -691,7 +668,7 @@ private Q_SLOTS:
         QVERIFY(program >= 0);
         if (program == 0) {
             // A copy of this program: it starts its bridge and is then ended.
-            new TAdbTool;
+            new TAdbTool(standin.setup());
             for (;;)
                 ::pause();
         }
@@ -727,27 +704,25 @@ private Q_SLOTS:
 
     void noDeviceWithTheRealTool()
     {
-        // The program folder of the build, whose Tools/adb is the system's tool.
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        const QString adb = TAdbTool::adbProgram();
-        if (!QFileInfo(adb).isExecutable())
-            QSKIP("the program folder has no Tools/adb");
+        // The bridge of the build's program folder, whose Tools/adb is the system's tool.
+        PhoneBridgeSetup setup = AppContext(QStringLiteral(QUILLORA_PROGRAM_DIR)).phoneBridge();
+        QVERIFY2(QFileInfo(setup.program).isExecutable(),
+            "the program folder has no Tools/adb: scripts/setup.sh installs adb, the build links it there");
         // The tool's server runs on a loopback port of the test's own, so the
         // machine's server (on the tool's usual port) and its clients are
         // never reached, nor ended by the kill-server below; it looks for no
         // emulator, USB phone or phone on the network.
         const quint16 port = freeLoopbackPort();
         QVERIFY(port != 0);
-        EnvironmentOverride environment({ { "ANDROID_ADB_SERVER_PORT", QByteArray::number(port) }, { "ADB_EMU", "0" },
-            { "ADB_USB", "0" }, { "ADB_MDNS", "0" } });
-        auto endServer = qScopeGuard([adb] {
+        setup.serverPort = port;
+        setup.environment = QStringList{ "ADB_EMU=0", "ADB_USB=0", "ADB_MDNS=0" };
+        auto endServer = qScopeGuard([setup] {
             // The bridge's end has stopped its server already; this only
             // makes sure that none outlives the test.
-            RunAndCapture(adb, { QStringLiteral("kill-server") }, QString());
-            OverrideProgramFolder(QString());
+            RunAndCapture(setup.program, { QStringLiteral("kill-server") }, setup.folder, setup.processEnvironment());
         });
         {
-            TAdbTool bridge;
+            TAdbTool bridge(setup);
             QVERIFY(bridge.initFlag());
             QCOMPARE(bridge.listVirtualDevices(), QStringList{});
             QVERIFY(bridge.deviceInfos().Keys().isEmpty());

@@ -79,7 +79,7 @@ struct NoPhoneWindow
     explicit NoPhoneWindow(const QString &conf = QStringLiteral("DEVICES=none")) : standin(conf) { }
 
     AdbStandin standin;
-    TAdbTool bridge;
+    TAdbTool bridge{ standin.setup() };
     TfrmNoPhone dialog{ nullptr, &bridge };
 };
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
                    "Entwickleroptionen > USB-Debugging. Dieser Satz ist lang, damit er umbrechen muss, statt in "
                    "das Bild daneben zu laufen.\n");
         file.close();
-        TAdbTool bridge;
+        TAdbTool bridge(standin.setup());
         TfrmNoPhone dialog(nullptr, &bridge);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ger\u00e4t nicht gefunden"));

@@ -1,6 +1,7 @@
 #include "device/ui/frmwifisend.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "wificlient.h"
 
@@ -18,6 +19,7 @@ class TestFrmWifiSend : public QObject
 {
     Q_OBJECT
 
+    LoopbackAddresses m_loopback;
     QTemporaryDir m_dir;
     QString m_apk;
     QByteArray m_apkBytes;
@@ -32,7 +34,6 @@ class TestFrmWifiSend : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TWifiSend::useLoopbackForTests(true);
         m_apkBytes = "PK" + QByteArray(300 * 1024, 'w');
         m_apk = m_dir.filePath(QStringLiteral("wallpaper.apk"));
         QFile file(m_apk);
@@ -40,11 +41,9 @@ private Q_SLOTS:
         QCOMPARE(file.write(m_apkBytes), qint64(m_apkBytes.size()));
     }
 
-    void cleanupTestCase() { TWifiSend::useLoopbackForTests(false); }
-
     void codeLeadsToTheDownloadOnce()
     {
-        TfrmWifiSend dialog(nullptr, WifiSendAddresses(), m_apk, QStringLiteral("Beach day"), m_keyStore);
+        TfrmWifiSend dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach day"), m_keyStore);
         QString error;
         QVERIFY2(dialog.start(&error), qPrintable(error));
         dialog.show();
@@ -91,7 +90,7 @@ private Q_SLOTS:
     void closingEndsTheOffer()
     {
         QFETCH(bool, pressStop);
-        TfrmWifiSend dialog(nullptr, WifiSendAddresses(), m_apk, QStringLiteral("Beach"), m_keyStore);
+        TfrmWifiSend dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach"), m_keyStore);
         QVERIFY(dialog.start(nullptr));
         dialog.show();
         const QString url = dialog.shownUrl();
@@ -110,7 +109,7 @@ private Q_SLOTS:
 
     void timeLimitIsShown()
     {
-        TfrmWifiSend dialog(nullptr, WifiSendAddresses(), m_apk, QStringLiteral("Beach"), m_keyStore);
+        TfrmWifiSend dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach"), m_keyStore);
         TWifiSend::Limits limits;
         limits.timeLimitMs = 200;
         dialog.server()->setLimits(limits);
@@ -126,10 +125,10 @@ private Q_SLOTS:
     // new address, and the old one answers no more.
     void anotherNetworkCanBeChosen()
     {
-        const QList<TWifiAddress> addresses{
-            { QHostAddress(QStringLiteral("127.0.0.1")), 8, QStringLiteral("first"), true },
-            { QHostAddress(QStringLiteral("127.0.0.2")), 8, QStringLiteral("second"), false },
-        };
+        const LoopbackAddresses addresses(
+            { loopbackInterface(QStringLiteral("first"), QStringLiteral("127.0.0.1")),
+                loopbackInterface(QStringLiteral("second"), QStringLiteral("127.0.0.2")) },
+            QStringLiteral("first"));
         TfrmWifiSend dialog(nullptr, addresses, m_apk, QStringLiteral("Beach"), m_keyStore);
         QVERIFY(dialog.start(nullptr));
         dialog.show();
@@ -152,7 +151,8 @@ private Q_SLOTS:
 
     void noAddressNoOffer()
     {
-        TfrmWifiSend dialog(nullptr, {}, m_apk, QStringLiteral("Beach"), m_keyStore);
+        const LoopbackAddresses none(QList<InterfaceAddress>{});
+        TfrmWifiSend dialog(nullptr, none, m_apk, QStringLiteral("Beach"), m_keyStore);
         QString error;
         QVERIFY(!dialog.start(&error));
         QCOMPARE(error, Msg(MessageId::WifiNoNetwork));

@@ -1,6 +1,7 @@
 #include "device/wifisend.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "wificlient.h"
 
@@ -70,15 +71,36 @@ qint64 sendQueueTowards(quint16 serverPort, quint16 clientPort)
     return 0;
 }
 
+// Interfaces written as "NAME ADDRESS/PREFIX [down] [loopback]", one an entry.
+QList<InterfaceAddress> interfaces(const QStringList &specs)
+{
+    QList<InterfaceAddress> result;
+    for (const QString &spec : specs) {
+        const QStringList words = spec.split(QLatin1Char(' '));
+        InterfaceAddress entry;
+        entry.interfaceName = words.at(0);
+        entry.label = words.at(0) + QStringLiteral(" (label)");
+        const auto subnet = QHostAddress::parseSubnet(words.at(1));
+        entry.address = QHostAddress(words.at(1).section(QLatin1Char('/'), 0, 0));
+        entry.prefixLength = subnet.second;
+        entry.up = !words.contains(QStringLiteral("down"));
+        entry.running = entry.up;
+        entry.loopback = words.contains(QStringLiteral("loopback"));
+        result << entry;
+    }
+    return result;
+}
+
 } // namespace
 
-// The offer over Wi-Fi, bound to 127.0.0.1 (the test-only choice) and
+// The offer over Wi-Fi, bound to 127.0.0.1 (the test's address source allows loopback only) and
 // asked by curl and by raw sockets: only its two paths answer, one complete
 // download ends it, and so do its time limit, its request bound and Stop.
 class TestWifiSend : public QObject
 {
     Q_OBJECT
 
+    LoopbackAddresses m_loopback;
     QTemporaryDir m_dir;
     QString m_apk;
     QByteArray m_apkBytes;
@@ -88,7 +110,7 @@ class TestWifiSend : public QObject
     // Starts an offer of the fixture APK as "Beach.apk" with these limits.
     void startServer(const TWifiSend::Limits &limits = TWifiSend::Limits())
     {
-        m_server = std::make_unique<TWifiSend>();
+        m_server = std::make_unique<TWifiSend>(m_loopback);
         m_server->setLimits(limits);
         connect(m_server.get(), &TWifiSend::logLine, this, [this](const QString &line) { m_log << line; });
         QString error;
@@ -107,7 +129,6 @@ class TestWifiSend : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TWifiSend::useLoopbackForTests(true);
         // Large enough that a client that stops reading holds the download
         // in the middle, with bytes that are no text.
         m_apkBytes.resize(24 * 1024 * 1024);
@@ -118,8 +139,6 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(m_apkBytes), qint64(m_apkBytes.size()));
     }
-
-    void cleanupTestCase() { TWifiSend::useLoopbackForTests(false); }
 
     void cleanup()
     {
@@ -137,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->apkUrl(), m_server->pageUrl() + QStringLiteral("Beach.apk"));
         {
             // Each offer draws a token of its own.
-            TWifiSend other;
+            TWifiSend other(m_loopback);
             QVERIFY(other.start(m_apk, QStringLiteral("Beach"), QByteArray(), kLoopback, nullptr));
             QVERIFY(other.token() != m_server->token());
         }
@@ -471,7 +490,7 @@ private Q_SLOTS:
     // one address, a neighbour on loopback (127.0.0.2) is turned away.
     void otherNetworksAreTurnedAway()
     {
-        m_server = std::make_unique<TWifiSend>();
+        m_server = std::make_unique<TWifiSend>(m_loopback);
         QVERIFY(m_server->start(m_apk, QStringLiteral("Beach"), QByteArray("<html></html>"),
             TWifiAddress{ QHostAddress(QHostAddress::LocalHost), 32, QStringLiteral("lo"), true }, nullptr));
         QTcpSocket neighbour;
@@ -538,27 +557,61 @@ private Q_SLOTS:
         if (isPrivate || QHostAddress(address).isEqual(QHostAddress::AnyIPv4)
             || QHostAddress(address) == QHostAddress(QHostAddress::AnyIPv6))
             return;
-        TWifiSend::useLoopbackForTests(false);
-        TWifiSend server;
+        // The program's own rule, as the system's addresses come with it.
+        const SystemAddressSource system;
+        TWifiSend server(system);
         QString error;
         const bool started = server.start(m_apk, QStringLiteral("Beach"), QByteArray(),
             TWifiAddress{ QHostAddress(address), 8, QStringLiteral("x"), true }, &error);
-        TWifiSend::useLoopbackForTests(true);
         QVERIFY(!started);
         QVERIFY(!server.isServing());
         QVERIFY2(error.contains(Msg(MessageId::WifiNotPrivate)), qPrintable(error));
     }
 
-    // What is offered to users holds no loopback or public address.
+    void offeredAddressesArePrivate_data()
+    {
+        QTest::addColumn<QStringList>("machine");
+        QTest::addColumn<QString>("defaultRoute");
+        // The addresses offered, in order; a "*" marks the default route's.
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("private, public and loopback") << QStringList{ "lo 127.0.0.1/8 loopback", "eth0 203.0.113.7/24",
+            "wlan0 192.168.1.20/24", "lo ::1/128 loopback", "wlan0 fe80::1/64", "wlan0 2001:db8::5/64" }
+                                                      << "eth0" << QStringList{ "192.168.1.20" };
+        QTest::newRow("default route named last comes first")
+            << QStringList{ "eth0 10.0.0.5/8", "docker0 172.17.0.1/16", "wlan0 192.168.1.20/24" } << "wlan0"
+            << QStringList{ "*192.168.1.20", "10.0.0.5", "172.17.0.1" };
+        QTest::newRow("default route's two addresses first, the others in the system's order") << QStringList{
+            "virbr0 192.168.122.1/24", "wlan0 192.168.1.20/24", "eth1 10.1.0.2/16", "wlan0 192.168.2.20/24"
+        } << "wlan0" << QStringList{ "*192.168.1.20", "*192.168.2.20", "192.168.122.1", "10.1.0.2" };
+        QTest::newRow("no default route") << QStringList{ "eth0 10.0.0.5/8", "wlan0 192.168.1.20/24" } << ""
+                                          << QStringList{ "10.0.0.5", "192.168.1.20" };
+        QTest::newRow("an interface that is down")
+            << QStringList{ "wlan0 192.168.1.20/24 down", "eth0 10.0.0.5/8" } << "wlan0" << QStringList{ "10.0.0.5" };
+        QTest::newRow("a private address on loopback")
+            << QStringList{ "lo 10.9.9.9/32 loopback", "eth0 172.16.4.4/12" } << "eth0" << QStringList{ "*172.16.4.4" };
+        QTest::newRow("no private address")
+            << QStringList{ "lo 127.0.0.1/8 loopback", "eth0 198.51.100.3/24" } << "eth0" << QStringList{};
+    }
+
+    // What is offered to users holds no loopback or public address, the
+    // default route's first, each with its prefix and its interface's label.
     void offeredAddressesArePrivate()
     {
-        TWifiSend::useLoopbackForTests(false);
-        const QList<TWifiAddress> addresses = WifiSendAddresses();
-        TWifiSend::useLoopbackForTests(true);
-        for (const TWifiAddress &address : addresses)
-            QVERIFY2(IsPrivateLanAddress(address.address), qPrintable(address.address.toString()));
-        for (int i = 1; i < addresses.size(); ++i)
-            QVERIFY(!addresses.at(i).defaultRoute || addresses.at(i - 1).defaultRoute);
+        QFETCH(QStringList, machine);
+        QFETCH(QString, defaultRoute);
+        QFETCH(QStringList, offered);
+        const FixedAddresses source(interfaces(machine), defaultRoute);
+        QStringList got;
+        for (const TWifiAddress &address : WifiSendAddresses(source)) {
+            got << (address.defaultRoute ? QStringLiteral("*") : QString()) + address.address.toString();
+            QVERIFY(address.interfaceName.endsWith(QStringLiteral(" (label)")));
+            const auto entries = source.addresses();
+            const auto entry = std::find_if(entries.begin(), entries.end(),
+                [&](const InterfaceAddress &e) { return e.address == address.address; });
+            QVERIFY(entry != entries.end());
+            QCOMPARE(address.prefixLength, entry->prefixLength);
+        }
+        QCOMPARE(got, offered);
     }
 
     void fileNamesNeedNoEscaping_data()

@@ -11,7 +11,6 @@
 #include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/imageview.h"
-#include "widgets/zoommath.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +22,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -290,24 +290,56 @@ private Q_SLOTS:
         }
     }
 
-    void zoomLabel()
+    // The zoom the user reads is the photo's size on the screen against its
+    // print size: at 100% an inch of the photo, at its own resolution, is an
+    // inch of the screen; each step is a fifth of that.
+    void zoomShowsThePhotoAtItsPrintSize_data()
     {
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(200, 100, 96)) });
-        auto *label = control<QLabel>("lblZoom");
-        QCOMPARE(label->text(), QStringLiteral("100%"));
-        action("actZoomin")->trigger();
-        QCOMPARE(label->text(), QStringLiteral("120%"));
-        action("actZoomout")->trigger();
-        action("actZoomout")->trigger();
-        QCOMPARE(label->text(), QStringLiteral("80%"));
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("percent");
+        QTest::newRow("as opened") << 96 << QStringList() << "100%" << 100.0;
+        QTest::newRow("in once") << 96 << QStringList{ "actZoomin" } << "120%" << 120.0;
+        QTest::newRow("in, then out twice")
+            << 96 << QStringList{ "actZoomin", "actZoomout", "actZoomout" } << "80%" << 80.0;
+        QTest::newRow("300 dpi as opened") << 300 << QStringList() << "100%" << 100.0;
+        QTest::newRow("300 dpi in once") << 300 << QStringList{ "actZoomin" } << "120%" << 120.0;
+    }
+    void zoomShowsThePhotoAtItsPrintSize()
+    {
+        QFETCH(int, dpi);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, label);
+        QFETCH(double, percent);
+        // An inch and a half by half an inch at its own resolution: it opens at 100%.
+        QImage photo(dpi * 3 / 2, dpi / 2, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        photo.setDotsPerMeterX(qRound(dpi / 0.0254));
+        photo.setDotsPerMeterY(qRound(dpi / 0.0254));
+        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), photo) });
+        for (const QString &step : steps)
+            action(step)->trigger();
+        QCOMPARE(control<QLabel>("lblZoom")->text(), label);
 
-        // A 300 dpi photo at its physical size: the view shrinks it.
-        m_editor.reset();
-        open({ writePhoto(QStringLiteral("print.png"), pattern(600, 300, 300)) });
-        QCOMPARE(control<QLabel>("lblZoom")->text(), QStringLiteral("100%"));
-        TImageView *view = m_editor->imageView();
-        QCOMPARE(view->zoom(), ZoomMath::physicalToViewZoom(100, 300, view->screenPpi()));
-        Q_UNUSED(editor)
+        // The red the view paints, measured in the screen's inches.
+        const QImage shown = editor.imageView()->viewport()->grab().toImage();
+        QRect red;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    red |= QRect(x, y, 1, 1);
+            }
+        }
+        const double inch = editor.imageView()->screen()->logicalDotsPerInchX();
+        const QSizeF expected(1.5 * inch * percent / 100, 0.5 * inch * percent / 100);
+        QVERIFY2(qAbs(red.width() - expected.width()) <= 1.5 && qAbs(red.height() - expected.height()) <= 1.5,
+            qPrintable(QStringLiteral("%1 x %2 screen pixels, %3 x %4 expected")
+                           .arg(red.width())
+                           .arg(red.height())
+                           .arg(expected.width())
+                           .arg(expected.height())));
     }
 
     void pagesStripOnlyForSeveralPhotos()
@@ -488,36 +520,50 @@ private Q_SLOTS:
         QVERIFY(nothingDrawn());
     }
 
-    // Five changes within half a second give one preview, half a second
-    // after the last; the field, the up-down and the track bar agree.
+    // Changes that come before the value has rested for half a second give
+    // one preview, half a second after the last; the field, the up-down and
+    // the track bar agree. Each change waits for a tick of the preview's own
+    // timer, the moment it decides whether a preview is due.
     void thresholdPreviewWaitsForTheLastChange()
     {
         const QImage picture = pattern(120, 80);
         TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
         QSignalSpy previews(&editor, &TfrmEditImage::blackWhitePreviewed);
+        QElapsedTimer sinceLastChange;
+        qint64 restedFor = -1;
+        connect(&editor, &TfrmEditImage::blackWhitePreviewed, this, [&] { restedFor = sinceLastChange.elapsed(); });
         auto *field = control<QLineEdit>("edtThreadhold");
         auto *trackBar = control<QSlider>("trckbrThreadhold");
         action("actBlackwhite")->trigger();
         QCOMPARE(field->text(), QStringLiteral("150"));
         QVERIFY(field->hasFocus());
+        auto *timer = editor.findChild<QTimer *>(QStringLiteral("tmrBW"));
+        QVERIFY(timer && timer->isActive());
+        QSignalSpy ticks(timer, &QTimer::timeout);
 
-        QElapsedTimer sinceLastChange;
         for (const int value : { 140, 120, 100, 80, 77 }) {
             sinceLastChange.start();
             field->setText(QString::number(value));
-            QTest::qWait(30);
+            QVERIFY(ticks.wait(3000));
+            QVERIFY2(previews.isEmpty(),
+                qPrintable(QStringLiteral("a preview %1 ms after a change").arg(sinceLastChange.elapsed())));
         }
         QCOMPARE(trackBar->value(), 77);
-        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 3000);
-        QVERIFY2(sinceLastChange.elapsed() >= 500, qPrintable(QString::number(sinceLastChange.elapsed())));
+        QVERIFY(previews.wait(3000));
+        QVERIFY2(restedFor >= 500, qPrintable(QString::number(restedFor)));
         QCOMPARE(previews.first().first().toInt(), 77);
         QCOMPARE(editor.imageView()->image(), ImageOps::threshold(picture, 77));
-        QTest::qWait(400);
+        // No second preview of the same value: a repeated one would come at
+        // the next tick, one the preview itself made due again at the fifth
+        // (the timer never fires more than 5% early).
+        for (int tick = 0; tick < 6; ++tick)
+            QVERIFY(ticks.wait(3000));
         QCOMPARE(previews.count(), 1);
 
         trackBar->setValue(30);
         QCOMPARE(field->text(), QStringLiteral("30"));
-        QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 2, 3000);
+        QVERIFY(previews.wait(3000));
+        QCOMPARE(previews.count(), 2);
         QCOMPARE(previews.last().first().toInt(), 30);
         QVERIFY(editor.imageAdjust().TotalUndoCount() == 0);
     }
@@ -769,8 +815,8 @@ private Q_SLOTS:
     // The crop preset: the largest box of the phone screen's shape, centred; cropping keeps that shape.
     void cropToThePhonesShape()
     {
-        SetPreferredPhoneScreen(QSize(1080, 2400));
         TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        editor.setPhoneScreen(QSize(1080, 2400));
         action("actCrop")->trigger();
         auto *preset = control<QToolButton>("btnPhoneShape");
         QVERIFY(preset->isVisible());

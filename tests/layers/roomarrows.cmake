@@ -16,7 +16,7 @@ set(cases
   "quillora_util|\"project/wallpaper.h\"|refused"
   "quillora_project|\"util/paths.h\"|taken"
   "quillora_project|\"apk/publish.h\"|refused"
-  "quillora_project|<QTcpSocket>|refused"
+  "quillora_lang|<QTcpSocket>|refused"
   "quillora_apk|\"project/wallpaper.h\"|taken"
   "quillora_apk|\"device/adbtool.h\"|refused"
   "quillora_device|\"editing/imageops.h\"|refused"

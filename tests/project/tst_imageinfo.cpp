@@ -104,7 +104,6 @@ private Q_SLOTS:
         for (const QString &p : paths)
             list.addImage(p);
         list.saveToFile(path);
-        QVERIFY(!CurrentXmlHelper);
 
         const QByteArray bytes = readFile(path);
         QVERIFY(bytes.contains("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
@@ -171,7 +170,6 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("bell")), qPrintable(error.message()));
         }
         QCOMPARE(readFile(path), before);
-        QVERIFY(!CurrentXmlHelper);
     }
 
     // A FIFO (or device) is never listed: reading it would block the program.
@@ -262,7 +260,6 @@ private Q_SLOTS:
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("images.xml")), qPrintable(error.message()));
         }
-        QVERIFY(!CurrentXmlHelper);
     }
 };
 

@@ -44,11 +44,11 @@ void fillAll(TWallpaperIdentity &identity, const QString &marker)
     identity.apkPath = QStringLiteral("/out/app.apk");
     identity.admobPublishId = QStringLiteral("pub-") + marker;
     // None of the phone's settings at its default.
-    identity.phoneInterval = -1;
-    identity.phoneShuffle = 1;
-    identity.phoneFade = 0;
-    identity.phonePan = 0;
-    identity.phoneDim = 40;
+    identity.phone.setValue("interval", -1);
+    identity.phone.setValue("shuffle", 1);
+    identity.phone.setValue("fade", 0);
+    identity.phone.setValue("pan", 0);
+    identity.phone.setValue("dim", 40);
 }
 
 TPhotoFraming framed(double x, double y, FramingFit fit, const QColor &bars, int seconds)
@@ -95,7 +95,6 @@ private Q_SLOTS:
         fillAll(written, QStringLiteral("Ω"));
         const QString path = dir.filePath(QStringLiteral("Sommer ü.xml"));
         WriteProjectFile(path, written, list);
-        QVERIFY(!CurrentXmlHelper);
 
         // The file's shape: "project" holding "config" (CDATA values) then "wallpapers".
         QDomDocument doc;
@@ -118,7 +117,6 @@ private Q_SLOTS:
         fillAll(read, QStringLiteral("old"));
         QStringList corrected;
         const TImageInfoList loaded = ReadProjectFile(path, read, nullptr, &corrected);
-        QVERIFY(!CurrentXmlHelper);
         QCOMPARE(loaded.imagePaths(), images);
         QVERIFY(read == written);
         QCOMPARE(corrected, QStringList());
@@ -209,8 +207,8 @@ private Q_SLOTS:
                            .arg(int(list.getImage(0).framing().fit))
                            .arg(list.getImage(0).framing().barColour.name())
                            .arg(list.getImage(0).framing().seconds)));
-        QCOMPARE(identity.phoneInterval, interval);
-        QCOMPARE(identity.phoneDim, dim);
+        QCOMPARE(identity.phone.value("interval"), interval);
+        QCOMPARE(identity.phone.value("dim"), dim);
         QCOMPARE(corrected.size(), corrections);
         // Each line names the photo or the setting it corrected.
         for (const QString &line : corrected)
@@ -333,7 +331,6 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         }
         QVERIFY(user == before);
-        QVERIFY(!CurrentXmlHelper);
     }
 
     void windowsProjectFindsImagesBesideIt()
@@ -380,7 +377,6 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("keep.xml")), qPrintable(error.message()));
         }
         QCOMPARE(readFile(path), QByteArray("old project"));
-        QVERIFY(!CurrentXmlHelper);
         QVERIFY_THROWS_EXCEPTION(
             QuilloraError, WriteProjectFile(dir.filePath(QStringLiteral("no/folder/p.xml")), TWallpaperIdentity(), {}));
     }

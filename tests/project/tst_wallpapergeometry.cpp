@@ -38,6 +38,13 @@ private Q_SLOTS:
         // 4000.0 × 2000.5 (a half, rounded to the even 2000), then 4000 × 2000
         // would be the cap itself, but 4000 × 0.99975 = 3999.0005 rounds to 3999.
         QTest::newRow("one row more shrinks") << QSize(4000, 2001) << QSize(3999, 2000);
+        // Scaled sizes around the cap: 3199.93 × 2500.05 round to 3200 × 2500,
+        // the cap itself, which is kept whole.
+        QTest::newRow("scaled exactly onto the cap") << QSize(6401, 5001) << QSize(3200, 2500);
+        QTest::newRow("halved exactly onto the cap") << QSize(8000, 4000) << QSize(4000, 2000);
+        // 3998.0015 × 2000.9998 round to 3998 × 2001 = 7,999,998: under the
+        // cap, so no side gives up a pixel.
+        QTest::newRow("rounded to just under the cap") << QSize(4000, 2002) << QSize(3998, 2001);
         // sqrt(1/8): 56568.54 × 141.42.
         QTest::newRow("a 400:1 strip") << QSize(160000, 400) << QSize(56569, 141);
         // 2001.75 × 3996.50 round up both ways to 2002 × 3997 = 8,001,994;

@@ -189,9 +189,9 @@ private Q_SLOTS:
         config.label = QStringLiteral("Strand am Meer");
         config.versionCode = 7;
         config.packageName = QStringLiteral("QWERTY");
-        config.phoneInterval = 3600;
-        config.phoneShuffle = 1;
-        config.phoneDim = 20;
+        config.phone.setValue("interval", 3600);
+        config.phone.setValue("shuffle", 1);
+        config.phone.setValue("dim", 20);
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
 
@@ -213,9 +213,9 @@ private Q_SLOTS:
         QVERIFY(loaded.getImage(0).framing().isDefault());
         QVERIFY(loaded.getImage(1).framing() == framing);
         QVERIFY(loaded.getImage(2).framing().isDefault());
-        QCOMPARE(loadedConfig.phoneInterval, 3600);
-        QCOMPARE(loadedConfig.phoneShuffle, 1);
-        QCOMPARE(loadedConfig.phoneDim, 20);
+        QCOMPARE(loadedConfig.phone.value("interval"), 3600);
+        QCOMPARE(loadedConfig.phone.value("shuffle"), 1);
+        QCOMPARE(loadedConfig.phone.value("dim"), 20);
     }
 
     // An entry without a path travels through a package as an entry, with

@@ -276,17 +276,6 @@ private Q_SLOTS:
         writer.CreateRoot(QStringLiteral("Configs"));
         QVERIFY_THROWS_EXCEPTION(QuilloraError, writer.Release());
     }
-
-    void currentHelperScope()
-    {
-        QVERIFY(!CurrentXmlHelper);
-        TXmlHelper helper(QStringLiteral("/unused"), xhm_write_file);
-        {
-            CurrentXmlHelperScope scope(&helper);
-            QCOMPARE(CurrentXmlHelper, &helper);
-        }
-        QVERIFY(!CurrentXmlHelper);
-    }
 };
 
 QUILLORA_TEST_CLASS(TestXmlHelper)

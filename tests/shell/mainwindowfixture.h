@@ -3,15 +3,20 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
+#include "testcontext.h"
+#include "widgets/progressform.h"
 
 #include <QAction>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 /*
- * The main window as the shell's tests drive it: fresh settings in the
- * test's own folder, the window shown and exposed; closed again without a
- * question about unsaved changes.
+ * The main window as the shell's tests drive it: a context of the build's
+ * program folder with fresh settings in the test's own folder, the
+ * progress window and no phone bridge, the window shown and exposed; closed again without a question
+ * about unsaved changes.
  */
 
 /**
@@ -22,16 +27,26 @@ class MainWindowFixture
 {
 protected:
     QTemporaryDir m_dir;
+    std::unique_ptr<AppContext> m_context;
     TfrmMain *m_window = nullptr;
+
+    TUser *settings() const { return m_context->settings(); }
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     TThumbnailList *list() const { return m_window->thumbnails(); }
 
-    /** Makes settings in the test's folder and opens the window; fails the test when it does not show. */
-    void openMainWindow()
+    /**
+     * Makes a context with settings in the test's folder (read from their
+     * file when load) and opens the window; fails the test when it does not show.
+     */
+    void openMainWindow(bool load = false)
     {
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain;
+        m_context = makeTestContext(
+            QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        if (load)
+            settings()->LoadConfigs();
+        m_context->setProgress(std::make_unique<ProgressWindow>());
+        m_window = new TfrmMain(*m_context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
@@ -41,7 +56,6 @@ protected:
         m_window->wallpaper()->setModified(false); // nothing to ask on close
         delete m_window;
         m_window = nullptr;
-        delete UserConfig;
-        UserConfig = nullptr;
+        m_context.reset();
     }
 };

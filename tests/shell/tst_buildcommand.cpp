@@ -9,6 +9,7 @@
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/thumbnaillist.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -36,6 +37,8 @@ class TestBuildCommand : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<AdbStandin> m_adb;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<TAdbTool> m_bridge;
     TfrmMain *m_window = nullptr;
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
@@ -51,7 +54,8 @@ class TestBuildCommand : public QObject
 
     void openWallpaperWithPhotos()
     {
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
+        m_window->wallpaper()->reset(
+            m_context->settings()->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
         QStringList paths;
         for (int i = 0; i < 2; ++i) {
             QImage image(32, 24, QImage::Format_RGB32);
@@ -126,9 +130,9 @@ private Q_SLOTS:
     {
         m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=one"));
         m_adb->linkProgramParts();
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        AdbTool = new TAdbTool;
-        m_window = new TfrmMain;
+        m_context = makeTestContext(m_adb->folder(), m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        m_bridge = std::make_unique<TAdbTool>(m_context->phoneBridge());
+        m_window = new TfrmMain(*m_context, m_bridge.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         openWallpaperWithPhotos();
@@ -138,10 +142,8 @@ private Q_SLOTS:
     {
         m_window->wallpaper()->setModified(false); // as if saved
         delete m_window;
-        delete AdbTool;
-        AdbTool = nullptr;
-        delete UserConfig;
-        UserConfig = nullptr;
+        m_bridge.reset();
+        m_context.reset();
         m_adb.reset();
     }
 
@@ -160,7 +162,7 @@ private Q_SLOTS:
         const QString text = log()->toPlainText();
         QVERIFY2(text.contains(Msg(MessageId::ManifestWritten)), qPrintable(text));
         QVERIFY2(text.contains(Msg(MessageId::SigningAndAligning)), qPrintable(text));
-        const QString label = AdbTool->deviceInfos().Keys().value(0);
+        const QString label = m_bridge->deviceInfos().Keys().value(0);
         QVERIFY(!label.isEmpty());
         QVERIFY2(text.contains(Msg(MessageId::InstallingOn, { label })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
@@ -382,7 +384,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Ok, &text);
         action("actBuild")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
-        const TDevice device = AdbTool->devices().value(0);
+        const TDevice device = m_bridge->devices().value(0);
         QCOMPARE(text, Msg(advice, { device.label }));
         QVERIFY(!m_window->isBuilding());
         QVERIFY(!logPanel()->isVisible());
@@ -401,7 +403,7 @@ private Q_SLOTS:
         action("actBuild")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
         QCOMPARE(rows.size(), 5);
-        const QStringList labels = AdbTool->deviceInfos().Keys();
+        const QStringList labels = m_bridge->deviceInfos().Keys();
         QVERIFY(rows.at(1).startsWith(labels.at(1)));
         QVERIFY(labels.at(1).contains(Msg(MessageId::DeviceStateUnauthorized)));
         // Choosing a phone that cannot install gives its advice, not a build.
@@ -514,7 +516,7 @@ private Q_SLOTS:
         QFile saved(file + QStringLiteral(".log"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("first line\nÉté\n"));
-        QCOMPARE(UserConfig->savedMessageFile(), file + QStringLiteral(".log"));
+        QCOMPARE(m_context->settings()->savedMessageFile(), file + QStringLiteral(".log"));
 
         clear->click();
         QVERIFY(log()->toPlainText().isEmpty());

@@ -115,7 +115,7 @@ private Q_SLOTS:
             QVERIFY2(!action(name)->isEnabled(), name);
         QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
-        QVERIFY(QFile::exists(UserConfig->FUserConfigFilePath()));
+        QVERIFY(QFile::exists(settings()->FUserConfigFilePath()));
     }
 
     void newWallpaperOpensIt()
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(loaded.getImage(1).framing().focusX, 0.2);
         QCOMPARE(loaded.getImage(1).framing().focusY, 0.0);
         QCOMPARE(loaded.getImage(1).framing().fit, FramingFit::Fit);
-        QCOMPARE(m_window->wallpaper()->identity().phoneDim, 0);
+        QCOMPARE(m_window->wallpaper()->identity().phone.value("dim"), 0);
         const QString lines = Msg(MessageId::PhoneSettingReset, { "phoneDim", "33", "0" }) + QLatin1Char('\n')
             + Msg(MessageId::FramingFocusClamped, { ExtractFileName(paths.at(1)), "-1" });
         QCOMPARE(notice, Msg(MessageId::ValuesCorrected, { lines }));

@@ -2,6 +2,7 @@
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "widgets/dialoghelper.h"
@@ -27,6 +28,7 @@ class TestHelp : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::unique_ptr<AppContext> m_context;
     TfrmMain *m_window = nullptr;
     QString m_html;
 
@@ -46,8 +48,9 @@ private Q_SLOTS:
         QFile file(helpPath());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(helpPath()));
         m_html = QString::fromUtf8(file.readAll());
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain;
+        m_context = makeTestContext(
+            QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        m_window = new TfrmMain(*m_context);
         m_window->show(); // translated as the user sees it
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
@@ -55,8 +58,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         delete m_window;
-        delete UserConfig;
-        UserConfig = nullptr;
+        m_context.reset();
     }
 
     // Each row of the keyboard table: the shortcut runs the command named beside it.

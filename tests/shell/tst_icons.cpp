@@ -2,6 +2,7 @@
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "shell/frmmain.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "widgets/icons.h"
@@ -70,15 +71,14 @@ private Q_SLOTS:
 
     void mainWindowButtons()
     {
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        const auto context = makeTestContext(
+            QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
         {
-            TfrmMain window;
+            TfrmMain window(*context);
             window.show();
             const QStringList missing = buttonsWithoutIcon(&window);
             QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
         }
-        delete UserConfig;
-        UserConfig = nullptr;
     }
 
     void editorButtons()

@@ -52,6 +52,15 @@ private Q_SLOTS:
         const Run install = run(QStringLiteral(QUILLORA_CMAKE),
             { QStringLiteral("--install"), QStringLiteral(QUILLORA_BUILD_DIR), QStringLiteral("--prefix"), m_prefix });
         QVERIFY2(install.exitCode == 0, install.out.constData());
+        // The installed program's debug bridge becomes the stand-in, so the
+        // program started below reaches no bridge server of the machine's
+        // and leaves none running.
+        const QString folder = QFileInfo(m_prefix + QStringLiteral("/bin/quillora")).canonicalPath();
+        QVERIFY(!folder.isEmpty());
+        const QString adb = folder + QStringLiteral("/Tools/adb");
+        QVERIFY(QFile::remove(adb)); // the link to the system's tool, not the tool
+        QVERIFY(QFile::copy(QStringLiteral(QUILLORA_TESTS_SOURCE "device/adb-standin.sh"), adb));
+        QVERIFY(QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void filesTheDesktopFindsAreInPlace_data()

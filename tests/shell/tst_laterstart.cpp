@@ -135,7 +135,7 @@ private Q_SLOTS:
                     | QFileDevice::WriteOther | QFileDevice::ExeOther),
             QFileDevice::Permissions());
 
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         const QString photo = m_dir.filePath(QStringLiteral("photos/dunes.jpg"));
@@ -198,7 +198,7 @@ private Q_SLOTS:
         if (nameAsked)
             expected.prepend(photos.at(0));
         else
-            m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Dunes")), {}, QString());
+            m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("Dunes")), {}, QString());
 
         // The dialog runs its own event loop: the later start is made, and
         // the dialog closed, from within it.
@@ -481,7 +481,7 @@ private Q_SLOTS:
             QCOMPARE(::chmod(socketPath.constData(), 0777), 0);
         }
         // A photo the window would add at once, were it handed over.
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
         const QString photo = m_dir.filePath(QStringLiteral("sneaked.jpg"));
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::darkRed);

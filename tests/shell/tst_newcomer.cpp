@@ -115,13 +115,8 @@ class TestNewcomer : public QObject, protected MainWindowFixture
     // As the program starts again: the settings read from their file before the window is made.
     void restartWithSavedSettings()
     {
-        const QString settings = UserConfig->FUserConfigFilePath().chopped(4);
         closeMainWindow();
-        UserConfig = new TUser(settings);
-        UserConfig->LoadConfigs();
-        m_window = new TfrmMain;
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        openMainWindow(true);
     }
 
 private Q_SLOTS:
@@ -492,7 +487,7 @@ private Q_SLOTS:
         m_window->wallpaper()->setModified(false); // as if saved
         newWallpaper(QStringLiteral("Dunes"));
         QVERIFY(m_window->writeProject(dunes));
-        QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ dunes, beach }));
+        QCOMPARE(settings()->recentWallpaperList(), (QStringList{ dunes, beach }));
 
         restartWithSavedSettings();
         auto *recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
@@ -511,7 +506,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Beach"));
         QCOMPARE(list()->count(), 2);
         QVERIFY(!recent->isVisible());
-        QCOMPARE(UserConfig->recentWallpaperList(), (QStringList{ beach, dunes }));
+        QCOMPARE(settings()->recentWallpaperList(), (QStringList{ beach, dunes }));
 
         // A file that is gone is marked; choosing it offers to take it off.
         QVERIFY(QFile::remove(dunes));
@@ -524,7 +519,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Yes, &question);
         menu = m_window->findChild<QMenu *>(QStringLiteral("mniRecent"));
         menu->findChild<QAction *>(QStringLiteral("actRecent2"))->trigger();
-        QTRY_COMPARE(UserConfig->recentWallpaperList(), QStringList{ beach });
+        QTRY_COMPARE(settings()->recentWallpaperList(), QStringList{ beach });
         QCOMPARE(question, Msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(dunes) }));
         QCOMPARE(recent->count(), 1);
         QVERIFY(!forgetMissing->isVisible());

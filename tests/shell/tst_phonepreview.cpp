@@ -64,7 +64,6 @@ private Q_SLOTS:
 
     void init()
     {
-        SetPreferredPhoneScreen(QSize(1080, 2400));
         openMainWindow();
         whenDialogOpens([](QWidget *dialog) {
             if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
@@ -103,7 +102,7 @@ private Q_SLOTS:
         screens->setCurrentIndex(index);
         Q_EMIT screens->activated(index);
         QCOMPARE(view->wallpaperGeometry().screen, QSize(720, 1600));
-        QCOMPARE(PreferredPhoneScreen(), QSize(720, 1600));
+        QCOMPARE(view->screenSize(), QSize(720, 1600));
 
         // A photo that appears in the preview appears in the phone view.
         m_window->appendImages({ makePhoto(QStringLiteral("tall.png"), QSize(900, 2000)) });
@@ -147,6 +146,26 @@ private Q_SLOTS:
         const QRectF framed = ComputeWallpaperGeometry(QSize(3000, 2000), screen, QPointF(0.25, 0.5)).drawnRect(0.5);
         QTRY_COMPARE(view->wallpaperGeometry().drawnRect(0.5), framed);
         QVERIFY(framed != ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
+        m_window->wallpaper()->setModified(false);
+    }
+
+    // The view draws by the wallpaper's own phone settings and follows them
+    // as they change: with panning off, every page shows the middle one's.
+    void followsTheWallpapersPhoneSettings()
+    {
+        showFramingPhotos();
+        if (QTest::currentTestFailed())
+            return;
+        TPhoneView *view = phone()->phoneView();
+        view->setPageOffset(0);
+        QCOMPARE(view->drawnOffset(), 0.0);
+        TWallpaperIdentity identity = m_window->wallpaper()->identity();
+        identity.phone.setValue(QStringLiteral("pan"), 0);
+        m_window->wallpaper()->setIdentity(identity);
+        QCOMPARE(view->drawnOffset(), 0.5);
+        identity.phone.setValue(QStringLiteral("pan"), 1);
+        m_window->wallpaper()->setIdentity(identity);
+        QCOMPARE(view->drawnOffset(), 0.0);
         m_window->wallpaper()->setModified(false);
     }
 

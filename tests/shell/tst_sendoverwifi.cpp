@@ -7,6 +7,7 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
+#include "testcontext.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "util/process.h"
@@ -31,6 +32,7 @@ class TestSendOverWifi : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<AdbStandin> m_adb;
+    std::unique_ptr<AppContext> m_context;
     TfrmMain *m_window = nullptr;
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
@@ -39,15 +41,15 @@ class TestSendOverWifi : public QObject
 private Q_SLOTS:
     void init()
     {
-        TWifiSend::useLoopbackForTests(true);
         // The program folder with the real template, key store, Java runtime and tools.
         m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=none"));
         m_adb->linkProgramParts();
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain;
+        m_context = makeTestContext(m_adb->folder(), m_dir.filePath(QStringLiteral("settings/UserConfig")));
+        m_window = new TfrmMain(*m_context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
+        m_window->wallpaper()->reset(
+            m_context->settings()->newWallpaperIdentity(QStringLiteral("Beach")), {}, QString());
         QStringList paths;
         for (int i = 0; i < 2; ++i) {
             QImage image(32, 24, QImage::Format_RGB32);
@@ -62,10 +64,8 @@ private Q_SLOTS:
     {
         m_window->wallpaper()->setModified(false);
         delete m_window;
-        delete UserConfig;
-        UserConfig = nullptr;
+        m_context.reset();
         m_adb.reset();
-        TWifiSend::useLoopbackForTests(false);
     }
 
     void phoneGetsTheSignedApkOnce()

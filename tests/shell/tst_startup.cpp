@@ -1,3 +1,4 @@
+#include "../device/adbstandin.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
@@ -19,13 +20,14 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(QUILLORA_PROGRAM_DIR "quillora");
-
-// A user of our own: home, temporary and runtime folders in a fresh folder.
+// A user of our own: home, temporary and runtime folders in a fresh folder,
+// and a program folder of its own whose debug bridge is the stand-in, so
+// the program reaches no bridge server of the machine's and leaves none
+// running.
 class UserSandbox
 {
 public:
-    UserSandbox()
+    UserSandbox() : m_program(m_bridge.installPrograms())
     {
         for (const char *sub : { "home/Documents", "tmp", "run" })
             QDir().mkpath(m_dir.filePath(QLatin1String(sub)));
@@ -54,11 +56,18 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(kProgram, {});
+        process.start(m_program, {});
     }
+
+    /** The settings file in the sandbox's configuration folder, and the one of its documents folder. */
+    QString configFolder() const { return m_dir.filePath(QStringLiteral("home/.config/lumra/Quillora/")); }
+    QString documentsFolder() const { return m_dir.filePath(QStringLiteral("home/Documents/lumra/Quillora/")); }
+    const AdbStandin &bridge() const { return m_bridge; }
 
 private:
     QTemporaryDir m_dir;
+    AdbStandin m_bridge;
+    QString m_program;
 };
 
 // The settings file once the running program has written its package defaults.
@@ -176,51 +185,60 @@ private Q_SLOTS:
 
     void damagedSettingsAreToldWhichFile()
     {
-        const QString settings = GetUserConfigFolder() + QStringLiteral("UserConfig.xml");
-        if (QFileInfo::exists(settings))
-            QSKIP("the settings file of a real user is there: run the test in its sandbox");
+        UserSandbox user;
+        const QString settings = user.settingsPath();
         writeFile(settings, "<Configs><VersionCode>5</Vers");
-        const QString notice = CreateUserConfig();
-        FreeUserConfig();
+        QString notice;
+        QVERIFY(LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice));
         const QStringList kept =
-            QDir(GetUserConfigFolder()).entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
+            QDir(user.configFolder()).entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(notice,
             Msg(MessageId::SettingsKeptAside,
-                { QDir::toNativeSeparators(settings),
-                    QDir::toNativeSeparators(GetUserConfigFolder() + kept.first()) }));
-        QFile::remove(GetUserConfigFolder() + kept.first());
+                { QDir::toNativeSeparators(settings), QDir::toNativeSeparators(user.configFolder() + kept.first()) }));
+        QFile::remove(user.configFolder() + kept.first());
         // A sound file gives no notice.
-        QVERIFY(CreateUserConfig().isEmpty());
-        FreeUserConfig();
-        QFile::remove(settings);
+        QVERIFY(LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice));
+        QVERIFY(notice.isEmpty());
     }
 
     void earlierSettingsAreMovedOnceAndRead()
     {
-        const QString earlier = GetUserDataFolder() + QStringLiteral("UserConfig.xml");
-        const QString settings = GetUserConfigFolder() + QStringLiteral("UserConfig.xml");
-        if (QFileInfo::exists(settings) || QFileInfo::exists(earlier))
-            QSKIP("the settings file of a real user is there: run the test in its sandbox");
-        QVERIFY(GetUserConfigFolder().startsWith(
-            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')));
+        UserSandbox user;
+        const QString earlier = user.documentsFolder() + QStringLiteral("UserConfig.xml");
+        const QString settings = user.settingsPath();
         const QByteArray old = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Configs>"
                                "<PackagePrefix><![CDATA[org.example]]></PackagePrefix></Configs>";
         writeFile(earlier, old);
-        QVERIFY(CreateUserConfig().isEmpty());
-        QCOMPARE(UserConfig->FUserConfigFilePath(), settings);
-        QCOMPARE(UserConfig->PackagePrefix(), QStringLiteral("org.example"));
-        FreeUserConfig();
+        QString notice;
+        auto loaded = LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice);
+        QVERIFY(notice.isEmpty());
+        QCOMPARE(loaded->FUserConfigFilePath(), settings);
+        QCOMPARE(loaded->PackagePrefix(), QStringLiteral("org.example"));
+        loaded.reset();
         QCOMPARE(readFile(settings), old);
         QVERIFY(!QFileInfo::exists(earlier));
         // A file that turns up in the old place later never replaces the settings.
         writeFile(earlier, "<Configs/>");
-        QVERIFY(CreateUserConfig().isEmpty());
-        QCOMPARE(UserConfig->PackagePrefix(), QStringLiteral("org.example"));
-        FreeUserConfig();
+        loaded = LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice);
+        QVERIFY(notice.isEmpty());
+        QCOMPARE(loaded->PackagePrefix(), QStringLiteral("org.example"));
+        loaded.reset();
         QCOMPARE(readFile(earlier), QByteArray("<Configs/>"));
-        QFile::remove(earlier);
-        QFile::remove(settings);
+    }
+
+    // The program's bridge is the stand-in, asked for its devices at start
+    // and ended with the program.
+    void programAsksOnlyItsOwnBridge()
+    {
+        UserSandbox user;
+        QProcess program;
+        StopAtExit guard{ program };
+        user.start(program);
+        QVERIFY(program.waitForStarted());
+        QVERIFY(user.bridge().waitForCall(kDevicesCall, 15000));
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
     }
 
     void damagedSettingsAreKeptAndReplaced()

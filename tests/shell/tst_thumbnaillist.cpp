@@ -1,3 +1,6 @@
+#include "apk/publish.h"
+#include "lang/messageids.h"
+#include "lang/messagetable.h"
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
@@ -6,6 +9,7 @@
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailloader.h"
 #include "shell/welcomepanel.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/paths.h"
 #include "widgets/imageview.h"
@@ -100,7 +104,7 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
     /** A wallpaper whose thumbnails are read by reader, with photos in it as the user adds them. */
     void openWallpaperWith(GatedReader *reader, const QStringList &paths)
     {
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
         loader()->setReader([reader](const QString &path, QString *error) {
             *error = QStringLiteral("%1: cannot be read").arg(path);
             return reader->read(path);
@@ -323,6 +327,40 @@ private Q_SLOTS:
         QCOMPARE(list()->item(0)->toolTip(), broken + QStringLiteral(": cannot be read"));
     }
 
+    // A photo the build would refuse is marked in the list, with the reason
+    // and what to do, as soon as its thumbnail is read (the loader judges
+    // every photo by its header, also one whose picture the desktop's
+    // cache holds).
+    void aPhotoTheBuildWouldRefuseIsMarked()
+    {
+        QStringList paths = photos(2);
+        const QString huge = m_dir.filePath(QStringLiteral("huge.png"));
+        QVERIFY(writePngBomb(huge, 100000, 100000, false, false, true));
+        paths.insert(1, huge);
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        m_window->appendImages(paths);
+        QVERIFY(finished.wait(120000));
+        const QString refusal = list()->refusal(huge);
+        QCOMPARE(refusal, TPhotoPublish::conversionProblem(huge));
+        QVERIFY2(refusal.startsWith(Msg(MessageId::ReasonTooManyPixels,
+                     { 100000, 100000, int(TPhotoPublish::kMaxPhotoPixels / 1000000) })),
+            qPrintable(refusal));
+        QVERIFY(refusal.contains(Msg(MessageId::AdviceDamagedPhoto)));
+        QVERIFY2(list()->item(1)->toolTip().startsWith(Msg(MessageId::BuildWouldRefuse, { refusal })),
+            qPrintable(list()->item(1)->toolTip()));
+        QCOMPARE(list()->refusal(paths.at(0)), QString());
+        QCOMPARE(list()->item(0)->toolTip(), paths.at(0));
+        // The mark shows on the refused photo's thumbnail alone.
+        list()->scrollToItem(list()->item(0));
+        const QImage shot = list()->viewport()->grab().toImage();
+        for (int row : { 0, 1 }) {
+            const QRect mark = TThumbnailList::refusalMarkRect(list()->visualItemRect(list()->item(row)));
+            const QColor seen = shot.pixelColor(mark.center().x(), mark.top() + 4);
+            QCOMPARE(seen == TThumbnailList::refusalColour(), row == 1);
+        }
+    }
+
     // While the preview reads a photo the thumbnails leave it a core (never
     // stopping), and take it back afterwards.
     void thumbnailsYieldToThePreview()
@@ -384,7 +422,7 @@ private Q_SLOTS:
     {
         m_reader = std::make_unique<GatedReader>();
         const QStringList paths = photos(3);
-        m_window->wallpaper()->reset(UserConfig->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
+        m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
         m_window->appendImages(paths);
         QTRY_COMPARE(m_window->preview()->fileName(), paths.last());
         GatedReader *reader = m_reader.get();

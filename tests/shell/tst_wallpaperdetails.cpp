@@ -1,10 +1,14 @@
 #include "apk/publish.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "project/phonesettings.h"
+#include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/frmmain.h"
 #include "shell/frmwallpaperdetails.h"
+#include "testcontext.h"
+#include "testfiles.h"
 #include "testregistry.h"
 #include "util/error.h"
 #include "util/paths.h"
@@ -14,6 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +30,20 @@
 #include <QToolButton>
 
 #include <climits>
+
+namespace {
+
+// The list of photos a build writes into the APK, of the wallpaper's phone settings those of table.
+class PhotoListPublish : public TPhotoPublish
+{
+public:
+    PhotoListPublish(const TImageInfoList &images, const TWallpaperIdentity &identity, const PhoneSettingTable &table)
+        : TPhotoPublish(images, TGetStrProc(), identity.phoneSettings(table))
+    { }
+    void writePhotos(const QString &folder) { copyResources(folder, QString()); }
+};
+
+} // namespace
 
 /*
  * The wallpaper details dialog: what it shows, how it checks the fields as
@@ -218,10 +240,10 @@ private Q_SLOTS:
         {
             // Shown as stored.
             TWallpaperIdentity stored = before;
-            stored.phoneInterval = interval;
-            stored.phoneDim = dim;
-            stored.phoneShuffle = 1;
-            stored.phoneFade = 0;
+            stored.phone.setValue("interval", interval);
+            stored.phone.setValue("dim", dim);
+            stored.phone.setValue("shuffle", 1);
+            stored.phone.setValue("fade", 0);
             TfrmWallpaperDetails dialog(stored);
             QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbInterval"))->currentText(), intervalText);
             QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbDim"))->currentText(), dimText);
@@ -234,24 +256,91 @@ private Q_SLOTS:
         // Chosen by name, applied as the phone's values; the rest stays.
         TfrmWallpaperDetails dialog(*settings);
         auto *intervals = dialog.findChild<QComboBox *>(QStringLiteral("cmbInterval"));
-        QCOMPARE(intervals->count(), TWallpaperIdentity::phoneIntervals().size());
+        QCOMPARE(intervals->count(), findPhoneSetting(builtInPhoneSettings(), "interval")->choices.size());
         intervals->setCurrentIndex(intervals->findText(intervalText));
         auto *dims = dialog.findChild<QComboBox *>(QStringLiteral("cmbDim"));
         dims->setCurrentIndex(dims->findText(dimText));
         dialog.findChild<QCheckBox *>(QStringLiteral("chkPan"))->setChecked(false);
         QVERIFY(dialog.apply(*settings)); // panning went off, at least
-        QCOMPARE(settings->phoneInterval, interval);
-        QCOMPARE(settings->phoneDim, dim);
-        QCOMPARE(settings->phonePan, 0);
-        QCOMPARE(settings->phoneFade, before.phoneFade);
-        QCOMPARE(settings->phoneShuffle, before.phoneShuffle);
+        QCOMPARE(settings->phone.value("interval"), interval);
+        QCOMPARE(settings->phone.value("dim"), dim);
+        QCOMPARE(settings->phone.value("pan"), 0);
+        QCOMPARE(settings->phone.value("fade"), before.phone.value("fade"));
+        QCOMPARE(settings->phone.value("shuffle"), before.phone.value("shuffle"));
         QCOMPARE(settings->label, before.label);
+    }
+
+    // A setting is one row of the table: the dialog offers it, the project
+    // file keeps it, and the build puts it on the document element of the
+    // APK's photo list, where the phone reads it.
+    void aNewPhoneSettingTravelsFromTheDialogToThePhotoList()
+    {
+        PhoneSettingTable table = builtInPhoneSettings();
+        PhoneSetting clock;
+        clock.key = QStringLiteral("clock");
+        clock.type = PhoneSettingType::Number;
+        clock.defaultValue = 0;
+        clock.choices = { { 0, QStringLiteral("clock_off"), QStringLiteral("None") },
+            { 5, QStringLiteral("clock_small"), QStringLiteral("Small") },
+            { 9, QStringLiteral("clock_large"), QStringLiteral("Large") } };
+        clock.controlKey = QStringLiteral("cmbClock");
+        clock.labelKey = QStringLiteral("lblClock");
+        clock.phoneTitleName = QStringLiteral("settings_clock");
+        clock.phoneTitleText = QStringLiteral("Clock");
+        clock.phoneViewId = 401;
+        table << clock;
+
+        std::unique_ptr<TWallpaperIdentity> identity(makeSettings(m_dir.path()));
+        identity->phone.setValue(QStringLiteral("dim"), 40);
+        {
+            TfrmWallpaperDetails dialog(*identity, nullptr, table);
+            auto *clocks = dialog.findChild<QComboBox *>(QStringLiteral("cmbClock"));
+            QVERIFY(clocks);
+            // No language file names its choices yet: they keep their count.
+            QCOMPARE(clocks->count(), 3);
+            QCOMPARE(clocks->currentIndex(), 0);
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblClock")));
+            clocks->setCurrentIndex(2);
+            QVERIFY(dialog.apply(*identity));
+        }
+        QCOMPARE(identity->phone.value(table.last()), 9);
+        QCOMPARE(identity->phone.value(QStringLiteral("dim")), 40);
+
+        const QString project = m_dir.filePath(QStringLiteral("clock/project.xml"));
+        QVERIFY(QDir().mkpath(QFileInfo(project).absolutePath()));
+        const QString photo = m_dir.filePath(QStringLiteral("clock/a.png"));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(photo));
+        TImageInfoList photos;
+        photos.addImage(photo);
+        WriteProjectFile(project, *identity, photos, table);
+        QVERIFY(readFile(project).contains("<phoneClock><![CDATA[9]]></phoneClock>"));
+
+        TWallpaperIdentity read;
+        QStringList corrected;
+        const TImageInfoList readPhotos = ReadProjectFile(project, read, nullptr, &corrected, table);
+        QVERIFY2(corrected.isEmpty(), qPrintable(corrected.join(QLatin1Char('\n'))));
+        QCOMPARE(read.phone.value(table.last()), 9);
+
+        const QString work = m_dir.filePath(QStringLiteral("clock/work/"));
+        PhotoListPublish publish(readPhotos, read, table);
+        publish.writePhotos(work);
+        QDomDocument list;
+        QVERIFY(list.setContent(readFile(work + QStringLiteral("assets/images.xml"))));
+        const QDomElement root = list.documentElement();
+        const QList<QPair<QString, QString>> expected{ { "interval", "10" }, { "shuffle", "0" }, { "fade", "1" },
+            { "pan", "1" }, { "dim", "40" }, { "clock", "9" } };
+        QCOMPARE(root.attributes().count(), expected.size());
+        for (const auto &[name, value] : expected)
+            QCOMPARE(root.attribute(name), value);
     }
 
     void appliedDetailsReachTheWindow()
     {
-        UserConfig = new TUser(m_dir.filePath(QStringLiteral("window/UserConfig")));
-        auto *window = new TfrmMain;
+        const auto context =
+            makeTestContext(QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("window/UserConfig")));
+        auto *window = new TfrmMain(*context);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *details = window->findChild<QAction *>(QStringLiteral("actWallpaperDetails"));
@@ -292,8 +381,6 @@ private Q_SLOTS:
 
         window->wallpaper()->setModified(false);
         delete window;
-        delete UserConfig;
-        UserConfig = nullptr;
     }
 };
 

@@ -25,53 +25,20 @@ QImage halves(const QSize &size, QRgb left, QRgb right)
     return image;
 }
 
-heif_image *heifImageOf(const QImage &picture)
+// The mean difference of two pictures of one size, over every channel of every pixel.
+double meanDifference(const QImage &a, const QImage &b)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    heif_image *image = nullptr;
-    if (heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code
-            != heif_error_Ok
-        || heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code != heif_error_Ok)
-        return image;
-    int stride = 0;
-    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < rgb.height(); ++y)
-        std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-    return image;
-}
-
-/*
- * Writes photo as a HEIC file at path, as a phone does, with a thumbnail
- * of at most thumbnailBox pixels a side made from thumbnailSource (none
- * when thumbnailBox is 0), both turned by the container as orientation
- * says. False when libheif cannot encode.
- */
-bool writeHeic(const QString &path, const QImage &photo, const QImage &thumbnailSource, int thumbnailBox,
-    heif_orientation orientation = heif_orientation_normal)
-{
-    heif_context *context = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    heif_encoding_options *options = heif_encoding_options_alloc();
-    options->image_orientation = orientation;
-    heif_image *main = heifImageOf(photo);
-    heif_image *small = heifImageOf(thumbnailSource);
-    heif_image_handle *handle = nullptr;
-    bool written = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok
-        && heif_encoder_set_lossy_quality(encoder, 90).code == heif_error_Ok
-        && heif_context_encode_image(context, main, encoder, options, &handle).code == heif_error_Ok;
-    if (written && thumbnailBox > 0)
-        written = heif_context_encode_thumbnail(context, small, handle, encoder, options, thumbnailBox, nullptr).code
-            == heif_error_Ok;
-    if (written)
-        written = heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
-    heif_image_handle_release(handle);
-    heif_image_release(small);
-    heif_image_release(main);
-    heif_encoding_options_free(options);
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(context);
-    return written;
+    if (a.size() != b.size())
+        return 255;
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
 }
 
 // Close to a colour, as a lossy codec leaves it.
@@ -202,9 +169,9 @@ private Q_SLOTS:
         const QSize scaled = shown.scaled(box, box, Qt::KeepAspectRatio);
         photo.reader().setScaledSize(scaled);
         // The memory counted is that of the picture decoded: less than the
-        // whole photo takes when the thumbnail stands for it.
+        // photo's own planes take when the thumbnail stands for it.
         TPhotoFile whole(path);
-        QCOMPARE(photo.decodeBytes() < whole.decodeBytes(), fromThumbnail);
+        QCOMPARE(photo.decodeBytes() < THeifHandler::decoderBytes(shown, 8, 0.25), fromThumbnail);
         QString error;
         const QImage picture = ReadThumbnail(path, QSize(box, box), &error);
         QVERIFY2(!picture.isNull(), qPrintable(error));
@@ -226,6 +193,110 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(halvesSeen, 3);
+    }
+
+    // The photo is taken from libheif's own YCbCr planes and made RGB by
+    // this reader: its colours are those of libheif's own conversion
+    // (heif-convert) for every matrix, range, depth and chroma sampling a
+    // phone or an encoder writes, at full size and reduced in the planes.
+    void heifPlanesGiveLibheifsColours_data()
+    {
+        QTest::addColumn<QStringList>("options"); // heif-enc's
+        QTest::addColumn<bool>("deep"); // from a 16-bit source
+        QTest::newRow("HEIC, BT.601, full range") << QStringList() << false;
+        QTest::newRow("HEIC, BT.709, limited range") << QStringList{ QStringLiteral("--matrix_coefficients"),
+            QStringLiteral("1"), QStringLiteral("--full_range_flag"), QStringLiteral("0") }
+                                                     << false;
+        QTest::newRow("HEIC, BT.2020, 10-bit") << QStringList{ QStringLiteral("--matrix_coefficients"),
+            QStringLiteral("9"), QStringLiteral("-b"), QStringLiteral("10") }
+                                               << true;
+        QTest::newRow("HEIC, 4:4:4") << QStringList{ QStringLiteral("-p"), QStringLiteral("chroma=444") } << false;
+        QTest::newRow("AVIF") << QStringList{ QStringLiteral("-A") } << false;
+        QTest::newRow("AVIF, 10-bit, 4:2:2") << QStringList{ QStringLiteral("-A"), QStringLiteral("-b"),
+            QStringLiteral("10"), QStringLiteral("-p"), QStringLiteral("chroma=422") }
+                                             << true;
+    }
+    void heifPlanesGiveLibheifsColours()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, deep);
+        const QString real = realPhoto();
+        if (real.isEmpty())
+            QSKIP("no real photo under /usr/share/backgrounds (scripts/setup.sh installs Debian's wallpapers)");
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.png"));
+        const bool avif = options.contains(QStringLiteral("-A"));
+        const QString path = dir.filePath(avif ? QStringLiteral("photo.avif") : QStringLiteral("photo.heic"));
+        const QString reference = dir.filePath(QStringLiteral("reference.png"));
+        QVERIFY(runEncoder(QStringLiteral("convert"),
+            { real, QStringLiteral("-resize"), QStringLiteral("640x480!"), QStringLiteral("-depth"),
+                deep ? QStringLiteral("16") : QStringLiteral("8"), source }));
+        QVERIFY(runEncoder(QStringLiteral("heif-enc"),
+            options + QStringList{ QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"), path, source }));
+        QVERIFY(runEncoder(QStringLiteral("heif-convert"), { path, reference }));
+        const QImage libheifs = QImage(reference).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(libheifs.size(), QSize(640, 480));
+
+        TPhotoFile photo(path);
+        const QImage whole = photo.read(kEditDecodeBudget);
+        QVERIFY2(!whole.isNull(), qPrintable(photo.errorString()));
+        QCOMPARE(whole.format(), QImage::Format_RGB32);
+        QVERIFY2(meanDifference(whole, libheifs) < 2.0, qPrintable(QString::number(meanDifference(whole, libheifs))));
+
+        // Reduced by four in the planes: the mean of libheif's pixels there.
+        TPhotoFile reduced(path);
+        reduced.reader().setScaledSize(THeifHandler::reducedSize(QSize(640, 480), 4));
+        const QImage small = reduced.read(kEditDecodeBudget);
+        QCOMPARE(small.size(), QSize(160, 120));
+        QImage averaged(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                int sum[3] = { 0, 0, 0 };
+                for (int dy = 0; dy < 4; ++dy) {
+                    for (int dx = 0; dx < 4; ++dx) {
+                        const QRgb pixel = libheifs.pixel(4 * x + dx, 4 * y + dy);
+                        sum[0] += qRed(pixel);
+                        sum[1] += qGreen(pixel);
+                        sum[2] += qBlue(pixel);
+                    }
+                }
+                averaged.setPixel(x, y, qRgb((sum[0] + 8) / 16, (sum[1] + 8) / 16, (sum[2] + 8) / 16));
+            }
+        }
+        QVERIFY2(meanDifference(small, averaged) < 2.0, qPrintable(QString::number(meanDifference(small, averaged))));
+    }
+
+    // A still WebP is decoded by libwebp at the size asked for: a picture as
+    // wide as WebP allows (134 MB as 32-bit pixels) makes its thumbnail in a
+    // few megabytes, and the memory counted is what libwebp holds.
+    void webpIsDecodedScaled()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("wide.png"));
+        const QString path = dir.filePath(QStringLiteral("wide.webp"));
+        {
+            QImage wide(16383, 2048, QImage::Format_RGB32);
+            wide.fill(QColor(0xe0, 0x10, 0x10));
+            QVERIFY(wide.save(source, "PNG", 100));
+        }
+        QVERIFY(runEncoder(QStringLiteral("cwebp"),
+            { QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("80"), source, QStringLiteral("-o"),
+                path }));
+        QFile::remove(source);
+        TPhotoFile photo(path);
+        QCOMPARE(photo.storedSize(), QSize(16383, 2048));
+        QVERIFY(photo.isWebp());
+        photo.reader().setScaledSize(QSize(256, 32));
+        QVERIFY2(photo.decodeBytes() < (qint64(8) << 20), qPrintable(QString::number(photo.decodeBytes())));
+        resetPeakMemory();
+        const qint64 before = peakMemoryMB();
+        QString error;
+        const QImage picture = ReadThumbnail(path, QSize(256, 256), &error);
+        QVERIFY2(!picture.isNull(), qPrintable(error));
+        QCOMPARE(picture.size(), QSize(256, 32));
+        QVERIFY(qRed(picture.pixel(128, 16)) > 200 && qGreen(picture.pixel(128, 16)) < 40);
+        QVERIFY2(
+            !kPeakMemoryMeasured || peakMemoryMB() - before < 60, qPrintable(QString::number(peakMemoryMB() - before)));
     }
 
     // A damaged or hostile HEIF file is refused, naming the file, and never

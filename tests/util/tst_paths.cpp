@@ -342,7 +342,7 @@ private Q_SLOTS:
         writeFile(root + QStringLiteral("/locked/file.txt"));
         QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFile::remove(root + QStringLiteral("/locked/file.txt")))
-            QSKIP("running with rights that delete any file");
+            QUILLORA_SKIP_AS_ROOT("running with rights that delete any file");
         QVERIFY(!DeleteFolderTree(root));
         QVERIFY(QFile::exists(root + QStringLiteral("/locked/file.txt")));
         QFile::setPermissions(

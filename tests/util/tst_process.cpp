@@ -194,8 +194,7 @@ private Q_SLOTS:
     void javaToolsKeepNoPerfDataInTmp()
     {
         const QString java = QStringLiteral(QUILLORA_PROGRAM_DIR "jre/bin/java");
-        if (!QFileInfo::exists(java))
-            QSKIP("no Java runtime in the program folder");
+        QVERIFY2(QFileInfo::exists(java), "no Java runtime in the program folder: scripts/setup.sh installs the JDK");
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("Wait.java"));
         const QString ready = dir.filePath(QStringLiteral("ready"));
@@ -278,17 +277,17 @@ private Q_SLOTS:
         QVERIFY(sleeper.waitForFinished(5000));
     }
 
-    // Until the program names its own runtime the Java tools run on the one on
-    // the path; either way the prefix starts a tool's jar: the runtime is
-    // there and takes every option before "-jar".
+    // The Java tools run on the program folder's runtime; a prefix for the
+    // one on the path works alike: the runtime is there and takes every
+    // option before "-jar".
     void javaPrefixStartsWithRuntimeFromPath_data()
     {
         QTest::addColumn<QStringList>("prefix");
         QTest::addColumn<QString>("runtime");
         QTest::newRow("runtime on the path")
-            << JavaCommandPrefix << QStandardPaths::findExecutable(QStringLiteral("java"));
+            << JavaCommandPrefixFor(QStringLiteral("java")) << QStandardPaths::findExecutable(QStringLiteral("java"));
         const QString own = QStringLiteral(QUILLORA_PROGRAM_DIR "jre/bin/java");
-        QTest::newRow("the program's own runtime") << JavaCommandPrefixFor(own) << own;
+        QTest::newRow("the program's own runtime") << ProgramJavaCommand(QStringLiteral(QUILLORA_PROGRAM_DIR)) << own;
     }
     void javaPrefixStartsWithRuntimeFromPath()
     {

@@ -121,11 +121,14 @@ private Q_SLOTS:
     }
 
     // An entry that does not describe the photo as it is now is never shown,
-    // and the next read replaces it with a sound one.
+    // and the next read replaces it with a sound one. Its time has to be the
+    // photo's own: a photo replaced by an older file (a copy from a backup)
+    // is as changed as one edited since.
     void anUnsoundEntryIsIgnoredAndReplaced_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("older than the photo") << "stale";
+        QTest::newRow("newer than the photo") << "newer";
         QTest::newRow("photo of another size") << "size";
         QTest::newRow("another photo's") << "uri";
         QTest::newRow("no time") << "no-time";
@@ -146,6 +149,8 @@ private Q_SLOTS:
         QByteArray png;
         if (kind == QLatin1String("stale"))
             png = entryPng(Qt::blue, QSize(256, 192), uri, QString::number(m_stamp.mtime - 1), size);
+        else if (kind == QLatin1String("newer"))
+            png = entryPng(Qt::blue, QSize(256, 192), uri, QString::number(m_stamp.mtime + 1), size);
         else if (kind == QLatin1String("size"))
             png = entryPng(Qt::blue, QSize(256, 192), uri, mtime, QString::number(m_stamp.size + 1));
         else if (kind == QLatin1String("uri"))

@@ -131,29 +131,30 @@ private Q_SLOTS:
 
     void progressWindow()
     {
-        QVERIFY(!TProgress::IsShow());
-        TProgress::CloseProgress(); // nothing open: nothing happens
-        TProgress::OpenProgress();
-        TfrmProgress *window = TProgress::window();
-        TProgress::OpenProgress(); // still the same single window
-        QCOMPARE(TProgress::window(), window);
-        QVERIFY(TProgress::IsShow());
+        ProgressWindow progress;
+        QVERIFY(!progress.isOpen());
+        progress.close(); // nothing open: nothing happens
+        progress.open(nullptr);
+        TfrmProgress *window = progress.window();
+        progress.open(nullptr); // still the same single window
+        QCOMPARE(progress.window(), window);
+        QVERIFY(progress.isOpen());
 
-        TProgress::ShowProgress(QStringLiteral("Saving"), QStringLiteral("beach.jpg"), 2, 3);
+        progress.show(QStringLiteral("Saving"), QStringLiteral("beach.jpg"), 2, 3);
         QCOMPARE(window->windowTitle(), QStringLiteral("Saving"));
         QCOMPARE(window->lblOpeObject->text(), QStringLiteral("beach.jpg"));
         QCOMPARE(window->lblProgress->text(), QStringLiteral("66%"));
         QCOMPARE(window->pbOperate->value(), 66);
 
         const int height = window->height();
-        TProgress::ShowProgress(QStringLiteral("Saving"), QStringLiteral("one"), 0, 0);
+        progress.show(QStringLiteral("Saving"), QStringLiteral("one"), 0, 0);
         QVERIFY(window->pnlProgress->isHidden());
         QCOMPARE(window->height(), height - 20);
 
         QVERIFY(!window->close()); // the user cannot close it
         QPointer<TfrmProgress> guard(window);
-        TProgress::CloseProgress();
-        QVERIFY(!TProgress::IsShow());
+        progress.close();
+        QVERIFY(!progress.isOpen());
         QTRY_VERIFY(guard.isNull());
     }
 };

@@ -26,6 +26,14 @@ class TestPhoneView : public QObject
 {
     Q_OBJECT
 
+    static inline const QColor kPhotoColour{ 120, 160, 90 };
+
+    // What the phone's screen shows, as drawn by the view.
+    static QImage screenPixels(TPhoneView &view)
+    {
+        return view.grab().toImage().copy(view.screenArea().toAlignedRect().adjusted(2, 2, -2, -2));
+    }
+
     static QPointF focusOf(const TPhotoFraming &framing) { return QPointF(framing.focusX, framing.focusY); }
     static bool near(const QPointF &a, const QPointF &b)
     {
@@ -35,10 +43,15 @@ class TestPhoneView : public QObject
     // A view of this screen showing a plain photo of this size, on screen and laid out.
     static void showPhoto(TPhoneView &view, const QSize &photo, const QSize &screen, const TPhotoFraming &framing = {})
     {
+        QImage picture(photo.scaled(600, 600, Qt::KeepAspectRatio), QImage::Format_RGB32);
+        picture.fill(kPhotoColour);
+        showPicture(view, picture, photo, screen, framing);
+    }
+    static void showPicture(TPhoneView &view, const QImage &picture, const QSize &photo, const QSize &screen,
+        const TPhotoFraming &framing = {})
+    {
         view.resize(1100, 760);
         view.setScreenSize(screen);
-        QImage picture(photo.scaled(600, 600, Qt::KeepAspectRatio), QImage::Format_RGB32);
-        picture.fill(QColor(120, 160, 90));
         view.setPhoto(picture, photo, framing);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -219,6 +232,88 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_Left);
         QCOMPARE(chosen.count(), 0);
         QCOMPARE(focusOf(view.framing()), QPointF(0.5, 0.5));
+    }
+
+    // Panning on, the photo slides under the screen with the home screen's
+    // pages; off, every page shows it where the middle page does, as the
+    // wallpaper draws it.
+    void panningOffKeepsThePhotoWhereTheMiddlePageShowsIt()
+    {
+        // Three screens wide, lighter to the right: where it stands shows in the pixels.
+        QImage picture(900, 300, QImage::Format_RGB32);
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int y = 0; y < picture.height(); ++y)
+                picture.setPixelColor(x, y, QColor(x * 255 / picture.width(), 80, 80));
+        }
+        TPhoneView view;
+        showPicture(view, picture, QSize(5400, 1800), QSize(1080, 1920));
+        view.setPageOffset(0.5);
+        const QImage middle = screenPixels(view);
+        view.setPageOffset(0);
+        const QImage first = screenPixels(view);
+        view.setPageOffset(1);
+        QVERIFY(screenPixels(view) != first);
+        QVERIFY(first != middle);
+
+        PhoneSettingValues still;
+        still.setValue(QStringLiteral("pan"), 0);
+        view.setPhoneSettings(still);
+        QCOMPARE(view.drawnOffset(), 0.5);
+        for (const double page : { 0.0, 0.25, 1.0 }) {
+            view.setPageOffset(page);
+            QVERIFY2(screenPixels(view) == middle, qPrintable(QStringLiteral("page %1").arg(page)));
+        }
+        QVERIFY2(view.infoText().contains(Msg(MessageId::PhoneViewNoPan)), qPrintable(view.infoText()));
+
+        // On again, the pages move it again.
+        view.setPhoneSettings({});
+        view.setPageOffset(0);
+        QVERIFY(screenPixels(view) == first);
+    }
+
+    // The phone darkens the whole screen, photo and bars alike, with black
+    // at dim * 255 / 100 opacity over what it drew: each colour channel c
+    // becomes c * (255 - alpha) / 255.
+    void darkensTheScreenAsThePhoneDoes_data()
+    {
+        QTest::addColumn<int>("dim");
+        QTest::addColumn<bool>("fitted");
+        for (const int dim : { 0, 20, 40, 60 }) {
+            QTest::addRow("filled, %d%%", dim) << dim << false;
+            QTest::addRow("fitted with coloured bars, %d%%", dim) << dim << true;
+        }
+    }
+    void darkensTheScreenAsThePhoneDoes()
+    {
+        QFETCH(int, dim);
+        QFETCH(bool, fitted);
+        const QColor bars(200, 40, 240);
+        TPhotoFraming framing;
+        if (fitted) {
+            framing.fit = FramingFit::Fit;
+            framing.barColour = bars;
+        }
+        TPhoneView view;
+        PhoneSettingValues settings;
+        settings.setValue(QStringLiteral("dim"), dim);
+        view.setPhoneSettings(settings);
+        // A wide photo: fitted on a tall screen, bars above and below it.
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 1920), framing);
+        const QImage shown = screenPixels(view);
+        const int alpha = dim * 255 / 100;
+        const auto darkened = [alpha](const QColor &colour) {
+            const auto channel = [alpha](int c) { return qRound(c * (255 - alpha) / 255.0); };
+            return QColor(channel(colour.red()), channel(colour.green()), channel(colour.blue()));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
+        };
+        const QColor photo = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(near(photo, darkened(kPhotoColour)), qPrintable(photo.name()));
+        if (fitted) {
+            const QColor bar = shown.pixelColor(shown.width() / 2, 3);
+            QVERIFY2(near(bar, darkened(bars)), qPrintable(bar.name()));
+        }
     }
 
     void saysWhyAPhotoIsSoft_data()

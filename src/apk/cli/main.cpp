@@ -78,7 +78,6 @@ int main(int argc, char **argv)
         printLine(stderr, missing);
         return 1;
     }
-    JavaCommandPrefix = JavaCommandPrefixFor(GetProgramFolder() + QStringLiteral("jre/bin/java"));
 
     // What builds that were killed left in the scratch folder goes; what a
     // running copy (of this tool or of the program) holds stays.

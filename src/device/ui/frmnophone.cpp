@@ -282,7 +282,7 @@ void TfrmNoPhone::listPhones()
     // The bridge is asked on another thread; a tick that finds the last
     // question unanswered waits for the next, so a bridge that hangs never
     // freezes the window.
-    TAdbTool *bridge = m_bridge ? m_bridge : AdbTool;
+    TAdbTool *bridge = m_bridge;
     if (!bridge) {
         showBridgeError(Msg(MessageId::DevicesUnavailable));
         return;

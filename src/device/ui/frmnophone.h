@@ -25,7 +25,7 @@ class TfrmNoPhone : public QDialog
     Q_OBJECT
     Q_PROPERTY(bool doPublish READ doPublish)
 public:
-    /** bridge: the device bridge to ask; null means the program's AdbTool. */
+    /** bridge: the device bridge to ask; without one the dialog says devices cannot be listed. */
     explicit TfrmNoPhone(QWidget *parent = nullptr, TAdbTool *bridge = nullptr);
 
     /** True when a device was seen while the dialog was shown, also if the user closed it first. */

@@ -22,10 +22,10 @@ constexpr int kCodePixels = 360;
 
 } // namespace
 
-TfrmWifiSend::TfrmWifiSend(QWidget *parent, const QList<TWifiAddress> &addresses, const QString &apkPath,
+TfrmWifiSend::TfrmWifiSend(QWidget *parent, const AddressSource &addresses, const QString &apkPath,
     const QString &wallpaperName, const QString &keyStorePath)
     : QDialog(parent)
-    , m_addresses(addresses)
+    , m_addresses(WifiSendAddresses(addresses))
     , m_apkPath(apkPath)
     , m_fileName(WifiFileName(wallpaperName))
     , m_page(WifiLandingPage(wallpaperName, m_fileName, QFileInfo(keyStorePath).fileName()))
@@ -33,7 +33,7 @@ TfrmWifiSend::TfrmWifiSend(QWidget *parent, const QList<TWifiAddress> &addresses
     setObjectName(QStringLiteral("frmWifiSend"));
     setProperty("languageFile", QStringLiteral("uWifiSend.lng"));
     setWindowTitle(QStringLiteral("Send to phone over Wi-Fi"));
-    m_server = new TWifiSend(this);
+    m_server = new TWifiSend(addresses, this);
     connect(m_server, &TWifiSend::stopped, this, &TfrmWifiSend::offerEnded);
 
     lblHowTo = new QLabel(Msg(MessageId::WifiHowTo), this);

@@ -21,8 +21,9 @@ class TfrmWifiSend : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmWifiSend(QWidget *parent, const QList<TWifiAddress> &addresses, const QString &apkPath,
-        const QString &wallpaperName, const QString &keyStorePath);
+    /** Offers on the addresses of WifiSendAddresses(addresses), which outlives the dialog. */
+    TfrmWifiSend(QWidget *parent, const AddressSource &addresses, const QString &apkPath, const QString &wallpaperName,
+        const QString &keyStorePath);
     ~TfrmWifiSend() override;
 
     /** The offer, to follow its log lines; set its limits before start(). */

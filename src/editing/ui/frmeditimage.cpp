@@ -76,7 +76,10 @@ constexpr int kProgressDelayMs = 300;
 // ---- Window ----
 
 TfrmEditImage::TfrmEditImage(QWidget *parent)
-    : QDialog(parent), FimageAdjust(std::make_unique<TImageAdjust>()), m_workers(std::make_unique<QThreadPool>())
+    : QDialog(parent)
+    , FimageAdjust(std::make_unique<TImageAdjust>())
+    , m_workers(std::make_unique<QThreadPool>())
+    , m_progress(std::make_unique<ProgressWindow>())
 {
     setObjectName(QStringLiteral("frmEditImage"));
     setProperty("languageFile", QStringLiteral("uFrmEditImage.lng"));
@@ -441,7 +444,7 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
 {
     // Saving shows the progress window, and an edit may be running: neither
     // may be cut short.
-    if (TProgress::IsShow() || m_busy) {
+    if (m_progress->isOpen() || m_busy) {
         event->ignore();
         return;
     }
@@ -739,14 +742,14 @@ bool TfrmEditImage::SaveAll()
 {
     QStringList errors;
     QStringList notices;
-    TProgress::OpenProgress(this);
+    m_progress->open(this);
     const int count = int(Fimages.size());
     for (int i = 0; i < count; ++i) {
         const QString object = Msg(MessageId::SavingPhotoDetail, { windowTitle() });
         if (count == 1) {
-            TProgress::ShowProgress(Msg(MessageId::SavingPhoto), object, 0, 0);
+            m_progress->show(Msg(MessageId::SavingPhoto), object, 0, 0);
         } else {
-            TProgress::ShowProgress(Msg(MessageId::SavingPhoto), object, i, count);
+            m_progress->show(Msg(MessageId::SavingPhoto), object, i, count);
             QThread::msleep(50);
         }
         if (!FimageAdjust->CanUndo(Fimages.at(i)))
@@ -762,7 +765,7 @@ bool TfrmEditImage::SaveAll()
             errors << failure.message();
         }
     }
-    TProgress::CloseProgress();
+    m_progress->close();
     if (!notices.isEmpty())
         MessageBox::information(this, notices.join(QLatin1Char('\n')));
     if (!errors.isEmpty()) {
@@ -774,9 +777,11 @@ bool TfrmEditImage::SaveAll()
 
 // ---- Entry point ----
 
-QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated)
+QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
+    const QSize &phoneScreen)
 {
     TfrmEditImage editor(parent ? parent->window() : nullptr);
+    editor.setPhoneScreen(phoneScreen);
     if (!editor.LoadImage(QStringList{ path })) {
         MessageBox::error(parent, editor.errorString());
         return path;

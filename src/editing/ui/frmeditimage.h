@@ -2,6 +2,7 @@
 
 #include "editing/imageadjust.h"
 #include "editing/ui/imageviewadapter.h"
+#include "project/wallpapergeometry.h"
 
 #include <QDialog>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class ProgressWindow;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -67,6 +69,9 @@ class TfrmEditImage : public QDialog
 public:
     explicit TfrmEditImage(QWidget *parent = nullptr);
     ~TfrmEditImage() override;
+
+    /** The phone screen whose shape the crop preset takes (the phone view's choice). */
+    void setPhoneScreen(const QSize &screen) { m_phoneScreen = screen; }
 
     /**
      * Takes the photos to edit (full paths) and shows the first. False, with
@@ -223,6 +228,9 @@ private:
     // The interactive edits.
     TStraightenLineTool *m_straightenTool = nullptr;
     TCropBoxTool *m_cropTool = nullptr;
+    // Saving shows how far it has come in a window of the editor's own.
+    const std::unique_ptr<ProgressWindow> m_progress;
+    QSize m_phoneScreen = CommonPhoneScreens().first().size;
     TClearAreaTool *m_clearAreaTool = nullptr;
     std::vector<DrawingTool> m_drawingTools;
     std::vector<LivePreview> m_livePreviews;
@@ -259,5 +267,7 @@ private:
  * (after Save it holds the edited photo), or the new file an edited photo
  * of a type that cannot be written (GIF) was saved as. Returns that file.
  * A photo that cannot be read is reported and the editor does not open.
+ * The crop preset takes the shape of phoneScreen.
  */
-QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated);
+QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
+    const QSize &phoneScreen = CommonPhoneScreens().first().size);

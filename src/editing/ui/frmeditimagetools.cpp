@@ -161,7 +161,7 @@ void TfrmEditImage::cropToPhoneShape()
 {
     if (m_openTool != m_cropTool || m_busy || !ievImage->hasImage())
         return;
-    m_cropTool->fitScreenShape(PreferredPhoneScreen());
+    m_cropTool->fitScreenShape(m_phoneScreen);
 }
 
 void TfrmEditImage::PositionEditExit(QLineEdit *field, int n)

@@ -158,11 +158,7 @@
     iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->order:[I
     new-array v1, v0, [Z
     iput-object v1, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->failed:[Z
-    const/4 v0, 0x1
-    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->fade:Z
-    iput-boolean v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->pan:Z
-    const-wide/16 v0, 0x2710
-    iput-wide v0, p0, Lcom/lumra/glimset/GlimsetService$PhotoEngine;->interval:J
+    # the settings are read in onCreate (applySettings), before anything uses them
     return-void
 .end method
 

@@ -1,23 +1,27 @@
 # The settings screen that the wallpaper picker opens, and the settings
-# themselves: one preferences file "glimset" with
+# themselves: one preferences file "glimset" with one entry a setting of
+# SettingsTable, which the build writes from the phone settings table of the
+# desktop program (src/project/phonesettings.cpp):
 #   interval  int      seconds between photos; 0 only on double tap, -1 each
 #                      time the screen is turned on (default 10)
 #   shuffle   boolean  shuffled, each photo once per round (default false)
 #   fade      boolean  cross-fade between photos (default true)
 #   pan       boolean  pan with the home screen's pages (default true)
 #   dim       int      percent the photo is darkened: 0, 20, 40 or 60
-#                      (default 0; any other value counts as 0)
-# A choice is stored at once; a running engine listens to the file and
+#                      (default 0)
+# A stored value that the setting does not offer counts as its default. A
+# choice is stored at once; a running engine listens to the file and
 # applies it at once. The first time the file is opened, the settings the
 # wallpaper was built with (attributes of the document element of
 # assets/images.xml) are stored in it, so they hold until a choice here.
 #
-# The screen is built in code: a column of two radio groups (when the photo
-# changes, the order), two check boxes and a third radio group (dim), in a
-# scroll view. View ids: the interval choices 1 to 12 (position in SECONDS
-# + 1), as listed 101, shuffled 102, fade 201, pan 202, dim 301 to 304 (off,
-# 20, 40, 60%). Texts are string resources whose ids res/values/public.xml
-# fixes.
+# The screen is built in code from the table, in its order: a setting with
+# choices is a heading and a radio group, a flag without choices a check
+# box; all in a column in a scroll view. View ids come from the table (a
+# check box's, or the first choice's and one up a choice): the interval
+# choices 1 to 12, as listed 101, shuffled 102, fade 201, pan 202, dim 301
+# to 304. Texts are string resources whose ids the generated
+# res/values/public.xml fixes.
 #
 # An app that targets API level 35 is drawn edge to edge on Android 15: the
 # window reaches under the status and navigation bars. The scroll view is
@@ -30,56 +34,7 @@
 .implements Landroid/widget/CompoundButton$OnCheckedChangeListener;
 .implements Landroid/view/View$OnApplyWindowInsetsListener;
 
-# the interval choices in seconds, and their labels (string ids)
-.field static final SECONDS:[I
-.field static final LABELS:[I
-
 .field private prefs:Landroid/content/SharedPreferences;
-
-
-.method static constructor <clinit>()V
-    .locals 2
-    const/16 v0, 0xc
-    new-array v1, v0, [I
-    fill-array-data v1, :seconds
-    sput-object v1, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
-    new-array v1, v0, [I
-    fill-array-data v1, :labels
-    sput-object v1, Lcom/lumra/glimset/GlimsetSettings;->LABELS:[I
-    return-void
-
-    :seconds
-    .array-data 4
-        0xa         # 10 s
-        0x1e        # 30 s
-        0x3c        # 1 min
-        0x12c       # 5 min
-        0x384       # 15 min
-        0x708       # 30 min
-        0xe10       # 1 h
-        0x5460      # 6 h
-        0xa8c0      # 12 h
-        0x15180     # 24 h
-        -0x1        # each time the screen is turned on
-        0x0         # only on double tap
-    .end array-data
-
-    :labels
-    .array-data 4
-        0x7f040003  # change_10s
-        0x7f040004
-        0x7f040005
-        0x7f040006
-        0x7f040007
-        0x7f040008
-        0x7f040009
-        0x7f04000a
-        0x7f04000b
-        0x7f04000c  # change_24h
-        0x7f04000d  # change_screen_on
-        0x7f04000e  # change_double_tap
-    .end array-data
-.end method
 
 
 .method public constructor <init>()V
@@ -109,11 +64,10 @@
 
 # The settings chosen when the wallpaper was built: attributes of the
 # document element of assets/images.xml with the names and values of the
-# settings themselves (interval one of SECONDS; shuffle, fade and pan 0 or 1;
-# dim 0, 20, 40 or 60). Each one that is present and valid is stored as if
-# chosen here; the others keep their defaults. "defaults" marks the file as
-# seeded, also when the list cannot be read, so that a choice made on the
-# phone is never overwritten.
+# settings themselves. Each one that is present and a value the setting
+# offers is stored as if chosen here; the others keep their defaults.
+# "defaults" marks the file as seeded, also when the list cannot be read, so
+# that a choice made on the phone is never overwritten.
 .method private static seed(Landroid/content/Context;Landroid/content/SharedPreferences;)V
     .locals 8
     # v0 stream, v1 parser, v2 editor, v3 value, v4 v5 v7 scratch, v6 position
@@ -139,41 +93,21 @@
     const/4 v5, 0x2    # START_TAG
     if-ne v4, v5, :find_root
 
-    const-string v4, "interval"
-    invoke-static {v1, v4}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
-    move-result v3
-    sget-object v4, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
+    sget-object v4, Lcom/lumra/glimset/SettingsTable;->KEYS:[Ljava/lang/String;
     array-length v5, v4
     const/4 v6, 0x0
-    :interval_loop
-    if-ge v6, v5, :interval_done
-    aget v7, v4, v6
-    if-ne v7, v3, :interval_next
-    const-string v7, "interval"
-    invoke-interface {v2, v7, v3}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
-    goto :interval_done
-    :interval_next
-    add-int/lit8 v6, v6, 0x1
-    goto :interval_loop
-    :interval_done
-
-    const-string v4, "shuffle"
-    invoke-static {v1, v2, v4}, Lcom/lumra/glimset/GlimsetSettings;->seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
-    const-string v4, "fade"
-    invoke-static {v1, v2, v4}, Lcom/lumra/glimset/GlimsetSettings;->seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
-    const-string v4, "pan"
-    invoke-static {v1, v2, v4}, Lcom/lumra/glimset/GlimsetSettings;->seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
-
-    const-string v4, "dim"
-    invoke-static {v1, v4}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
+    :setting_loop
+    if-ge v6, v5, :read
+    aget-object v7, v4, v6
+    invoke-static {v1, v7}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
     move-result v3
-    if-ltz v3, :read
-    const/16 v4, 0x3c
-    if-gt v3, v4, :read
-    rem-int/lit8 v4, v3, 0x14
-    if-nez v4, :read
-    const-string v4, "dim"
-    invoke-interface {v2, v4, v3}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
+    invoke-static {v6, v3}, Lcom/lumra/glimset/GlimsetSettings;->offers(II)Z
+    move-result v7
+    if-eqz v7, :setting_next
+    invoke-static {v2, v6, v3}, Lcom/lumra/glimset/GlimsetSettings;->store(Landroid/content/SharedPreferences$Editor;II)V
+    :setting_next
+    add-int/lit8 v6, v6, 0x1
+    goto :setting_loop
     :try_end
     .catch Ljava/lang/Throwable; {:try_start .. :try_end} :read
 
@@ -187,20 +121,51 @@
 .end method
 
 
-# A boolean setting of the document element, stored when it is 0 or 1.
-.method private static seedBoolean(Lorg/xmlpull/v1/XmlPullParser;Landroid/content/SharedPreferences$Editor;Ljava/lang/String;)V
-    .locals 2
-    invoke-static {p0, p2}, Lcom/lumra/glimset/GlimsetSettings;->attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
-    move-result v0
-    if-eqz v0, :off
+# Whether setting (a position in SettingsTable) offers value: one of its
+# values, or 0 or 1 for a check box.
+.method static offers(II)Z
+    .locals 4
+    sget-object v0, Lcom/lumra/glimset/SettingsTable;->VALUES:[[I
+    aget-object v0, v0, p0
+    array-length v1, v0
+    if-nez v1, :listed
+    if-eqz p1, :yes
     const/4 v1, 0x1
-    if-ne v0, v1, :skip
-    invoke-interface {p1, p2, v1}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
-    return-void
-    :off
+    if-eq p1, v1, :yes
+    :no
+    const/4 v0, 0x0
+    return v0
+    :listed
+    const/4 v2, 0x0
+    :value_loop
+    if-ge v2, v1, :no
+    aget v3, v0, v2
+    if-eq v3, p1, :yes
+    add-int/lit8 v2, v2, 0x1
+    goto :value_loop
+    :yes
+    const/4 v0, 0x1
+    return v0
+.end method
+
+
+# Puts value of setting into editor as the setting's type asks: a flag as a
+# boolean (value not 0), a number as an int.
+.method static store(Landroid/content/SharedPreferences$Editor;II)V
+    .locals 2
+    sget-object v0, Lcom/lumra/glimset/SettingsTable;->KEYS:[Ljava/lang/String;
+    aget-object v0, v0, p1
+    sget-object v1, Lcom/lumra/glimset/SettingsTable;->FLAGS:[Z
+    aget-boolean v1, v1, p1
+    if-eqz v1, :number
     const/4 v1, 0x0
-    invoke-interface {p1, p2, v1}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
-    :skip
+    if-eqz p2, :put_flag
+    const/4 v1, 0x1
+    :put_flag
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    return-void
+    :number
+    invoke-interface {p0, v0, p2}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
     return-void
 .end method
 
@@ -227,13 +192,48 @@
 .end method
 
 
+# The value of setting (a position in SettingsTable): as stored (a flag as
+# 0 or 1), or its default when nothing is stored or the setting does not
+# offer what is.
+.method public static value(Landroid/content/SharedPreferences;I)I
+    .locals 4
+    sget-object v0, Lcom/lumra/glimset/SettingsTable;->KEYS:[Ljava/lang/String;
+    aget-object v0, v0, p1
+    sget-object v1, Lcom/lumra/glimset/SettingsTable;->DEFAULTS:[I
+    aget v1, v1, p1
+    sget-object v2, Lcom/lumra/glimset/SettingsTable;->FLAGS:[Z
+    aget-boolean v2, v2, p1
+    if-eqz v2, :number
+    const/4 v2, 0x0
+    if-eqz v1, :flag_default
+    const/4 v2, 0x1
+    :flag_default
+    invoke-interface {p0, v0, v2}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+    move-result v2
+    if-eqz v2, :off
+    const/4 v3, 0x1
+    return v3
+    :off
+    const/4 v3, 0x0
+    return v3
+    :number
+    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
+    move-result v3
+    invoke-static {p1, v3}, Lcom/lumra/glimset/GlimsetSettings;->offers(II)Z
+    move-result v2
+    if-eqz v2, :unusable
+    return v3
+    :unusable
+    return v1
+.end method
+
+
 # Milliseconds between photos; 0 only on double tap, -1 each time the screen
 # is turned on.
 .method public static interval(Landroid/content/SharedPreferences;)J
     .locals 4
-    const-string v0, "interval"
-    const/16 v1, 0xa
-    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
+    sget v0, Lcom/lumra/glimset/SettingsTable;->INTERVAL:I
+    invoke-static {p0, v0}, Lcom/lumra/glimset/GlimsetSettings;->value(Landroid/content/SharedPreferences;I)I
     move-result v0
     if-gtz v0, :timed
     if-eqz v0, :tap
@@ -250,156 +250,128 @@
 .end method
 
 
-.method public static shuffled(Landroid/content/SharedPreferences;)Z
-    .locals 2
-    const-string v0, "shuffle"
-    const/4 v1, 0x0
-    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+# Whether the flag setting (a position in SettingsTable) is on.
+.method private static isOn(Landroid/content/SharedPreferences;I)Z
+    .locals 1
+    invoke-static {p0, p1}, Lcom/lumra/glimset/GlimsetSettings;->value(Landroid/content/SharedPreferences;I)I
     move-result v0
+    if-eqz v0, :off
+    const/4 v0, 0x1
     return v0
-.end method
-
-
-.method public static fades(Landroid/content/SharedPreferences;)Z
-    .locals 2
-    const-string v0, "fade"
-    const/4 v1, 0x1
-    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
-    move-result v0
-    return v0
-.end method
-
-
-# The dim percent: 0, 20, 40 or 60; anything else stored counts as 0.
-.method public static dim(Landroid/content/SharedPreferences;)I
-    .locals 2
-    const-string v0, "dim"
-    const/4 v1, 0x0
-    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
-    move-result v0
-    if-lez v0, :off
-    const/16 v1, 0x3c
-    if-gt v0, v1, :above
-    rem-int/lit8 v1, v0, 0x14
-    if-nez v1, :off
-    return v0
-    :above
     :off
     const/4 v0, 0x0
     return v0
 .end method
 
 
+.method public static shuffled(Landroid/content/SharedPreferences;)Z
+    .locals 1
+    sget v0, Lcom/lumra/glimset/SettingsTable;->SHUFFLE:I
+    invoke-static {p0, v0}, Lcom/lumra/glimset/GlimsetSettings;->isOn(Landroid/content/SharedPreferences;I)Z
+    move-result v0
+    return v0
+.end method
+
+
+.method public static fades(Landroid/content/SharedPreferences;)Z
+    .locals 1
+    sget v0, Lcom/lumra/glimset/SettingsTable;->FADE:I
+    invoke-static {p0, v0}, Lcom/lumra/glimset/GlimsetSettings;->isOn(Landroid/content/SharedPreferences;I)Z
+    move-result v0
+    return v0
+.end method
+
+
+# The dim percent, one of the setting's choices.
+.method public static dim(Landroid/content/SharedPreferences;)I
+    .locals 1
+    sget v0, Lcom/lumra/glimset/SettingsTable;->DIM:I
+    invoke-static {p0, v0}, Lcom/lumra/glimset/GlimsetSettings;->value(Landroid/content/SharedPreferences;I)I
+    move-result v0
+    return v0
+.end method
+
+
 .method public static pans(Landroid/content/SharedPreferences;)Z
-    .locals 2
-    const-string v0, "pan"
-    const/4 v1, 0x1
-    invoke-interface {p0, v0, v1}, Landroid/content/SharedPreferences;->getBoolean(Ljava/lang/String;Z)Z
+    .locals 1
+    sget v0, Lcom/lumra/glimset/SettingsTable;->PAN:I
+    invoke-static {p0, v0}, Lcom/lumra/glimset/GlimsetSettings;->isOn(Landroid/content/SharedPreferences;I)Z
     move-result v0
     return v0
 .end method
 
 
 .method protected onCreate(Landroid/os/Bundle;)V
-    .locals 9
-    # v0 column, v1 group, v2 count, v3 position, v4 checked id, v5 stored
-    # seconds, v6 v7 v8 scratch
+    .locals 13
+    # v0 column, v1 group, v2 setting, v3 settings, v4 choices, v5 values,
+    # v6 labels, v7 value, v8 first view id, v9 title and scratch, v10
+    # choice, v11 view id, v12 checked id
     invoke-super {p0, p1}, Landroid/app/Activity;->onCreate(Landroid/os/Bundle;)V
     invoke-static {p0}, Lcom/lumra/glimset/GlimsetSettings;->preferences(Landroid/content/Context;)Landroid/content/SharedPreferences;
-    move-result-object v6
-    iput-object v6, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    move-result-object v9
+    iput-object v9, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
 
     new-instance v0, Landroid/widget/LinearLayout;
     invoke-direct {v0, p0}, Landroid/widget/LinearLayout;-><init>(Landroid/content/Context;)V
-    const/4 v7, 0x1    # VERTICAL
-    invoke-virtual {v0, v7}, Landroid/widget/LinearLayout;->setOrientation(I)V
-    const/16 v7, 0x30
-    invoke-virtual {v0, v7, v7, v7, v7}, Landroid/view/View;->setPadding(IIII)V
+    const/4 v9, 0x1    # VERTICAL
+    invoke-virtual {v0, v9}, Landroid/widget/LinearLayout;->setOrientation(I)V
+    const/16 v9, 0x30
+    invoke-virtual {v0, v9, v9, v9, v9}, Landroid/view/View;->setPadding(IIII)V
 
-    # when the photo changes: the stored choice, or 10 s when it is none of them
-    const v7, 0x7f040002    # settings_change
-    invoke-direct {p0, v0, v7}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
-    new-instance v1, Landroid/widget/RadioGroup;
-    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
-    const-string v7, "interval"
-    const/16 v8, 0xa
-    invoke-interface {v6, v7, v8}, Landroid/content/SharedPreferences;->getInt(Ljava/lang/String;I)I
-    move-result v5
-    const/4 v4, 0x1
-    sget-object v6, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
-    array-length v2, v6
-    const/4 v3, 0x0
-    :interval_loop
-    if-ge v3, v2, :interval_done
-    add-int/lit8 v7, v3, 0x1
-    sget-object v8, Lcom/lumra/glimset/GlimsetSettings;->LABELS:[I
-    aget v8, v8, v3
-    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
-    aget v8, v6, v3
-    if-ne v8, v5, :interval_next
-    move v4, v7
-    :interval_next
-    add-int/lit8 v3, v3, 0x1
-    goto :interval_loop
-    :interval_done
-    invoke-virtual {v1, v4}, Landroid/widget/RadioGroup;->check(I)V
-    invoke-virtual {v1, p0}, Landroid/widget/RadioGroup;->setOnCheckedChangeListener(Landroid/widget/RadioGroup$OnCheckedChangeListener;)V
-    invoke-virtual {v0, v1}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
-
-    # the order
-    const v7, 0x7f04000f    # settings_order
-    invoke-direct {p0, v0, v7}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
-    new-instance v1, Landroid/widget/RadioGroup;
-    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
-    const/16 v7, 0x65
-    const v8, 0x7f040010    # order_listed
-    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
-    const/16 v7, 0x66
-    const v8, 0x7f040011    # order_shuffled
-    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
-    iget-object v6, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
-    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->shuffled(Landroid/content/SharedPreferences;)Z
-    move-result v8
-    add-int/lit8 v7, v8, 0x65
-    invoke-virtual {v1, v7}, Landroid/widget/RadioGroup;->check(I)V
-    invoke-virtual {v1, p0}, Landroid/widget/RadioGroup;->setOnCheckedChangeListener(Landroid/widget/RadioGroup$OnCheckedChangeListener;)V
-    invoke-virtual {v0, v1}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
-
-    # fade and panning
-    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->fades(Landroid/content/SharedPreferences;)Z
-    move-result v8
-    const/16 v5, 0xc9
-    const v7, 0x7f040012    # settings_fade
-    invoke-direct {p0, v0, v5, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addBox(Landroid/view/ViewGroup;IIZ)V
-    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->pans(Landroid/content/SharedPreferences;)Z
-    move-result v8
-    const/16 v5, 0xca
-    const v7, 0x7f040013    # settings_pan
-    invoke-direct {p0, v0, v5, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addBox(Landroid/view/ViewGroup;IIZ)V
-
-    # dim: off, 20, 40, 60%
-    const v7, 0x7f040014    # settings_dim
-    invoke-direct {p0, v0, v7}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
-    new-instance v1, Landroid/widget/RadioGroup;
-    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
-    const/4 v3, 0x0
-    :dim_loop
-    const/4 v2, 0x4
-    if-ge v3, v2, :dim_done
-    add-int/lit16 v7, v3, 0x12d    # 301 + position
-    const v8, 0x7f040015    # dim_off, then dim_20, dim_40, dim_60
-    add-int/2addr v8, v3
-    invoke-direct {p0, v1, v7, v8}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
-    add-int/lit8 v3, v3, 0x1
-    goto :dim_loop
-    :dim_done
-    invoke-static {v6}, Lcom/lumra/glimset/GlimsetSettings;->dim(Landroid/content/SharedPreferences;)I
+    sget-object v9, Lcom/lumra/glimset/SettingsTable;->KEYS:[Ljava/lang/String;
+    array-length v3, v9
+    const/4 v2, 0x0
+    :setting_loop
+    if-ge v2, v3, :settings_done
+    iget-object v9, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    invoke-static {v9, v2}, Lcom/lumra/glimset/GlimsetSettings;->value(Landroid/content/SharedPreferences;I)I
     move-result v7
-    div-int/lit8 v7, v7, 0x14
-    add-int/lit16 v7, v7, 0x12d
-    invoke-virtual {v1, v7}, Landroid/widget/RadioGroup;->check(I)V
+    sget-object v9, Lcom/lumra/glimset/SettingsTable;->VIEW_IDS:[I
+    aget v8, v9, v2
+    sget-object v9, Lcom/lumra/glimset/SettingsTable;->TITLES:[I
+    aget v9, v9, v2
+    sget-object v5, Lcom/lumra/glimset/SettingsTable;->VALUES:[[I
+    aget-object v5, v5, v2
+    array-length v4, v5
+    if-nez v4, :choices
+
+    # a check box
+    const/4 v10, 0x0
+    if-eqz v7, :box_state
+    const/4 v10, 0x1
+    :box_state
+    invoke-direct {p0, v0, v8, v9, v10}, Lcom/lumra/glimset/GlimsetSettings;->addBox(Landroid/view/ViewGroup;IIZ)V
+    goto :setting_next
+
+    # a heading and a radio group: the stored choice checked
+    :choices
+    invoke-direct {p0, v0, v9}, Lcom/lumra/glimset/GlimsetSettings;->addHeading(Landroid/view/ViewGroup;I)V
+    new-instance v1, Landroid/widget/RadioGroup;
+    invoke-direct {v1, p0}, Landroid/widget/RadioGroup;-><init>(Landroid/content/Context;)V
+    sget-object v6, Lcom/lumra/glimset/SettingsTable;->LABELS:[[I
+    aget-object v6, v6, v2
+    move v12, v8
+    const/4 v10, 0x0
+    :choice_loop
+    if-ge v10, v4, :choices_done
+    add-int v11, v8, v10
+    aget v9, v6, v10
+    invoke-direct {p0, v1, v11, v9}, Lcom/lumra/glimset/GlimsetSettings;->addChoice(Landroid/widget/RadioGroup;II)V
+    aget v9, v5, v10
+    if-ne v9, v7, :choice_next
+    move v12, v11
+    :choice_next
+    add-int/lit8 v10, v10, 0x1
+    goto :choice_loop
+    :choices_done
+    invoke-virtual {v1, v12}, Landroid/widget/RadioGroup;->check(I)V
     invoke-virtual {v1, p0}, Landroid/widget/RadioGroup;->setOnCheckedChangeListener(Landroid/widget/RadioGroup$OnCheckedChangeListener;)V
     invoke-virtual {v0, v1}, Landroid/view/ViewGroup;->addView(Landroid/view/View;)V
+
+    :setting_next
+    add-int/lit8 v2, v2, 0x1
+    goto :setting_loop
+    :settings_done
 
     new-instance v1, Landroid/widget/ScrollView;
     invoke-direct {v1, p0}, Landroid/widget/ScrollView;-><init>(Landroid/content/Context;)V
@@ -411,6 +383,7 @@
     invoke-virtual {p0, v1}, Lcom/lumra/glimset/GlimsetSettings;->setContentView(Landroid/view/View;)V
     return-void
 .end method
+
 
 
 # The window's insets reach the scroll view: it keeps its content clear of
@@ -491,69 +464,67 @@
 .end method
 
 
-# A radio button chosen: the interval, the order or the dim.
+# A radio button chosen: the value of the setting whose choices hold its id.
 .method public onCheckedChanged(Landroid/widget/RadioGroup;I)V
-    .locals 4
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
-    invoke-interface {v0}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
-    move-result-object v0
-    const-string v1, "shuffle"
-    const/16 v2, 0x65
-    if-ne p2, v2, :not_listed
-    const/4 v2, 0x0
-    goto :put_order
-    :not_listed
-    const/16 v2, 0x66
-    if-ne p2, v2, :not_shuffled
-    const/4 v2, 0x1
-    :put_order
-    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
-    goto :apply
-
-    :not_shuffled
-    add-int/lit16 v2, p2, -0x12d    # a dim choice: 301 + percent / 20
-    if-ltz v2, :not_dim
-    const/4 v3, 0x4
-    if-ge v2, v3, :not_dim
-    mul-int/lit8 v2, v2, 0x14
-    const-string v1, "dim"
-    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
-    goto :apply
-
-    :not_dim
-    sget-object v1, Lcom/lumra/glimset/GlimsetSettings;->SECONDS:[I
-    add-int/lit8 v2, p2, -0x1
-    if-ltz v2, :done
-    array-length v3, v1
-    if-ge v2, v3, :done
-    aget v2, v1, v2
-    const-string v1, "interval"
-    invoke-interface {v0, v1, v2}, Landroid/content/SharedPreferences$Editor;->putInt(Ljava/lang/String;I)Landroid/content/SharedPreferences$Editor;
-
-    :apply
-    invoke-interface {v0}, Landroid/content/SharedPreferences$Editor;->apply()V
+    .locals 6
+    # v0 setting, v1 view ids, v2 settings, v3 values then editor, v4 choices, v5 position then value
+    sget-object v1, Lcom/lumra/glimset/SettingsTable;->VIEW_IDS:[I
+    array-length v2, v1
+    const/4 v0, 0x0
+    :setting_loop
+    if-ge v0, v2, :done
+    sget-object v3, Lcom/lumra/glimset/SettingsTable;->VALUES:[[I
+    aget-object v3, v3, v0
+    array-length v4, v3
+    if-eqz v4, :setting_next
+    aget v5, v1, v0
+    sub-int v5, p2, v5
+    if-ltz v5, :setting_next
+    if-ge v5, v4, :setting_next
+    aget v5, v3, v5
+    iget-object v3, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    invoke-interface {v3}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
+    move-result-object v3
+    invoke-static {v3, v0, v5}, Lcom/lumra/glimset/GlimsetSettings;->store(Landroid/content/SharedPreferences$Editor;II)V
+    invoke-interface {v3}, Landroid/content/SharedPreferences$Editor;->apply()V
+    return-void
+    :setting_next
+    add-int/lit8 v0, v0, 0x1
+    goto :setting_loop
     :done
     return-void
 .end method
 
 
-# A check box changed: fade or panning.
+# A check box changed: the flag setting whose id it has.
 .method public onCheckedChanged(Landroid/widget/CompoundButton;Z)V
-    .locals 3
+    .locals 5
+    # v0 id, v1 setting, v2 settings, v3 v4 scratch
     invoke-virtual {p1}, Landroid/view/View;->getId()I
     move-result v0
-    const-string v1, "fade"
-    const/16 v2, 0xc9
-    if-eq v0, v2, :put
-    const-string v1, "pan"
-    const/16 v2, 0xca
-    if-eq v0, v2, :put
+    sget-object v3, Lcom/lumra/glimset/SettingsTable;->VIEW_IDS:[I
+    array-length v2, v3
+    const/4 v1, 0x0
+    :setting_loop
+    if-ge v1, v2, :done
+    sget-object v3, Lcom/lumra/glimset/SettingsTable;->VALUES:[[I
+    aget-object v3, v3, v1
+    array-length v3, v3
+    if-nez v3, :setting_next
+    sget-object v3, Lcom/lumra/glimset/SettingsTable;->VIEW_IDS:[I
+    aget v3, v3, v1
+    if-ne v3, v0, :setting_next
+    sget-object v3, Lcom/lumra/glimset/SettingsTable;->KEYS:[Ljava/lang/String;
+    aget-object v3, v3, v1
+    iget-object v4, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
+    invoke-interface {v4}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
+    move-result-object v4
+    invoke-interface {v4, v3, p2}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
+    invoke-interface {v4}, Landroid/content/SharedPreferences$Editor;->apply()V
     return-void
-    :put
-    iget-object v0, p0, Lcom/lumra/glimset/GlimsetSettings;->prefs:Landroid/content/SharedPreferences;
-    invoke-interface {v0}, Landroid/content/SharedPreferences;->edit()Landroid/content/SharedPreferences$Editor;
-    move-result-object v0
-    invoke-interface {v0, v1, p2}, Landroid/content/SharedPreferences$Editor;->putBoolean(Ljava/lang/String;Z)Landroid/content/SharedPreferences$Editor;
-    invoke-interface {v0}, Landroid/content/SharedPreferences$Editor;->apply()V
+    :setting_next
+    add-int/lit8 v1, v1, 0x1
+    goto :setting_loop
+    :done
     return-void
 .end method
