@@ -407,7 +407,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(small), qint64(small.size()));
         }
-        m_server = std::make_unique<TWifiSend>();
+        m_server = std::make_unique<TWifiSend>(m_loopback);
         connect(m_server.get(), &TWifiSend::logLine, this, [this](const QString &line) { m_log << line; });
         QVERIFY(m_server->start(smallApk, QStringLiteral("Beach"), QByteArray("<html></html>"), kLoopback, nullptr));
         QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
