@@ -72,11 +72,11 @@ qint64 sendQueueTowards(quint16 serverPort, quint16 clientPort)
 }
 
 // Interfaces written as "NAME ADDRESS/PREFIX [down] [loopback]", one an entry.
-QList<InterfaceAddress> interfaces(const QStringList &specs)
+QList<InterfaceAddress> interfaces(const QStringList &descriptions)
 {
     QList<InterfaceAddress> result;
-    for (const QString &spec : specs) {
-        const QStringList words = spec.split(QLatin1Char(' '));
+    for (const QString &description : descriptions) {
+        const QStringList words = description.split(QLatin1Char(' '));
         InterfaceAddress entry;
         entry.interfaceName = words.at(0);
         entry.label = words.at(0) + QStringLiteral(" (label)");
