@@ -1514,26 +1514,23 @@
 
 
 # The attribute name of the parser's element as a fraction from 0 to 1
-# (clamped); 0.5 when it is absent, no number or not a number.
+# (clamped); 0.5 when it is absent or no number (Numbers.decimal).
 .method static fraction(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)F
-    .locals 2
+    .locals 4
     const/4 v0, 0x0
     invoke-interface {p0, v0, p1}, Lorg/xmlpull/v1/XmlPullParser;->getAttributeValue(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;
     move-result-object v0
-    if-eqz v0, :centre
-    :try_start
-    invoke-static {v0}, Ljava/lang/Float;->parseFloat(Ljava/lang/String;)F
-    move-result v0
-    :try_end
-    .catch Ljava/lang/NumberFormatException; {:try_start .. :try_end} :centre
-    cmpl-float v1, v0, v0
-    if-nez v1, :centre             # NaN
-    const/4 v1, 0x0
-    invoke-static {v0, v1}, Ljava/lang/Math;->max(FF)F
-    move-result v0
-    const/high16 v1, 0x3f800000    # 1f
-    invoke-static {v0, v1}, Ljava/lang/Math;->min(FF)F
-    move-result v0
+    invoke-static {v0}, Lcom/lumra/glimset/Numbers;->decimal(Ljava/lang/String;)D
+    move-result-wide v0
+    cmpl-double v2, v0, v0
+    if-nez v2, :centre             # NaN: none
+    const-wide/16 v2, 0x0
+    invoke-static {v0, v1, v2, v3}, Ljava/lang/Math;->max(DD)D
+    move-result-wide v0
+    const-wide/high16 v2, 0x3ff0000000000000L    # 1.0
+    invoke-static {v0, v1, v2, v3}, Ljava/lang/Math;->min(DD)D
+    move-result-wide v0
+    double-to-float v0, v0
     return v0
     :centre
     const/high16 v0, 0x3f000000    # 0.5f
@@ -1545,7 +1542,8 @@
 # the field framing holds them. fit="fit" is 1, anything else 0;
 # bars="#rrggbb" is that colour, opaque, anything else 0 (a blurred copy);
 # seconds (decimal) 1 to 86400 is that many ms, above 86400 a day, anything
-# else 0 (the interval). Values are read without the blanks around them.
+# else 0 (the interval). Values are read without the blanks around them
+# that the desktop trims.
 .method static readFraming(Lorg/xmlpull/v1/XmlPullParser;)[I
     .locals 4
     const/4 v0, 0x3
@@ -1578,16 +1576,14 @@
 
 
 # The attribute name of the parser's element without the blanks around
-# it; null when it is absent.
+# it (Numbers.trimmed); null when it is absent.
 .method static attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)Ljava/lang/String;
     .locals 1
     const/4 v0, 0x0
     invoke-interface {p0, v0, p1}, Lorg/xmlpull/v1/XmlPullParser;->getAttributeValue(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;
     move-result-object v0
-    if-eqz v0, :done
-    invoke-virtual {v0}, Ljava/lang/String;->trim()Ljava/lang/String;
+    invoke-static {v0}, Lcom/lumra/glimset/Numbers;->trimmed(Ljava/lang/String;)Ljava/lang/String;
     move-result-object v0
-    :done
     return-object v0
 .end method
 
@@ -1637,15 +1633,11 @@
 
 
 # A time in seconds as ms: 1 to 86400 as it is, above a day a day, 0 for
-# anything else (no number, not decimal, 0 or less, null).
+# anything else (no whole number by Numbers.whole, 0 or less, null).
 .method static millis(Ljava/lang/String;)I
     .locals 4
-    if-eqz p0, :none
-    :try_start
-    invoke-static {p0}, Ljava/lang/Long;->parseLong(Ljava/lang/String;)J
+    invoke-static {p0}, Lcom/lumra/glimset/Numbers;->whole(Ljava/lang/String;)J
     move-result-wide v0
-    :try_end
-    .catch Ljava/lang/NumberFormatException; {:try_start .. :try_end} :none
     const-wide/16 v2, 0x0
     cmp-long v2, v0, v2
     if-gtz v2, :positive

@@ -170,25 +170,24 @@
 .end method
 
 
-# The attribute name of the parser's element as a decimal whole number;
-# Integer.MIN_VALUE when it is absent or no such number.
+# The attribute name of the parser's element as a whole number
+# (Numbers.whole) within an int; Integer.MIN_VALUE when it is absent or no
+# such number, which no setting offers.
 .method private static attribute(Lorg/xmlpull/v1/XmlPullParser;Ljava/lang/String;)I
-    .locals 2
+    .locals 5
     const/4 v0, 0x0
     invoke-interface {p0, v0, p1}, Lorg/xmlpull/v1/XmlPullParser;->getAttributeValue(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;
     move-result-object v0
-    if-eqz v0, :none
-    :try_start
-    invoke-virtual {v0}, Ljava/lang/String;->trim()Ljava/lang/String;
-    move-result-object v0
-    invoke-static {v0}, Ljava/lang/Integer;->parseInt(Ljava/lang/String;)I
-    move-result v1
-    return v1
-    :try_end
-    .catch Ljava/lang/NumberFormatException; {:try_start .. :try_end} :none
+    invoke-static {v0}, Lcom/lumra/glimset/Numbers;->whole(Ljava/lang/String;)J
+    move-result-wide v0
+    long-to-int v2, v0
+    int-to-long v3, v2
+    cmp-long v3, v3, v0
+    if-nez v3, :none
+    return v2
     :none
-    const/high16 v1, -0x80000000
-    return v1
+    const/high16 v2, -0x80000000
+    return v2
 .end method
 
 

@@ -602,6 +602,76 @@ public final class WallpaperRun {
     }
 
     // ------------------------------------------------------------------
+    // Numbers in the photo list are read by the desktop's rules: ASCII
+    // decimal digits with an optional sign, a fraction also with a point and
+    // an exponent, the blanks the desktop trims around them, no length
+    // limit. What the desktop refuses the phone refuses too, and does what
+    // the desktop does: a focus is centred, an own time is the interval, a
+    // setting keeps its default; a focus out of range is clamped, an own
+    // time over a day is a day.
+
+    static String shown(String text) {
+        return text.length() > 24 ? text.substring(0, 12) + "... (" + text.length() + " characters)" : text;
+    }
+
+    static void numbers() {
+        String nines = "9".repeat(10_000);
+        String arabicIndic = "\u0660".repeat(9_998) + "\u0663\u0660";
+        String zeros = "0".repeat(9_998) + "30";
+        // text (as focusX, seconds and interval); the focus, the own time (ms)
+        // and the interval (ms) the phone reads
+        Object[][] rows = {
+            // refused by the desktop
+            { "\u0663\u0660", 0.5f, 0, 10_000L },
+            { "\uff13\uff10", 0.5f, 0, 10_000L },
+            { "Infinity", 0.5f, 0, 10_000L },
+            { "-Infinity", 0.5f, 0, 10_000L },
+            { "0.3f", 0.5f, 0, 10_000L },
+            { "0.3D", 0.5f, 0, 10_000L },
+            { "0x1p-2", 0.5f, 0, 10_000L },
+            { "1e999", 0.5f, 0, 10_000L },
+            { "1e-400", 0.5f, 0, 10_000L },
+            { nines, 0.5f, 0, 10_000L },
+            { arabicIndic, 0.5f, 0, 10_000L },
+            // read by the desktop: blanks it trims that Java's trim() keeps
+            { "\u00a030\u3000", 1f, 30_000, 30_000L },
+            // read as before
+            { "30", 1f, 30_000, 30_000L },
+            { " +30 ", 1f, 30_000, 30_000L },
+            { "-1", 0f, 0, -1L },
+            { "0.25", 0.25f, 0, 10_000L },
+            { "1e-05", 1e-5f, 0, 10_000L },
+            { "1e3", 1f, 0, 10_000L },
+            { "NaN", 0.5f, 0, 10_000L },
+            { "0x10", 0.5f, 0, 10_000L },
+            { zeros, 1f, 30_000, 30_000L },
+        };
+        for (Object[] row : rows) {
+            String text = (String) row[0];
+            scenario = "numbers: " + shown(text);
+            Home home = new Home(photos(1)).withListAttributes("interval=\"" + text + "\"");
+            home.withEntryAttributes("image1.jpg", "focusX=\"" + text + "\" seconds=\"" + text + "\"");
+            home.start(1080, 1920);
+            float[] focus = (float[]) ((List<?>) field(home.engine, "focus")).get(0);
+            int[] framing = (int[]) ((List<?>) field(home.engine, "framing")).get(0);
+            checkEquals(row[1], focus[0], "focus");
+            checkEquals(row[2], framing[2], "own time");
+            checkEquals(row[3], GlimsetSettings.interval(GlimsetSettings.preferences(home.phone)), "interval");
+            home.destroy();
+        }
+    }
+
+    static Object field(Object target, String name) {
+        try {
+            java.lang.reflect.Field f = target.getClass().getDeclaredField(name);
+            f.setAccessible(true);
+            return f.get(target);
+        } catch (ReflectiveOperationException e) {
+            throw new AssertionError(name + ": " + e, e);
+        }
+    }
+
+    // ------------------------------------------------------------------
     // The settings screen, and the engine applying each choice at once.
 
     static GlimsetSettings openSettings(Home home) {
@@ -1669,6 +1739,7 @@ public final class WallpaperRun {
             { "a fitted photo fades in", (Runnable) WallpaperRun::fittedPhotoFadesIn },
             { "a fitted photo turned", (Runnable) WallpaperRun::fittedPhotoTurned },
             { "own time", (Runnable) WallpaperRun::ownTime },
+            { "numbers", (Runnable) WallpaperRun::numbers },
             { "memory", (Runnable) WallpaperRun::memory },
             { "preview beside the home screen", (Runnable) WallpaperRun::previewBesideHome },
             { "colours", (Runnable) WallpaperRun::colours },
