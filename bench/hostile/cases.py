@@ -624,6 +624,17 @@ def add_cases(r, m):
     p = write(c.path("wall.xml"), project_xml(["&p;"]).replace(b"<![CDATA[&p;]]>", b"&p;").replace(
         b"<project>", b'<!DOCTYPE project [<!ENTITY p SYSTEM "%s">]><project>' % photo.encode(), 1))
     c.build(p, expect="refuse", names=["&p;"])
+    # Numbers Java reads and the desktop refuses, in a photo's framing and
+    # the phone settings: the APK's list holds only the numbers the desktop
+    # made of them, in its own form (run.py's list_numbers).
+    for value in ("\u0662\u0665", "\uff12\uff15", "Infinity", "NaN", "0.5f", "1e3", "0x10", "+5", "-5",
+                  "9" * 10000, "\u00a030\u00a0"):
+        c = r.new("photo list numbers", repr(value[:12]))
+        v = value.encode()
+        framing = b'<framing focusX="%s" focusY="%s" seconds="%s"/>' % (v, v, v)
+        settings = b"".join(b"<%s>%s</%s>" % (n, v, n) for n in (b"phoneInterval", b"phoneShuffle", b"phoneDim"))
+        p = c.project([], raw_photos=[b"<![CDATA[%s]]>%s" % (c.photo().encode(), framing)], config=settings)
+        c.build(p, photos=1)
     # Import into a folder that is a link to an empty folder: the link is
     # passed over, nothing is written where it leads.
     package_case("the import folder a link to an empty folder",

@@ -266,7 +266,7 @@ class Case:
         return write(self.path(rel), data if data is not None else jpeg(320, 240))
 
     def project(self, photos, rel="wall.xml", label="Beach", version="1", raw_label=None, raw_version=None,
-                raw_photos=None, extra=b""):
+                raw_photos=None, extra=b"", config=b""):
         def cdata(text):
             return b"<![CDATA[" + text.replace("]]>", "]]]]><![CDATA[>").encode() + b"]]>"
         lab = raw_label if raw_label is not None else cdata(label)
@@ -274,7 +274,7 @@ class Case:
         xml = (b'<?xml version="1.0" encoding="utf-8"?>' + extra + b"<project><config><ApplicationName>" + lab
                + b"</ApplicationName><packageName><![CDATA[HOSTILE]]></packageName><PackagePrefix>"
                b"<![CDATA[com.lumra.wallpaper]]></PackagePrefix><VersionCode>" + ver
-               + b"</VersionCode><VersionName><![CDATA[1.0]]></VersionName></config><wallpapers>")
+               + b"</VersionCode><VersionName><![CDATA[1.0]]></VersionName>" + config + b"</config><wallpapers>")
         for p in photos:
             xml += b"<imageInfo>" + cdata(p) + b"</imageInfo>"
         for raw in raw_photos or []:
@@ -461,9 +461,14 @@ class Runner:
         except Exception as e:  # noqa: BLE001 - any unreadable APK is a wrong success
             self.fail(case, "wrong success", "%sthe APK reported as written is unreadable: %s" % (label, e))
             return
-        # An entry without a path stays one, as it was in the wallpaper.
-        entries = [e for e in re.findall(r"<imageInfo>(?:<!\[CDATA\[)?(.*?)(?:\]\]>)?</imageInfo>", listing, re.S)
-                   if e]
+        # An entry without a path stays one, as it was in the wallpaper; an
+        # entry's framing is in its attributes.
+        entries = [e for e in re.findall(r"<imageInfo(?:\s[^>]*)?>(?:<!\[CDATA\[)?(.*?)(?:\]\]>)?</imageInfo>",
+                                         listing, re.S) if e]
+        for tag, name, value, form in list_numbers(listing):
+            if not form.match(value):
+                self.fail(case, "wrong success", "%simages.xml gives the phone %s=%r on %s, not a number as the "
+                          "desktop writes it" % (label, name, value[:40], tag))
         for e in entries:
             if "/" in e or "\\" in e or self.root in e:
                 self.fail(case, "host path", "%simages.xml holds %r" % (label, e[:120]))
@@ -487,6 +492,28 @@ class Runner:
                 self.failures.append((case, "hsperfdata", "%s/%s left" % (HSPERF, name)))
                 print("FAIL %-16s %-40s %s/%s left (by this case or one running beside it)" % (
                     "hsperfdata", case.kind + "/" + case.name, HSPERF, name), flush=True)
+
+
+# The numbers of the APK's photo list by element, in the forms the desktop
+# writes them: the phone reads them by the same rules, so any other form is
+# a value the two may read apart. Settings and an own time are whole
+# numbers, a focus a fraction of five significant digits.
+WHOLE = re.compile(r"^-?[0-9]{1,10}$")
+FRACTION = re.compile(r"^-?[0-9]+(\.[0-9]+)?(e-[0-9]+)?$")
+LIST_NUMBERS = {
+    "wallpaper": {"interval": WHOLE, "shuffle": WHOLE, "fade": WHOLE, "pan": WHOLE, "dim": WHOLE},
+    "imageInfo": {"seconds": WHOLE, "focusX": FRACTION, "focusY": FRACTION},
+}
+
+
+def list_numbers(listing):
+    """(element, name, value, form) of every number of a photo list."""
+    found = []
+    for tag, attributes in re.findall(r"<(wallpaper|imageInfo)(\s[^>]*)?>", listing):
+        for name, value in re.findall(r'([A-Za-z]+)="([^"]*)"', attributes):
+            if name in LIST_NUMBERS[tag]:
+                found.append((tag, name, value, LIST_NUMBERS[tag][name]))
+    return found
 
 
 # ---------------------------------------------------------- during hooks ---
