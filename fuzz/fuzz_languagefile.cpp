@@ -9,10 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSupport::application();
     const QString path = FuzzSupport::writeInput(data, size, QStringLiteral("Fuzz.lng"));
     bool ok = false;
-    ReadLanguageFileLines(path, &ok);
-    static TMessageTable table;
-    LoadMessageTable(table, MessageId::NewestMessage, path, QStringLiteral("Strings"));
+    readLanguageFileLines(path, &ok);
+    static MessageTable table;
+    loadMessageTable(table, MessageId::NewestMessage, path, QStringLiteral("Strings"));
     for (const QString &text : table)
-        FormatText(text, { 1, QStringLiteral("x") });
+        formatText(text, { 1, QStringLiteral("x") });
     return 0;
 }

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString package = FuzzSupport::writeInput(data, size, QStringLiteral("in.pwp"));
     const QString target = FuzzSupport::folder().filePath(QStringLiteral("unpacked"));
     try {
-        const QString project = ImportWallpaperPackage(package, target);
-        TWallpaperIdentity identity;
-        ReadProjectFile(project, identity);
+        const QString project = importWallpaperPackage(package, target);
+        WallpaperIdentity identity;
+        readProjectFile(project, identity);
     } catch (const QuilloraError &) { }
     QDir(target).removeRecursively();
     // Only the package and the folder it unpacks into are ever there.

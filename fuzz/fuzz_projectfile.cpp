@@ -9,11 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSupport::application();
     const QString path = FuzzSupport::writeInput(data, size, QStringLiteral("project.xml"));
-    TWallpaperIdentity identity;
+    WallpaperIdentity identity;
     QStringList leftOut;
     QStringList corrected;
     try {
-        ReadProjectFile(path, identity, &leftOut, &corrected);
+        readProjectFile(path, identity, &leftOut, &corrected);
     } catch (const QuilloraError &) { }
     return 0;
 }

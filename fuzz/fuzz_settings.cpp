@@ -8,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSupport::application();
     const QString path = FuzzSupport::writeInput(data, size, QStringLiteral("settings.xml"));
-    TUser user(path);
+    User user(path);
     try {
-        user.LoadConfigs();
+        user.loadConfigs();
     } catch (const QuilloraError &) { }
     return 0;
 }

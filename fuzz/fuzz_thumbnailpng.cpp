@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzSupport::application();
     const QByteArray bytes = FuzzSupport::bytes(data, size);
     const int edge = ThumbnailCache::edge(ThumbnailCache::Normal);
-    if (!IsBoundedThumbnailPng(bytes, edge))
+    if (!isBoundedThumbnailPng(bytes, edge))
         return 0;
     QByteArray copy = bytes;
     QBuffer buffer(&copy);

@@ -72,7 +72,7 @@ inline std::unique_ptr<AppContext> makeTestContext(
 {
     auto context = std::make_unique<AppContext>(programFolder);
     if (!settingsPath.isEmpty())
-        context->setSettings(std::make_unique<TUser>(settingsPath));
+        context->setSettings(std::make_unique<User>(settingsPath));
     context->setAddresses(std::make_unique<LoopbackAddresses>());
     return context;
 }

@@ -96,10 +96,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QImageReader::setAllocationLimit(1024);
-    JpegCodec::LimitScanBuffers(qint64(1024) << 20);
+    JpegCodec::limitScanBuffers(qint64(1024) << 20);
     // The program's texts, loaded as the program loads them when it starts:
     // errors that the core raises read them.
-    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+    loadMessageTable(programMessages, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
         QStringLiteral("Strings"));
     QStringList args = app.arguments();
     QStringList only;

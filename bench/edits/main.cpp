@@ -124,14 +124,14 @@ int main(int argc, char **argv)
     const QString stepPath = folder.filePath(QStringLiteral("step.jpg"));
 
     std::vector<Edit> edits;
-    for (const TOneClickEdit &edit : OneClickEdits())
+    for (const OneClickEdit &edit : oneClickEdits())
         edits.push_back({ QString::fromLatin1(edit.id), 1.5, edit.apply });
-    for (const TParamEdit &edit : ParamEdits()) {
+    for (const ParamEdit &edit : paramEdits()) {
         edits.push_back({ QStringLiteral("%1 %2").arg(QLatin1String(edit.id)).arg(edit.initial), 1.5,
             [&edit](const QImage &i) { return edit.apply(i, edit.initial); } });
     }
     // Black and white at the level it chooses itself (a typed -2).
-    if (const TParamEdit *blackWhite = FindParamEdit(QStringLiteral("Blackwhite"))) {
+    if (const ParamEdit *blackWhite = findParamEdit(QStringLiteral("Blackwhite"))) {
         edits.push_back({ QStringLiteral("Blackwhite auto"), 1.5,
             [blackWhite](const QImage &i) { return blackWhite->apply(i, ImageOps::AutoThresholdLevel); } });
     }

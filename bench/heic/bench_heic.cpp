@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     const QSize box(256, 256);
     for (const QString &path : app.arguments().mid(1)) {
         // Asked as the list asks, which also brings in the HEIF reader.
-        if (!IsImageFile(path)) {
+        if (!isImageFile(path)) {
             std::fprintf(stderr, "%s: not a photo of a type the program reads\n", qPrintable(path));
             return 1;
         }
@@ -43,11 +43,11 @@ int main(int argc, char **argv)
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            const QImage picture = ReadThumbnail(path, box, &error);
+            const QImage picture = readThumbnail(path, box, &error);
             thumbnail.push_back(double(timer.nsecsElapsed()) / 1e6);
             size = picture.size();
             timer.restart();
-            TPhotoFile photo(path);
+            PhotoFile photo(path);
             const QImage full = photo.read(qint64(4) << 30);
             whole.push_back(double(timer.nsecsElapsed()) / 1e6);
             if (full.isNull())

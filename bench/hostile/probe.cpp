@@ -32,18 +32,18 @@ void print(FILE *stream, const QString &text)
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
 }
 
-void printPhotos(const TImageInfoList &images, const QStringList &leftOut)
+void printPhotos(const ImageInfoList &images, const QStringList &leftOut)
 {
     print(stdout, QStringLiteral("photos: %1").arg(images.imageCount()));
-    for (const QString &line : LeftOutPhotoLines(leftOut))
-        print(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
+    for (const QString &line : leftOutPhotoLines(leftOut))
+        print(stdout, msg(MessageId::PhotoLeftOutLine, { line }));
 }
 
 int readProject(const QString &path)
 {
-    TWallpaperIdentity identity;
+    WallpaperIdentity identity;
     QStringList leftOut;
-    const TImageInfoList images = ReadProjectFile(path, identity, &leftOut);
+    const ImageInfoList images = readProjectFile(path, identity, &leftOut);
     printPhotos(images, leftOut);
     return 0;
 }
@@ -51,7 +51,7 @@ int readProject(const QString &path)
 int importPackage(const QString &package)
 {
     QStringList leftOut;
-    const QString project = ImportWallpaperPackage(package, DefaultImportFolder(package), &leftOut);
+    const QString project = importWallpaperPackage(package, defaultImportFolder(package), &leftOut);
     print(stdout, QStringLiteral("project: %1").arg(project));
     for (const QString &named : leftOut)
         print(stdout, QStringLiteral("left out: %1").arg(named));
@@ -60,8 +60,8 @@ int importPackage(const QString &package)
 
 int exportPackage(const QString &project, const QString &package)
 {
-    TWallpaperIdentity identity;
-    const TImageInfoList images = ReadProjectFile(project, identity);
+    WallpaperIdentity identity;
+    const ImageInfoList images = readProjectFile(project, identity);
     const QString refusal = ApkOutput::checkTarget(package, QStringList{ project } + images.imagePaths());
     if (!refusal.isEmpty()) {
         print(stderr, refusal);
@@ -72,20 +72,20 @@ int exportPackage(const QString &project, const QString &package)
         print(stderr, area.errorString());
         return 1;
     }
-    const QString projectFile = area.path() + ExtractFileName(PackageProjectFilePath(package, project, identity.label));
-    WriteProjectFile(projectFile, identity, images);
-    ExportWallpaperPackage(package, projectFile, images);
+    const QString projectFile = area.path() + extractFileName(packageProjectFilePath(package, project, identity.label));
+    writeProjectFile(projectFile, identity, images);
+    exportWallpaperPackage(package, projectFile, images);
     return 0;
 }
 
 int loadSettings(const QString &stem)
 {
-    TUser settings(stem);
-    const QString aside = settings.LoadConfigsKeepingDamaged();
+    User settings(stem);
+    const QString aside = settings.loadConfigsKeepingDamaged();
     if (!aside.isEmpty())
         print(stdout, QStringLiteral("kept aside: %1").arg(aside));
     settings.resetPackageIdentity(QStringLiteral("PROBE"));
-    const QStringList notStored = settings.SaveConfigs();
+    const QStringList notStored = settings.saveConfigs();
     if (!notStored.isEmpty()) {
         print(stderr, QStringLiteral("not stored: %1").arg(notStored.join(QStringLiteral(", "))));
         return 1;
@@ -104,11 +104,12 @@ int main(int argc, char **argv)
         print(stderr, QStringLiteral("usage: hostile_probe PROGRAM_FOLDER import|export|settings|project FILE..."));
         return 2;
     }
-    OverrideProgramFolder(args[0]);
-    LoadMessageTable(MessageTable, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    overrideProgramFolder(args[0]);
+    loadMessageTable(
+        programMessages, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
     const QString command = args[1];
     const auto path = [&args](int i) { return QFileInfo(args.value(i)).absoluteFilePath(); };
-    CleanScratchFolder();
+    cleanScratchFolder();
     try {
         if (command == QLatin1String("import"))
             return importPackage(path(2));

@@ -93,12 +93,12 @@ struct Opening
 Opening openInNewWindow(AppContext &context, const QString &project, int photoCount, bool clicks)
 {
     Opening result;
-    TfrmMain window(context);
+    MainWindow window(context);
     window.show();
     QApplication::processEvents();
-    TThumbnailList *list = window.thumbnails();
+    ThumbnailList *list = window.thumbnails();
     QEventLoop loop;
-    QObject::connect(list->loader(), &TThumbnailLoader::finished, &loop, &QEventLoop::quit);
+    QObject::connect(list->loader(), &ThumbnailLoader::finished, &loop, &QEventLoop::quit);
 
     QElapsedTimer clickTimer;
     bool clickPending = false;
@@ -113,13 +113,13 @@ Opening openInNewWindow(AppContext &context, const QString &project, int photoCo
             ++result.clicks;
         }
     });
-    QObject::connect(list, &TThumbnailList::userSelected, [&] {
+    QObject::connect(list, &ThumbnailList::userSelected, [&] {
         if (answerPending) {
             result.longestAnswerMs = qMax(result.longestAnswerMs, clickTimer.elapsed());
             answerPending = false;
         }
     });
-    QObject::connect(window.preview(), &TImageView::imageChanged, [&] {
+    QObject::connect(window.preview(), &ImageView::imageChanged, [&] {
         if (!clickedPath.isEmpty() && window.preview()->fileName() == clickedPath) {
             result.longestPreviewMs = qMax(result.longestPreviewMs, clickTimer.elapsed());
             clickedPath.clear();
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
     }
-    TImageInfoList photos;
+    ImageInfoList photos;
     for (const QByteArray &line : listFile.readAll().split('\n')) {
         if (!line.isEmpty())
             photos.addImage(QString::fromLocal8Bit(line));
@@ -190,9 +190,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     AppContext context(QCoreApplication::applicationDirPath());
-    context.setSettings(std::make_unique<TUser>(home.filePath(QStringLiteral("UserConfig"))));
+    context.setSettings(std::make_unique<User>(home.filePath(QStringLiteral("UserConfig"))));
     const QString project = home.filePath(QStringLiteral("many.xml"));
-    WriteProjectFile(project, context.settings()->newWallpaperIdentity(QStringLiteral("Bench")), photos);
+    writeProjectFile(project, context.settings()->newWallpaperIdentity(QStringLiteral("Bench")), photos);
 
     // The first opening is measured alone against the floor; a second one,
     // with the thumbnail cache emptied again, is used by a user who clicks

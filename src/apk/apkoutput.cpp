@@ -66,35 +66,35 @@ bool ownLink(const QString &path)
 QString checkTarget(const QString &target, const QStringList &inputs)
 {
     if (target.trimmed().isEmpty())
-        return Msg(MessageId::ApkTargetNoName);
+        return msg(MessageId::ApkTargetNoName);
     const QFileInfo info(target);
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
     if (target.endsWith(QLatin1Char('/')) || info.isDir())
-        return Msg(MessageId::ApkTargetIsFolder, { shown });
+        return msg(MessageId::ApkTargetIsFolder, { shown });
     // The program's own files, whether they exist yet or not: the key that
     // signs the user's wallpapers, and the work folder that every start
     // empties.
     const QString place = resolvedPlace(target);
-    for (const QString &keyStore : { TDefaultPublish::userKeyStore(), TDefaultPublish::defaultKeyStore() }) {
+    for (const QString &keyStore : { DefaultPublish::userKeyStore(), DefaultPublish::defaultKeyStore() }) {
         if (resolvedPlace(keyStore) == place)
-            return Msg(MessageId::OutputIsKeyStore, { shown });
+            return msg(MessageId::OutputIsKeyStore, { shown });
     }
-    const QString scratch = resolvedPlace(GetScratchFolder());
+    const QString scratch = resolvedPlace(getScratchFolder());
     if (place == scratch || place.startsWith(scratch + QLatin1Char('/')))
-        return Msg(MessageId::OutputInWorkFolder, { shown });
+        return msg(MessageId::OutputInWorkFolder, { shown });
     // A link someone else put where the output goes (a shared folder such
     // as /tmp) is never followed: it could lead to any file of the user's.
     if (info.isSymLink() && !ownLink(target))
-        return Msg(MessageId::OutputLinkOfOtherUser, { shown });
+        return msg(MessageId::OutputLinkOfOtherUser, { shown });
     if (info.exists() || info.isSymLink()) {
         // A link is followed to judge what would be replaced; a dangling
         // link, a pipe or a device is not something to write an APK over.
         if (!info.exists() || !info.isFile())
-            return Msg(MessageId::ApkTargetNotRegular, { shown });
+            return msg(MessageId::ApkTargetNotRegular, { shown });
         const QString replaced = resolved(target);
         for (const QString &input : inputs) {
             if (!input.isEmpty() && resolved(input) == replaced)
-                return Msg(MessageId::ApkTargetIsInput, { shown });
+                return msg(MessageId::ApkTargetIsInput, { shown });
         }
     }
     // A folder that does not exist yet is made when the package is placed,
@@ -108,12 +108,12 @@ QString checkTarget(const QString &target, const QStringList &inputs)
         folder = parent;
     }
     if (!QFileInfo(folder).isDir())
-        return Msg(MessageId::ApkTargetFolderNotWritable,
+        return msg(MessageId::ApkTargetFolderNotWritable,
             { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(ENOTDIR)) });
     // Permissions alone do not tell (read-only mounts, ACLs): try it.
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillora-XXXXXX.tmp")));
     if (!probe.open())
-        return Msg(MessageId::ApkTargetFolderNotWritable, { QDir::toNativeSeparators(folder), probe.errorString() });
+        return msg(MessageId::ApkTargetFolderNotWritable, { QDir::toNativeSeparators(folder), probe.errorString() });
     return QString();
 }
 
@@ -129,11 +129,11 @@ QString checkBuiltPackage(const QString &apk)
             classes = classes || (entry.name == QLatin1String("classes.dex") && entry.size > 0);
         }
         if (!manifest)
-            return Msg(MessageId::ApkIncomplete, { shown, QStringLiteral("AndroidManifest.xml") });
+            return msg(MessageId::ApkIncomplete, { shown, QStringLiteral("AndroidManifest.xml") });
         if (!classes)
-            return Msg(MessageId::ApkIncomplete, { shown, QStringLiteral("classes.dex") });
+            return msg(MessageId::ApkIncomplete, { shown, QStringLiteral("classes.dex") });
     } catch (const QuilloraError &error) {
-        return Msg(MessageId::ApkIncomplete, { shown, error.message() });
+        return msg(MessageId::ApkIncomplete, { shown, error.message() });
     }
     return QString();
 }
@@ -152,10 +152,10 @@ QString copyBuiltPackage(const QString &builtApk, const QString &target)
     const QString shown = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
     QFile source(builtApk);
     if (!source.open(QIODevice::ReadOnly))
-        return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });
+        return msg(MessageId::ApkNotWritten, { shown, source.errorString() });
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
-        return Msg(MessageId::ApkTargetFolderNotWritable,
+        return msg(MessageId::ApkTargetFolderNotWritable,
             { QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)) });
     QSaveFile copy(target);
     // Writing through a link would replace the link with a file; the file
@@ -164,26 +164,26 @@ QString copyBuiltPackage(const QString &builtApk, const QString &target)
     if (QFileInfo(target).isSymLink())
         copy.setFileName(resolved(target));
     if (!copy.open(QIODevice::WriteOnly))
-        return Msg(MessageId::ApkNotWritten, { shown, WriteFailureReason(copy) });
+        return msg(MessageId::ApkNotWritten, { shown, writeFailureReason(copy) });
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = source.read(buffer.data(), buffer.size());
         if (got < 0) {
             copy.cancelWriting();
-            return Msg(MessageId::ApkNotWritten, { shown, source.errorString() });
+            return msg(MessageId::ApkNotWritten, { shown, source.errorString() });
         }
         if (got == 0)
             break;
         if (copy.write(buffer.constData(), got) != got) {
-            const QString reason = WriteFailureReason(copy);
+            const QString reason = writeFailureReason(copy);
             copy.cancelWriting();
-            return Msg(MessageId::ApkNotWritten, { shown, reason });
+            return msg(MessageId::ApkNotWritten, { shown, reason });
         }
     }
-    // CommitSaveFile flushes first: a disk that refuses the last buffered
+    // commitSaveFile flushes first: a disk that refuses the last buffered
     // bytes must not leave a cut-off APK under the target's name.
-    if (!CommitSaveFile(copy))
-        return Msg(MessageId::ApkNotWritten, { shown, WriteFailureReason(copy) });
+    if (!commitSaveFile(copy))
+        return msg(MessageId::ApkNotWritten, { shown, writeFailureReason(copy) });
     return QString();
 }
 

@@ -17,7 +17,7 @@ namespace {
 // or later when its resources.arsc is compressed.
 ZipMethod applicationEntryMethod(const QString &entryName)
 {
-    if (DefaultZipMethod(entryName) == ZipMethod::Store || entryName == QLatin1String("resources.arsc"))
+    if (defaultZipMethod(entryName) == ZipMethod::Store || entryName == QLatin1String("resources.arsc"))
         return ZipMethod::Store;
     const int slash = entryName.indexOf(QLatin1Char('/'));
     if (slash < 0 || QStringView(entryName).left(slash) == QLatin1String("assets"))
@@ -29,10 +29,10 @@ ZipMethod applicationEntryMethod(const QString &entryName)
 
 QString zipApplication(const QString &workFolder, const QString &destApkPath, QString *reason)
 {
-    const QString folder = AddTrailingBackslash(workFolder);
+    const QString folder = addTrailingBackslash(workFolder);
     QString archivePath;
-    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !ExtractFileName(destApkPath).isEmpty()) {
-        archivePath = folder + ExtractFileName(destApkPath);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !extractFileName(destApkPath).isEmpty()) {
+        archivePath = folder + extractFileName(destApkPath);
         // Entries of an earlier run must not survive into this one.
         if (QFileInfo::exists(archivePath))
             QFile::remove(archivePath);
@@ -43,10 +43,10 @@ QString zipApplication(const QString &workFolder, const QString &destApkPath, QS
         } catch (const QuilloraError &error) {
             // The caller reports the missing archive, with the reason.
             if (reason)
-                *reason = NameFileSizeLimit(error.message());
+                *reason = nameFileSizeLimit(error.message());
         }
     }
-    const QString destFolder = ExtractFilePath(destApkPath);
+    const QString destFolder = extractFilePath(destApkPath);
     if (!destFolder.isEmpty())
         QDir().mkpath(destFolder);
     return !archivePath.isEmpty() && QFileInfo(archivePath).isFile() ? archivePath : QString();

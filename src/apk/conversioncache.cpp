@@ -78,20 +78,20 @@ QByteArray macOf(const QByteArray &secret, QByteArrayView head, QByteArrayView p
 // is then not used.
 QByteArray userSecret()
 {
-    const PrivateFolder folder(GetDataBaseFolder(),
+    const PrivateFolder folder(getDataBaseFolder(),
         { QStringLiteral("lumra"), QStringLiteral("Quillora"), QStringLiteral("conversions") }, false);
     if (!folder.isValid())
         return {};
     QByteArray secret;
-    if (ReadFolderEntry(folder.fd(), kSecretName, kSecretBytes, &secret) && secret.size() == kSecretBytes)
+    if (readFolderEntry(folder.fd(), kSecretName, kSecretBytes, &secret) && secret.size() == kSecretBytes)
         return secret;
     secret.resize(kSecretBytes);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), kSecretBytes / 4);
-    if (!WriteFolderEntry(folder.fd(), kSecretName, secret))
+    if (!writeFolderEntry(folder.fd(), kSecretName, secret))
         return {};
     // Another process may have kept its own at the same moment: the one kept wins.
     QByteArray kept;
-    if (!ReadFolderEntry(folder.fd(), kSecretName, kSecretBytes, &kept) || kept.size() != kSecretBytes)
+    if (!readFolderEntry(folder.fd(), kSecretName, kSecretBytes, &kept) || kept.size() != kSecretBytes)
         return {};
     return kept;
 }
@@ -139,11 +139,11 @@ ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_secret
     // Below the cache folder everything is the program's: a link of the
     // user's own there is replaced by a real folder, which loses nothing.
     if (folder.isEmpty()) {
-        m_folder = PrivateFolder(GetCacheBaseFolder(),
+        m_folder = PrivateFolder(getCacheBaseFolder(),
             { QStringLiteral("lumra"), QStringLiteral("Quillora"), QStringLiteral("conversions") }, true);
     } else {
-        const QString bare = RemoveTrailingBackslash(QDir::cleanPath(folder));
-        m_folder = PrivateFolder(ExtractFilePath(bare), { ExtractFileName(bare) }, true);
+        const QString bare = removeTrailingBackslash(QDir::cleanPath(folder));
+        m_folder = PrivateFolder(extractFilePath(bare), { extractFileName(bare) }, true);
     }
     // Without the user's secret nothing could be told sound: no cache.
     if (m_secret.isEmpty())
@@ -153,7 +153,7 @@ ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_secret
 QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule)
 {
     QFile file;
-    if (!OpenRegularFile(file, path))
+    if (!openRegularFile(file, path))
         return {};
     QCryptographicHash content(kDigest);
     if (!content.addData(&file) || file.error() != QFileDevice::NoError)
@@ -183,7 +183,7 @@ bool ConversionCache::fetch(const QByteArray &key, const QString &target) const
     }
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(photo.data(), photo.size()) != photo.size()
-        || !CommitSaveFile(file)) {
+        || !commitSaveFile(file)) {
         return false;
     }
     // Used now: the last to go when the folder is trimmed.
@@ -196,7 +196,7 @@ bool ConversionCache::store(const QByteArray &key, const QString &converted) con
     if (!isValid() || key.size() != kDigestBytes)
         return false;
     QFile file;
-    if (!OpenRegularFile(file, converted))
+    if (!openRegularFile(file, converted))
         return false;
     const QByteArray photo = file.readAll();
     if (file.error() != QFileDevice::NoError || photo.isEmpty() || photo.size() > kLargestPhoto)
@@ -205,7 +205,7 @@ bool ConversionCache::store(const QByteArray &key, const QString &converted) con
     entry.reserve(kHeaderBytes + photo.size());
     entry.append(kMark, kMarkBytes).append(key).append(lengthBytes(photo.size()));
     entry.append(macOf(m_secret, entry, photo)).append(photo);
-    return WriteFolderEntry(m_folder.fd(), entryName(key), entry);
+    return writeFolderEntry(m_folder.fd(), entryName(key), entry);
 }
 
 void ConversionCache::trim() const

@@ -25,24 +25,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TDefaultPublish::TDefaultPublish(std::unique_ptr<TPublish> publisher, const TWallpaperIdentity &identity,
-    TPublishFinshedEvent onFinish, TPublishErrorEvent onError)
-    : Fpublisher(std::move(publisher))
-    , Fidentity(identity)
-    , FOnPublishFinish(std::move(onFinish))
-    , FOnPublishError(std::move(onError))
+DefaultPublish::DefaultPublish(std::unique_ptr<Publish> publisher, const WallpaperIdentity &identity,
+    PublishFinishedEvent onFinish, PublishErrorEvent onError)
+    : m_publisher(std::move(publisher))
+    , m_identity(identity)
+    , m_onPublishFinish(std::move(onFinish))
+    , m_onPublishError(std::move(onError))
 { }
 
-QString TDefaultPublish::defaultKeyStore()
+QString DefaultPublish::defaultKeyStore()
 {
-    const QString shipped = GetProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder)
+    const QString shipped = getProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder)
         + QString::fromLatin1(DefaultKeyStore::fileName);
     return QFileInfo(shipped).isFile() ? shipped : userKeyStore();
 }
 
-QString TDefaultPublish::userKeyStore()
+QString DefaultPublish::userKeyStore()
 {
-    return GetPrivateDataFolder() + QString::fromLatin1(DefaultKeyStore::fileName);
+    return getPrivateDataFolder() + QString::fromLatin1(DefaultKeyStore::fileName);
 }
 
 namespace {
@@ -61,7 +61,7 @@ QString systemReason(int error)
  */
 PrivateFolder openKeyStoreFolder()
 {
-    return PrivateFolder(GetDataBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora") }, false);
+    return PrivateFolder(getDataBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora") }, false);
 }
 
 /** Removes what a key creation that was killed left in folder: its partial folders nobody holds. */
@@ -87,7 +87,7 @@ int removeLeftovers(const PrivateFolder &folder)
         const int fd = ::openat(folder.fd(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && DeleteEntryAt(folder.fd(), name))
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && deleteEntryAt(folder.fd(), name))
             ++removed;
         ::close(fd);
     }
@@ -96,22 +96,22 @@ int removeLeftovers(const PrivateFolder &folder)
 
 } // namespace
 
-int TDefaultPublish::removeKeyStoreLeftovers()
+int DefaultPublish::removeKeyStoreLeftovers()
 {
     // Only a folder that is already there and safe is looked into; start-up
     // makes nothing.
-    if (!QFileInfo(GetPrivateDataFolder()).isDir())
+    if (!QFileInfo(getPrivateDataFolder()).isDir())
         return 0;
     const PrivateFolder folder = openKeyStoreFolder();
     return folder.isValid() ? removeLeftovers(folder) : 0;
 }
 
-bool TDefaultPublish::makeUserKeyStore()
+bool DefaultPublish::makeUserKeyStore()
 {
     const QString store = userKeyStore();
     const QByteArray storeName = QFile::encodeName(QString::fromLatin1(DefaultKeyStore::fileName));
     const auto fail = [&store](const QString &reason) {
-        throw QuilloraError(Msg(MessageId::KeyStoreNotMade, { QDir::toNativeSeparators(store), reason }));
+        throw QuilloraError(msg(MessageId::KeyStoreNotMade, { QDir::toNativeSeparators(store), reason }));
     };
     const PrivateFolder folder = openKeyStoreFolder();
     if (!folder.isValid())
@@ -163,7 +163,7 @@ bool TDefaultPublish::makeUserKeyStore()
         // PBKDF2 for the key, the certificate and the check sum each) guards
         // nothing, while every build pays for it again when the signer opens
         // the store: one round each. A store of the user's own keeps its own.
-        result = RunAndCapture(GetProgramFolder() + QStringLiteral("jre/bin/keytool"),
+        result = runAndCapture(getProgramFolder() + QStringLiteral("jre/bin/keytool"),
             { QStringLiteral("-J-XX:-UsePerfData"), QStringLiteral("-J-Dkeystore.pkcs12.keyPbeIterationCount=1"),
                 QStringLiteral("-J-Dkeystore.pkcs12.certPbeIterationCount=1"),
                 QStringLiteral("-J-Dkeystore.pkcs12.macIterationCount=1"), QStringLiteral("-genkeypair"),
@@ -173,7 +173,7 @@ bool TDefaultPublish::makeUserKeyStore()
                 QStringLiteral("RSA"), QStringLiteral("-keysize"), QStringLiteral("2048"), QStringLiteral("-sigalg"),
                 QStringLiteral("SHA256withRSA"), QStringLiteral("-validity"), QStringLiteral("10000"),
                 QStringLiteral("-dname"), QStringLiteral("CN=Quillora Wallpaper, O=Quillora") },
-            folder.path(), JavaToolEnvironment(), ToolTime::kKeyToolMs);
+            folder.path(), javaToolEnvironment(), ToolTime::kKeyToolMs);
     } catch (const QuilloraError &error) {
         fail(error.message());
     }
@@ -196,13 +196,13 @@ bool TDefaultPublish::makeUserKeyStore()
     return true;
 }
 
-QString TDefaultPublish::checkKeyStore(const QString &store, bool userOwn, bool *madePrivate)
+QString DefaultPublish::checkKeyStore(const QString &store, bool userOwn, bool *madePrivate)
 {
     if (madePrivate)
         *madePrivate = false;
-    const QString kind = FileKindProblem(store);
+    const QString kind = fileKindProblem(store);
     if (!kind.isEmpty())
-        return Msg(MessageId::KeyStoreUnusable, { QDir::toNativeSeparators(store), kind });
+        return msg(MessageId::KeyStoreUnusable, { QDir::toNativeSeparators(store), kind });
     if (!userOwn)
         return QString();
     // The private key is the user's alone: a store others may read is made
@@ -218,48 +218,48 @@ QString TDefaultPublish::checkKeyStore(const QString &store, bool userOwn, bool 
     return QString();
 }
 
-void TDefaultPublish::initPublishInfo()
+void DefaultPublish::initPublishInfo()
 {
-    const QString apk = Fpublisher->tempApkFile();
+    const QString apk = m_publisher->tempApkFile();
     QFile::remove(apk);
-    TPublishInfo &info = Fpublisher->publishInfo();
+    PublishInfo &info = m_publisher->publishInfo();
     const QString keyStore = defaultKeyStore();
     const bool userOwn = keyStore == userKeyStore();
     if (userOwn && makeUserKeyStore())
-        Fpublisher->doPublishMessage(Msg(MessageId::KeyStoreMade, { QDir::toNativeSeparators(keyStore) }));
+        m_publisher->doPublishMessage(msg(MessageId::KeyStoreMade, { QDir::toNativeSeparators(keyStore) }));
     // A folder, a pipe or a device in the key store's place is said to be
     // one before any tool is given it.
     bool madePrivate = false;
     if (const QString problem = checkKeyStore(keyStore, userOwn, &madePrivate); !problem.isEmpty())
         throw QuilloraError(problem);
     if (madePrivate)
-        Fpublisher->doPublishMessage(Msg(MessageId::KeyStoreMadePrivate, { QDir::toNativeSeparators(keyStore) }));
+        m_publisher->doPublishMessage(msg(MessageId::KeyStoreMadePrivate, { QDir::toNativeSeparators(keyStore) }));
     info.setStoreFile(keyStore);
     info.setStorePassword(QString::fromLatin1(DefaultKeyStore::password));
     info.setKeyName(QString::fromLatin1(DefaultKeyStore::alias));
     info.setKeyPassword(QString::fromLatin1(DefaultKeyStore::password));
     // The wallpaper's identity enters the APK here: its label and package
     // through the manifest, its version through the version-code patch.
-    info.setAppName(Fidentity.label);
-    info.setPackagePrefix(Fidentity.packagePrefix);
-    info.setPackageName(Fidentity.packageName);
-    info.setVersionCode(Fidentity.versionCode);
-    info.setVersionName(Fidentity.versionName);
+    info.setAppName(m_identity.label);
+    info.setPackagePrefix(m_identity.packagePrefix);
+    info.setPackageName(m_identity.packageName);
+    info.setVersionCode(m_identity.versionCode);
+    info.setVersionName(m_identity.versionName);
     info.setDestPath(apk);
 }
 
-bool TDefaultPublish::publishApplication(const QString &deviceName)
+bool DefaultPublish::publishApplication(const QString &deviceName)
 {
-    FdeviceName = deviceName;
+    m_deviceName = deviceName;
     try {
         initPublishInfo();
-        Fpublisher->PublishApplication(0, QString());
+        m_publisher->publishApplication(0, QString());
     } catch (const QuilloraError &error) {
-        if (FOnPublishError)
-            FOnPublishError(Msg(MessageId::BuildFailed, { error.message() }));
+        if (m_onPublishError)
+            m_onPublishError(msg(MessageId::BuildFailed, { error.message() }));
         return false;
     }
-    if (FOnPublishFinish)
-        FOnPublishFinish(Fpublisher->publishInfo().destPath(), FdeviceName);
+    if (m_onPublishFinish)
+        m_onPublishFinish(m_publisher->publishInfo().destPath(), m_deviceName);
     return true;
 }

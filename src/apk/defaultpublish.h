@@ -7,20 +7,20 @@
 #include <memory>
 
 /** Called after a successful build with the APK and the device label it was built for. */
-using TPublishFinshedEvent = std::function<void(const QString &packageFile, const QString &deviceName)>;
+using PublishFinishedEvent = std::function<void(const QString &packageFile, const QString &deviceName)>;
 /** Shows the text of a failed build to the user (one error box, or a line on a console). */
-using TPublishErrorEvent = std::function<void(const QString &text)>;
+using PublishErrorEvent = std::function<void(const QString &text)>;
 
 /**
  * Runs one build of a wallpaper with the default key store: fills the
  * parameters from the wallpaper's identity, builds, and reports either the
  * finished APK or one error (BuildFailed around the failing step's text).
  */
-class TDefaultPublish
+class DefaultPublish
 {
 public:
-    TDefaultPublish(std::unique_ptr<TPublish> publisher, const TWallpaperIdentity &identity,
-        TPublishFinshedEvent onFinish, TPublishErrorEvent onError);
+    DefaultPublish(std::unique_ptr<Publish> publisher, const WallpaperIdentity &identity, PublishFinishedEvent onFinish,
+        PublishErrorEvent onError);
 
     /** Builds for deviceName; true when the APK was made (the finished callback has run then). */
     bool publishApplication(const QString &deviceName);
@@ -60,14 +60,14 @@ public:
      * users may read is made readable by the user alone, and madePrivate set.
      */
     static QString checkKeyStore(const QString &store, bool userOwn, bool *madePrivate = nullptr);
-    TPublish &publisher() { return *Fpublisher; }
+    Publish &publisher() { return *m_publisher; }
 
 private:
     void initPublishInfo();
 
-    std::unique_ptr<TPublish> Fpublisher;
-    TWallpaperIdentity Fidentity;
-    TPublishFinshedEvent FOnPublishFinish;
-    TPublishErrorEvent FOnPublishError;
-    QString FdeviceName;
+    std::unique_ptr<Publish> m_publisher;
+    WallpaperIdentity m_identity;
+    PublishFinishedEvent m_onPublishFinish;
+    PublishErrorEvent m_onPublishError;
+    QString m_deviceName;
 };

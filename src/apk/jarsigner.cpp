@@ -24,18 +24,18 @@ QString zipalignProgram(const QString &toolPath)
 
 } // namespace
 
-TJarSigner::TJarSigner()
-    : fToolPath(GetProgramFolder() + QStringLiteral("Tools/")), m_java(ProgramJavaCommand(GetProgramFolder()))
+JarSigner::JarSigner()
+    : m_toolPath(getProgramFolder() + QStringLiteral("Tools/")), m_java(programJavaCommand(getProgramFolder()))
 { }
 
-TJarSigner::~TJarSigner() = default;
+JarSigner::~JarSigner() = default;
 
-QString TJarSigner::alignedFile(const QString &apkFile)
+QString JarSigner::alignedFile(const QString &apkFile)
 {
     return apkFile + QStringLiteral(".aligned");
 }
 
-QStringList TJarSigner::signingArguments(
+QStringList JarSigner::signingArguments(
     const QString &storeFile, const QString &keyName, const QString &apkFile, const QString &destApk, bool wait) const
 {
     // The signer digests the whole archive three times over: its hot loops
@@ -52,44 +52,44 @@ QStringList TJarSigner::signingArguments(
         QString::fromLatin1(kKeyPasswordVariable), QStringLiteral("-out"), destApk, alignedFile(apkFile), keyName };
 }
 
-QStringList TJarSigner::signingEnvironment(const QString &storePassword, const QString &keyPassword)
+QStringList JarSigner::signingEnvironment(const QString &storePassword, const QString &keyPassword)
 {
-    return JavaToolEnvironment() << QString::fromLatin1(kStorePasswordVariable) + QLatin1Char('=') + storePassword
+    return javaToolEnvironment() << QString::fromLatin1(kStorePasswordVariable) + QLatin1Char('=') + storePassword
                                  << QString::fromLatin1(kKeyPasswordVariable) + QLatin1Char('=') + keyPassword;
 }
 
-QString TJarSigner::startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword)
+QString JarSigner::startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword)
 {
     return (arguments + QStringList{ storePassword, keyPassword }).join(QLatin1Char('\n'));
 }
 
-void TJarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
+void JarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
     const QString &keyPassword, const QString &apkFile, const QString &destApk)
 {
     const QStringList arguments = signingArguments(storeFile, keyName, apkFile, destApk, true);
     try {
-        m_started = std::make_unique<TStartedTool>(
-            m_java.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword));
+        m_started = std::make_unique<StartedTool>(
+            m_java.value(0), arguments, m_toolPath, signingEnvironment(storePassword, keyPassword));
         m_startedWith = startedWith(arguments, storePassword, keyPassword);
     } catch (const QuilloraError &) {
         m_started.reset(); // signApkFile runs it again and reports why it cannot
     }
 }
 
-bool TJarSigner::alignmentSucceeded(const QString &output)
+bool JarSigner::alignmentSucceeded(const QString &output)
 {
     // The tool has spelled it "succesful" and "successful" over the years.
     return output.contains(QLatin1String("succesful")) || output.contains(QLatin1String("successful"));
 }
 
-bool TJarSigner::signingFailed(const QString &output, quint32 exitCode)
+bool JarSigner::signingFailed(const QString &output, quint32 exitCode)
 {
     // The words are the signer's way of saying it failed; a non-zero exit
     // also catches a runtime that could not even start the tool.
     return output.contains(QLatin1String("Exception")) || output.contains(QLatin1String("jarsigner")) || exitCode != 0;
 }
 
-void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
+void JarSigner::signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
     const QString &keyPassword, const QString &apkFile, const QString &destApk)
 {
     if (!QFileInfo::exists(apkFile))
@@ -102,11 +102,11 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     const auto removeAligned = qScopeGuard([&aligned] { QFile::remove(aligned); });
     // Each tool's time grows with the archive it works on.
     const qint64 archiveBytes = QFileInfo(apkFile).size();
-    const ProcessResult alignment = RunAndCapture(zipalignProgram(fToolPath),
+    const ProcessResult alignment = runAndCapture(zipalignProgram(m_toolPath),
         { QStringLiteral("-f"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), apkFile, aligned },
-        fToolPath, {}, ToolTime::alignMs(archiveBytes));
+        m_toolPath, {}, ToolTime::alignMs(archiveBytes));
     if (!alignmentSucceeded(alignment.output) || !QFileInfo(aligned).isFile())
-        throw QuilloraError(Msg(MessageId::AlignmentFailed, { apkFile, NameFileSizeLimit(alignment.output) }));
+        throw QuilloraError(msg(MessageId::AlignmentFailed, { apkFile, nameFileSizeLimit(alignment.output) }));
 
     // A signer started ahead for these very files and key only needs its
     // go; one that ended early (the key store was made after it started,
@@ -116,17 +116,17 @@ void TJarSigner::signApkFile(const QString &storeFile, const QString &storePassw
     if (m_started && m_started->isWaiting()
         && m_startedWith
             == startedWith(signingArguments(storeFile, keyName, apkFile, destApk, true), storePassword, keyPassword)) {
-        std::unique_ptr<TStartedTool> started = std::move(m_started);
+        std::unique_ptr<StartedTool> started = std::move(m_started);
         signing = started->finish("sign", ToolTime::signMs(archiveBytes));
     } else {
         m_started.reset();
-        signing = RunAndCapture(m_java.value(0), arguments, fToolPath, signingEnvironment(storePassword, keyPassword),
+        signing = runAndCapture(m_java.value(0), arguments, m_toolPath, signingEnvironment(storePassword, keyPassword),
             ToolTime::signMs(archiveBytes));
     }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()
                 ? QStringLiteral("The signing tool ended with code %1 and no message.").arg(signing.exitCode)
-                : NameFileSizeLimit(signing.output));
+                : nameFileSizeLimit(signing.output));
     }
     QFile::remove(apkFile);
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class TStartedTool;
+class StartedTool;
 
 /**
  * Aligns an archive (zipalign -p 4) and signs the aligned copy with a key
@@ -14,11 +14,11 @@ class TStartedTool;
  * Aligning comes first: it moves entries, which a v2 or v3 signature does
  * not survive.
  */
-class TJarSigner
+class JarSigner
 {
 public:
-    TJarSigner();
-    ~TJarSigner();
+    JarSigner();
+    ~JarSigner();
 
     /**
      * Starts the signing tool for apkFile and destApk before the archive
@@ -59,9 +59,9 @@ private:
     /** What a signer started ahead was started with: its arguments and the passwords of its environment. */
     static QString startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword);
 
-    QString fToolPath;
+    QString m_toolPath;
     // The Java runtime of the program folder, with its options, and "-jar".
     QStringList m_java;
-    std::unique_ptr<TStartedTool> m_started;
+    std::unique_ptr<StartedTool> m_started;
     QString m_startedWith;
 };

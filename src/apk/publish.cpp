@@ -34,49 +34,49 @@
 
 #include <sys/stat.h>
 
-TPublish::TPublish(TGetStrProc procMessage) : FOnPublishMessage(std::move(procMessage))
+Publish::Publish(TextCallback procMessage) : m_onPublishMessage(std::move(procMessage))
 { }
 
-TPublish::~TPublish() = default;
+Publish::~Publish() = default;
 
-QString TPublish::workArea()
+QString Publish::workArea()
 {
-    if (!FworkArea)
-        FworkArea = std::make_unique<ScratchArea>(QStringLiteral("build"));
-    if (!FworkArea->isValid())
-        throw QuilloraError(FworkArea->errorString());
-    return FworkArea->path();
+    if (!m_workArea)
+        m_workArea = std::make_unique<ScratchArea>(QStringLiteral("build"));
+    if (!m_workArea->isValid())
+        throw QuilloraError(m_workArea->errorString());
+    return m_workArea->path();
 }
 
-void TPublish::doPublishMessage(const QString &text) const
+void Publish::doPublishMessage(const QString &text) const
 {
-    if (FOnPublishMessage)
-        FOnPublishMessage(text);
+    if (m_onPublishMessage)
+        m_onPublishMessage(text);
 }
 
-void TPublish::InitAppSource(int)
+void Publish::initAppSource(int)
 { }
 
-void TPublish::copyResources(const QString &appTempPath, const QString &)
+void Publish::copyResources(const QString &appTempPath, const QString &)
 {
-    QDir().mkpath(AddTrailingBackslash(appTempPath) + QStringLiteral("assets"));
+    QDir().mkpath(addTrailingBackslash(appTempPath) + QStringLiteral("assets"));
 }
 
-QString TPublish::packageNameProblem(const QString &packageName)
+QString Publish::packageNameProblem(const QString &packageName)
 {
     if (packageName.size() > kLongestPackageName)
-        return Msg(MessageId::PackageNameTooLong, { int(packageName.size()), kLongestPackageName });
+        return msg(MessageId::PackageNameTooLong, { int(packageName.size()), kLongestPackageName });
     const QStringList parts = packageName.split(QLatin1Char('.'));
     if (packageName.isEmpty())
-        return Msg(MessageId::PackageNameEmpty);
+        return msg(MessageId::PackageNameEmpty);
     if (parts.size() < 2)
-        return Msg(MessageId::PackageNameOnePart, { packageName });
+        return msg(MessageId::PackageNameOnePart, { packageName });
     static const QRegularExpression validPart(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     for (const QString &part : parts) {
         if (part.isEmpty())
-            return Msg(MessageId::PackageNameEmptyPart, { packageName });
+            return msg(MessageId::PackageNameEmptyPart, { packageName });
         if (!validPart.match(part).hasMatch())
-            return Msg(MessageId::PackageNamePartInvalid, { packageName, part });
+            return msg(MessageId::PackageNamePartInvalid, { packageName, part });
     }
     return QString();
 }
@@ -94,48 +94,48 @@ bool hasControlCharacter(const QString &text)
 
 } // namespace
 
-QString TPublish::labelProblem(const QString &label)
+QString Publish::labelProblem(const QString &label)
 {
     if (label.trimmed().isEmpty() || hasControlCharacter(label))
-        return Msg(MessageId::LabelProblem);
+        return msg(MessageId::LabelProblem);
     if (label.size() > kLongestLabel)
-        return Msg(MessageId::LabelTooLong, { kLongestLabel });
+        return msg(MessageId::LabelTooLong, { kLongestLabel });
     return QString();
 }
 
-QString TPublish::versionCodeProblem(qint64 versionCode)
+QString Publish::versionCodeProblem(qint64 versionCode)
 {
     if (versionCode < kLowestVersionCode || versionCode > kHighestVersionCode)
-        return Msg(MessageId::VersionCodeProblem, { kLowestVersionCode, kHighestVersionCode });
+        return msg(MessageId::VersionCodeProblem, { kLowestVersionCode, kHighestVersionCode });
     return QString();
 }
 
-QString TPublish::versionNameProblem(const QString &versionName)
+QString Publish::versionNameProblem(const QString &versionName)
 {
     if (versionName.trimmed().isEmpty() || hasControlCharacter(versionName))
-        return Msg(MessageId::VersionNameProblem);
+        return msg(MessageId::VersionNameProblem);
     return QString();
 }
 
-QString TPublish::prepareManifest(const QString &templateFolder, QString *reason)
+QString Publish::prepareManifest(const QString &templateFolder, QString *reason)
 {
     const auto failed = [reason](const QString &why) {
         if (reason)
             *reason = why;
         return QString();
     };
-    QFile source(AddTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
+    QFile source(addTrailingBackslash(templateFolder) + QStringLiteral("AndroidManifest.xml"));
     if (!source.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
     QByteArray manifest = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return failed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
-    const int position = FappResource->VersionCodePosition();
+    const int position = m_appResource->versionCodePosition();
     if (position < 0 || position + 4 > manifest.size()) {
-        return failed(Msg(MessageId::BuildVersionCodePlaceOutside,
+        return failed(msg(MessageId::BuildVersionCodePlaceOutside,
             { QDir::toNativeSeparators(source.fileName()), position, manifest.size() }));
     }
-    const auto code = quint32(fPublishInfo.versionCode());
+    const auto code = quint32(m_publishInfo.versionCode());
     for (int i = 0; i < 4; ++i)
         manifest[position + i] = char((code >> (8 * i)) & 0xFF);
 
@@ -143,8 +143,8 @@ QString TPublish::prepareManifest(const QString &templateFolder, QString *reason
     const QString path = folder + QStringLiteral("AndroidManifest.xml");
     QFile::remove(path);
     QFile target(path);
-    bool written = OpenNewFile(target) && target.write(manifest) == manifest.size() && target.flush();
-    const QString why = WriteFailureReason(target);
+    bool written = openNewFile(target) && target.write(manifest) == manifest.size() && target.flush();
+    const QString why = writeFailureReason(target);
     target.close();
     written = written && target.error() == QFileDevice::NoError;
     if (!written) {
@@ -154,48 +154,48 @@ QString TPublish::prepareManifest(const QString &templateFolder, QString *reason
     return folder;
 }
 
-void TPublish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId)
+void Publish::updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId)
 {
     QString reason;
     const QString patchedFolder = prepareManifest(templateFolder, &reason);
     if (patchedFolder.isEmpty())
-        throw QuilloraError(Msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n') + reason);
+        throw QuilloraError(msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n') + reason);
     auto slashed = [](QString folder) {
-        return AddTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/')));
+        return addTrailingBackslash(folder.replace(QLatin1Char('\\'), QLatin1Char('/')));
     };
 
-    const QString manifest = AddTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
+    const QString manifest = addTrailingBackslash(workFolder) + QStringLiteral("AndroidManifest.xml");
     QFile::remove(manifest);
     // The values go through a file: a label of 128 KB or more is longer
     // than the system lets one argument of a command line be.
-    QStringList values{ fPublishInfo.fullPackageName(), QString::number(FappResource->PackageIndex()),
-        fPublishInfo.appName(), QString::number(FappResource->AppIndex()), fPublishInfo.appName(),
-        QString::number(FappResource->ShowIndex()), fPublishInfo.versionName(),
-        QString::number(FappResource->VersionNameIndex()) };
+    QStringList values{ m_publishInfo.fullPackageName(), QString::number(m_appResource->packageIndex()),
+        m_publishInfo.appName(), QString::number(m_appResource->appIndex()), m_publishInfo.appName(),
+        QString::number(m_appResource->showIndex()), m_publishInfo.versionName(),
+        QString::number(m_appResource->versionNameIndex()) };
     if (!publishId.isEmpty())
         values << publishId;
-    values << QString::number(FappResource->ServiceIndex());
+    values << QString::number(m_appResource->serviceIndex());
     const QString valuesFile = patchedFolder + QStringLiteral("manifest-values");
     QFile::remove(valuesFile);
     QFile valuesOut(valuesFile);
-    bool written = OpenNewFile(valuesOut);
+    bool written = openNewFile(valuesOut);
     for (const QString &value : std::as_const(values))
         written = written && valuesOut.write(value.toUtf8().append('\0')) >= 0;
     written = written && valuesOut.flush();
-    const QString why = WriteFailureReason(valuesOut);
+    const QString why = writeFailureReason(valuesOut);
     valuesOut.close();
     if (!written || valuesOut.error() != QFileDevice::NoError) {
         QFile::remove(valuesFile);
-        throw QuilloraError(Msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n')
+        throw QuilloraError(msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n')
             + QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(valuesFile), why));
     }
-    const QStringList java = ProgramJavaCommand(GetProgramFolder());
+    const QStringList java = programJavaCommand(getProgramFolder());
     QStringList arguments = java.mid(1);
     arguments << QStringLiteral("Manifest.jar") << slashed(patchedFolder) << slashed(workFolder)
               << QLatin1Char('@') + valuesFile;
 
-    const ProcessResult result = RunAndCapture(java.value(0), arguments, GetProgramFolder() + QStringLiteral("Tools/"),
-        JavaToolEnvironment(), ToolTime::kManifestToolMs);
+    const ProcessResult result = runAndCapture(java.value(0), arguments, getProgramFolder() + QStringLiteral("Tools/"),
+        javaToolEnvironment(), ToolTime::kManifestToolMs);
     QFile::remove(valuesFile);
     if (result.output.contains(QLatin1String("Exception")))
         throw QuilloraError(result.output);
@@ -203,99 +203,99 @@ void TPublish::updateManifest(const QString &templateFolder, const QString &work
     // without one.
     if (!QFileInfo(manifest).isFile()) {
         throw QuilloraError(result.output.trimmed().isEmpty()
-                ? Msg(MessageId::BuildManifestNotWritten, { QDir::toNativeSeparators(manifest), result.exitCode })
+                ? msg(MessageId::BuildManifestNotWritten, { QDir::toNativeSeparators(manifest), result.exitCode })
                 : result.output);
     }
 }
 
-void TPublish::signApk(const QString &archive)
+void Publish::signApk(const QString &archive)
 {
     if (!m_signer)
-        m_signer = std::make_unique<TJarSigner>();
-    std::unique_ptr<TJarSigner> signer = std::move(m_signer);
-    signer->signApkFile(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
-        fPublishInfo.keyPassword(), archive, fPublishInfo.destPath());
+        m_signer = std::make_unique<JarSigner>();
+    std::unique_ptr<JarSigner> signer = std::move(m_signer);
+    signer->signApkFile(m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
+        m_publishInfo.keyPassword(), archive, m_publishInfo.destPath());
 }
 
-QString TPublish::PublishApplication(int appType, const QString &publishId)
+QString Publish::publishApplication(int appType, const QString &publishId)
 {
     // A package name Android would refuse fails at once, before any tool
     // runs. What Android takes but people or stores find odd (an empty
     // label, a version code of 0 or below) is built as it is, with a note.
-    if (const QString problem = packageNameProblem(fPublishInfo.fullPackageName()); !problem.isEmpty())
+    if (const QString problem = packageNameProblem(m_publishInfo.fullPackageName()); !problem.isEmpty())
         throw QuilloraError(problem);
-    if (!labelProblem(fPublishInfo.appName()).isEmpty())
-        doPublishMessage(Msg(MessageId::LabelUnusual, { fPublishInfo.appName() }));
-    if (fPublishInfo.versionCode() < 0) {
+    if (!labelProblem(m_publishInfo.appName()).isEmpty())
+        doPublishMessage(msg(MessageId::LabelUnusual, { m_publishInfo.appName() }));
+    if (m_publishInfo.versionCode() < 0) {
         // Android compares the code as an unsigned 32-bit number: a negative
         // one sits above every code of 0 or more.
-        const qint64 code = fPublishInfo.versionCode();
-        doPublishMessage(Msg(MessageId::VersionCodeNegative,
+        const qint64 code = m_publishInfo.versionCode();
+        doPublishMessage(msg(MessageId::VersionCodeNegative,
             { code, QString::number(quint32(code)), code, kLowestVersionCode, kHighestVersionCode }));
-    } else if (!versionCodeProblem(fPublishInfo.versionCode()).isEmpty()) {
-        doPublishMessage(Msg(
-            MessageId::VersionCodeUnusual, { fPublishInfo.versionCode(), kLowestVersionCode, kHighestVersionCode }));
+    } else if (!versionCodeProblem(m_publishInfo.versionCode()).isEmpty()) {
+        doPublishMessage(msg(
+            MessageId::VersionCodeUnusual, { m_publishInfo.versionCode(), kLowestVersionCode, kHighestVersionCode }));
     }
-    if (!versionNameProblem(fPublishInfo.versionName()).isEmpty())
-        doPublishMessage(Msg(MessageId::VersionNameUnusual, { fPublishInfo.versionName() }));
+    if (!versionNameProblem(m_publishInfo.versionName()).isEmpty())
+        doPublishMessage(msg(MessageId::VersionNameUnusual, { m_publishInfo.versionName() }));
 
-    InitAppSource(appType);
-    const QString workFolder = AddTrailingBackslash(workArea() + FappResource->ApplicationFolder());
+    initAppSource(appType);
+    const QString workFolder = addTrailingBackslash(workArea() + m_appResource->applicationFolder());
     QDir().mkpath(workFolder);
     // A folder that cannot be written is said so, with its name, rather
     // than as a template that could not be copied.
-    const QString folderProblem = FolderWriteProblem(workFolder);
+    const QString folderProblem = folderWriteProblem(workFolder);
     if (!folderProblem.isEmpty())
-        throw QuilloraError(Msg(MessageId::FolderNotWritable, { QDir::toNativeSeparators(workFolder), folderProblem }));
-    if (!FappResource->ValidateClasses(1))
-        throw QuilloraError(Msg(MessageId::TemplateClassFileInvalid));
-    if (!FappResource->CopyResources(workFolder, 1))
-        throw QuilloraError(Msg(MessageId::TemplateCopyFailed));
+        throw QuilloraError(msg(MessageId::FolderNotWritable, { QDir::toNativeSeparators(workFolder), folderProblem }));
+    if (!m_appResource->validateClasses(1))
+        throw QuilloraError(msg(MessageId::TemplateClassFileInvalid));
+    if (!m_appResource->copyResources(workFolder, 1))
+        throw QuilloraError(msg(MessageId::TemplateCopyFailed));
     // The signer starts now and reads its key while the manifest is written
     // (that tool leaves a core idle) and the photos are converted; it
     // touches the archive only when told to sign it.
-    m_signer = std::make_unique<TJarSigner>();
-    m_signer->startSigning(fPublishInfo.storeFile(), fPublishInfo.storePassword(), fPublishInfo.keyName(),
-        fPublishInfo.keyPassword(), workFolder + ExtractFileName(fPublishInfo.destPath()), fPublishInfo.destPath());
-    updateManifest(FappResource->getRootPath(), workFolder, publishId);
-    doPublishMessage(Msg(MessageId::ManifestWritten));
-    doPublishMessage(Msg(MessageId::AddingPhotos));
+    m_signer = std::make_unique<JarSigner>();
+    m_signer->startSigning(m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
+        m_publishInfo.keyPassword(), workFolder + extractFileName(m_publishInfo.destPath()), m_publishInfo.destPath());
+    updateManifest(m_appResource->getRootPath(), workFolder, publishId);
+    doPublishMessage(msg(MessageId::ManifestWritten));
+    doPublishMessage(msg(MessageId::AddingPhotos));
     copyResources(workFolder, publishId);
-    doPublishMessage(Msg(MessageId::PhotosAdded));
-    doPublishMessage(Msg(MessageId::Packing));
+    doPublishMessage(msg(MessageId::PhotosAdded));
+    doPublishMessage(msg(MessageId::Packing));
     QString packingProblem;
-    const QString archive = zipApplication(workFolder, fPublishInfo.destPath(), &packingProblem);
+    const QString archive = zipApplication(workFolder, m_publishInfo.destPath(), &packingProblem);
     if (archive.isEmpty()) {
         throw QuilloraError(packingProblem.isEmpty()
-                ? Msg(MessageId::PackingFailed)
-                : Msg(MessageId::PackingFailed) + QLatin1Char('\n') + packingProblem);
+                ? msg(MessageId::PackingFailed)
+                : msg(MessageId::PackingFailed) + QLatin1Char('\n') + packingProblem);
     }
-    doPublishMessage(Msg(MessageId::SigningWithKeyStore, { fPublishInfo.storeFile() }));
-    doPublishMessage(Msg(MessageId::SigningAndAligning));
+    doPublishMessage(msg(MessageId::SigningWithKeyStore, { m_publishInfo.storeFile() }));
+    doPublishMessage(msg(MessageId::SigningAndAligning));
     signApk(archive);
     if (QFileInfo::exists(workFolder))
-        DeleteFolderTree(workFolder);
-    return fPublishInfo.destPath();
+        deleteFolderTree(workFolder);
+    return m_publishInfo.destPath();
 }
 
 // ---------------------------------------------------------------------------
 
-TPhotoPublish::TPhotoPublish(
-    const TImageInfoList &images, TGetStrProc procMessage, const QList<QPair<QString, QString>> &phoneSettings)
-    : TPublish(std::move(procMessage)), FuserData(images), FphoneSettings(phoneSettings)
+PhotoPublish::PhotoPublish(
+    const ImageInfoList &images, TextCallback procMessage, const QList<QPair<QString, QString>> &phoneSettings)
+    : Publish(std::move(procMessage)), m_userData(images), m_phoneSettings(phoneSettings)
 { }
 
-void TPhotoPublish::InitAppSource(int appType)
+void PhotoPublish::initAppSource(int appType)
 {
-    TPublish::InitAppSource(appType);
-    FappResource = std::make_unique<TPhotoResource>();
+    Publish::initAppSource(appType);
+    m_appResource = std::make_unique<PhotoResource>();
 }
 
 namespace {
 
 bool namesNoSpace(const QString &reason)
 {
-    return reason == Msg(MessageId::DiskFull);
+    return reason == msg(MessageId::DiskFull);
 }
 
 } // namespace
@@ -328,7 +328,7 @@ struct ConversionPlan
     QString refusal;
 };
 
-ConversionPlan planConversion(TPhotoFile &photo, const QString &source, qint64 budget)
+ConversionPlan planConversion(PhotoFile &photo, const QString &source, qint64 budget)
 {
     ConversionPlan plan;
     QImageReader &reader = photo.reader();
@@ -338,17 +338,17 @@ ConversionPlan planConversion(TPhotoFile &photo, const QString &source, qint64 b
         return plan;
     // A picture larger than any camera makes is a damaged file or one made
     // to fill the memory: it is not decoded at all.
-    if (qint64(stored.width()) * stored.height() > TPhotoPublish::kMaxPhotoPixels) {
-        plan.refusal = Msg(MessageId::ReasonTooManyPixels,
-                           { stored.width(), stored.height(), int(TPhotoPublish::kMaxPhotoPixels / 1000000) })
-            + QLatin1Char('\n') + Msg(MessageId::AdviceDamagedPhoto);
+    if (qint64(stored.width()) * stored.height() > PhotoPublish::kMaxPhotoPixels) {
+        plan.refusal = msg(MessageId::ReasonTooManyPixels,
+                           { stored.width(), stored.height(), int(PhotoPublish::kMaxPhotoPixels / 1000000) })
+            + QLatin1Char('\n') + msg(MessageId::AdviceDamagedPhoto);
         return plan;
     }
     if (!photo.refusal().isEmpty()) {
-        plan.refusal = photo.refusal() + QLatin1Char('\n') + Msg(MessageId::AdviceDamagedPhoto);
+        plan.refusal = photo.refusal() + QLatin1Char('\n') + msg(MessageId::AdviceDamagedPhoto);
         return plan;
     }
-    const QSize wanted = WallpaperPhotoSize(stored);
+    const QSize wanted = wallpaperPhotoSize(stored);
     if (jpeg) {
         // A JPEG that shrinks to half its sides or less is decoded at 1/2,
         // 1/4 or 1/8 by the decoder itself (an exact size, so Qt adds no
@@ -363,7 +363,7 @@ ConversionPlan planConversion(TPhotoFile &photo, const QString &source, qint64 b
         // HEIC and AVIF are reduced in the coder's planes by the largest
         // power of two that keeps the target size (an exact size, which the
         // reader leaves as it is); the Hermite filter makes the rest.
-        const QSize reduced = THeifHandler::reducedSize(stored, THeifHandler::reductionFor(stored, wanted));
+        const QSize reduced = HeifHandler::reducedSize(stored, HeifHandler::reductionFor(stored, wanted));
         if (reduced != stored)
             reader.setScaledSize(reduced);
     } else if (photo.isWebp() && wanted != stored) {
@@ -383,7 +383,7 @@ ConversionPlan planConversion(TPhotoFile &photo, const QString &source, qint64 b
     // the picture, a 32-bit copy, the white background under transparency
     // and the resampling passes (the HEIF reader keeps the file meanwhile).
     const QSize decoded = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
-    const QSize written = WallpaperPhotoSize(decoded);
+    const QSize written = wallpaperPhotoSize(decoded);
     const QImage::Format format = photo.imageFormat();
     const bool thirtyTwoBits = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
         || (jpeg && format == QImage::Format_Grayscale8);
@@ -391,69 +391,69 @@ ConversionPlan planConversion(TPhotoFile &photo, const QString &source, qint64 b
     if (photo.decodeBytes() < 0)
         return plan;
     const qint64 decoding = photo.decodeBytes() + (jpeg ? fileBytes : 0);
-    const qint64 afterwards = (photo.isHeif() ? fileBytes : 0) + ImageBytes(decoded, format)
-        + (thirtyTwoBits ? 0 : ImageBytes(decoded))
-        + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : ImageBytes(decoded))
-        + ImageBytes(QSize(decoded.width(), written.height())) + ImageBytes(written);
+    const qint64 afterwards = (photo.isHeif() ? fileBytes : 0) + imageBytes(decoded, format)
+        + (thirtyTwoBits ? 0 : imageBytes(decoded))
+        + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : imageBytes(decoded))
+        + imageBytes(QSize(decoded.width(), written.height())) + imageBytes(written);
     plan.memory = qMax(decoding, afterwards);
     if (plan.memory > budget) {
         plan.refusal =
-            Msg(MessageId::ReasonConversionMemory,
+            msg(MessageId::ReasonConversionMemory,
                 { stored.width(), stored.height(), int((plan.memory + (1 << 20) - 1) >> 20), int(budget >> 20) })
-            + QLatin1Char('\n') + Msg(MessageId::AdviceSmallerPhoto);
+            + QLatin1Char('\n') + msg(MessageId::AdviceSmallerPhoto);
     }
     return plan;
 }
 
 } // namespace
 
-QString TPhotoPublish::conversionProblem(const QString &source)
+QString PhotoPublish::conversionProblem(const QString &source)
 {
-    TPhotoFile photo(source);
+    PhotoFile photo(source);
     if (!photo.isOpen())
         return {};
     return planConversion(photo, source, ConversionMemoryBudget).refusal;
 }
 
-void TPhotoPublish::convertImage(const QString &source, const QString &target, TMemoryBudget *budget, QString *warning)
+void PhotoPublish::convertImage(const QString &source, const QString &target, MemoryBudget *budget, QString *warning)
 {
     if (!QFileInfo::exists(source))
-        throw QuilloraError(Msg(MessageId::PhotoMissing, { source }));
+        throw QuilloraError(msg(MessageId::PhotoMissing, { source }));
     // The numbered text stays as it was; the line after it says why, in the
     // decoder's or the system's own words.
     auto failure = [&](int code, const QString &reason) {
-        return QuilloraError(Msg(MessageId::PhotoNotConverted, { source, target, code }) + QLatin1Char('\n') + reason);
+        return QuilloraError(msg(MessageId::PhotoNotConverted, { source, target, code }) + QLatin1Char('\n') + reason);
     };
     // A named pipe or a device would block the decoder or feed it forever.
     if (!QFileInfo(source).isFile())
-        throw failure(EIO, Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) }));
+        throw failure(EIO, msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) }));
 
     // Only a regular file is opened, without waiting, so nothing swapped in
     // after the check above can block; its header tells the size before any
     // pixel is decoded.
-    TPhotoFile photo(source);
+    PhotoFile photo(source);
     if (!photo.isOpen())
-        throw failure(ENOENT, Msg(MessageId::PhotoUnreadable, { photo.reason() }));
+        throw failure(ENOENT, msg(MessageId::PhotoUnreadable, { photo.reason() }));
     QImageReader &reader = photo.reader();
     const bool jpeg = reader.format() == "jpeg";
     const QSize stored = photo.storedSize();
-    TMemoryBudget ownBudget(ConversionMemoryBudget);
-    TMemoryBudget &shared = budget ? *budget : ownBudget;
+    MemoryBudget ownBudget(ConversionMemoryBudget);
+    MemoryBudget &shared = budget ? *budget : ownBudget;
     // The list said so before: the same words say it again here.
     const ConversionPlan plan = planConversion(photo, source, shared.total());
     if (!plan.refusal.isEmpty()) {
-        throw QuilloraError(Msg(MessageId::PhotoNotReadable,
+        throw QuilloraError(msg(MessageId::PhotoNotReadable,
             { QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source), plan.refusal) }));
     }
     const qint64 memory = qMax<qint64>(0, plan.memory);
     // A file that does not tell its size fails in the decoder below.
     if (plan.memory >= 0 && !shared.acquire(memory)) {
-        throw QuilloraError(Msg(MessageId::PhotoNotReadable,
+        throw QuilloraError(msg(MessageId::PhotoNotReadable,
             { QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(source),
-                Msg(MessageId::ReasonConversionMemory,
+                msg(MessageId::ReasonConversionMemory,
                     { stored.width(), stored.height(), int(memory >> 20), int(shared.total() >> 20) })) }));
     }
-    const TMemoryBudget::Share share(shared, memory);
+    const MemoryBudget::Share share(shared, memory);
 
     // JPEG photos, nearly all of a wallpaper, go straight through
     // libjpeg-turbo at the reduced size found above, in the image's own pixel
@@ -471,12 +471,12 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
         // cannot be read whole goes the general way, which says why.
         QFile file;
         JpegCodec::Header header;
-        const QByteArray data = OpenRegularFile(file, source) ? file.readAll() : QByteArray();
+        const QByteArray data = openRegularFile(file, source) ? file.readAll() : QByteArray();
         if (file.error() == QFileDevice::NoError && data.size() == file.size()) {
             if (JpegCodec::readHeader(data, &header)) {
-                image = JpegCodec::decode(data, jpegReduction(stored, WallpaperPhotoSize(stored)), nullptr, &damaged,
+                image = JpegCodec::decode(data, jpegReduction(stored, wallpaperPhotoSize(stored)), nullptr, &damaged,
                     plan.memory >= 0 ? memory : 0, &damage);
-                image = OrientedImage(image, reader.transformation());
+                image = orientedImage(image, reader.transformation());
                 decoderJudged = !image.isNull();
             }
         }
@@ -485,15 +485,15 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
         image = photo.read(shared.total());
     if (image.isNull())
         throw failure(reader.error() == QImageReader::FileNotFoundError ? ENOENT : EIO,
-            Msg(MessageId::PhotoUndecodable, { photo.reason() }));
+            msg(MessageId::PhotoUndecodable, { photo.reason() }));
     // The decoder fills what a cut-off or corrupt JPEG lacks and goes on:
     // the photo is named, with the decoder's words where the file is whole.
     if (jpeg && warning) {
-        const bool complete = (decoderJudged && !damaged) || IsCompleteJpeg(source);
+        const bool complete = (decoderJudged && !damaged) || isCompleteJpeg(source);
         if (!complete)
-            *warning = Msg(MessageId::PhotoDamaged, { source });
+            *warning = msg(MessageId::PhotoDamaged, { source });
         else if (damaged)
-            *warning = Msg(MessageId::PhotoDamagedData, { source, damage });
+            *warning = msg(MessageId::PhotoDamagedData, { source, damage });
     }
     if (image.format() != QImage::Format_Grayscale8 || !jpeg)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -509,26 +509,26 @@ void TPhotoPublish::convertImage(const QString &source, const QString &target, T
     }
     // The size follows the photo as stored (turned by its orientation), not
     // the reduced decode.
-    QSize size = stored.isValid() ? WallpaperPhotoSize(stored) : WallpaperPhotoSize(image.size());
+    QSize size = stored.isValid() ? wallpaperPhotoSize(stored) : wallpaperPhotoSize(image.size());
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         size.transpose();
-    image = HermiteResample(image, size);
+    image = hermiteResample(image, size);
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        throw failure(EACCES, WriteFailureReason(file));
+        throw failure(EACCES, writeFailureReason(file));
     QString encoderReason;
     if (!JpegCodec::encode(image, &file, 80, jpeg && progressive, &encoderReason)) {
-        const QString reason = WriteFailureReason(file, encoderReason);
+        const QString reason = writeFailureReason(file, encoderReason);
         throw failure(namesNoSpace(reason) ? ENOSPC : EIO, reason);
     }
-    if (!CommitSaveFile(file)) {
-        const QString reason = WriteFailureReason(file);
+    if (!commitSaveFile(file)) {
+        const QString reason = writeFailureReason(file);
         throw failure(namesNoSpace(reason) ? ENOSPC : EIO, reason);
     }
 }
 
-QByteArray TPhotoPublish::conversionRule()
+QByteArray PhotoPublish::conversionRule()
 {
     // Version 1: the pixel cap, the Hermite filter from the decoder's
     // reduction, quality 80, progressive where the source is, the EXIF
@@ -557,14 +557,14 @@ QByteArray fileStamp(const QString &path)
 // content by the same rule; true when it came from the cache. A photo that
 // is damaged, or changed while it was converted, is not kept.
 bool convertThroughCache(
-    const ConversionCache &cache, const QString &source, const QString &target, TMemoryBudget *budget, QString *warning)
+    const ConversionCache &cache, const QString &source, const QString &target, MemoryBudget *budget, QString *warning)
 {
     const QByteArray before = fileStamp(source);
     const QByteArray key =
-        cache.isValid() ? ConversionCache::keyOf(source, TPhotoPublish::conversionRule()) : QByteArray();
+        cache.isValid() ? ConversionCache::keyOf(source, PhotoPublish::conversionRule()) : QByteArray();
     if (!key.isEmpty() && cache.fetch(key, target))
         return true;
-    TPhotoPublish::convertImage(source, target, budget, warning);
+    PhotoPublish::convertImage(source, target, budget, warning);
     if (!key.isEmpty() && warning->isEmpty() && !before.isEmpty() && fileStamp(source) == before)
         cache.store(key, target);
     return false;
@@ -572,11 +572,11 @@ bool convertThroughCache(
 
 } // namespace
 
-void TPhotoPublish::copyResources(const QString &appTempPath, const QString &publishId)
+void PhotoPublish::copyResources(const QString &appTempPath, const QString &publishId)
 {
-    TPublish::copyResources(appTempPath, publishId);
-    const QString assets = AddTrailingBackslash(AddTrailingBackslash(appTempPath) + QStringLiteral("assets"));
-    const int count = FuserData.imageCount();
+    Publish::copyResources(appTempPath, publishId);
+    const QString assets = addTrailingBackslash(addTrailingBackslash(appTempPath) + QStringLiteral("assets"));
+    const int count = m_userData.imageCount();
 
     // The photos that exist are converted on all cores, one photo per core,
     // taken in list order, all together within one memory budget; the
@@ -588,10 +588,10 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
         QString target;
     };
     std::vector<Job> jobs;
-    TImageInfoList written;
+    ImageInfoList written;
     QStringList missing;
     for (int i = 0; i < count; ++i) {
-        TImageInfo entry(FuserData.getImage(i));
+        ImageInfo entry(m_userData.getImage(i));
         const QString path = entry.resourceImage();
         // An entry without a path stays an empty entry. A photo whose file
         // is gone fails the build: a wallpaper silently short of a photo is
@@ -611,13 +611,13 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
         written.addImage(entry);
     }
     if (!missing.isEmpty())
-        throw QuilloraError(Msg(MessageId::PhotosMissingFromBuild, { missing.join(QLatin1Char('\n')) }));
+        throw QuilloraError(msg(MessageId::PhotosMissingFromBuild, { missing.join(QLatin1Char('\n')) }));
 
     // Photos are taken in list order from one counter, so a photo has
     // started exactly when the counter has passed it; this thread converts
     // too and sends the lines of the started photos between its own.
     std::atomic<size_t> next{ 0 };
-    TMemoryBudget budget(ConversionMemoryBudget);
+    MemoryBudget budget(ConversionMemoryBudget);
     // Photos an earlier build converted, unchanged since, are taken as they were.
     const ConversionCache cache;
     std::atomic<int> fromCache{ 0 };
@@ -641,7 +641,7 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
     auto announce = [&] {
         for (const size_t started = qMin(next.load(), jobs.size()); announced < started; ++announced)
             doPublishMessage(
-                Msg(MessageId::AddingPhotoToBuild, { jobs[announced].source, jobs[announced].position, count }));
+                msg(MessageId::AddingPhotoToBuild, { jobs[announced].source, jobs[announced].position, count }));
     };
     const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
     // Threads of their own: Qt's painter fills large areas on the global
@@ -666,5 +666,5 @@ void TPhotoPublish::copyResources(const QString &appTempPath, const QString &pub
         if (!warning.isEmpty())
             doPublishMessage(warning);
     }
-    written.saveToFile(assets + QStringLiteral("images.xml"), FphoneSettings);
+    written.saveToFile(assets + QStringLiteral("images.xml"), m_phoneSettings);
 }

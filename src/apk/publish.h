@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class TJarSigner;
+class JarSigner;
 
 /**
  * The build pipeline: from a template and the wallpaper to a signed,
@@ -22,14 +22,14 @@ class TJarSigner;
  * work area: the patched manifest, the work folder, the temporary APK),
  * which no other build shares and which is removed with the pipeline.
  */
-class TPublish
+class Publish
 {
 public:
-    explicit TPublish(TGetStrProc procMessage);
-    virtual ~TPublish();
+    explicit Publish(TextCallback procMessage);
+    virtual ~Publish();
 
-    TPublishInfo &publishInfo() { return fPublishInfo; }
-    const TPublishInfo &publishInfo() const { return fPublishInfo; }
+    PublishInfo &publishInfo() { return m_publishInfo; }
+    const PublishInfo &publishInfo() const { return m_publishInfo; }
 
     /**
      * Runs the pipeline; returns destPath. A package name Android refuses
@@ -37,7 +37,7 @@ public:
      * that is unusual (see labelProblem and the others) is built as it is,
      * with a progress line saying so.
      */
-    QString PublishApplication(int appType, const QString &publishId);
+    QString publishApplication(int appType, const QString &publishId);
 
     /**
      * This pipeline's folder in the scratch folder, made on first use and
@@ -46,13 +46,13 @@ public:
      */
     QString workArea();
     /** The temporary APK in the work area. */
-    QString tempApkFile() { return workArea() + QStringLiteral("temp_applicaiton_package.apk"); }
+    QString tempApkFile() { return workArea() + QStringLiteral("temp_application_package.apk"); }
 
     /** Sends one line to the progress callback, when set. */
     void doPublishMessage(const QString &text) const;
 
     /** The template in use, once the build has started. */
-    const TAppResource *appResource() const { return FappResource.get(); }
+    const AppResource *appResource() const { return m_appResource.get(); }
 
     /**
      * Why Android would refuse this package name, or an empty text when it is
@@ -80,7 +80,7 @@ public:
     static QString versionNameProblem(const QString &versionName);
 
 protected:
-    virtual void InitAppSource(int appType);
+    virtual void initAppSource(int appType);
     /** Makes sure the work folder's assets/ exists; subclasses add their content. */
     virtual void copyResources(const QString &appTempPath, const QString &publishId);
     /**
@@ -90,30 +90,30 @@ protected:
      */
     QString prepareManifest(const QString &templateFolder, QString *reason = nullptr);
 
-    std::unique_ptr<TAppResource> FappResource;
+    std::unique_ptr<AppResource> m_appResource;
 
 private:
     void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId);
     void signApk(const QString &archive);
 
-    TPublishInfo fPublishInfo;
-    TGetStrProc FOnPublishMessage;
-    std::unique_ptr<ScratchArea> FworkArea;
+    PublishInfo m_publishInfo;
+    TextCallback m_onPublishMessage;
+    std::unique_ptr<ScratchArea> m_workArea;
     /** Started while the photos are converted, so its start-up costs the build nothing. */
-    std::unique_ptr<TJarSigner> m_signer;
+    std::unique_ptr<JarSigner> m_signer;
 };
 
 /**
  * The photo wallpaper pipeline: the Glimset template with the wallpaper's
  * photos converted into assets/ as image1.jpg, image2.jpg ... and their
  * list "images.xml", each entry with its framing, and the phone's settings
- * the wallpaper starts with (TWallpaperIdentity::phoneSettings) as
+ * the wallpaper starts with (WallpaperIdentity::phoneSettings) as
  * attributes of the list's document element.
  */
-class TPhotoPublish : public TPublish
+class PhotoPublish : public Publish
 {
 public:
-    TPhotoPublish(const TImageInfoList &images, TGetStrProc procMessage,
+    PhotoPublish(const ImageInfoList &images, TextCallback procMessage,
         const QList<QPair<QString, QString>> &phoneSettings = {});
 
     /** The memory all conversions of one build may take together. */
@@ -149,7 +149,7 @@ public:
      * named in warning (PhotoDamaged, PhotoDamagedData).
      */
     static void convertImage(
-        const QString &source, const QString &target, TMemoryBudget *budget = nullptr, QString *warning = nullptr);
+        const QString &source, const QString &target, MemoryBudget *budget = nullptr, QString *warning = nullptr);
 
     /**
      * The conversion's rule and settings in words: the conversion cache keys
@@ -162,11 +162,11 @@ public:
     int photosFromCache() const { return m_photosFromCache; }
 
 protected:
-    void InitAppSource(int appType) override;
+    void initAppSource(int appType) override;
     void copyResources(const QString &appTempPath, const QString &publishId) override;
 
 private:
-    TImageInfoList FuserData;
-    QList<QPair<QString, QString>> FphoneSettings;
+    ImageInfoList m_userData;
+    QList<QPair<QString, QString>> m_phoneSettings;
     int m_photosFromCache = 0;
 };

@@ -3,49 +3,49 @@
 #include <QString>
 
 /** The parameters of one build: the package's identity, the signing key and where the APK goes. */
-class TPublishInfo
+class PublishInfo
 {
 public:
-    const QString &keyName() const { return FkeyName; }
-    void setKeyName(const QString &value) { FkeyName = value; }
-    const QString &versionName() const { return FversionName; }
-    void setVersionName(const QString &value) { FversionName = value; }
-    qint32 versionCode() const { return FversionCode; }
-    void setVersionCode(qint32 value) { FversionCode = value; }
+    const QString &keyName() const { return m_keyName; }
+    void setKeyName(const QString &value) { m_keyName = value; }
+    const QString &versionName() const { return m_versionName; }
+    void setVersionName(const QString &value) { m_versionName = value; }
+    qint32 versionCode() const { return m_versionCode; }
+    void setVersionCode(qint32 value) { m_versionCode = value; }
     /** Leading part of the package name; its blanks are removed when it is used. */
-    const QString &packagePrefix() const { return FpackagePrefix; }
-    void setPackagePrefix(const QString &value) { FpackagePrefix = value; }
-    const QString &packageName() const { return FpackageName; }
-    void setPackageName(const QString &value) { FpackageName = value; }
+    const QString &packagePrefix() const { return m_packagePrefix; }
+    void setPackagePrefix(const QString &value) { m_packagePrefix = value; }
+    const QString &packageName() const { return m_packageName; }
+    void setPackageName(const QString &value) { m_packageName = value; }
     /** The finished APK; its file name also names the unsigned archive. */
-    const QString &destPath() const { return FdestPath; }
-    void setDestPath(const QString &value) { FdestPath = value; }
-    const QString &storePassword() const { return FstorePassword; }
-    void setStorePassword(const QString &value) { FstorePassword = value; }
-    const QString &keyPassword() const { return FkeyPassword; }
-    void setKeyPassword(const QString &value) { FkeyPassword = value; }
-    const QString &appName() const { return FappName; }
-    void setAppName(const QString &value) { FappName = value; }
-    const QString &storeFile() const { return FstoreFile; }
-    void setStoreFile(const QString &value) { FstoreFile = value; }
+    const QString &destPath() const { return m_destPath; }
+    void setDestPath(const QString &value) { m_destPath = value; }
+    const QString &storePassword() const { return m_storePassword; }
+    void setStorePassword(const QString &value) { m_storePassword = value; }
+    const QString &keyPassword() const { return m_keyPassword; }
+    void setKeyPassword(const QString &value) { m_keyPassword = value; }
+    const QString &appName() const { return m_appName; }
+    void setAppName(const QString &value) { m_appName = value; }
+    const QString &storeFile() const { return m_storeFile; }
+    void setStoreFile(const QString &value) { m_storeFile = value; }
 
     /** The Android package: the prefix without blanks, ".", the name. */
     QString fullPackageName() const
     {
-        QString prefix = FpackagePrefix;
+        QString prefix = m_packagePrefix;
         prefix.remove(QLatin1Char(' '));
-        return prefix + QLatin1Char('.') + FpackageName;
+        return prefix + QLatin1Char('.') + m_packageName;
     }
 
 private:
-    QString FkeyName;
-    QString FversionName = QStringLiteral("1.0");
-    qint32 FversionCode = 1;
-    QString FpackagePrefix;
-    QString FpackageName;
-    QString FdestPath;
-    QString FstorePassword;
-    QString FkeyPassword;
-    QString FappName;
-    QString FstoreFile;
+    QString m_keyName;
+    QString m_versionName = QStringLiteral("1.0");
+    qint32 m_versionCode = 1;
+    QString m_packagePrefix;
+    QString m_packageName;
+    QString m_destPath;
+    QString m_storePassword;
+    QString m_keyPassword;
+    QString m_appName;
+    QString m_storeFile;
 };

@@ -349,12 +349,12 @@ QImage resampleImage(const QImage &image, const QSize &size, bool vector)
 
 } // namespace
 
-QImage HermiteResample(const QImage &image, const QSize &size)
+QImage hermiteResample(const QImage &image, const QSize &size)
 {
     return resampleImage(image, size, true);
 }
 
-QImage HermiteResampleScalar(const QImage &image, const QSize &size)
+QImage hermiteResampleScalar(const QImage &image, const QSize &size)
 {
     return resampleImage(image, size, false);
 }

@@ -10,10 +10,10 @@
  * (1, 0), so it would copy its input. The result is Format_RGB32 (or
  * Grayscale8 for a grey image).
  */
-QImage HermiteResample(const QImage &image, const QSize &size);
+QImage hermiteResample(const QImage &image, const QSize &size);
 
 /**
  * The same resampling without vector instructions: the vector code must
  * give the very same bytes, which the tests hold it to.
  */
-QImage HermiteResampleScalar(const QImage &image, const QSize &size);
+QImage hermiteResampleScalar(const QImage &image, const QSize &size);

@@ -30,7 +30,7 @@ constexpr unsigned long kExitWaitMs = 2000;
 // How long a listing waits for the server start still under way.
 constexpr int kServerStartWaitMs = 10000;
 
-QString deviceLabel(const TStringMap &properties);
+QString deviceLabel(const StringMap &properties);
 
 enum class StateKind { Ready, Unauthorized, Offline, NoPermissions, Other };
 
@@ -53,11 +53,11 @@ QString stateWord(const QString &state)
 {
     switch (stateKind(state)) {
     case StateKind::Unauthorized:
-        return Msg(MessageId::DeviceStateUnauthorized);
+        return msg(MessageId::DeviceStateUnauthorized);
     case StateKind::Offline:
-        return Msg(MessageId::DeviceStateOffline);
+        return msg(MessageId::DeviceStateOffline);
     case StateKind::NoPermissions:
-        return Msg(MessageId::DeviceStateNoPermissions);
+        return msg(MessageId::DeviceStateNoPermissions);
     default:
         return state;
     }
@@ -70,18 +70,18 @@ QString stateWord(const QString &state)
  * A device that does not answer the property question is listed as not
  * answering rather than failing the whole listing.
  */
-QList<TDevice> readDevices(const PhoneBridgeSetup &bridge, const std::atomic<bool> *stop)
+QList<Device> readDevices(const PhoneBridgeSetup &bridge, const std::atomic<bool> *stop)
 {
-    const ProcessResult listing = RunAndCapture(bridge.program, { QStringLiteral("devices") }, bridge.folder,
+    const ProcessResult listing = runAndCapture(bridge.program, { QStringLiteral("devices") }, bridge.folder,
         bridge.processEnvironment(), ToolTime::kQuestionMs, stop);
     if (listing.exitCode != 0) {
-        throw QuilloraError(Msg(MessageId::DevicesListFailed, { qint32(listing.exitCode), listing.output.trimmed() }));
+        throw QuilloraError(msg(MessageId::DevicesListFailed, { qint32(listing.exitCode), listing.output.trimmed() }));
     }
-    QList<TDevice> devices = parseDeviceListing(listing.output);
-    for (TDevice &device : devices) {
+    QList<Device> devices = parseDeviceListing(listing.output);
+    for (Device &device : devices) {
         if (device.isReady()) {
             try {
-                const ProcessResult properties = RunAndCapture(bridge.program,
+                const ProcessResult properties = runAndCapture(bridge.program,
                     { QStringLiteral("-s"), device.serial, QStringLiteral("shell"), QStringLiteral("getprop") },
                     bridge.folder, bridge.processEnvironment(), ToolTime::kQuestionMs, stop);
                 device.label = deviceLabel(parseProperties(properties.output));
@@ -92,32 +92,32 @@ QList<TDevice> readDevices(const PhoneBridgeSetup &bridge, const std::atomic<boo
                 device.state = QStringLiteral("offline");
             }
         }
-        device.label = Msg(MessageId::DeviceWithState, { device.serial, stateWord(device.state) });
+        device.label = msg(MessageId::DeviceWithState, { device.serial, stateWord(device.state) });
     }
     return devices;
 }
 
-QString deviceLabel(const TStringMap &properties)
+QString deviceLabel(const StringMap &properties)
 {
     // One arg() call with three values, so a "%1" inside a value stays text.
     return QStringLiteral("%1 %2 (Android %3)")
-        .arg(properties.Get(QStringLiteral("ro.product.brand")), properties.Get(QStringLiteral("ro.product.model")),
-            properties.Get(QStringLiteral("ro.build.version.release")));
+        .arg(properties.get(QStringLiteral("ro.product.brand")), properties.get(QStringLiteral("ro.product.model")),
+            properties.get(QStringLiteral("ro.build.version.release")));
 }
 
 } // namespace
 
 const char *const kWallpaperServiceClass = "com.lumra.glimset.GlimsetService";
 
-QString WallpaperComponent(const QString &packageName)
+QString wallpaperComponent(const QString &packageName)
 {
     return packageName + QLatin1Char('/') + QLatin1String(kWallpaperServiceClass);
 }
 
-QString OpenWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &serial, const QString &component)
+QString openWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &serial, const QString &component)
 {
     try {
-        const ProcessResult result = RunAndCapture(bridge.program,
+        const ProcessResult result = runAndCapture(bridge.program,
             { QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("am"), QStringLiteral("start"),
                 QStringLiteral("-a"), QStringLiteral("android.service.wallpaper.CHANGE_LIVE_WALLPAPER"),
                 QStringLiteral("--ecn"), QStringLiteral("android.service.wallpaper.extra.LIVE_WALLPAPER_COMPONENT"),
@@ -127,17 +127,17 @@ QString OpenWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &seri
         // screen: its words say so.
         const QString output = result.output.trimmed();
         if (result.exitCode != 0 || output.contains(QLatin1String("Error")))
-            return output.isEmpty() ? Msg(MessageId::PreviewNotOpened, { qint32(result.exitCode) }) : output;
+            return output.isEmpty() ? msg(MessageId::PreviewNotOpened, { qint32(result.exitCode) }) : output;
         return QString();
     } catch (const QuilloraError &error) {
         return error.message();
     }
 }
 
-TStringMap parseProperties(const QString &output)
+StringMap parseProperties(const QString &output)
 {
-    TStringMap properties;
-    const QStringList lines = SplitLines(output);
+    StringMap properties;
+    const QStringList lines = splitLines(output);
     for (const QString &line : lines) {
         const QStringList parts = line.split(QStringLiteral(": "));
         if (parts.size() != 2)
@@ -146,17 +146,17 @@ TStringMap parseProperties(const QString &output)
         QString value = parts.at(1);
         key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
         value.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        properties.Put(key, value);
+        properties.put(key, value);
     }
     return properties;
 }
 
-QList<TDevice> parseDeviceListing(const QString &output)
+QList<Device> parseDeviceListing(const QString &output)
 {
     // The first line is the tool's header; lines printed while the server
     // starts hold no tab and give no serial.
-    QList<TDevice> devices;
-    const QStringList lines = SplitLines(output);
+    QList<Device> devices;
+    const QStringList lines = splitLines(output);
     for (int i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const int tab = line.indexOf(QLatin1Char('\t'));
@@ -166,25 +166,25 @@ QList<TDevice> parseDeviceListing(const QString &output)
     return devices;
 }
 
-QString DeviceAdvice(const TDevice &device)
+QString deviceAdvice(const Device &device)
 {
     const QString label = device.label.isEmpty() ? device.serial : device.label;
     switch (stateKind(device.state)) {
     case StateKind::Ready:
         return QString();
     case StateKind::Unauthorized:
-        return Msg(MessageId::AdviceUnauthorized, { label });
+        return msg(MessageId::AdviceUnauthorized, { label });
     case StateKind::Offline:
-        return Msg(MessageId::AdviceOffline, { label });
+        return msg(MessageId::AdviceOffline, { label });
     case StateKind::NoPermissions:
-        return Msg(MessageId::AdviceNoPermissions, { label });
+        return msg(MessageId::AdviceNoPermissions, { label });
     case StateKind::Other:
         break;
     }
-    return Msg(MessageId::AdviceOtherState, { label, device.state });
+    return msg(MessageId::AdviceOtherState, { label, device.state });
 }
 
-QString InstallAdvice(const QString &output)
+QString installAdvice(const QString &output)
 {
     struct Case
     {
@@ -214,96 +214,96 @@ QString InstallAdvice(const QString &output)
         if (phoneAnswered && entry.message == MessageId::InstallAdviceConnection)
             continue;
         if (output.contains(QLatin1String(entry.words), Qt::CaseInsensitive))
-            return Msg(entry.message);
+            return msg(entry.message);
     }
     return QString();
 }
 
 // ---------------------------------------------------------------------------
 
-TInstallThread::TInstallThread(
+InstallThread::InstallThread(
     const PhoneBridgeSetup &bridge, const QString &deviceName, const QString &apkFile, QObject *parent)
     : QThread(parent)
-    , FdeviceName(deviceName)
-    , FapkFile(apkFile)
+    , m_deviceName(deviceName)
+    , m_apkFile(apkFile)
     , m_bridge(bridge)
-    , Farea(std::make_unique<ScratchArea>(QStringLiteral("install")))
+    , m_area(std::make_unique<ScratchArea>(QStringLiteral("install")))
 {
     // The package is linked, or else copied, into the install's own folder
     // here, before the build that made it ends and removes its folder.
-    if (Farea->isValid()) {
-        const QString copy = Farea->path() + QStringLiteral("install.apk");
-        if (::link(QFile::encodeName(FapkFile).constData(), QFile::encodeName(copy).constData()) != 0) {
-            QFile source(FapkFile);
+    if (m_area->isValid()) {
+        const QString copy = m_area->path() + QStringLiteral("install.apk");
+        if (::link(QFile::encodeName(m_apkFile).constData(), QFile::encodeName(copy).constData()) != 0) {
+            QFile source(m_apkFile);
             if (!source.copy(copy))
-                FcopyError = Msg(MessageId::InstallCopyFailed, { FapkFile, copy, source.errorString() });
+                m_copyError = msg(MessageId::InstallCopyFailed, { m_apkFile, copy, source.errorString() });
         }
     }
     start();
 }
 
-TInstallThread::~TInstallThread()
+InstallThread::~InstallThread()
 {
     wait();
 }
 
-void TInstallThread::run()
+void InstallThread::run()
 {
     installApk();
 }
 
-void TInstallThread::installApk()
+void InstallThread::installApk()
 {
-    Ffinished.store(false, std::memory_order_relaxed);
+    m_finished.store(false, std::memory_order_relaxed);
     QString messages;
     try {
         // "-s" with an empty serial means "the only device" to adb: an
         // install meant for a device that has gone must not land on another.
-        if (FdeviceName.isEmpty())
-            throw QuilloraError(Msg(MessageId::InstallDeviceGone));
-        if (!Farea->isValid())
-            throw QuilloraError(Farea->errorString());
+        if (m_deviceName.isEmpty())
+            throw QuilloraError(msg(MessageId::InstallDeviceGone));
+        if (!m_area->isValid())
+            throw QuilloraError(m_area->errorString());
         // A copy under a plain name keeps the tool away from unusual
         // characters in the package's own path.
-        const QString copy = Farea->path() + QStringLiteral("install.apk");
+        const QString copy = m_area->path() + QStringLiteral("install.apk");
         // A failed copy stops here: the folder is the install's own, so no
         // old copy can ever be installed in place of the package just built.
-        if (!FcopyError.isEmpty())
-            throw QuilloraError(FcopyError);
-        messages = RunAndCapture(m_bridge.program,
-            { QStringLiteral("-s"), FdeviceName, QStringLiteral("install"), QStringLiteral("-r"), copy },
-            m_bridge.folder, m_bridge.processEnvironment(), ToolTime::kInstallMs, &Fcancel)
+        if (!m_copyError.isEmpty())
+            throw QuilloraError(m_copyError);
+        messages = runAndCapture(m_bridge.program,
+            { QStringLiteral("-s"), m_deviceName, QStringLiteral("install"), QStringLiteral("-r"), copy },
+            m_bridge.folder, m_bridge.processEnvironment(), ToolTime::kInstallMs, &m_cancel)
                        .output;
         // The bridge's own words stay; one line says what to do about them.
-        const QString advice = InstallAdvice(messages);
+        const QString advice = installAdvice(messages);
         if (!advice.isEmpty())
             messages = messages.trimmed() + QLatin1Char('\n') + advice;
     } catch (const ToolCancelled &) {
-        messages = Msg(MessageId::InstallCancelled);
+        messages = msg(MessageId::InstallCancelled);
     } catch (const QuilloraError &error) {
-        messages = Msg(MessageId::InstallFailed, { error.message() });
+        messages = msg(MessageId::InstallFailed, { error.message() });
     } catch (const std::exception &error) {
-        messages = Msg(MessageId::InstallFailed, { QString::fromLocal8Bit(error.what()) });
+        messages = msg(MessageId::InstallFailed, { QString::fromLocal8Bit(error.what()) });
     }
-    Fmessages = messages;
-    Ffinished.store(true, std::memory_order_release);
+    m_messages = messages;
+    m_finished.store(true, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
 
-TAdbTool::TAdbTool(const PhoneBridgeSetup &setup, QObject *parent) : QObject(parent), m_setup(setup)
+AdbTool::AdbTool(const PhoneBridgeSetup &setup, QObject *parent) : QObject(parent), m_setup(setup)
 {
     startAdb();
 }
 
-TAdbTool::~TAdbTool()
+AdbTool::~AdbTool()
 {
-    delete Ftimer;
-    Ftimer = nullptr;
-    FOnInstallFinished = nullptr;
-    Fflags->stop.store(true);
-    if (Fthread)
-        Fthread->cancel();
+    delete m_timer;
+    m_timer = nullptr;
+    m_onInstallFinished = nullptr;
+    m_flags->stop.store(true);
+    if (m_thread)
+        m_thread->cancel();
     // The server start is a client asking for the device list; ending it
     // leaves a server it started running, to be ended below.
     if (m_serverStart->state() != QProcess::NotRunning) {
@@ -317,9 +317,9 @@ TAdbTool::~TAdbTool()
     // by signal rather than by the tool's own shutdown. Only a server this
     // program set out to start is ended, and a bridge that hangs is given
     // seconds, not the program's life.
-    if (FinitFlag) {
+    if (m_initFlag) {
         try {
-            RunAndCapture(m_setup.program, { QStringLiteral("kill-server") }, m_setup.folder,
+            runAndCapture(m_setup.program, { QStringLiteral("kill-server") }, m_setup.folder,
                 m_setup.processEnvironment(), ToolTime::kStopServerMs);
         } catch (const QuilloraError &) {
             // The tool has gone since the start, or hung and was stopped.
@@ -329,27 +329,27 @@ TAdbTool::~TAdbTool()
     // Their tools were told to stop and are killed within a tenth of a
     // second. Should a thread still not return, it is left to the end of
     // the process rather than destroyed while it runs.
-    if (Fthread) {
-        if (Fthread->wait(kExitWaitMs))
-            delete Fthread;
-        Fthread = nullptr;
+    if (m_thread) {
+        if (m_thread->wait(kExitWaitMs))
+            delete m_thread;
+        m_thread = nullptr;
     }
-    if (FlistThread) {
-        FlistThread->disconnect(this);
-        if (FlistThread->wait(kExitWaitMs))
-            delete FlistThread;
-        FlistThread = nullptr;
+    if (m_listThread) {
+        m_listThread->disconnect(this);
+        if (m_listThread->wait(kExitWaitMs))
+            delete m_listThread;
+        m_listThread = nullptr;
     }
 }
 
-void TAdbTool::startAdb()
+void AdbTool::startAdb()
 {
     // Only makes sure the server runs before the first listing; a tool that
     // cannot be started shows up, with its reason, at that listing. Nothing
     // reads its output, so it goes nowhere rather than into the program's.
     m_serverStart = new QProcess(this);
     // A bridge that hangs goes with the program, however the program ends.
-    TieToStartingThread(*m_serverStart);
+    tieToStartingThread(*m_serverStart);
     m_serverStart->setWorkingDirectory(m_setup.folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &setting : m_setup.processEnvironment())
@@ -358,14 +358,14 @@ void TAdbTool::startAdb()
     m_serverStart->setStandardInputFile(QProcess::nullDevice());
     m_serverStart->setStandardOutputFile(QProcess::nullDevice());
     m_serverStart->setStandardErrorFile(QProcess::nullDevice());
-    connect(m_serverStart, &QProcess::finished, this, [this] { Fflags->serverStartEnded.store(true); });
+    connect(m_serverStart, &QProcess::finished, this, [this] { m_flags->serverStartEnded.store(true); });
     m_serverStart->start(m_setup.program, { QStringLiteral("devices") });
-    FinitFlag = m_serverStart->waitForStarted(-1);
-    if (!FinitFlag)
-        Fflags->serverStartEnded.store(true);
+    m_initFlag = m_serverStart->waitForStarted(-1);
+    if (!m_initFlag)
+        m_flags->serverStartEnded.store(true);
 }
 
-void TAdbTool::waitForServerStart()
+void AdbTool::waitForServerStart()
 {
     // Two clients that both find no server both start one, and the one that
     // loses fails. So the first listing lets the start finish first; it takes
@@ -373,42 +373,42 @@ void TAdbTool::waitForServerStart()
     // for anyway.
     if (m_serverStart && m_serverStart->state() != QProcess::NotRunning)
         m_serverStart->waitForFinished(kServerStartWaitMs);
-    Fflags->serverStartEnded.store(true);
+    m_flags->serverStartEnded.store(true);
 }
 
-QStringList TAdbTool::takeListing(QList<TDevice> devices)
+QStringList AdbTool::takeListing(QList<Device> devices)
 {
     QHash<QString, int> uses;
-    for (const TDevice &device : std::as_const(devices))
+    for (const Device &device : std::as_const(devices))
         ++uses[device.label];
-    FdeviceInfos.Clear();
-    for (TDevice &device : devices) {
+    m_deviceInfos.clear();
+    for (Device &device : devices) {
         if (uses.value(device.label) > 1)
             device.label += QStringLiteral(" [%1]").arg(device.serial);
-        FdeviceInfos.Put(device.label, device.serial);
+        m_deviceInfos.put(device.label, device.serial);
     }
-    Fdevices = std::move(devices);
-    return FdeviceInfos.Keys();
+    m_devices = std::move(devices);
+    return m_deviceInfos.keys();
 }
 
-QStringList TAdbTool::listVirtualDevices()
+QStringList AdbTool::listVirtualDevices()
 {
     waitForServerStart();
     return takeListing(readDevices(m_setup, nullptr));
 }
 
-bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
+bool AdbTool::listDevicesAsync(QObject *context, ListingDone done)
 {
-    if (FlistThread)
+    if (m_listThread)
         return false;
     struct Outcome
     {
-        QList<TDevice> devices;
+        QList<Device> devices;
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
-    Fflags->stop.store(false);
-    FlistThread = QThread::create([flags = Fflags, outcome, bridge = m_setup] {
+    m_flags->stop.store(false);
+    m_listThread = QThread::create([flags = m_flags, outcome, bridge = m_setup] {
         // The server start runs on the main thread; its end is seen here
         // through a flag, never by touching its process.
         QElapsedTimer clock;
@@ -424,61 +424,61 @@ bool TAdbTool::listDevicesAsync(QObject *context, TListingDone done)
         }
     });
     const QPointer<QObject> guard(context);
-    connect(FlistThread, &QThread::finished, this, [this, outcome, guard, done = std::move(done)] {
-        FlistThread->wait();
-        delete FlistThread;
-        FlistThread = nullptr;
+    connect(m_listThread, &QThread::finished, this, [this, outcome, guard, done = std::move(done)] {
+        m_listThread->wait();
+        delete m_listThread;
+        m_listThread = nullptr;
         QStringList labels;
         if (outcome->error.isEmpty())
             labels = takeListing(outcome->devices);
         if (guard && done)
             done(labels, outcome->error);
     });
-    FlistThread->start();
+    m_listThread->start();
     return true;
 }
 
-TDevice TAdbTool::deviceByLabel(const QString &label) const
+Device AdbTool::deviceByLabel(const QString &label) const
 {
-    for (const TDevice &device : Fdevices) {
+    for (const Device &device : m_devices) {
         if (device.label == label)
             return device;
     }
-    return TDevice();
+    return Device();
 }
 
-void TAdbTool::cancelInstall()
+void AdbTool::cancelInstall()
 {
-    if (Fthread)
-        Fthread->cancel();
+    if (m_thread)
+        m_thread->cancel();
 }
 
-bool TAdbTool::installToDevices(const QString &deviceName, const QString &apkFile, TGetStrProc callback)
+bool AdbTool::installToDevices(const QString &deviceName, const QString &apkFile, TextCallback callback)
 {
-    if (Fthread)
+    if (m_thread)
         return false;
-    FOnInstallFinished = std::move(callback);
-    Fthread = new TInstallThread(m_setup, FdeviceInfos.Get(deviceName), apkFile);
-    Ftimer = new QTimer(this);
-    Ftimer->setInterval(kInstallPollMs);
-    connect(Ftimer, &QTimer::timeout, this, &TAdbTool::checkInstall);
-    Ftimer->start();
+    m_onInstallFinished = std::move(callback);
+    m_thread = new InstallThread(m_setup, m_deviceInfos.get(deviceName), apkFile);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kInstallPollMs);
+    connect(m_timer, &QTimer::timeout, this, &AdbTool::checkInstall);
+    m_timer->start();
     return true;
 }
 
-void TAdbTool::checkInstall()
+void AdbTool::checkInstall()
 {
-    if (!Fthread || !Fthread->isDone())
+    if (!m_thread || !m_thread->isDone())
         return;
-    const QString messages = Fthread->messages();
-    const TGetStrProc callback = std::move(FOnInstallFinished);
-    FOnInstallFinished = nullptr;
+    const QString messages = m_thread->messages();
+    const TextCallback callback = std::move(m_onInstallFinished);
+    m_onInstallFinished = nullptr;
     // The thread has set its flag as its last step; wait() only lets run() return.
-    delete Fthread;
-    Fthread = nullptr;
-    Ftimer->stop();
-    Ftimer->deleteLater();
-    Ftimer = nullptr;
+    delete m_thread;
+    m_thread = nullptr;
+    m_timer->stop();
+    m_timer->deleteLater();
+    m_timer = nullptr;
     // Called last, with the bridge idle again, so the callback may start the
     // next install and an exception from it leaves no half-ended install.
     if (callback)

@@ -25,14 +25,14 @@ class QTimer;
  * of two equal keys wins and empty values are not stored. LF and CR LF
  * line ends are read alike.
  */
-TStringMap parseProperties(const QString &output);
+StringMap parseProperties(const QString &output);
 
 /**
  * One device of a listing: its serial, the state the bridge gives it
  * ("device" for a phone ready to install on, "unauthorized", "offline", "no
  * permissions ..." and others) and the label it is shown and chosen by.
  */
-struct TDevice
+struct Device
 {
     QString serial;
     QString state;
@@ -53,14 +53,14 @@ struct TDevice
  * listing order; lines without a tab (the server's start-up lines, blank
  * lines) give nothing. Labels are left empty.
  */
-QList<TDevice> parseDeviceListing(const QString &output);
+QList<Device> parseDeviceListing(const QString &output);
 
 /**
  * What the user should do so that a device that is not ready can take a
  * wallpaper (allow debugging on the phone, plug it in again, the udev rule
  * on Linux); empty for a ready device.
  */
-QString DeviceAdvice(const TDevice &device);
+QString deviceAdvice(const Device &device);
 
 /**
  * One line of advice for a failed install, from the words of the bridge's
@@ -68,13 +68,13 @@ QString DeviceAdvice(const TDevice &device);
  * on the phone, a processor that cannot run the package, a connection that
  * dropped. Empty when the output names none of them (or says Success).
  */
-QString InstallAdvice(const QString &output);
+QString installAdvice(const QString &output);
 
 /** The class of the template's wallpaper service, as its manifest names it. */
 extern const char *const kWallpaperServiceClass;
 
 /** The component that names a built wallpaper on a phone: "PACKAGE/SERVICE". */
-QString WallpaperComponent(const QString &packageName);
+QString wallpaperComponent(const QString &packageName);
 
 /**
  * Opens the phone's own preview of the live wallpaper component (the
@@ -83,7 +83,7 @@ QString WallpaperComponent(const QString &packageName);
  * question's time limit. Returns an empty text when the phone took the
  * request, else what the bridge or the phone said. Runs on any thread.
  */
-QString OpenWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &serial, const QString &component);
+QString openWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &serial, const QString &component);
 
 /**
  * One install of an APK on one device, on its own thread. It copies the
@@ -92,21 +92,21 @@ QString OpenWallpaperPreview(const PhoneBridgeSetup &bridge, const QString &seri
  * the build's folder goes) and runs "adb -s SERIAL install -r" on the copy. It always ends and always leaves a text:
  * the tool's output, or what kept the install from running.
  */
-class TInstallThread : public QThread
+class InstallThread : public QThread
 {
     Q_OBJECT
 public:
     /** Stores the device serial and the APK and starts the thread at once, with the bridge bridge starts. */
-    TInstallThread(
+    InstallThread(
         const PhoneBridgeSetup &bridge, const QString &deviceName, const QString &apkFile, QObject *parent = nullptr);
-    ~TInstallThread() override;
+    ~InstallThread() override;
 
     /** True once the install has ended and messages() holds its output. */
-    bool isDone() const { return Ffinished.load(std::memory_order_acquire); }
+    bool isDone() const { return m_finished.load(std::memory_order_acquire); }
     /** The install's output; read it only after isDone() returned true. */
-    const QString &messages() const { return Fmessages; }
+    const QString &messages() const { return m_messages; }
     /** Makes a running install stop: the tool is ended and the output says it was cancelled. */
-    void cancel() { Fcancel.store(true); }
+    void cancel() { m_cancel.store(true); }
 
 protected:
     void run() override;
@@ -114,18 +114,18 @@ protected:
 private:
     void installApk();
 
-    // Fmessages is written before Ffinished is set (release) and read only
-    // after Ffinished was seen set (acquire), so no lock is needed.
-    std::atomic<bool> Ffinished{ false };
-    std::atomic<bool> Fcancel{ false };
-    const QString FdeviceName;
-    const QString FapkFile;
-    QString Fmessages;
+    // m_messages is written before m_finished is set (release) and read only
+    // after m_finished was seen set (acquire), so no lock is needed.
+    std::atomic<bool> m_finished{ false };
+    std::atomic<bool> m_cancel{ false };
+    const QString m_deviceName;
+    const QString m_apkFile;
+    QString m_messages;
     const PhoneBridgeSetup m_bridge;
-    const std::unique_ptr<ScratchArea> Farea;
+    const std::unique_ptr<ScratchArea> m_area;
     // Why the package could not be put in the install's folder before the
     // thread started; empty when it is there.
-    QString FcopyError;
+    QString m_copyError;
 };
 
 /**
@@ -136,7 +136,7 @@ private:
  * serial mapping of the latest listing, and installs an APK on one device
  * off the main thread. Every member is used on the main thread.
  */
-class TAdbTool : public QObject
+class AdbTool : public QObject
 {
     Q_OBJECT
 public:
@@ -144,14 +144,14 @@ public:
      * Starts the debug bridge server as setup says, without waiting for it;
      * the first listing waits for that start to end.
      */
-    explicit TAdbTool(const PhoneBridgeSetup &setup, QObject *parent = nullptr);
+    explicit AdbTool(const PhoneBridgeSetup &setup, QObject *parent = nullptr);
     /**
      * Ends the debug bridge server this program started ("adb kill-server",
      * given a few seconds), stops a running listing and install and waits a
      * short while for them: a bridge that hangs never keeps the program from
      * ending. The callbacks are not called any more.
      */
-    ~TAdbTool() override;
+    ~AdbTool() override;
 
     /** How this bridge starts its tool. */
     const PhoneBridgeSetup &setup() const { return m_setup; }
@@ -171,21 +171,21 @@ public:
     QStringList listVirtualDevices();
 
     /** Called with the labels of a listing, or with the reason it failed (then labels is empty). */
-    using TListingDone = std::function<void(const QStringList &labels, const QString &error)>;
+    using ListingDone = std::function<void(const QStringList &labels, const QString &error)>;
     /**
      * Lists the devices as listVirtualDevices does, on another thread, and
      * calls done on the main thread when the listing ended, unless context
      * was destroyed meanwhile. Returns false and does nothing while another
      * listing runs.
      */
-    bool listDevicesAsync(QObject *context, TListingDone done);
+    bool listDevicesAsync(QObject *context, ListingDone done);
     /** True from listDevicesAsync until just before its callback is called. */
-    bool isListing() const { return FlistThread != nullptr; }
+    bool isListing() const { return m_listThread != nullptr; }
 
     /** The devices of the latest listing, in listing order. */
-    const QList<TDevice> &devices() const { return Fdevices; }
+    const QList<Device> &devices() const { return m_devices; }
     /** The device of the latest listing with this label; an empty serial when there is none. */
-    TDevice deviceByLabel(const QString &label) const;
+    Device deviceByLabel(const QString &label) const;
 
     /** Stops a running install; its callback then reports that it was cancelled. */
     void cancelInstall();
@@ -198,31 +198,31 @@ public:
      * first poll (every 1000 ms) after the install ended. Returns false and
      * does nothing while another install runs.
      */
-    bool installToDevices(const QString &deviceName, const QString &apkFile, TGetStrProc callback);
+    bool installToDevices(const QString &deviceName, const QString &apkFile, TextCallback callback);
 
     /** True from installToDevices until just before its callback is called. */
-    bool isInstalling() const { return Fthread != nullptr; }
+    bool isInstalling() const { return m_thread != nullptr; }
     /** True once the start of the debug bridge server was launched. */
-    bool initFlag() const { return FinitFlag; }
+    bool initFlag() const { return m_initFlag; }
     /** Label to serial, from the latest listing, in listing order. */
-    const TStringMap &deviceInfos() const { return FdeviceInfos; }
+    const StringMap &deviceInfos() const { return m_deviceInfos; }
 
 private:
     void startAdb();
     void waitForServerStart();
     void checkInstall();
     /** Keeps a listing's devices with their labels; returns the labels. */
-    QStringList takeListing(QList<TDevice> devices);
+    QStringList takeListing(QList<Device> devices);
 
     const PhoneBridgeSetup m_setup;
-    TGetStrProc FOnInstallFinished;
-    QTimer *Ftimer = nullptr;
-    TInstallThread *Fthread = nullptr;
-    bool FinitFlag = false;
-    TStringMap FdeviceInfos;
-    QList<TDevice> Fdevices;
+    TextCallback m_onInstallFinished;
+    QTimer *m_timer = nullptr;
+    InstallThread *m_thread = nullptr;
+    bool m_initFlag = false;
+    StringMap m_deviceInfos;
+    QList<Device> m_devices;
     QProcess *m_serverStart = nullptr;
-    QThread *FlistThread = nullptr;
+    QThread *m_listThread = nullptr;
     // Shared with the listing thread, which a hung bridge may keep running
     // after this object has gone.
     struct ListingFlags
@@ -230,5 +230,5 @@ private:
         std::atomic<bool> stop{ false };
         std::atomic<bool> serverStartEnded{ false };
     };
-    const std::shared_ptr<ListingFlags> Fflags = std::make_shared<ListingFlags>();
+    const std::shared_ptr<ListingFlags> m_flags = std::make_shared<ListingFlags>();
 };

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-QImage QrCodeImage(const QByteArray &text)
+QImage qrCodeImage(const QByteArray &text)
 {
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
         QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char *>(text.constData()), 0, QR_ECLEVEL_M),
@@ -30,7 +30,7 @@ QImage QrCodeImage(const QByteArray &text)
     return image;
 }
 
-QByteArray WifiLandingPage(const QString &wallpaperName, const QString &fileName, const QString &keyFileName)
+QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName, const QString &keyFileName)
 {
     // A QString, not a builder of references to the lambda's temporaries.
     const auto paragraph = [](const QString &text) -> QString {
@@ -40,18 +40,18 @@ QByteArray WifiLandingPage(const QString &wallpaperName, const QString &fileName
     QString page = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
                                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                                   "<meta http-equiv=\"refresh\" content=\"1;url=")
-        + file + QStringLiteral("\">\n<title>") + Msg(MessageId::WifiPageTitle, { wallpaperName }).toHtmlEscaped()
+        + file + QStringLiteral("\">\n<title>") + msg(MessageId::WifiPageTitle, { wallpaperName }).toHtmlEscaped()
         + QStringLiteral("</title>\n<style>body{font-family:sans-serif;margin:1.2em;line-height:1.5;font-size:1.1em}"
                          "a.button{display:block;text-align:center;padding:.8em;margin:1em 0;background:#1a73e8;"
                          "color:#fff;border-radius:.4em;text-decoration:none;font-weight:bold}"
                          "li{margin-bottom:.6em}.key{color:#555;font-size:.9em}</style>\n</head><body>\n<h1>")
-        + Msg(MessageId::WifiPageTitle, { wallpaperName }).toHtmlEscaped() + QStringLiteral("</h1>\n")
-        + paragraph(Msg(MessageId::WifiPageStarts)) + QStringLiteral("<a class=\"button\" href=\"") + file
-        + QStringLiteral("\" download>") + Msg(MessageId::WifiPageDownload, { fileName }).toHtmlEscaped()
+        + msg(MessageId::WifiPageTitle, { wallpaperName }).toHtmlEscaped() + QStringLiteral("</h1>\n")
+        + paragraph(msg(MessageId::WifiPageStarts)) + QStringLiteral("<a class=\"button\" href=\"") + file
+        + QStringLiteral("\" download>") + msg(MessageId::WifiPageDownload, { fileName }).toHtmlEscaped()
         + QStringLiteral("</a>\n<ol>\n");
     for (const int step : { MessageId::WifiPageOpen, MessageId::WifiPageAllow, MessageId::WifiPageWallpaper })
-        page += QStringLiteral("<li>") + Msg(step).toHtmlEscaped() + QStringLiteral("</li>\n");
-    page += QStringLiteral("</ol>\n<p class=\"key\">") + Msg(MessageId::WifiPageKey, { keyFileName }).toHtmlEscaped()
+        page += QStringLiteral("<li>") + msg(step).toHtmlEscaped() + QStringLiteral("</li>\n");
+    page += QStringLiteral("</ol>\n<p class=\"key\">") + msg(MessageId::WifiPageKey, { keyFileName }).toHtmlEscaped()
         + QStringLiteral("</p>\n</body></html>\n");
     return page.toUtf8();
 }

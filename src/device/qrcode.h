@@ -10,7 +10,7 @@
  * it; a null picture when text does not fit into a code. Scale it up by a
  * whole factor without smoothing to show it.
  */
-QImage QrCodeImage(const QByteArray &text);
+QImage qrCodeImage(const QByteArray &text);
 
 /**
  * The page the phone lands on when it opens the code: the wallpaper's name,
@@ -20,4 +20,4 @@ QImage QrCodeImage(const QByteArray &text);
  * keep on the computer. Everything given is escaped; the page needs nothing
  * but itself.
  */
-QByteArray WifiLandingPage(const QString &wallpaperName, const QString &fileName, const QString &keyFileName);
+QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName, const QString &keyFileName);

@@ -60,7 +60,7 @@ const QByteArray kCommonHeaders = "Cache-Control: no-store, no-cache, must-reval
 
 } // namespace
 
-QString WifiFileName(const QString &name)
+QString wifiFileName(const QString &name)
 {
     QString safe;
     for (const QChar c : name) {
@@ -79,15 +79,15 @@ QString WifiFileName(const QString &name)
     return safe;
 }
 
-QList<TWifiAddress> WifiSendAddresses(const AddressSource &source)
+QList<WifiAddress> wifiSendAddresses(const AddressSource &source)
 {
     const QString routed = source.defaultRouteInterface();
-    QList<TWifiAddress> found;
+    QList<WifiAddress> found;
     const QList<InterfaceAddress> entries = source.addresses();
     for (const InterfaceAddress &entry : entries) {
         if (!entry.up || !entry.running || !source.mayListenOn(entry.address, entry.loopback))
             continue;
-        TWifiAddress address;
+        WifiAddress address;
         address.address = entry.address;
         address.prefixLength = entry.prefixLength > 0 ? entry.prefixLength : 24;
         address.interfaceName = entry.label;
@@ -95,11 +95,11 @@ QList<TWifiAddress> WifiSendAddresses(const AddressSource &source)
         found << address;
     }
     std::stable_sort(found.begin(), found.end(),
-        [](const TWifiAddress &a, const TWifiAddress &b) { return a.defaultRoute && !b.defaultRoute; });
+        [](const WifiAddress &a, const WifiAddress &b) { return a.defaultRoute && !b.defaultRoute; });
     return found;
 }
 
-struct TWifiSend::Connection
+struct WifiSend::Connection
 {
     ~Connection()
     {
@@ -126,16 +126,16 @@ struct TWifiSend::Connection
     QTimer *drain = nullptr;
 };
 
-TWifiSend::TWifiSend(const AddressSource &addresses, QObject *parent) : QObject(parent), m_addresses(addresses)
+WifiSend::WifiSend(const AddressSource &addresses, QObject *parent) : QObject(parent), m_addresses(addresses)
 {
     m_server = new QTcpServer(this);
-    connect(m_server, &QTcpServer::newConnection, this, &TWifiSend::acceptConnections);
+    connect(m_server, &QTcpServer::newConnection, this, &WifiSend::acceptConnections);
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] { finish(StopReason::TimeLimit); });
 }
 
-TWifiSend::~TWifiSend()
+WifiSend::~WifiSend()
 {
     m_over = true;
     m_server->close();
@@ -148,44 +148,44 @@ TWifiSend::~TWifiSend()
     }
 }
 
-bool TWifiSend::isServing() const
+bool WifiSend::isServing() const
 {
     return !m_over && m_server->isListening();
 }
 
-QString TWifiSend::hostText() const
+QString WifiSend::hostText() const
 {
     return m_address.address.toString() + QLatin1Char(':') + QString::number(m_port);
 }
 
-QString TWifiSend::pageUrl() const
+QString WifiSend::pageUrl() const
 {
     return QStringLiteral("http://") + hostText() + QLatin1Char('/') + m_token + QLatin1Char('/');
 }
 
-QString TWifiSend::apkUrl() const
+QString WifiSend::apkUrl() const
 {
     return pageUrl() + m_fileName;
 }
 
-bool TWifiSend::start(const QString &apkPath, const QString &fileName, const QByteArray &page,
-    const TWifiAddress &address, QString *error)
+bool WifiSend::start(
+    const QString &apkPath, const QString &fileName, const QByteArray &page, const WifiAddress &address, QString *error)
 {
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = Msg(MessageId::WifiNotStarted, { address.address.toString(), reason });
+            *error = msg(MessageId::WifiNotStarted, { address.address.toString(), reason });
         return false;
     };
     if (m_over)
-        return fail(Msg(MessageId::WifiEndedByUser));
+        return fail(msg(MessageId::WifiEndedByUser));
     if (!m_addresses.mayListenOn(address.address, address.address.isLoopback()))
-        return fail(Msg(MessageId::WifiNotPrivate));
+        return fail(msg(MessageId::WifiNotPrivate));
     if (!m_apk.isOpen()) {
         m_apk.setFileName(apkPath);
         if (!QFileInfo(apkPath).isFile() || !m_apk.open(QIODevice::ReadOnly))
             return fail(m_apk.errorString());
         m_apkSize = m_apk.size();
-        m_fileName = WifiFileName(fileName);
+        m_fileName = wifiFileName(fileName);
         m_page = page;
         std::array<quint32, 4> random{};
         QRandomGenerator::system()->fillRange(random.data(), random.size());
@@ -204,11 +204,11 @@ bool TWifiSend::start(const QString &apkPath, const QString &fileName, const QBy
         m_stopsAt = QDateTime::currentDateTime().addMSecs(m_limits.timeLimitMs);
     }
     Q_EMIT logLine(
-        Msg(MessageId::WifiOffered, { pageUrl(), QLocale().toString(m_stopsAt.time(), QLocale::ShortFormat) }));
+        msg(MessageId::WifiOffered, { pageUrl(), QLocale().toString(m_stopsAt.time(), QLocale::ShortFormat) }));
     return true;
 }
 
-void TWifiSend::acceptConnections()
+void WifiSend::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
@@ -252,7 +252,7 @@ void TWifiSend::acceptConnections()
     }
 }
 
-void TWifiSend::readRequest(QTcpSocket *socket)
+void WifiSend::readRequest(QTcpSocket *socket)
 {
     auto *state = m_connections.value(socket).get();
     if (!state || state->answered || m_over)
@@ -283,7 +283,7 @@ void TWifiSend::readRequest(QTcpSocket *socket)
     answer(socket, head);
 }
 
-WifiRequest ReadWifiRequest(const QByteArray &head, const QByteArray &token, const QByteArray &fileName)
+WifiRequest readWifiRequest(const QByteArray &head, const QByteArray &token, const QByteArray &fileName)
 {
     const int lineEnd = head.indexOf("\r\n");
     const QByteArray requestLine = lineEnd < 0 ? head : head.left(lineEnd);
@@ -326,9 +326,9 @@ WifiRequest ReadWifiRequest(const QByteArray &head, const QByteArray &token, con
     return request;
 }
 
-void TWifiSend::answer(QTcpSocket *socket, const QByteArray &head)
+void WifiSend::answer(QTcpSocket *socket, const QByteArray &head)
 {
-    const WifiRequest request = ReadWifiRequest(head, m_token.toLatin1(), m_fileName.toLatin1());
+    const WifiRequest request = readWifiRequest(head, m_token.toLatin1(), m_fileName.toLatin1());
     auto *state = m_connections.value(socket).get();
     switch (request.asks) {
     case WifiRequest::Asks::Malformed:
@@ -337,7 +337,7 @@ void TWifiSend::answer(QTcpSocket *socket, const QByteArray &head)
         return sendSmall(socket, 405, "Method Not Allowed", "text/plain", "Method not allowed\n", false);
     case WifiRequest::Asks::Page:
         if (!request.headOnly)
-            Q_EMIT logLine(Msg(MessageId::WifiPageOpened, { state->peer }));
+            Q_EMIT logLine(msg(MessageId::WifiPageOpened, { state->peer }));
         return sendSmall(socket, 200, "OK", "text/html; charset=utf-8", m_page, request.headOnly);
     case WifiRequest::Asks::Apk:
         return sendApk(socket, request.headOnly);
@@ -347,7 +347,7 @@ void TWifiSend::answer(QTcpSocket *socket, const QByteArray &head)
     sendSmall(socket, 404, "Not Found", "text/plain", "Not found\n", request.headOnly);
 }
 
-void TWifiSend::sendSmall(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &contentType,
+void WifiSend::sendSmall(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &contentType,
     const QByteArray &body, bool headOnly)
 {
     QByteArray response = statusLine(status, reason) + kCommonHeaders;
@@ -366,7 +366,7 @@ void TWifiSend::sendSmall(QTcpSocket *socket, int status, const QByteArray &reas
     socket->disconnectFromHost();
 }
 
-void TWifiSend::sendApk(QTcpSocket *socket, bool headOnly)
+void WifiSend::sendApk(QTcpSocket *socket, bool headOnly)
 {
     auto *state = m_connections.value(socket).get();
     QByteArray response = statusLine(200, "OK") + kCommonHeaders;
@@ -378,13 +378,13 @@ void TWifiSend::sendApk(QTcpSocket *socket, bool headOnly)
         socket->disconnectFromHost();
         return;
     }
-    Q_EMIT logLine(Msg(MessageId::WifiDownloadStarted, { state->peer }));
+    Q_EMIT logLine(msg(MessageId::WifiDownloadStarted, { state->peer }));
     state->streaming = true;
     state->socketCopy = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
     pumpApk(socket);
 }
 
-void TWifiSend::pumpApk(QTcpSocket *socket)
+void WifiSend::pumpApk(QTcpSocket *socket)
 {
     auto *state = m_connections.value(socket).get();
     if (!state || !state->streaming || state->complete || m_over)
@@ -415,7 +415,7 @@ void TWifiSend::pumpApk(QTcpSocket *socket)
     checkReceived(socket);
 }
 
-void TWifiSend::checkReceived(QTcpSocket *socket)
+void WifiSend::checkReceived(QTcpSocket *socket)
 {
     auto *state = m_connections.value(socket).get();
     if (!state || !state->handedAll || state->complete || m_over)
@@ -427,7 +427,7 @@ void TWifiSend::checkReceived(QTcpSocket *socket)
     completeDownload(socket);
 }
 
-void TWifiSend::completeDownload(QTcpSocket *socket)
+void WifiSend::completeDownload(QTcpSocket *socket)
 {
     auto *state = m_connections.value(socket).get();
     // One complete download, and the offer is over.
@@ -435,12 +435,12 @@ void TWifiSend::completeDownload(QTcpSocket *socket)
     if (state->drain)
         state->drain->stop();
     const QString peer = state->peer;
-    Q_EMIT logLine(Msg(MessageId::WifiDownloaded, { peer }));
+    Q_EMIT logLine(msg(MessageId::WifiDownloaded, { peer }));
     Q_EMIT downloaded(peer);
     finish(StopReason::Downloaded);
 }
 
-void TWifiSend::dropConnection(QTcpSocket *socket)
+void WifiSend::dropConnection(QTcpSocket *socket)
 {
     // A phone that closes once it has acknowledged the last byte has the APK.
     if (auto *streaming = m_connections.value(socket).get(); streaming && streaming->handedAll && !streaming->complete
@@ -453,7 +453,7 @@ void TWifiSend::dropConnection(QTcpSocket *socket)
         return;
     Connection *state = kept.get();
     if (state->streaming && !state->complete && !m_over)
-        Q_EMIT logLine(Msg(MessageId::WifiDownloadBroken, { state->peer }));
+        Q_EMIT logLine(msg(MessageId::WifiDownloadBroken, { state->peer }));
     disconnect(socket, nullptr, this, nullptr);
     if (state->complete)
         socket->disconnectFromHost(); // what is queued still goes
@@ -462,7 +462,7 @@ void TWifiSend::dropConnection(QTcpSocket *socket)
     socket->deleteLater();
 }
 
-void TWifiSend::finish(StopReason reason)
+void WifiSend::finish(StopReason reason)
 {
     if (m_over)
         return;
@@ -476,16 +476,16 @@ void TWifiSend::finish(StopReason reason)
     QString text;
     switch (reason) {
     case StopReason::Downloaded:
-        text = Msg(MessageId::WifiEndedDownloaded);
+        text = msg(MessageId::WifiEndedDownloaded);
         break;
     case StopReason::TimeLimit:
-        text = Msg(MessageId::WifiEndedTime, { qMax(1, m_limits.timeLimitMs / 60000) });
+        text = msg(MessageId::WifiEndedTime, { qMax(1, m_limits.timeLimitMs / 60000) });
         break;
     case StopReason::ByUser:
-        text = Msg(MessageId::WifiEndedByUser);
+        text = msg(MessageId::WifiEndedByUser);
         break;
     case StopReason::TooManyRequests:
-        text = Msg(MessageId::WifiEndedRequests);
+        text = msg(MessageId::WifiEndedRequests);
         break;
     }
     Q_EMIT logLine(text);

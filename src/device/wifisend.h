@@ -17,7 +17,7 @@ class QTcpSocket;
 class QTimer;
 
 /** A local address a phone on the same network can reach, with its network's prefix length. */
-struct TWifiAddress
+struct WifiAddress
 {
     QHostAddress address;
     int prefixLength = 24;
@@ -32,16 +32,16 @@ struct TWifiAddress
  * the interface with the default route first. Loopback, link-local and
  * public addresses are never among them.
  */
-QList<TWifiAddress> WifiSendAddresses(const AddressSource &source);
+QList<WifiAddress> wifiSendAddresses(const AddressSource &source);
 
 /**
  * The name the APK of a wallpaper called name is offered under: letters,
  * digits, '.', '-' and '_' only (others become '_'), ending in ".apk", so
  * that neither its path nor its header needs escaping.
  */
-QString WifiFileName(const QString &name);
+QString wifiFileName(const QString &name);
 
-/** What a request to the offer asks for, as ReadWifiRequest reads it. */
+/** What a request to the offer asks for, as readWifiRequest reads it. */
 struct WifiRequest
 {
     enum class Asks { Malformed, OtherMethod, Page, Apk, Nothing };
@@ -56,7 +56,7 @@ struct WifiRequest
  * or HEAD, HTTP/1.0 or 1.1, "name: value" headers, no body announced) and
  * byte for byte, nothing decoded.
  */
-WifiRequest ReadWifiRequest(const QByteArray &head, const QByteArray &token, const QByteArray &fileName);
+WifiRequest readWifiRequest(const QByteArray &head, const QByteArray &token, const QByteArray &fileName);
 
 /**
  * Offers one built APK once over the local network. The address is
@@ -79,7 +79,7 @@ WifiRequest ReadWifiRequest(const QByteArray &head, const QByteArray &token, con
  * size, takes any number of connections and does not tell when the last
  * byte of a response has left, which is when this offer ends.
  */
-class TWifiSend : public QObject
+class WifiSend : public QObject
 {
     Q_OBJECT
 public:
@@ -97,21 +97,21 @@ public:
     };
 
     /** addresses says where the offer may listen; it outlives the offer. */
-    explicit TWifiSend(const AddressSource &addresses, QObject *parent = nullptr);
-    ~TWifiSend() override;
+    explicit WifiSend(const AddressSource &addresses, QObject *parent = nullptr);
+    ~WifiSend() override;
 
     void setLimits(const Limits &limits) { m_limits = limits; }
     const Limits &limits() const { return m_limits; }
 
     /**
      * Starts offering apkPath (opened now and read only through that handle)
-     * as WifiFileName(fileName), with page as the HTML landing page, on address. False
+     * as wifiFileName(fileName), with page as the HTML landing page, on address. False
      * with the reason in error when the address source does not allow the
      * address (one that is not private, for the system's source), the
      * port cannot be had or the file cannot be read. A new start on another
      * address keeps the token and the file.
      */
-    bool start(const QString &apkPath, const QString &fileName, const QByteArray &page, const TWifiAddress &address,
+    bool start(const QString &apkPath, const QString &fileName, const QByteArray &page, const WifiAddress &address,
         QString *error);
     /** Ends the offer as the user asked. */
     void stop() { finish(StopReason::ByUser); }
@@ -135,7 +135,7 @@ Q_SIGNALS:
     /** A complete download went to peer. */
     void downloaded(const QString &peer);
     /** The offer is over; nothing answers any more. */
-    void stopped(TWifiSend::StopReason reason);
+    void stopped(WifiSend::StopReason reason);
 
 private:
     struct Connection;
@@ -161,7 +161,7 @@ private:
     QString m_fileName;
     QByteArray m_page;
     QString m_token;
-    TWifiAddress m_address;
+    WifiAddress m_address;
     quint16 m_port = 0;
     QDateTime m_stopsAt;
     int m_requests = 0;

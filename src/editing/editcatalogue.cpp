@@ -2,17 +2,17 @@
 
 #include "editing/imageops.h"
 
-bool EnabledWhenIdle(const TEditorState &state)
+bool enabledWhenIdle(const EditorState &state)
 {
     return !state.operationOpen && !state.busy;
 }
 
-const std::vector<TOneClickEdit> &OneClickEdits()
+const std::vector<OneClickEdit> &oneClickEdits()
 {
-    using G = TEditGroup;
+    using G = EditGroup;
     // Contrast and brightness move by the same small amount at each press;
     // the amounts never grow, so five presses are five equal steps.
-    static const std::vector<TOneClickEdit> edits = {
+    static const std::vector<OneClickEdit> edits = {
         { "ContrastUp", "Contrast up", "Contrast up", "contrast-up", G::Tone, 2,
             [](const QImage &i) { return ImageOps::contrast(i, 2.0); } },
         { "ContrastDown", "Contrast down", "Contrast down", "contrast-down", G::Tone, 3,
@@ -36,27 +36,29 @@ const std::vector<TOneClickEdit> &OneClickEdits()
     return edits;
 }
 
-const std::vector<TParamEdit> &ParamEdits()
+const std::vector<ParamEdit> &paramEdits()
 {
-    static const std::vector<TParamEdit> edits = {
-        { "Blackwhite", "Black/White", "Black/White", "black-white", "Threadhold", "BW",
-            "Threadhold value(0..255):", "translate to Black/White as threadhold ", 0, 255, 150, &ImageOps::threshold },
+    // The parameter keeps its old spelling ("Threadhold"): its controls are
+    // named after it, and translations address them by those names.
+    static const std::vector<ParamEdit> edits = {
+        { "Blackwhite", "Black/White", "Black/White", "black-white", "Threadhold", "BW", "Threshold value (0..255):",
+            "Pixels lighter than the threshold turn white, the others black", 0, 255, 150, &ImageOps::threshold },
     };
     return edits;
 }
 
-const TOneClickEdit *FindOneClickEdit(const QString &id)
+const OneClickEdit *findOneClickEdit(const QString &id)
 {
-    for (const TOneClickEdit &edit : OneClickEdits()) {
+    for (const OneClickEdit &edit : oneClickEdits()) {
         if (id == QLatin1String(edit.id))
             return &edit;
     }
     return nullptr;
 }
 
-const TParamEdit *FindParamEdit(const QString &id)
+const ParamEdit *findParamEdit(const QString &id)
 {
-    for (const TParamEdit &edit : ParamEdits()) {
+    for (const ParamEdit &edit : paramEdits()) {
         if (id == QLatin1String(edit.id))
             return &edit;
     }

@@ -19,7 +19,7 @@
  */
 
 /** What the editor is doing, as the rules for enabling an edit read it. */
-struct TEditorState
+struct EditorState
 {
     /** An interactive edit (a drawn line or box, a selection, a preview) is open. */
     bool operationOpen = false;
@@ -30,20 +30,20 @@ struct TEditorState
 };
 
 /** When an edit's command is enabled. */
-using TEditEnableRule = bool (*)(const TEditorState &state);
+using EditEnableRule = bool (*)(const EditorState &state);
 
 /** Enabled while no edit runs and no interactive edit is open: the rule of every edit so far. */
-bool EnabledWhenIdle(const TEditorState &state);
+bool enabledWhenIdle(const EditorState &state);
 
 /**
  * Where a one-click edit appears in the editor's menus: tone and filter edits
  * under Edit, in two sections in that order; turns and flips under Rotate.
  * On the tool bar the turns form a group of their own after the others.
  */
-enum class TEditGroup { Tone, Filter, Turn };
+enum class EditGroup { Tone, Filter, Turn };
 
 /** An edit that needs nothing but a click: each press writes one step. */
-struct TOneClickEdit
+struct OneClickEdit
 {
     /** Stable name, also of the command and its texts in the language file ("ContrastUp"). */
     const char *id;
@@ -52,14 +52,14 @@ struct TOneClickEdit
     const char *hint;
     /** The icon's name among the program's icons (data/icons/<icon>.svg). */
     const char *icon;
-    TEditGroup group;
+    EditGroup group;
     /** The place among the tool bar's edit buttons, counted from 1; 0 keeps it off the tool bar. */
     int toolBarOrder;
     /** The pure operation on the whole photo (see ImageOps). */
     QImage (*apply)(const QImage &image);
     /** True when the result is the photo turned a quarter: its horizontal and vertical resolution swap. */
     bool swapsAxes = false;
-    TEditEnableRule enabled = EnabledWhenIdle;
+    EditEnableRule enabled = enabledWhenIdle;
 };
 
 /**
@@ -68,7 +68,7 @@ struct TOneClickEdit
  * up-down and a track bar), previews each value the user lets rest, and
  * writes one step on submit.
  */
-struct TParamEdit
+struct ParamEdit
 {
     /** Stable name, also of the command and its texts in the language file ("Blackwhite"). */
     const char *id;
@@ -94,17 +94,17 @@ struct TParamEdit
     int initial;
     /** The pure operation at a value of the parameter. */
     QImage (*apply)(const QImage &image, int value);
-    TEditEnableRule enabled = EnabledWhenIdle;
+    EditEnableRule enabled = enabledWhenIdle;
 };
 
 /** Every one-click edit, in the order of the editor's menus. */
-const std::vector<TOneClickEdit> &OneClickEdits();
+const std::vector<OneClickEdit> &oneClickEdits();
 
 /** Every edit with a live preview, in the order of the editor's tool bar. */
-const std::vector<TParamEdit> &ParamEdits();
+const std::vector<ParamEdit> &paramEdits();
 
 /** The one-click edit of that id, or nullptr. */
-const TOneClickEdit *FindOneClickEdit(const QString &id);
+const OneClickEdit *findOneClickEdit(const QString &id);
 
 /** The edit with a live preview of that id, or nullptr. */
-const TParamEdit *FindParamEdit(const QString &id);
+const ParamEdit *findParamEdit(const QString &id);

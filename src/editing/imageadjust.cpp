@@ -74,18 +74,18 @@ QString newFileExt(const QString &path)
 void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
 {
     const auto fail = [&](const QString &reason) {
-        throw QuilloraError(Msg(MessageId::ImageNotWritten, { native(path), reason }));
+        throw QuilloraError(msg(MessageId::ImageNotWritten, { native(path), reason }));
     };
     if (!canWriteTypeOf(path))
-        fail(Msg(MessageId::EditTypeNotWritable, { QFileInfo(path).suffix() }));
+        fail(msg(MessageId::EditTypeNotWritable, { QFileInfo(path).suffix() }));
     const QByteArray format = writerFormat(path);
     // A step file is always made new in the history's private folder: what
     // lies under its name (a step no history holds any more, a link) is
     // removed first, and a link is never followed.
     QFile::remove(path);
     QFile file(path);
-    if (!OpenNewFile(file))
-        fail(WriteFailureReason(file));
+    if (!openNewFile(file))
+        fail(writeFailureReason(file));
     bool written = false;
     QString writerReason;
     if (format == "jpeg") {
@@ -98,7 +98,7 @@ void writeImageFile(const QImage &image, const QString &path, int jpegQuality)
             writerReason = writer.errorString();
     }
     written = written && file.flush();
-    const QString reason = WriteFailureReason(file, writerReason);
+    const QString reason = writeFailureReason(file, writerReason);
     file.close();
     if (!written || file.error() != QFileDevice::NoError) {
         file.remove();
@@ -127,21 +127,21 @@ const QColor kRotationCorners(255, 255, 255);
 
 } // namespace
 
-TImageAdjust::TImageAdjust() = default;
+ImageAdjust::ImageAdjust() = default;
 
-void TImageAdjust::setWorkRunner(TWorkRunner runner)
+void ImageAdjust::setWorkRunner(WorkRunner runner)
 {
     m_runner = std::move(runner);
 }
 
 // ---- Lookups ----
 
-bool TImageAdjust::isInHistory(const QString &imageName) const
+bool ImageAdjust::isInHistory(const QString &imageName) const
 {
     return getHistoryIndex(imageName) >= 0;
 }
 
-int TImageAdjust::getHistoryIndex(const QString &imageName) const
+int ImageAdjust::getHistoryIndex(const QString &imageName) const
 {
     for (size_t i = 0; i < m_historyFiles.size(); ++i) {
         if (m_historyFiles[i].contains(imageName))
@@ -150,18 +150,18 @@ int TImageAdjust::getHistoryIndex(const QString &imageName) const
     return -1;
 }
 
-bool TImageAdjust::CanUndo(const QString &imageName) const
+bool ImageAdjust::canUndo(const QString &imageName) const
 {
     return getHistoryIndex(imageName) >= 0;
 }
 
-bool TImageAdjust::CanUndo(const TEditedImage &imgInst) const
+bool ImageAdjust::canUndo(const EditedImage &edited) const
 {
-    const QString name = imgInst.fileName();
-    return !name.isEmpty() && CanUndo(name);
+    const QString name = edited.fileName();
+    return !name.isEmpty() && canUndo(name);
 }
 
-int TImageAdjust::TotalUndoCount() const
+int ImageAdjust::totalUndoCount() const
 {
     int count = 0;
     for (const QStringList &history : m_historyFiles)
@@ -169,7 +169,7 @@ int TImageAdjust::TotalUndoCount() const
     return count;
 }
 
-QString TImageAdjust::GetLastImagePath(const QString &originalName) const
+QString ImageAdjust::getLastImagePath(const QString &originalName) const
 {
     const int index = getHistoryIndex(originalName);
     return index < 0 ? originalName : m_historyFiles[size_t(index)].last();
@@ -177,32 +177,32 @@ QString TImageAdjust::GetLastImagePath(const QString &originalName) const
 
 // ---- Histories ----
 
-void TImageAdjust::newHistory(const QString &imageName)
+void ImageAdjust::newHistory(const QString &imageName)
 {
     m_historyFiles.push_back(QStringList{ imageName });
 }
 
-void TImageAdjust::addToHistory(const QString &oldName, const QString &stepPath)
+void ImageAdjust::addToHistory(const QString &oldName, const QString &stepPath)
 {
     const int index = getHistoryIndex(oldName);
     if (index >= 0)
         m_historyFiles[size_t(index)].append(stepPath);
 }
 
-void TImageAdjust::removeHistory(int index)
+void ImageAdjust::removeHistory(int index)
 {
     if (index >= 0 && index < int(m_historyFiles.size()))
         m_historyFiles.erase(m_historyFiles.begin() + index);
 }
 
-void TImageAdjust::dropEmptyHistory(const QString &imageName)
+void ImageAdjust::dropEmptyHistory(const QString &imageName)
 {
     const int index = getHistoryIndex(imageName);
     if (index >= 0 && m_historyFiles[size_t(index)].size() == 1)
         removeHistory(index);
 }
 
-QString TImageAdjust::getTempImagePath(const QString &originalName) const
+QString ImageAdjust::getTempImagePath(const QString &originalName) const
 {
     std::unique_ptr<ScratchArea> &area = m_areas[originalName];
     if (!area || !area->isValid())
@@ -212,17 +212,17 @@ QString TImageAdjust::getTempImagePath(const QString &originalName) const
     return area->path();
 }
 
-QString TImageAdjust::getNewImageName(const QString &oldName) const
+QString ImageAdjust::getNewImageName(const QString &oldName) const
 {
     const int index = getHistoryIndex(oldName);
     if (index < 0)
         return QString();
     const QString folder = getTempImagePath(m_historyFiles[size_t(index)].first());
-    const QString besideOld = ExtractFilePath(oldName);
-    const QString base = FileNameWithoutExt(oldName);
+    const QString besideOld = extractFilePath(oldName);
+    const QString base = fileNameWithoutExt(oldName);
     // A type that cannot be written is edited in steps of the type its
     // edit is saved in: lossless PNG for GIF, JPEG for HEIF and AVIF.
-    const QString ext = canWriteTypeOf(oldName) ? ExtractFileExt(oldName) : newFileExt(oldName);
+    const QString ext = canWriteTypeOf(oldName) ? extractFileExt(oldName) : newFileExt(oldName);
     // The free name is sought beside the shown file; a name whose step path
     // some history holds is taken too, so two originals of the same name in
     // different folders never write over each other's steps.
@@ -234,7 +234,7 @@ QString TImageAdjust::getNewImageName(const QString &oldName) const
 
 // ---- Heavy work ----
 
-void TImageAdjust::runHeavy(const std::function<void()> &work) const
+void ImageAdjust::runHeavy(const std::function<void()> &work) const
 {
     std::exception_ptr failure;
     const std::function<void()> guarded = [&] {
@@ -252,30 +252,30 @@ void TImageAdjust::runHeavy(const std::function<void()> &work) const
         std::rethrow_exception(failure);
 }
 
-QImage TImageAdjust::readVersion(const QString &path) const
+QImage ImageAdjust::readVersion(const QString &path) const
 {
     QImage image;
     QString reason;
     runHeavy([&] {
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         image = photo.read(kEditDecodeBudget);
         reason = photo.reason();
     });
     if (image.isNull()) {
         if (!QFileInfo::exists(path))
-            reason = Msg(MessageId::EditFileMissing);
-        throw QuilloraError(Msg(MessageId::ImageNotRead, { native(path), reason }));
+            reason = msg(MessageId::EditFileMissing);
+        throw QuilloraError(msg(MessageId::ImageNotRead, { native(path), reason }));
     }
     return image;
 }
 
-void TImageAdjust::remember(const QString &path, const QImage &image)
+void ImageAdjust::remember(const QString &path, const QImage &image)
 {
     m_knownPath = path;
     m_knownImage = image;
 }
 
-QImage TImageAdjust::newestImage(const QString &newestPath)
+QImage ImageAdjust::newestImage(const QString &newestPath)
 {
     if (m_knownPath == newestPath && !m_knownImage.isNull())
         return m_knownImage;
@@ -284,38 +284,38 @@ QImage TImageAdjust::newestImage(const QString &newestPath)
     return image;
 }
 
-void TImageAdjust::writeStep(TEditedImage &imgInst, const QImage &image, const Operation &op)
+void ImageAdjust::writeStep(EditedImage &edited, const QImage &image, const Operation &op)
 {
-    const QString oldName = imgInst.fileName();
+    const QString oldName = edited.fileName();
     const QString stepPath = getNewImageName(oldName);
     if (stepPath.isEmpty())
         return;
     // A new edit cuts off what was undone before it, from its start: its
     // step may take the name of a version undone.
     m_redo.erase(originalOf(oldName));
-    const int quality = imgInst.jpegQuality();
+    const int quality = edited.jpegQuality();
     QImage result;
     runHeavy([&] {
         result = op ? op(image) : image;
         writeImageFile(result, stepPath, quality);
     });
-    imgInst.showFile(result, stepPath);
+    edited.showFile(result, stepPath);
     addToHistory(oldName, stepPath);
     remember(stepPath, result);
-    if (FOnUpdateImage)
-        FOnUpdateImage(stepPath);
+    if (m_onUpdateImage)
+        m_onUpdateImage(stepPath);
 }
 
-void TImageAdjust::applyEdit(TEditedImage &imgInst, const Operation &op)
+void ImageAdjust::applyEdit(EditedImage &edited, const Operation &op)
 {
-    const QString name = imgInst.fileName();
+    const QString name = edited.fileName();
     if (name.isEmpty())
         return;
     const bool opened = !isInHistory(name);
     if (opened)
         newHistory(name);
     try {
-        writeStep(imgInst, imgInst.image(), op);
+        writeStep(edited, edited.image(), op);
     } catch (...) {
         // A failed first edit leaves no history behind: Undo and Save stay off.
         if (opened)
@@ -326,45 +326,45 @@ void TImageAdjust::applyEdit(TEditedImage &imgInst, const Operation &op)
 
 // ---- One-click edits ----
 
-void TImageAdjust::ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit)
+void ImageAdjust::applyEdit(EditedImage &edited, const OneClickEdit &edit)
 {
-    applyEdit(imgInst, keepingResolution(edit.apply, edit.swapsAxes));
+    applyEdit(edited, keepingResolution(edit.apply, edit.swapsAxes));
 }
 
 // ---- Edits on a drawn line, a box or an area ----
 
-void TImageAdjust::rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end, bool cropCorners)
+void ImageAdjust::rotateImage(EditedImage &edited, const QPoint &start, const QPoint &end, bool cropCorners)
 {
-    if (start == end || imgInst.fileName().isEmpty())
+    if (start == end || edited.fileName().isEmpty())
         return;
     const double angle = ImageOps::rotationAngleFromLine(start, end);
-    applyEdit(imgInst, keepingResolution([angle, cropCorners](const QImage &i) {
+    applyEdit(edited, keepingResolution([angle, cropCorners](const QImage &i) {
         const QImage turned = ImageOps::rotate(i, angle, kRotationCorners);
         return cropCorners ? ImageOps::crop(turned, ImageOps::straightenedArea(i.size(), angle)) : turned;
     }));
 }
 
-void TImageAdjust::cropImage(TEditedImage &imgInst, const QRect &box)
+void ImageAdjust::cropImage(EditedImage &edited, const QRect &box)
 {
-    if (box.isEmpty() || imgInst.fileName().isEmpty())
+    if (box.isEmpty() || edited.fileName().isEmpty())
         return;
-    applyEdit(imgInst, keepingResolution([box](const QImage &i) { return ImageOps::crop(i, box); }));
+    applyEdit(edited, keepingResolution([box](const QImage &i) { return ImageOps::crop(i, box); }));
 }
 
-void TImageAdjust::ClearSelectedArea(TEditedImage &imgInst, const QRect &area)
+void ImageAdjust::clearSelectedArea(EditedImage &edited, const QRect &area)
 {
-    if (area.isEmpty() || imgInst.fileName().isEmpty())
+    if (area.isEmpty() || edited.fileName().isEmpty())
         return;
-    const QColor background = imgInst.backgroundColor();
-    applyEdit(imgInst,
+    const QColor background = edited.backgroundColor();
+    applyEdit(edited,
         keepingResolution([area, background](const QImage &i) { return ImageOps::clearArea(i, area, background); }));
 }
 
 // ---- Framed operations ----
 
-void TImageAdjust::BeginProcess(TEditedImage &imgInst)
+void ImageAdjust::beginProcess(EditedImage &edited)
 {
-    const QString name = imgInst.fileName();
+    const QString name = edited.fileName();
     if (name.isEmpty())
         return;
     if (!isInHistory(name))
@@ -372,49 +372,49 @@ void TImageAdjust::BeginProcess(TEditedImage &imgInst)
     // While idle the view shows its file as it is; keep those pixels so the
     // previews and a cancel need not read the file again.
     if (m_knownPath != name)
-        remember(name, imgInst.image());
+        remember(name, edited.image());
 }
 
-void TImageAdjust::PreviewEdit(TEditedImage &imgInst, const TParamEdit &edit, int value)
+void ImageAdjust::previewEdit(EditedImage &edited, const ParamEdit &edit, int value)
 {
-    const QString name = imgInst.fileName();
+    const QString name = edited.fileName();
     if (name.isEmpty())
         return;
-    const QImage base = newestImage(GetLastImagePath(name));
+    const QImage base = newestImage(getLastImagePath(name));
     QImage preview;
     runHeavy([&] { preview = withResolutionOf(edit.apply(base, value), base, false); });
-    imgInst.showPreview(preview);
+    edited.showPreview(preview);
 }
 
-void TImageAdjust::SubmitPorcess(TEditedImage &imgInst)
+void ImageAdjust::submitProcess(EditedImage &edited)
 {
-    if (!imgInst.fileName().isEmpty())
-        writeStep(imgInst, imgInst.image(), Operation());
+    if (!edited.fileName().isEmpty())
+        writeStep(edited, edited.image(), Operation());
 }
 
-void TImageAdjust::ReloadLastImage(TEditedImage &imgInst)
+void ImageAdjust::reloadLastImage(EditedImage &edited)
 {
-    const int index = getHistoryIndex(imgInst.fileName());
+    const int index = getHistoryIndex(edited.fileName());
     if (index < 0)
         return;
     const QString newest = m_historyFiles[size_t(index)].last();
-    imgInst.showFile(newestImage(newest), newest);
+    edited.showFile(newestImage(newest), newest);
 }
 
-void TImageAdjust::CancelProcess(TEditedImage &imgInst)
+void ImageAdjust::cancelProcess(EditedImage &edited)
 {
-    const int index = getHistoryIndex(imgInst.fileName());
+    const int index = getHistoryIndex(edited.fileName());
     if (index < 0)
         return;
     const QString newest = m_historyFiles[size_t(index)].last();
-    imgInst.showFile(newestImage(newest), newest);
+    edited.showFile(newestImage(newest), newest);
     if (m_historyFiles[size_t(index)].size() == 1)
         removeHistory(index);
 }
 
-void TImageAdjust::Undo(TEditedImage &imgInst)
+void ImageAdjust::undo(EditedImage &edited)
 {
-    const int index = getHistoryIndex(imgInst.fileName());
+    const int index = getHistoryIndex(edited.fileName());
     // A history that holds only its original has nothing to step back to.
     if (index < 0 || m_historyFiles[size_t(index)].size() < 2)
         return;
@@ -426,32 +426,32 @@ void TImageAdjust::Undo(TEditedImage &imgInst)
     history.removeLast();
     if (history.size() == 1)
         removeHistory(index);
-    imgInst.showFile(image, previous);
+    edited.showFile(image, previous);
     remember(previous, image);
-    if (FOnUpdateImage)
-        FOnUpdateImage(previous);
+    if (m_onUpdateImage)
+        m_onUpdateImage(previous);
 }
 
-QString TImageAdjust::originalOf(const QString &imageName) const
+QString ImageAdjust::originalOf(const QString &imageName) const
 {
     const int index = getHistoryIndex(imageName);
     return index < 0 ? imageName : m_historyFiles[size_t(index)].first();
 }
 
-bool TImageAdjust::CanRedo(const TEditedImage &imgInst) const
+bool ImageAdjust::canRedo(const EditedImage &edited) const
 {
-    const QString name = imgInst.fileName();
-    if (name.isEmpty() || name != GetLastImagePath(originalOf(name)))
+    const QString name = edited.fileName();
+    if (name.isEmpty() || name != getLastImagePath(originalOf(name)))
         return false;
     const auto redo = m_redo.find(originalOf(name));
     return redo != m_redo.end() && !redo->second.isEmpty();
 }
 
-void TImageAdjust::Redo(TEditedImage &imgInst)
+void ImageAdjust::redo(EditedImage &edited)
 {
-    if (!CanRedo(imgInst))
+    if (!canRedo(edited))
         return;
-    const QString shown = imgInst.fileName();
+    const QString shown = edited.fileName();
     const QString original = originalOf(shown);
     QStringList &undone = m_redo[original];
     const QString next = undone.last();
@@ -463,30 +463,30 @@ void TImageAdjust::Redo(TEditedImage &imgInst)
     if (!isInHistory(original))
         newHistory(original);
     addToHistory(original, next);
-    imgInst.showFile(image, next);
+    edited.showFile(image, next);
     remember(next, image);
-    if (FOnUpdateImage)
-        FOnUpdateImage(next);
+    if (m_onUpdateImage)
+        m_onUpdateImage(next);
 }
 
-void TImageAdjust::reload(TEditedImage &imgInst)
+void ImageAdjust::reload(EditedImage &edited)
 {
-    const int index = getHistoryIndex(imgInst.fileName());
+    const int index = getHistoryIndex(edited.fileName());
     if (index < 0)
         return;
     const QString original = m_historyFiles[size_t(index)].first();
     const QImage image = readVersion(original);
     removeHistory(index);
     m_redo.erase(original);
-    imgInst.showFile(image, original);
+    edited.showFile(image, original);
     remember(original, image);
-    if (FOnUpdateImage)
-        FOnUpdateImage(original);
+    if (m_onUpdateImage)
+        m_onUpdateImage(original);
 }
 
 // ---- Save ----
 
-QString TImageAdjust::Save(const QString &imageName)
+QString ImageAdjust::save(const QString &imageName)
 {
     const int index = getHistoryIndex(imageName);
     if (index < 0 || m_historyFiles[size_t(index)].size() < 2)
@@ -494,39 +494,39 @@ QString TImageAdjust::Save(const QString &imageName)
     const QString original = m_historyFiles[size_t(index)].first();
     const QString newest = m_historyFiles[size_t(index)].last();
     const QString backup =
-        ExtractFilePath(original) + FileNameWithoutExt(original) + QStringLiteral("_bak") + ExtractFileExt(original);
+        extractFilePath(original) + fileNameWithoutExt(original) + QStringLiteral("_bak") + extractFileExt(original);
     const auto fail = [&](const QString &reason) {
-        throw QuilloraError(Msg(MessageId::EditNotSaved, { native(original), reason }));
+        throw QuilloraError(msg(MessageId::EditNotSaved, { native(original), reason }));
     };
 
     // 1. The newest version goes into a temporary file beside the original,
     //    with the original's permissions and its metadata; nothing of the
     //    user's is touched yet.
-    QTemporaryFile temporary(ExtractFilePath(original) + QStringLiteral(".quillora-save-XXXXXX"));
+    QTemporaryFile temporary(extractFilePath(original) + QStringLiteral(".quillora-save-XXXXXX"));
     if (!temporary.open())
-        fail(Msg(MessageId::EditNoFileBeside, { temporary.errorString() }));
+        fail(msg(MessageId::EditNoFileBeside, { temporary.errorString() }));
     temporary.close();
     const auto copyNewest = [&] {
         QFile source(newest);
         if (!source.open(QIODevice::ReadOnly))
-            fail(Msg(MessageId::EditVersionNotRead, { native(newest), source.errorString() }));
+            fail(msg(MessageId::EditVersionNotRead, { native(newest), source.errorString() }));
         QFile target(temporary.fileName());
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            fail(WriteFailureReason(target));
+            fail(writeFailureReason(target));
         QByteArray chunk;
         while (!(chunk = source.read(1 << 20)).isEmpty()) {
             if (target.write(chunk) != chunk.size())
-                fail(WriteFailureReason(target));
+                fail(writeFailureReason(target));
         }
         if (source.error() != QFileDevice::NoError)
-            fail(Msg(MessageId::EditVersionNotRead, { native(newest), source.errorString() }));
+            fail(msg(MessageId::EditVersionNotRead, { native(newest), source.errorString() }));
         if (!target.flush())
-            fail(WriteFailureReason(target));
+            fail(writeFailureReason(target));
     };
     copyNewest();
     // The EXIF data, with the orientation upright as the edited pixels are;
     // metadata that cannot be copied leaves the picture as it was edited.
-    if (QFileInfo::exists(original) && !CopyPhotoMetadata(original, temporary.fileName()))
+    if (QFileInfo::exists(original) && !copyPhotoMetadata(original, temporary.fileName()))
         copyNewest();
 #ifdef Q_OS_UNIX
     {
@@ -535,7 +535,7 @@ QString TImageAdjust::Save(const QString &imageName)
         if (!written.open(QIODevice::ReadOnly))
             fail(written.errorString());
         if (::fsync(written.handle()) != 0)
-            fail(WriteFailureReason(written, QString(), errno));
+            fail(writeFailureReason(written, QString(), errno));
     }
 #endif
     if (QFileInfo::exists(original))
@@ -545,7 +545,7 @@ QString TImageAdjust::Save(const QString &imageName)
     // it is: the edited photo goes into a new PNG (JPEG for HEIF and AVIF)
     // file beside it, never over another file.
     if (!canWriteTypeOf(original)) {
-        const QString stem = ExtractFilePath(original) + FileNameWithoutExt(original);
+        const QString stem = extractFilePath(original) + fileNameWithoutExt(original);
         const QString ext = newFileExt(original);
         QString target = stem + ext;
         for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
@@ -553,7 +553,7 @@ QString TImageAdjust::Save(const QString &imageName)
         QFile file(temporary.fileName());
         // Never replaces a file that appeared meanwhile.
         if (!file.rename(target))
-            fail(Msg(MessageId::EditNotSavedAs, { native(target), file.errorString() }));
+            fail(msg(MessageId::EditNotSavedAs, { native(target), file.errorString() }));
         temporary.setAutoRemove(false);
         return target;
     }
@@ -564,13 +564,13 @@ QString TImageAdjust::Save(const QString &imageName)
     if (!QFileInfo::exists(backup) && QFileInfo::exists(original)) {
         QFile file(original);
         if (!file.rename(backup))
-            fail(Msg(MessageId::EditNotRenamed, { native(backup), file.errorString() }));
+            fail(msg(MessageId::EditNotRenamed, { native(backup), file.errorString() }));
         madeBackup = true;
     }
 
     // 3. The temporary file takes the original's place in one step.
     std::error_code error;
-    std::filesystem::rename(ToFileSystemPath(temporary.fileName()), ToFileSystemPath(original), error);
+    std::filesystem::rename(toFileSystemPath(temporary.fileName()), toFileSystemPath(original), error);
     if (error) {
         if (madeBackup)
             QFile::rename(backup, original);

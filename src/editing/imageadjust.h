@@ -20,10 +20,10 @@
  * the file it belongs to. The editor's image view implements it; the engine
  * keeps no reference to it between calls.
  */
-class TEditedImage
+class EditedImage
 {
 public:
-    virtual ~TEditedImage() = default;
+    virtual ~EditedImage() = default;
 
     /** The image as shown now: a saved version, or a preview of an edit. */
     virtual QImage image() const = 0;
@@ -46,14 +46,14 @@ public:
 };
 
 /** Told the path of each file the engine puts into the view (a new version, an undo, a reload). */
-using TProcOnUpdateImage = std::function<void(const QString &imageName)>;
+using ImageUpdateCallback = std::function<void(const QString &imageName)>;
 
 /**
  * Runs one piece of heavy work (an image operation, encoding or decoding a
  * file) to its end before returning. The work never throws. The editor runs
  * it on a worker thread while its window stays painted but takes no input.
  */
-using TWorkRunner = std::function<void(const std::function<void()> &work)>;
+using WorkRunner = std::function<void(const std::function<void()> &work)>;
 
 /**
  * The edit engine: applies edits to the image being edited and keeps, for
@@ -75,13 +75,13 @@ using TWorkRunner = std::function<void(const std::function<void()> &work)>;
  * QuilloraError with the reason and leave the history and the shown file as
  * they were.
  */
-class TImageAdjust
+class ImageAdjust
 {
 public:
-    TImageAdjust();
+    ImageAdjust();
 
     /** A one-click edit of the catalogue: writes one step of the shown image. */
-    void ApplyEdit(TEditedImage &imgInst, const TOneClickEdit &edit);
+    void applyEdit(EditedImage &edited, const OneClickEdit &edit);
 
     /**
      * Turns the image so that the line from start to end (image pixels, as
@@ -90,47 +90,47 @@ public:
      * (ImageOps::straightenedArea), otherwise the whole turned photo with
      * white corners. Nothing for a line without length.
      */
-    void rotateImage(TEditedImage &imgInst, const QPoint &start, const QPoint &end, bool cropCorners = false);
+    void rotateImage(EditedImage &edited, const QPoint &start, const QPoint &end, bool cropCorners = false);
     /** Crops to box (image pixels, both corners included): one step. Nothing for an empty box. */
-    void cropImage(TEditedImage &imgInst, const QRect &box);
+    void cropImage(EditedImage &edited, const QRect &box);
     /** Fills area (image pixels) with the image's background colour: one step. Nothing for an empty area. */
-    void ClearSelectedArea(TEditedImage &imgInst, const QRect &area);
+    void clearSelectedArea(EditedImage &edited, const QRect &area);
 
     /** Opens a history for the shown file when it has none. */
-    void BeginProcess(TEditedImage &imgInst);
+    void beginProcess(EditedImage &edited);
     /**
      * Previews edit at value: the newest version, edited, is shown; nothing
      * is written. Each preview starts again from the newest version, so
      * moving the value back and forth never compounds.
      */
-    void PreviewEdit(TEditedImage &imgInst, const TParamEdit &edit, int value);
+    void previewEdit(EditedImage &edited, const ParamEdit &edit, int value);
     /** Writes the shown image as a step. */
-    void SubmitPorcess(TEditedImage &imgInst);
+    void submitProcess(EditedImage &edited);
     /** Shows the newest version again; a history without steps is removed. */
-    void CancelProcess(TEditedImage &imgInst);
+    void cancelProcess(EditedImage &edited);
     /** Shows the newest version of the shown image's history. */
-    void ReloadLastImage(TEditedImage &imgInst);
+    void reloadLastImage(EditedImage &edited);
     /**
      * Steps back one version; back at the original, the history is removed.
      * The version stepped back from can be redone until a new edit of that
      * photo begins.
      */
-    void Undo(TEditedImage &imgInst);
+    void undo(EditedImage &edited);
     /** Steps forward again to the version the last Undo of the shown photo left. */
-    void Redo(TEditedImage &imgInst);
+    void redo(EditedImage &edited);
     /** True when Redo has a version to step forward to. */
-    bool CanRedo(const TEditedImage &imgInst) const;
+    bool canRedo(const EditedImage &edited) const;
     /** Shows the original again and forgets the history, the versions to redo too. */
-    void reload(TEditedImage &imgInst);
+    void reload(EditedImage &edited);
 
     /** True when the shown file belongs to a history. */
-    bool CanUndo(const TEditedImage &imgInst) const;
+    bool canUndo(const EditedImage &edited) const;
     /** True when imageName is an entry of a history. */
-    bool CanUndo(const QString &imageName) const;
+    bool canUndo(const QString &imageName) const;
     /** The number of steps over all histories. */
-    int TotalUndoCount() const;
+    int totalUndoCount() const;
     /** The newest version of originalName, or originalName itself when it has no history. */
-    QString GetLastImagePath(const QString &originalName) const;
+    QString getLastImagePath(const QString &originalName) const;
 
     /**
      * Puts the newest version of imageName's history in place of its
@@ -150,7 +150,7 @@ public:
      * file); empty when the history holds no step and nothing was saved.
      * The history stays as it is.
      */
-    QString Save(const QString &imageName);
+    QString save(const QString &imageName);
 
     /** The index of the history imageName belongs to, or -1. */
     int getHistoryIndex(const QString &imageName) const;
@@ -170,10 +170,10 @@ public:
 
     const std::vector<QStringList> &historyFiles() const { return m_historyFiles; }
 
-    TProcOnUpdateImage OnUpdateImage() const { return FOnUpdateImage; }
-    void setOnUpdateImage(TProcOnUpdateImage callback) { FOnUpdateImage = std::move(callback); }
+    ImageUpdateCallback onUpdateImage() const { return m_onUpdateImage; }
+    void setOnUpdateImage(ImageUpdateCallback callback) { m_onUpdateImage = std::move(callback); }
     /** How heavy work runs; at once on the calling thread unless set. */
-    void setWorkRunner(TWorkRunner runner);
+    void setWorkRunner(WorkRunner runner);
 
 private:
     using Operation = std::function<QImage(const QImage &)>;
@@ -186,9 +186,9 @@ private:
     void dropEmptyHistory(const QString &imageName);
 
     /** A one-click edit: opens the history when needed and writes op's result as a step. */
-    void applyEdit(TEditedImage &imgInst, const Operation &op);
+    void applyEdit(EditedImage &edited, const Operation &op);
     /** Runs op on image (when set), writes the result as the next step and shows it. */
-    void writeStep(TEditedImage &imgInst, const QImage &image, const Operation &op);
+    void writeStep(EditedImage &edited, const QImage &image, const Operation &op);
     /** Runs work through the runner and raises what it raised. */
     void runHeavy(const std::function<void()> &work) const;
     /** The newest version's pixels: from memory when known, else read from its file. */
@@ -205,8 +205,8 @@ private:
     std::map<QString, QStringList> m_redo;
     // The step folder of each original, held while the engine lives.
     mutable std::map<QString, std::unique_ptr<ScratchArea>> m_areas;
-    TProcOnUpdateImage FOnUpdateImage;
-    TWorkRunner m_runner;
+    ImageUpdateCallback m_onUpdateImage;
+    WorkRunner m_runner;
     // The newest version shown, kept so previews and cancels need no read.
     QString m_knownPath;
     QImage m_knownImage;

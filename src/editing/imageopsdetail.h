@@ -83,7 +83,7 @@ struct Pixels
 
 [[noreturn]] inline void throwOutOfMemory(QSize size)
 {
-    throw QuilloraError(Msg(MessageId::ImageOutOfMemory, { size.width(), size.height() }));
+    throw QuilloraError(msg(MessageId::ImageOutOfMemory, { size.width(), size.height() }));
 }
 
 // A result of many megabytes is written once, right after it is made: in

@@ -4,14 +4,14 @@
 
 #include <QFile>
 
-QStringList ReadLanguageFileLines(const QString &path, bool *ok)
+QStringList readLanguageFileLines(const QString &path, bool *ok)
 {
     QFile file(path);
     if (ok)
         *ok = false;
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString text = DecodeText(file.readAll());
+    QString text = decodeText(file.readAll());
     if (ok)
         *ok = true;
 
@@ -23,7 +23,7 @@ QStringList ReadLanguageFileLines(const QString &path, bool *ok)
     return lines;
 }
 
-QStringList SplitEscaped(const QString &text, const QString &delimiter, QChar escape, const QString &quotes)
+QStringList splitEscaped(const QString &text, const QString &delimiter, QChar escape, const QString &quotes)
 {
     QStringList pieces;
     QString piece;
@@ -50,7 +50,7 @@ QStringList SplitEscaped(const QString &text, const QString &delimiter, QChar es
 IniFile::IniFile(const QString &path)
 {
     bool ok = false;
-    const QStringList lines = ReadLanguageFileLines(path, &ok);
+    const QStringList lines = readLanguageFileLines(path, &ok);
     m_loaded = ok;
     QHash<QString, QString> *section = nullptr;
     for (const QString &rawLine : lines) {

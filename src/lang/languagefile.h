@@ -9,7 +9,7 @@
  * with a byte-order mark; files marked as UTF-16 big-endian or UTF-8, and
  * unmarked UTF-8, are read as well. Lines end with CR LF, CR or LF.
  */
-QStringList ReadLanguageFileLines(const QString &path, bool *ok = nullptr);
+QStringList readLanguageFileLines(const QString &path, bool *ok = nullptr);
 
 /**
  * Cuts text into pieces at delimiter. The escape character takes the next
@@ -17,7 +17,7 @@ QStringList ReadLanguageFileLines(const QString &path, bool *ok = nullptr);
  * quoting on and off and is dropped; delimiters inside quotes are kept.
  * k delimiters outside quotes give k + 1 pieces, so "" gives one empty piece.
  */
-QStringList SplitEscaped(const QString &text, const QString &delimiter, QChar escape, const QString &quotes);
+QStringList splitEscaped(const QString &text, const QString &delimiter, QChar escape, const QString &quotes);
 
 /**
  * An INI file in the usual form: "[Section]" lines, "key=value" lines, ";"

@@ -12,7 +12,7 @@ QString &programFolderOverride()
 
 } // namespace
 
-QString LanguageFolder()
+QString languageFolder()
 {
     QString folder = programFolderOverride();
     if (folder.isEmpty())
@@ -22,7 +22,7 @@ QString LanguageFolder()
     return folder + QStringLiteral("Language/");
 }
 
-void SetLanguageProgramFolder(const QString &programFolder)
+void setLanguageProgramFolder(const QString &programFolder)
 {
     programFolderOverride() = programFolder;
 }

@@ -8,7 +8,7 @@
  * the utilities: they tell it where the program folder is when they move it
  * (tests do).
  */
-QString LanguageFolder();
+QString languageFolder();
 
 /** Language files are looked for in programFolder + "Language/" from now on; empty goes back to the default. */
-void SetLanguageProgramFolder(const QString &programFolder);
+void setLanguageProgramFolder(const QString &programFolder);

@@ -6,9 +6,9 @@
 
 #include <QDir>
 
-TMessageTable MessageTable;
+MessageTable programMessages;
 
-bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fileName, const QString &section)
+bool loadMessageTable(MessageTable &table, int highestIndex, const QString &fileName, const QString &section)
 {
     if (fileName.isEmpty())
         return false;
@@ -17,7 +17,7 @@ bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fil
     // is looked for there only, never in the folder the program runs in.
     const QString language = QStringLiteral("Language/");
     if (fileName.startsWith(language))
-        path = LanguageFolder() + fileName.mid(language.size());
+        path = languageFolder() + fileName.mid(language.size());
     const IniFile ini(path);
     const int last = qMin(highestIndex, int(table.size()) - 1);
     for (int i = 0; i <= last; ++i) {
@@ -28,12 +28,12 @@ bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fil
     return true;
 }
 
-bool LoadProgramMessages(TMessageTable &table, const QString &fileName)
+bool loadProgramMessages(MessageTable &table, const QString &fileName)
 {
     const QString section = QStringLiteral("Strings");
-    LoadMessageTable(table, kHighestMessage, QStringLiteral(":/lang/English.lng"), section);
-    TMessageTable fromFile;
-    LoadMessageTable(fromFile, kHighestMessage, fileName, section);
+    loadMessageTable(table, kHighestMessage, QStringLiteral(":/lang/English.lng"), section);
+    MessageTable fromFile;
+    loadMessageTable(fromFile, kHighestMessage, fileName, section);
     for (size_t i = 0; i < table.size(); ++i) {
         if (!fromFile[i].isEmpty())
             table[i] = fromFile[i];
@@ -41,16 +41,16 @@ bool LoadProgramMessages(TMessageTable &table, const QString &fileName)
     return !fromFile[size_t(MessageId::NewestMessage)].isEmpty();
 }
 
-QString MissingLanguageFileText(const TMessageTable &table)
+QString missingLanguageFileText(const MessageTable &table)
 {
     if (!table[size_t(MessageId::NewestMessage)].isEmpty())
         return QString();
     return QStringLiteral("The language file \"%1\" is missing or older than this program, so its messages cannot "
                           "be shown. Please reinstall Quillora.")
-        .arg(QDir::toNativeSeparators(LanguageFolder() + QStringLiteral("English.lng")));
+        .arg(QDir::toNativeSeparators(languageFolder() + QStringLiteral("English.lng")));
 }
 
-QString FormatText(const QString &format, std::initializer_list<QVariant> args)
+QString formatText(const QString &format, std::initializer_list<QVariant> args)
 {
     QString result;
     result.reserve(format.size());

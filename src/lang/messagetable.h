@@ -9,8 +9,8 @@
 #include <initializer_list>
 
 /** The program's numbered messages, read once at start-up from the language file. */
-using TMessageTable = std::array<QString, MessageId::MessageCount>;
-extern TMessageTable MessageTable;
+using MessageTable = std::array<QString, MessageId::MessageCount>;
+extern MessageTable programMessages;
 
 /** The highest message number the program uses. */
 constexpr int kHighestMessage = MessageId::MessageCount - 1;
@@ -21,35 +21,35 @@ constexpr int kHighestMessage = MessageId::MessageCount - 1;
  * in a text stands for a line break. Entries whose key is missing or empty
  * keep their value. False only for an empty file name.
  */
-bool LoadMessageTable(TMessageTable &table, int highestIndex, const QString &fileName, const QString &section);
+bool loadMessageTable(MessageTable &table, int highestIndex, const QString &fileName, const QString &section);
 
 /**
  * Fills table with the program's own English messages (built into the
  * program), then with those of the language file fileName over them (as
- * LoadMessageTable does): a file that lacks the newer messages, or is
+ * loadMessageTable does): a file that lacks the newer messages, or is
  * missing, leaves them in English. True when the file holds the newest
  * message.
  */
-bool LoadProgramMessages(TMessageTable &table, const QString &fileName);
+bool loadProgramMessages(MessageTable &table, const QString &fileName);
 
 /**
  * The text a program shows when its language file is missing or older than
  * the program: every numbered message would be blank. Empty when the table
  * holds the newest message.
  */
-QString MissingLanguageFileText(const TMessageTable &table);
+QString missingLanguageFileText(const MessageTable &table);
 
 /** Fills the %s and %d places of format with args, in order; "%%" is a percent sign. */
-QString FormatText(const QString &format, std::initializer_list<QVariant> args);
+QString formatText(const QString &format, std::initializer_list<QVariant> args);
 
 /** Message number index. */
-inline QString Msg(int index)
+inline QString msg(int index)
 {
-    return index >= 0 && index < int(MessageTable.size()) ? MessageTable[size_t(index)] : QString();
+    return index >= 0 && index < int(programMessages.size()) ? programMessages[size_t(index)] : QString();
 }
 
 /** Message number index with its %s and %d places filled. */
-inline QString Msg(int index, std::initializer_list<QVariant> args)
+inline QString msg(int index, std::initializer_list<QVariant> args)
 {
-    return FormatText(Msg(index), args);
+    return formatText(msg(index), args);
 }

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-QString DecodeText(const QByteArray &bytes)
+QString decodeText(const QByteArray &bytes)
 {
     const QByteArrayView data(bytes);
     auto decode = [](QStringConverter::Encoding encoding, QByteArrayView body) {

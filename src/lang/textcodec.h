@@ -8,4 +8,4 @@
  * big-endian (FE FF) or UTF-8 (EF BB BF), the mark itself dropped; without
  * one, in the locale's encoding (UTF-8 on this platform).
  */
-QString DecodeText(const QByteArray &bytes);
+QString decodeText(const QByteArray &bytes);

@@ -14,7 +14,7 @@ QStringList PhoneBridgeSetup::processEnvironment() const
 }
 
 AppContext::AppContext(const QString &programFolder)
-    : m_programFolder(AddTrailingBackslash(QDir::cleanPath(programFolder)))
+    : m_programFolder(addTrailingBackslash(QDir::cleanPath(programFolder)))
     , m_addresses(std::make_unique<SystemAddressSource>())
     , m_progress(std::make_unique<SilentProgress>())
 {
@@ -24,7 +24,7 @@ AppContext::AppContext(const QString &programFolder)
 
 AppContext::~AppContext() = default;
 
-void AppContext::setSettings(std::unique_ptr<TUser> settings)
+void AppContext::setSettings(std::unique_ptr<User> settings)
 {
     m_settings = std::move(settings);
 }

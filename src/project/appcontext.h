@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class TUser;
+class User;
 
 /**
  * How the program starts the phone bridge ("adb"): the program, the folder
@@ -57,8 +57,8 @@ public:
     const QString &programFolder() const { return m_programFolder; }
 
     /** The user's settings; null where a run keeps none (quillora-build). */
-    TUser *settings() const { return m_settings.get(); }
-    void setSettings(std::unique_ptr<TUser> settings);
+    User *settings() const { return m_settings.get(); }
+    void setSettings(std::unique_ptr<User> settings);
 
     const PhoneBridgeSetup &phoneBridge() const { return m_phoneBridge; }
     void setPhoneBridge(const PhoneBridgeSetup &setup) { m_phoneBridge = setup; }
@@ -71,7 +71,7 @@ public:
 
 private:
     QString m_programFolder;
-    std::unique_ptr<TUser> m_settings;
+    std::unique_ptr<User> m_settings;
     PhoneBridgeSetup m_phoneBridge;
     std::unique_ptr<AddressSource> m_addresses;
     std::unique_ptr<ProgressReporter> m_progress;

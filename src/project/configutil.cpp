@@ -18,7 +18,7 @@
 
 namespace {
 
-// The stored properties: those declared below TConfigUtil, in declaration order.
+// The stored properties: those declared below ConfigUtil, in declaration order.
 QList<QMetaProperty> storedProperties(const QObject *object)
 {
     QList<QMetaProperty> properties;
@@ -34,7 +34,7 @@ QString valueText(const QMetaProperty &property, const QVariant &value)
     case QMetaType::Int:
         return QString::number(value.toInt());
     case QMetaType::Double:
-        return FloatToFixedText(3, 2, value.toDouble());
+        return floatToFixedText(3, 2, value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QMetaType::QString:
@@ -68,8 +68,8 @@ void readValue(QObject *object, const QMetaProperty &property, const QString &te
         break;
     }
     case QMetaType::Double:
-        if (IsNumberText(text))
-            property.write(object, TextToFloat(text));
+        if (isNumberText(text))
+            property.write(object, textToFloat(text));
         break;
     case QMetaType::Bool:
         if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -87,31 +87,31 @@ void readValue(QObject *object, const QMetaProperty &property, const QString &te
 
 } // namespace
 
-TConfigUtil::TConfigUtil(const QString &path, QObject *parent)
+ConfigUtil::ConfigUtil(const QString &path, QObject *parent)
     : QObject(parent), m_filePath(path + QStringLiteral(".xml"))
 {
-    const QString folder = ExtractFilePath(m_filePath);
+    const QString folder = extractFilePath(m_filePath);
     if (!folder.isEmpty() && !QFileInfo::exists(folder))
         QDir().mkpath(folder);
 }
 
-void TConfigUtil::LoadConfigs()
+void ConfigUtil::loadConfigs()
 {
     if (!QFileInfo::exists(m_filePath))
         return;
-    TXmlHelper helper(m_filePath, xhm_read_file);
-    const QDomElement root = helper.RootNode();
+    XmlHelper helper(m_filePath, XmlReadFile);
+    const QDomElement root = helper.rootNode();
     for (const QMetaProperty &property : storedProperties(this)) {
         if (isStoredKind(property))
-            readValue(this, property, TXmlHelper::getValueOfChild(root, QString::fromLatin1(property.name())));
+            readValue(this, property, XmlHelper::getValueOfChild(root, QString::fromLatin1(property.name())));
     }
-    helper.Release();
+    helper.release();
 }
 
-QString TConfigUtil::LoadConfigsKeepingDamaged()
+QString ConfigUtil::loadConfigsKeepingDamaged()
 {
     try {
-        LoadConfigs();
+        loadConfigs();
         return QString();
     } catch (const QuilloraError &error) {
         qWarning("%s", error.what());
@@ -133,10 +133,10 @@ QString TConfigUtil::LoadConfigsKeepingDamaged()
     return QString();
 }
 
-QStringList TConfigUtil::SaveConfigs()
+QStringList ConfigUtil::saveConfigs()
 {
-    TXmlHelper helper(m_filePath, xhm_write_file);
-    helper.CreateRoot(QStringLiteral("Configs"));
+    XmlHelper helper(m_filePath, XmlWriteFile);
+    helper.createRoot(QStringLiteral("Configs"));
     QStringList notStored;
     for (const QMetaProperty &property : storedProperties(this)) {
         if (!isStoredKind(property))
@@ -145,17 +145,17 @@ QStringList TConfigUtil::SaveConfigs()
         const QString text = valueText(property, property.read(this));
         // One value the file cannot hold (a file name with a control
         // character) must not make the whole file unreadable.
-        if (!IsXmlStorableText(text)) {
+        if (!isXmlStorableText(text)) {
             notStored << name;
             continue;
         }
-        helper.AddNodeWithValueToRoot(name, text);
+        helper.addNodeWithValueToRoot(name, text);
     }
-    helper.Release();
+    helper.release();
     return notStored;
 }
 
-bool MoveEarlierConfigFile(const QString &from, const QString &to)
+bool moveEarlierConfigFile(const QString &from, const QString &to)
 {
     const QFileInfo target(to);
     if (target.exists() || target.isSymLink())
@@ -178,14 +178,14 @@ bool MoveEarlierConfigFile(const QString &from, const QString &to)
     if (errno == EEXIST)
         return true;
     QFile in;
-    if (!OpenRegularFile(in, from))
+    if (!openRegularFile(in, from))
         return false;
     const QByteArray content = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return false;
     in.close();
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !CommitSaveFile(out))
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !commitSaveFile(out))
         return false;
     QFile::remove(from);
     return true;

@@ -10,28 +10,28 @@
  * order, one element per property named like it, its value in a CDATA
  * section. Adding a property to a subclass is all it takes to store it.
  */
-class TConfigUtil : public QObject
+class ConfigUtil : public QObject
 {
     Q_OBJECT
 public:
     /** The file is path + ".xml"; its folder is created when missing. */
-    explicit TConfigUtil(const QString &path, QObject *parent = nullptr);
+    explicit ConfigUtil(const QString &path, QObject *parent = nullptr);
 
-    const QString &FUserConfigFilePath() const { return m_filePath; }
+    const QString &userConfigFilePath() const { return m_filePath; }
 
     /**
      * Replaces property values with those of the file. A missing file keeps
      * the current values. Raises QuilloraError when the file cannot be read
      * or is not well-formed XML.
      */
-    void LoadConfigs();
+    void loadConfigs();
 
     /**
-     * LoadConfigs for start-up: a damaged file is moved aside under a new
+     * loadConfigs for start-up: a damaged file is moved aside under a new
      * name (so nothing the user had is lost) and the current values stay.
      * Returns the name the damaged file was moved to, or an empty text.
      */
-    QString LoadConfigsKeepingDamaged();
+    QString loadConfigsKeepingDamaged();
 
     /**
      * Writes all property values, replacing the file safely. A value that an
@@ -39,7 +39,7 @@ public:
      * property's name returned, for the caller to report. Raises
      * QuilloraError when the file cannot be written.
      */
-    QStringList SaveConfigs();
+    QStringList saveConfigs();
 
 private:
     QString m_filePath;
@@ -54,4 +54,4 @@ private:
  * the file to use; false when from could not be moved and is to be used
  * where it is.
  */
-bool MoveEarlierConfigFile(const QString &from, const QString &to);
+bool moveEarlierConfigFile(const QString &from, const QString &to);

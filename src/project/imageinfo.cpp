@@ -39,7 +39,7 @@ QString entryPath(const QDomElement &node)
 
 } // namespace
 
-void AppendPathValue(QDomElement node, const QString &path)
+void appendPathValue(QDomElement node, const QString &path)
 {
     QDomDocument doc = node.ownerDocument();
     if (fitsCData(path))
@@ -48,17 +48,17 @@ void AppendPathValue(QDomElement node, const QString &path)
         node.appendChild(doc.createTextNode(path));
 }
 
-QStringList TImageInfoList::imagePaths() const
+QStringList ImageInfoList::imagePaths() const
 {
     QStringList paths;
     paths.reserve(imageCount());
-    for (const TImageInfo &info : FimageInfos)
+    for (const ImageInfo &info : m_imageInfos)
         paths.append(info.resourceImage());
     return paths;
 }
 
-bool TImageInfoList::loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot,
-    const QString &projectRoot, QStringList *leftOut, QStringList *corrected)
+bool ImageInfoList::loadFromNode(const XmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot,
+    QStringList *leftOut, QStringList *corrected)
 {
     if (!xmlTool)
         return false;
@@ -84,7 +84,7 @@ bool TImageInfoList::loadFromNode(const TXmlHelper *xmlTool, const QDomElement &
         }
         QString path = entryPath(node);
         if (path.isEmpty() && !entity.isEmpty())
-            throw QuilloraError(Msg(MessageId::PhotoEntryIsEntity, { number, entity }));
+            throw QuilloraError(msg(MessageId::PhotoEntryIsEntity, { number, entity }));
         // An entry without a path stays one: the wallpaper keeps as many
         // entries as its file has, also when it is saved again.
         if (path.isEmpty()) {
@@ -96,8 +96,8 @@ bool TImageInfoList::loadFromNode(const TXmlHelper *xmlTool, const QDomElement &
             // Only the entries kept are checked: a photo left out is named
             // once, as left out.
             const QDomElement framing = node.firstChildElement(kFramingNode);
-            addImage(TImageInfo(path,
-                TPhotoFraming::fromAttributes(framing, QDir::toNativeSeparators(ExtractFileName(path)), corrected)));
+            addImage(ImageInfo(path,
+                PhotoFraming::fromAttributes(framing, QDir::toNativeSeparators(extractFileName(path)), corrected)));
         } else if (leftOut) {
             leftOut->append(stored);
         }
@@ -105,51 +105,51 @@ bool TImageInfoList::loadFromNode(const TXmlHelper *xmlTool, const QDomElement &
     return true;
 }
 
-bool TImageInfoList::saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) const
+bool ImageInfoList::saveToNode(XmlHelper *xmlTool, QDomElement wallpaperRoot) const
 {
     if (!xmlTool || wallpaperRoot.isNull())
         return false;
     // Checked first so that a refused list leaves the document as it was.
-    for (const TImageInfo &info : FimageInfos) {
-        if (!IsXmlStorableText(info.resourceImage())) {
+    for (const ImageInfo &info : m_imageInfos) {
+        if (!isXmlStorableText(info.resourceImage())) {
             throw QuilloraError(
-                Msg(MessageId::PhotoPathNotStorable, { QDir::toNativeSeparators(info.resourceImage()) }));
+                msg(MessageId::PhotoPathNotStorable, { QDir::toNativeSeparators(info.resourceImage()) }));
         }
     }
-    for (const TImageInfo &info : FimageInfos) {
-        QDomElement entry = xmlTool->AddEmptyNode(wallpaperRoot, kImageInfoNode);
-        AppendPathValue(entry, info.resourceImage());
+    for (const ImageInfo &info : m_imageInfos) {
+        QDomElement entry = xmlTool->addEmptyNode(wallpaperRoot, kImageInfoNode);
+        appendPathValue(entry, info.resourceImage());
         if (!info.framing().isDefault())
-            info.framing().writeAttributes(xmlTool->AddEmptyNode(entry, kFramingNode));
+            info.framing().writeAttributes(xmlTool->addEmptyNode(entry, kFramingNode));
     }
     return true;
 }
 
-void TImageInfoList::saveToFile(const QString &filePath, const QList<QPair<QString, QString>> &rootAttributes) const
+void ImageInfoList::saveToFile(const QString &filePath, const QList<QPair<QString, QString>> &rootAttributes) const
 {
-    TXmlHelper helper(filePath, xhm_write_file);
+    XmlHelper helper(filePath, XmlWriteFile);
     // The list that goes into a wallpaper is read on the phone: one line,
     // no indentation, nothing but the elements, the framing as attributes
     // of each entry.
     helper.setIndent(-1);
-    QDomElement root = helper.CreateRoot(QStringLiteral("wallpaper"));
+    QDomElement root = helper.createRoot(QStringLiteral("wallpaper"));
     for (const auto &[name, value] : rootAttributes)
         root.setAttribute(name, value);
-    for (const TImageInfo &info : FimageInfos) {
-        if (!IsXmlStorableText(info.resourceImage())) {
+    for (const ImageInfo &info : m_imageInfos) {
+        if (!isXmlStorableText(info.resourceImage())) {
             throw QuilloraError(
-                Msg(MessageId::PhotoPathNotStorable, { QDir::toNativeSeparators(info.resourceImage()) }));
+                msg(MessageId::PhotoPathNotStorable, { QDir::toNativeSeparators(info.resourceImage()) }));
         }
     }
-    for (const TImageInfo &info : FimageInfos) {
-        QDomElement entry = helper.AddEmptyNode(root, kImageInfoNode);
+    for (const ImageInfo &info : m_imageInfos) {
+        QDomElement entry = helper.addEmptyNode(root, kImageInfoNode);
         info.framing().writeAttributes(entry);
-        AppendPathValue(entry, info.resourceImage());
+        appendPathValue(entry, info.resourceImage());
     }
-    helper.Release();
+    helper.release();
 }
 
-bool TImageInfoList::replaceFile(QString &origFile, const QString &projectRoot)
+bool ImageInfoList::replaceFile(QString &origFile, const QString &projectRoot)
 {
     if (origFile.isEmpty())
         return true;
@@ -158,7 +158,7 @@ bool TImageInfoList::replaceFile(QString &origFile, const QString &projectRoot)
     if (QDir::isAbsolutePath(origFile) && isExistingFile(origFile))
         return true;
 
-    const QStringList places = PlacesBesideProject(origFile, projectRoot);
+    const QStringList places = placesBesideProject(origFile, projectRoot);
     for (const QString &place : places) {
         origFile = place;
         if (isExistingFile(origFile))
@@ -167,23 +167,23 @@ bool TImageInfoList::replaceFile(QString &origFile, const QString &projectRoot)
     return false;
 }
 
-QStringList PlacesBesideProject(const QString &path, const QString &root)
+QStringList placesBesideProject(const QString &path, const QString &root)
 {
     // Only real names: "." or ".." would lead out of the project's folder.
     const auto real = [](const QString &name) {
         return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
     };
-    const QString name = ExtractFileName(path);
+    const QString name = extractFileName(path);
     if (root.isEmpty() || !real(name))
         return {};
-    const QString folder = AddTrailingBackslash(root);
+    const QString folder = addTrailingBackslash(root);
     QStringList places{ folder + name };
-    if (real(ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(path)))))
-        places << folder + ParentAndFileName(path);
+    if (real(extractFileName(removeTrailingBackslash(extractFilePath(path)))))
+        places << folder + parentAndFileName(path);
     return places;
 }
 
-void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath)
+void rewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath)
 {
     QDomElement next;
     for (QDomElement node = wallpapers.firstChildElement(kImageInfoNode); !node.isNull(); node = next) {
@@ -200,7 +200,7 @@ void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::option
                 if (!(child.isElement() && child.nodeName() == kFramingNode))
                     node.removeChild(child);
             }
-            AppendPathValue(node, *path);
+            appendPathValue(node, *path);
             const QDomElement framing = node.firstChildElement(kFramingNode);
             if (!framing.isNull())
                 node.appendChild(node.removeChild(framing));

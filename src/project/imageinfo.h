@@ -12,34 +12,34 @@
 #include <optional>
 #include <vector>
 
-class TXmlHelper;
+class XmlHelper;
 
 /**
  * One image of a wallpaper: the path of its file (a bare file name in a
  * build's index), possibly empty, and how the phone frames it.
  */
-class TImageInfo
+class ImageInfo
 {
 public:
-    TImageInfo() = default;
-    explicit TImageInfo(const QString &imagePath, const TPhotoFraming &framing = {})
-        : FimagePath(imagePath), Fframing(framing)
+    ImageInfo() = default;
+    explicit ImageInfo(const QString &imagePath, const PhotoFraming &framing = {})
+        : m_imagePath(imagePath), m_framing(framing)
     { }
 
-    const QString &resourceImage() const { return FimagePath; }
-    void setResourceImage(const QString &path) { FimagePath = path; }
-    const TPhotoFraming &framing() const { return Fframing; }
-    void setFraming(const TPhotoFraming &framing) { Fframing = framing; }
+    const QString &resourceImage() const { return m_imagePath; }
+    void setResourceImage(const QString &path) { m_imagePath = path; }
+    const PhotoFraming &framing() const { return m_framing; }
+    void setFraming(const PhotoFraming &framing) { m_framing = framing; }
 
-    bool operator==(const TImageInfo &other) const
+    bool operator==(const ImageInfo &other) const
     {
-        return FimagePath == other.FimagePath && Fframing == other.Fframing;
+        return m_imagePath == other.m_imagePath && m_framing == other.m_framing;
     }
-    bool operator!=(const TImageInfo &other) const { return !(*this == other); }
+    bool operator!=(const ImageInfo &other) const { return !(*this == other); }
 
 private:
-    QString FimagePath;
-    TPhotoFraming Fframing;
+    QString m_imagePath;
+    PhotoFraming m_framing;
 };
 
 /**
@@ -52,35 +52,35 @@ private:
  * CDATA section cannot carry unchanged (one holding "]]>" or a carriage
  * return) is written as escaped text instead, which every reader takes the
  * same way. A framed photo's entry also holds an empty "framing" element
- * whose attributes are the framing (TPhotoFraming::writeAttributes): it
+ * whose attributes are the framing (PhotoFraming::writeAttributes): it
  * adds nothing to the path, so readers that do not know it read the entry
  * as before. In a build's list (saveToFile) the framing's attributes stand
  * on the "imageInfo" element itself.
  */
-class TImageInfoList
+class ImageInfoList
 {
 public:
-    TImageInfoList() = default;
+    ImageInfoList() = default;
 
     /** Appends the entry at the end. */
-    void addImage(const TImageInfo &imageInfo) { FimageInfos.push_back(imageInfo); }
-    void addImage(const QString &imagePath) { FimageInfos.emplace_back(imagePath); }
-    int imageCount() const { return static_cast<int>(FimageInfos.size()); }
+    void addImage(const ImageInfo &imageInfo) { m_imageInfos.push_back(imageInfo); }
+    void addImage(const QString &imagePath) { m_imageInfos.emplace_back(imagePath); }
+    int imageCount() const { return static_cast<int>(m_imageInfos.size()); }
     /** Inserts the entry before index (imageCount() appends). */
-    void insertImage(int index, const TImageInfo &imageInfo)
+    void insertImage(int index, const ImageInfo &imageInfo)
     {
-        FimageInfos.insert(FimageInfos.begin() + index, imageInfo);
+        m_imageInfos.insert(m_imageInfos.begin() + index, imageInfo);
     }
     /** Removes the entry at index, which must be below imageCount(). */
-    void removeImage(int index) { FimageInfos.erase(FimageInfos.begin() + index); }
+    void removeImage(int index) { m_imageInfos.erase(m_imageInfos.begin() + index); }
     /** index must be below imageCount(). */
-    const TImageInfo &getImage(int index) const { return FimageInfos.at(static_cast<size_t>(index)); }
-    TImageInfo &getImage(int index) { return FimageInfos.at(static_cast<size_t>(index)); }
+    const ImageInfo &getImage(int index) const { return m_imageInfos.at(static_cast<size_t>(index)); }
+    ImageInfo &getImage(int index) { return m_imageInfos.at(static_cast<size_t>(index)); }
     /** The paths in list order. */
     QStringList imagePaths() const;
 
-    bool operator==(const TImageInfoList &other) const { return FimageInfos == other.FimageInfos; }
-    bool operator!=(const TImageInfoList &other) const { return !(*this == other); }
+    bool operator==(const ImageInfoList &other) const { return m_imageInfos == other.m_imageInfos; }
+    bool operator!=(const ImageInfoList &other) const { return !(*this == other); }
 
     /**
      * Appends the entries stored as "imageInfo" children of wallpaperRoot.
@@ -94,7 +94,7 @@ public:
      * an entry without one is a centred photo that fills the screen.
      * Returns false only without a helper.
      */
-    bool loadFromNode(const TXmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot,
+    bool loadFromNode(const XmlHelper *xmlTool, const QDomElement &wallpaperRoot, const QString &projectRoot,
         QStringList *leftOut = nullptr, QStringList *corrected = nullptr);
 
     /**
@@ -102,7 +102,7 @@ public:
      * false without a helper or node. Raises QuilloraError for a path that
      * no XML document can hold (control characters), before adding anything.
      */
-    bool saveToNode(TXmlHelper *xmlTool, QDomElement wallpaperRoot) const;
+    bool saveToNode(XmlHelper *xmlTool, QDomElement wallpaperRoot) const;
 
     /**
      * Writes the list as a file of its own: the document element
@@ -126,7 +126,7 @@ public:
     static bool replaceFile(QString &origFile, const QString &projectRoot);
 
 private:
-    std::vector<TImageInfo> FimageInfos;
+    std::vector<ImageInfo> m_imageInfos;
 };
 
 /** The project file's element that holds the photo entries, and each entry's. */
@@ -137,7 +137,7 @@ inline const QString kImageInfoNode = QStringLiteral("imageInfo");
  * Appends path to node as the value of an "imageInfo" element: a CDATA
  * section, or escaped text when a CDATA section cannot carry it unchanged.
  */
-void AppendPathValue(QDomElement node, const QString &path);
+void appendPathValue(QDomElement node, const QString &path);
 
 /**
  * The places beside a project in folder root where a photo stored as path
@@ -145,7 +145,7 @@ void AppendPathValue(QDomElement node, const QString &path);
  * folder's name and file name in root ("summer/a.jpg"). A name "." or ".."
  * is never taken, so no place leads out of root. None when root is empty.
  */
-QStringList PlacesBesideProject(const QString &path, const QString &root);
+QStringList placesBesideProject(const QString &path, const QString &root);
 
 /**
  * Rewrites every photo entry under wallpapers (the project's "wallpapers"
@@ -153,4 +153,4 @@ QStringList PlacesBesideProject(const QString &path, const QString &root);
  * same path to leave the entry as it is, or nothing to remove the entry.
  * A rewritten entry keeps its other elements (its framing).
  */
-void RewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath);
+void rewritePhotoEntries(QDomElement wallpapers, const std::function<std::optional<QString>(const QString &)> &newPath);

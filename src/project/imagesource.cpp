@@ -49,7 +49,7 @@ int compareNaturally(const QString &a, const QString &b)
 
 } // namespace
 
-bool IsEditorBackup(const QString &path)
+bool isEditorBackup(const QString &path)
 {
     const QFileInfo info(path);
     const QString base = info.completeBaseName();
@@ -62,43 +62,43 @@ bool IsEditorBackup(const QString &path)
     return QFileInfo(info.dir(), original).isFile();
 }
 
-void SortByNameNaturally(QStringList &paths)
+void sortByNameNaturally(QStringList &paths)
 {
     std::stable_sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) {
-        return compareNaturally(ExtractFileName(a), ExtractFileName(b)) < 0;
+        return compareNaturally(extractFileName(a), extractFileName(b)) < 0;
     });
 }
 
-QStringList AndroidImagesOfFolder(const QString &folder, int *backupsLeftOut)
+QStringList androidImagesOfFolder(const QString &folder, int *backupsLeftOut)
 {
     QStringList images;
     if (backupsLeftOut)
         *backupsLeftOut = 0;
     if (folder.isEmpty())
         return images;
-    const QString base = AddTrailingBackslash(folder);
+    const QString base = addTrailingBackslash(folder);
     // Sorted by name first, so names that compare equal (case aside) keep one order.
     const QFileInfoList entries = QDir(base).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         // Only regular files: reading a FIFO or a device would block.
-        if (!entry.isFile() || !IsImageFile(entry.fileName()))
+        if (!entry.isFile() || !isImageFile(entry.fileName()))
             continue;
-        if (IsEditorBackup(entry.filePath())) {
+        if (isEditorBackup(entry.filePath())) {
             if (backupsLeftOut)
                 ++*backupsLeftOut;
             continue;
         }
         images.append(base + entry.fileName());
     }
-    SortByNameNaturally(images);
+    sortByNameNaturally(images);
     return images;
 }
 
-QStringList ImageFilesOnly(const QStringList &files)
+QStringList imageFilesOnly(const QStringList &files)
 {
     QStringList images;
     for (const QString &file : files) {
-        if (IsImageFile(file))
+        if (isImageFile(file))
             images.append(file);
     }
     return images;

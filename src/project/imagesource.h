@@ -7,13 +7,13 @@
  * saved ("name_bak.ext" beside "name.ext"). A file of that name with no
  * photo beside it is the user's own and does not count.
  */
-bool IsEditorBackup(const QString &path);
+bool isEditorBackup(const QString &path);
 
 /**
  * Sorts paths by file name as a person reads them: case aside, numbers by
  * their value ("img2" before "img10"); equal names keep their folder order.
  */
-void SortByNameNaturally(QStringList &paths);
+void sortByNameNaturally(QStringList &paths);
 
 /**
  * The photos of one folder: files of every type the image readers here
@@ -23,7 +23,7 @@ void SortByNameNaturally(QStringList &paths);
  * them) count: a FIFO or device is never listed. An empty folder text gives
  * no photos.
  */
-QStringList AndroidImagesOfFolder(const QString &folder, int *backupsLeftOut = nullptr);
+QStringList androidImagesOfFolder(const QString &folder, int *backupsLeftOut = nullptr);
 
 /** The paths among files that name image files the program reads, in order. */
-QStringList ImageFilesOnly(const QStringList &files);
+QStringList imageFilesOnly(const QStringList &files);

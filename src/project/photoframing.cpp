@@ -42,12 +42,12 @@ double readFocus(
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value)) {
         if (corrected)
-            *corrected << Msg(MessageId::FramingFocusReset, { photoName, shown(text) });
+            *corrected << msg(MessageId::FramingFocusReset, { photoName, shown(text) });
         return 0.5;
     }
     if (value < 0 || value > 1) {
         if (corrected)
-            *corrected << Msg(MessageId::FramingFocusClamped, { photoName, shown(text) });
+            *corrected << msg(MessageId::FramingFocusClamped, { photoName, shown(text) });
         return std::clamp(value, 0.0, 1.0);
     }
     return value;
@@ -55,7 +55,7 @@ double readFocus(
 
 } // namespace
 
-bool TPhotoFraming::operator==(const TPhotoFraming &other) const
+bool PhotoFraming::operator==(const PhotoFraming &other) const
 {
     // Invalid colours all mean the same: a blurred copy.
     const bool sameBars = barColour.isValid() == other.barColour.isValid()
@@ -63,7 +63,7 @@ bool TPhotoFraming::operator==(const TPhotoFraming &other) const
     return focusX == other.focusX && focusY == other.focusY && fit == other.fit && sameBars && seconds == other.seconds;
 }
 
-void TPhotoFraming::writeAttributes(QDomElement element) const
+void PhotoFraming::writeAttributes(QDomElement element) const
 {
     if (!isCentred()) {
         element.setAttribute(kFocusX, fraction(focusX));
@@ -77,10 +77,9 @@ void TPhotoFraming::writeAttributes(QDomElement element) const
         element.setAttribute(kSeconds, QString::number(seconds));
 }
 
-TPhotoFraming TPhotoFraming::fromAttributes(
-    const QDomElement &element, const QString &photoName, QStringList *corrected)
+PhotoFraming PhotoFraming::fromAttributes(const QDomElement &element, const QString &photoName, QStringList *corrected)
 {
-    TPhotoFraming framing;
+    PhotoFraming framing;
     if (element.isNull())
         return framing;
     framing.focusX = readFocus(element, kFocusX, framing.focusX, photoName, corrected);
@@ -91,7 +90,7 @@ TPhotoFraming TPhotoFraming::fromAttributes(
         if (text == kFit)
             framing.fit = FramingFit::Fit;
         else if (text != kFill && corrected)
-            *corrected << Msg(MessageId::FramingFitReset, { photoName, shown(text) });
+            *corrected << msg(MessageId::FramingFitReset, { photoName, shown(text) });
     }
 
     if (element.hasAttribute(kBars)) {
@@ -102,7 +101,7 @@ TPhotoFraming TPhotoFraming::fromAttributes(
         if (rgb.match(text).hasMatch())
             framing.barColour = QColor(text);
         else if (text != kBlur && corrected)
-            *corrected << Msg(MessageId::FramingBarsReset, { photoName, shown(text) });
+            *corrected << msg(MessageId::FramingBarsReset, { photoName, shown(text) });
     }
 
     if (element.hasAttribute(kSeconds)) {
@@ -116,7 +115,7 @@ TPhotoFraming TPhotoFraming::fromAttributes(
             // can; anything else is the wallpaper's interval.
             framing.seconds = ok && value > MaxSeconds ? MaxSeconds : 0;
             if (corrected)
-                *corrected << Msg(MessageId::FramingSecondsReset, { photoName, shown(text), framing.seconds });
+                *corrected << msg(MessageId::FramingSecondsReset, { photoName, shown(text), framing.seconds });
         }
     }
     return framing;

@@ -19,7 +19,7 @@ enum class FramingFit {
  * fitted photo, and how long it stays. A plain value; the default is a
  * centred photo that fills the screen for the wallpaper's interval.
  */
-struct TPhotoFraming
+struct PhotoFraming
 {
     /**
      * The point of the photo the screen is centred on as far as the photo
@@ -36,11 +36,11 @@ struct TPhotoFraming
     /** The longest time a photo may stay: a day, the phone's longest interval. */
     static constexpr int MaxSeconds = 86400;
 
-    bool isDefault() const { return *this == TPhotoFraming(); }
+    bool isDefault() const { return *this == PhotoFraming(); }
     /** The focal point at the centre. */
     bool isCentred() const { return focusX == 0.5 && focusY == 0.5; }
-    bool operator==(const TPhotoFraming &other) const;
-    bool operator!=(const TPhotoFraming &other) const { return !(*this == other); }
+    bool operator==(const PhotoFraming &other) const;
+    bool operator!=(const PhotoFraming &other) const { return !(*this == other); }
 
     /**
      * Writes what differs from the default as attributes of element:
@@ -54,7 +54,7 @@ struct TPhotoFraming
      * clamped or reset to the default, and a line naming it (and photoName)
      * is appended to corrected when given.
      */
-    static TPhotoFraming fromAttributes(
+    static PhotoFraming fromAttributes(
         const QDomElement &element, const QString &photoName, QStringList *corrected = nullptr);
 };
 

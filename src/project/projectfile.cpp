@@ -24,23 +24,23 @@ const QString kConfigNode = QStringLiteral("config");
 struct ProjectField
 {
     const char *node;
-    QString TWallpaperIdentity::*text;
-    int TWallpaperIdentity::*number;
+    QString WallpaperIdentity::*text;
+    int WallpaperIdentity::*number;
     int fallback;
 };
 
 const ProjectField kProjectFields[] = {
-    { "ApplicationName", &TWallpaperIdentity::label, nullptr, 0 },
-    { "VersionCode", nullptr, &TWallpaperIdentity::versionCode, 1 },
-    { "VersionName", &TWallpaperIdentity::versionName, nullptr, 0 },
-    { "packageName", &TWallpaperIdentity::packageName, nullptr, 0 },
-    { "PackagePrefix", &TWallpaperIdentity::packagePrefix, nullptr, 0 },
-    { "ApplicationIcon", &TWallpaperIdentity::icon, nullptr, 0 },
-    { "applicationType", nullptr, &TWallpaperIdentity::type, 0 },
-    { "keyStorePath", &TWallpaperIdentity::keyStorePath, nullptr, 0 },
-    { "newKeyStorePath", &TWallpaperIdentity::newKeyStorePath, nullptr, 0 },
-    { "apkPath", &TWallpaperIdentity::apkPath, nullptr, 0 },
-    { "admobPublishId", &TWallpaperIdentity::admobPublishId, nullptr, 0 },
+    { "ApplicationName", &WallpaperIdentity::label, nullptr, 0 },
+    { "VersionCode", nullptr, &WallpaperIdentity::versionCode, 1 },
+    { "VersionName", &WallpaperIdentity::versionName, nullptr, 0 },
+    { "packageName", &WallpaperIdentity::packageName, nullptr, 0 },
+    { "PackagePrefix", &WallpaperIdentity::packagePrefix, nullptr, 0 },
+    { "ApplicationIcon", &WallpaperIdentity::icon, nullptr, 0 },
+    { "applicationType", nullptr, &WallpaperIdentity::type, 0 },
+    { "keyStorePath", &WallpaperIdentity::keyStorePath, nullptr, 0 },
+    { "newKeyStorePath", &WallpaperIdentity::newKeyStorePath, nullptr, 0 },
+    { "apkPath", &WallpaperIdentity::apkPath, nullptr, 0 },
+    { "admobPublishId", &WallpaperIdentity::admobPublishId, nullptr, 0 },
 };
 
 QString fileText(const QString &path)
@@ -55,12 +55,12 @@ int integerOr(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-QString fieldText(const ProjectField &field, const TWallpaperIdentity &identity)
+QString fieldText(const ProjectField &field, const WallpaperIdentity &identity)
 {
     return field.text ? identity.*field.text : QString::number(identity.*field.number);
 }
 
-void readField(const ProjectField &field, const QString &text, TWallpaperIdentity &identity)
+void readField(const ProjectField &field, const QString &text, WallpaperIdentity &identity)
 {
     if (field.text)
         identity.*field.text = text;
@@ -86,7 +86,7 @@ void readPhoneSetting(
     if (ok && setting.allows(value)) {
         values.setValue(setting, value);
     } else if (corrected) {
-        *corrected << Msg(MessageId::PhoneSettingReset,
+        *corrected << msg(MessageId::PhoneSettingReset,
             { setting.projectNode(), trimmed.left(40), QString::number(setting.defaultValue) });
     }
 }
@@ -97,7 +97,7 @@ void readPhoneSetting(
  * "2147483648", "abc", "0x10" or "1e3" would otherwise become 1 without a
  * word and build a wallpaper that no phone takes as the update it is.
  */
-void readVersionCode(const QString &text, const QString &path, TWallpaperIdentity &identity)
+void readVersionCode(const QString &text, const QString &path, WallpaperIdentity &identity)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -108,7 +108,7 @@ void readVersionCode(const QString &text, const QString &path, TWallpaperIdentit
     bool ok = decimal.match(trimmed).hasMatch();
     const qint64 value = ok ? trimmed.toLongLong(&ok, 10) : 0;
     if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
-        throw QuilloraError(Msg(MessageId::VersionCodeNotANumber,
+        throw QuilloraError(msg(MessageId::VersionCodeNotANumber,
             { fileText(path), trimmed.left(40), std::numeric_limits<qint32>::min(),
                 std::numeric_limits<qint32>::max() }));
     }
@@ -117,58 +117,58 @@ void readVersionCode(const QString &text, const QString &path, TWallpaperIdentit
 
 } // namespace
 
-void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images,
+void writeProjectFile(const QString &path, const WallpaperIdentity &identity, const ImageInfoList &images,
     const PhoneSettingTable &phoneSettings)
 {
     // A value the XML file cannot hold would make the whole file unreadable.
     for (const ProjectField &field : kProjectFields) {
-        if (!IsXmlStorableText(fieldText(field, identity))) {
+        if (!isXmlStorableText(fieldText(field, identity))) {
             throw QuilloraError(
-                Msg(MessageId::ProjectValueNotStorable, { fileText(path), QString::fromLatin1(field.node) }));
+                msg(MessageId::ProjectValueNotStorable, { fileText(path), QString::fromLatin1(field.node) }));
         }
     }
 
-    TXmlHelper helper(path, xhm_write_file);
-    helper.CreateRoot(kProjectNode);
-    const QDomElement configNode = helper.AddEmptyNodeToRoot(kConfigNode);
+    XmlHelper helper(path, XmlWriteFile);
+    helper.createRoot(kProjectNode);
+    const QDomElement configNode = helper.addEmptyNodeToRoot(kConfigNode);
     for (const ProjectField &field : kProjectFields)
-        helper.AddNodeWithValue(configNode, QString::fromLatin1(field.node), fieldText(field, identity));
+        helper.addNodeWithValue(configNode, QString::fromLatin1(field.node), fieldText(field, identity));
     for (const PhoneSetting &setting : phoneSettings)
-        helper.AddNodeWithValue(configNode, setting.projectNode(), QString::number(identity.phone.value(setting)));
+        helper.addNodeWithValue(configNode, setting.projectNode(), QString::number(identity.phone.value(setting)));
     try {
-        images.saveToNode(&helper, helper.AddEmptyNodeToRoot(kWallpapersNode));
+        images.saveToNode(&helper, helper.addEmptyNodeToRoot(kWallpapersNode));
     } catch (const QuilloraError &error) {
-        throw QuilloraError(Msg(MessageId::ProjectNotSaved, { fileText(path), error.message() }));
+        throw QuilloraError(msg(MessageId::ProjectNotSaved, { fileText(path), error.message() }));
     }
-    helper.Release();
+    helper.release();
 }
 
-TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut,
+ImageInfoList readProjectFile(const QString &path, WallpaperIdentity &identity, QStringList *leftOut,
     QStringList *corrected, const PhoneSettingTable &phoneSettings)
 {
-    TXmlHelper helper(path, xhm_read_file);
+    XmlHelper helper(path, XmlReadFile);
 
-    const QDomElement configNode = helper.RootNode().firstChildElement(kConfigNode);
+    const QDomElement configNode = helper.rootNode().firstChildElement(kConfigNode);
     if (configNode.isNull()) {
-        throw QuilloraError(Msg(MessageId::NotAProject, { fileText(path) }));
+        throw QuilloraError(msg(MessageId::NotAProject, { fileText(path) }));
     }
-    TWallpaperIdentity read;
+    WallpaperIdentity read;
     QStringList fixes;
     for (const ProjectField &field : kProjectFields) {
-        const QString text = TXmlHelper::getValueOfChild(configNode, QString::fromLatin1(field.node));
-        if (field.number == &TWallpaperIdentity::versionCode)
+        const QString text = XmlHelper::getValueOfChild(configNode, QString::fromLatin1(field.node));
+        if (field.number == &WallpaperIdentity::versionCode)
             readVersionCode(text, path, read);
         else
             readField(field, text, read);
     }
     for (const PhoneSetting &setting : phoneSettings) {
-        readPhoneSetting(setting, TXmlHelper::getValueOfChild(configNode, setting.projectNode()), read.phone, &fixes);
+        readPhoneSetting(setting, XmlHelper::getValueOfChild(configNode, setting.projectNode()), read.phone, &fixes);
     }
 
-    TImageInfoList images;
+    ImageInfoList images;
     images.loadFromNode(
         &helper, helper.getChildOfRoot(kWallpapersNode, 0), QFileInfo(path).absolutePath(), leftOut, &fixes);
-    helper.Release();
+    helper.release();
 
     // Everything is read: only now does the wallpaper change.
     identity = read;
@@ -177,7 +177,7 @@ TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity
     return images;
 }
 
-QStringList LeftOutPhotoLines(const QStringList &leftOut)
+QStringList leftOutPhotoLines(const QStringList &leftOut)
 {
     QStringList lines;
     for (const QString &path : leftOut) {
@@ -186,7 +186,7 @@ QStringList LeftOutPhotoLines(const QStringList &leftOut)
         const QFileInfo info(path);
         const QString shown = QDir::toNativeSeparators(path);
         const bool notAFile = QDir::isAbsolutePath(path) && info.exists() && !info.isFile();
-        lines << (notAFile ? Msg(MessageId::NotAPhotoFile, { shown }) : shown);
+        lines << (notAFile ? msg(MessageId::NotAPhotoFile, { shown }) : shown);
     }
     return lines;
 }

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-struct TWallpaperIdentity;
+struct WallpaperIdentity;
 
 /*
  * Wallpaper project files: one wallpaper's identity and build fields and its
@@ -36,12 +36,12 @@ struct TWallpaperIdentity;
  * leaves the old file as it was. Raises QuilloraError naming the file and
  * the reason, also for a value or path that no XML file can hold.
  */
-void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, const TImageInfoList &images,
+void writeProjectFile(const QString &path, const WallpaperIdentity &identity, const ImageInfoList &images,
     const PhoneSettingTable &phoneSettings = builtInPhoneSettings());
 
 /**
  * Reads a project file: puts its values into identity and returns its
- * images, each looked up with TImageInfoList::replaceFile relative to the
+ * images, each looked up with ImageInfoList::replaceFile relative to the
  * file's folder (images found nowhere are left out). The document
  * element's name is not checked. An absent value gives the empty text, an
  * absent or empty "VersionCode" 1, an absent or non-numeric
@@ -58,7 +58,7 @@ void WriteProjectFile(const QString &path, const TWallpaperIdentity &identity, c
  * version code that is not a decimal whole number of 32 bits (named in the
  * message): everything is read before anything is assigned.
  */
-TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity, QStringList *leftOut = nullptr,
+ImageInfoList readProjectFile(const QString &path, WallpaperIdentity &identity, QStringList *leftOut = nullptr,
     QStringList *corrected = nullptr, const PhoneSettingTable &phoneSettings = builtInPhoneSettings());
 
 /**
@@ -66,4 +66,4 @@ TImageInfoList ReadProjectFile(const QString &path, TWallpaperIdentity &identity
  * for a path that names a folder, device, pipe or socket, a sentence
  * saying it is no photo file.
  */
-QStringList LeftOutPhotoLines(const QStringList &leftOut);
+QStringList leftOutPhotoLines(const QStringList &leftOut);

@@ -1,34 +1,34 @@
 #include "project/stringmap.h"
 
-void TStringMap::Clear()
+void StringMap::clear()
 {
-    FkeyList.clear();
-    FvalueList.clear();
+    m_keyList.clear();
+    m_valueList.clear();
 }
 
-void TStringMap::Put(const QString &key, const QString &value)
+void StringMap::put(const QString &key, const QString &value)
 {
     if (value.isEmpty())
         return;
-    if (Exists(key)) {
-        for (int i = 0; i < FkeyList.size(); ++i) {
-            if (FkeyList.at(i).compare(key, Qt::CaseInsensitive) == 0) {
-                FvalueList[i] = value;
+    if (exists(key)) {
+        for (int i = 0; i < m_keyList.size(); ++i) {
+            if (m_keyList.at(i).compare(key, Qt::CaseInsensitive) == 0) {
+                m_valueList[i] = value;
                 return;
             }
         }
     }
-    FkeyList.append(key);
-    FvalueList.append(value);
+    m_keyList.append(key);
+    m_valueList.append(value);
 }
 
-QString TStringMap::Get(const QString &key) const
+QString StringMap::get(const QString &key) const
 {
-    const int index = FkeyList.indexOf(key);
-    return index < 0 ? QString() : FvalueList.at(index);
+    const int index = m_keyList.indexOf(key);
+    return index < 0 ? QString() : m_valueList.at(index);
 }
 
-bool TStringMap::Exists(const QString &key) const
+bool StringMap::exists(const QString &key) const
 {
-    return !Get(key).isEmpty();
+    return !get(key).isEmpty();
 }

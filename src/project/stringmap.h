@@ -8,18 +8,18 @@
  * Lookups compare keys exactly; Put of an existing key replaces the value
  * of the first key that matches without regard to letter case.
  */
-class TStringMap
+class StringMap
 {
 public:
-    void Clear();
+    void clear();
     /** An empty value is not stored and leaves an existing value as it is. */
-    void Put(const QString &key, const QString &value);
-    QString Get(const QString &key) const;
-    bool Exists(const QString &key) const;
+    void put(const QString &key, const QString &value);
+    QString get(const QString &key) const;
+    bool exists(const QString &key) const;
     /** The map's own key list, in insertion order. */
-    const QStringList &Keys() const { return FkeyList; }
+    const QStringList &keys() const { return m_keyList; }
 
 private:
-    QStringList FkeyList;
-    QStringList FvalueList;
+    QStringList m_keyList;
+    QStringList m_valueList;
 };

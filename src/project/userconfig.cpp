@@ -5,31 +5,31 @@
 #include <QDir>
 #include <QFileInfo>
 
-TUser::TUser(const QString &path, QObject *parent) : TConfigUtil(path, parent)
+User::User(const QString &path, QObject *parent) : ConfigUtil(path, parent)
 { }
 
-void TUser::resetPackageIdentity(const QString &packageName)
+void User::resetPackageIdentity(const QString &packageName)
 {
-    const TUser defaults{ QString() };
+    const User defaults{ QString() };
     setPackagePrefix(defaults.PackagePrefix());
     setPackageName(packageName);
     setVersionCode(defaults.VersionCode());
     setVersionName(defaults.VersionName());
 }
 
-TWallpaperIdentity TUser::newWallpaperIdentity(const QString &label) const
+WallpaperIdentity User::newWallpaperIdentity(const QString &label) const
 {
-    TWallpaperIdentity identity;
+    WallpaperIdentity identity;
     identity.label = label;
     identity.packagePrefix = PackagePrefix();
     // Named after the wallpaper, set apart by the end of the fresh unique name.
-    identity.packageName = PackageNameFromLabel(label, packageName().right(5));
+    identity.packageName = packageNameFromLabel(label, packageName().right(5));
     identity.versionCode = VersionCode();
     identity.versionName = VersionName();
     return identity;
 }
 
-QStringList TUser::recentWallpaperList() const
+QStringList User::recentWallpaperList() const
 {
     QStringList paths;
     // The file may have been edited by hand: blank lines, repeats and
@@ -45,11 +45,11 @@ QStringList TUser::recentWallpaperList() const
     return paths;
 }
 
-void TUser::addRecentWallpaper(const QString &path)
+void User::addRecentWallpaper(const QString &path)
 {
     // One path a line, and every line one the file can hold.
     if (path.isEmpty() || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.trimmed() != path
-        || !IsXmlStorableText(path))
+        || !isXmlStorableText(path))
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList paths = recentWallpaperList();
@@ -60,7 +60,7 @@ void TUser::addRecentWallpaper(const QString &path)
     setRecentWallpapers(paths.join(QLatin1Char('\n')));
 }
 
-void TUser::removeRecentWallpaper(const QString &path)
+void User::removeRecentWallpaper(const QString &path)
 {
     QStringList paths = recentWallpaperList();
     paths.removeAll(path);

@@ -3,7 +3,7 @@
 #include "project/configutil.h"
 #include "project/wallpaper.h"
 
-// Each setting is declared once, with its default: a fresh TUser holds every
+// Each setting is declared once, with its default: a fresh User holds every
 // default, and resetting a setting copies it from one.
 #define QUILLORA_TEXT_SETTING(name, setter, initial)                                                                   \
     Q_PROPERTY(QString name READ name WRITE setter)                                                                    \
@@ -39,12 +39,12 @@ private:                                                                        
  * The user's preferences: the last files of the file dialogs, the recent
  * wallpapers and the package identity new wallpapers start with (prefix, a
  * fresh package name, version code and name). Stored in UserConfig.xml in this order. The open
- * wallpaper is not kept here but in its own TWallpaper; the file's further
+ * wallpaper is not kept here but in its own Wallpaper; the file's further
  * elements (label, icon, type, key store and the other project fields) are
  * kept as the file has always held them, read and written unchanged, and
  * used by nothing.
  */
-class TUser : public TConfigUtil
+class User : public ConfigUtil
 {
     Q_OBJECT
     QUILLORA_TEXT_SETTING(loadProjectFile, setLoadProjectFile, "")
@@ -71,7 +71,7 @@ class TUser : public TConfigUtil
 public:
     /** How many recent wallpapers are kept. */
     static constexpr int kRecentCount = 8;
-    explicit TUser(const QString &path, QObject *parent = nullptr);
+    explicit User(const QString &path, QObject *parent = nullptr);
 
     /**
      * The package identity every new wallpaper starts with: the declared
@@ -84,7 +84,7 @@ public:
      * The identity of a new wallpaper named label: the package defaults held
      * here, its package name made from label and the fresh unique name.
      */
-    TWallpaperIdentity newWallpaperIdentity(const QString &label) const;
+    WallpaperIdentity newWallpaperIdentity(const QString &label) const;
 
     /** The recent wallpapers' project files, newest first, at most kRecentCount, none twice. */
     QStringList recentWallpaperList() const;

@@ -1,6 +1,6 @@
 #include "project/wallpaper.h"
 
-QString PackageNameFromLabel(const QString &label, const QString &unique)
+QString packageNameFromLabel(const QString &label, const QString &unique)
 {
     // Decomposed, an accented letter is its plain letter and a mark that is
     // left out.
@@ -27,14 +27,14 @@ QString PackageNameFromLabel(const QString &label, const QString &unique)
     return suffix.isEmpty() ? name : name + QLatin1Char('_') + suffix;
 }
 
-QString TWallpaperIdentity::fullPackageName() const
+QString WallpaperIdentity::fullPackageName() const
 {
     QString prefix = packagePrefix;
     prefix.remove(QLatin1Char(' '));
     return prefix + QLatin1Char('.') + packageName;
 }
 
-bool TWallpaperIdentity::operator==(const TWallpaperIdentity &other) const
+bool WallpaperIdentity::operator==(const WallpaperIdentity &other) const
 {
     return label == other.label && packagePrefix == other.packagePrefix && packageName == other.packageName
         && versionCode == other.versionCode && versionName == other.versionName && icon == other.icon
@@ -42,10 +42,10 @@ bool TWallpaperIdentity::operator==(const TWallpaperIdentity &other) const
         && apkPath == other.apkPath && admobPublishId == other.admobPublishId && phone == other.phone;
 }
 
-TWallpaper::TWallpaper(QObject *parent) : QObject(parent)
+Wallpaper::Wallpaper(QObject *parent) : QObject(parent)
 { }
 
-void TWallpaper::setIdentity(const TWallpaperIdentity &identity)
+void Wallpaper::setIdentity(const WallpaperIdentity &identity)
 {
     if (identity == m_identity)
         return;
@@ -54,14 +54,14 @@ void TWallpaper::setIdentity(const TWallpaperIdentity &identity)
     setModified(true);
 }
 
-void TWallpaper::setLabel(const QString &label)
+void Wallpaper::setLabel(const QString &label)
 {
-    TWallpaperIdentity changed = m_identity;
+    WallpaperIdentity changed = m_identity;
     changed.label = label;
     setIdentity(changed);
 }
 
-void TWallpaper::setPhotos(const TImageInfoList &photos)
+void Wallpaper::setPhotos(const ImageInfoList &photos)
 {
     if (photos == m_photos)
         return;
@@ -70,7 +70,7 @@ void TWallpaper::setPhotos(const TImageInfoList &photos)
     setModified(true);
 }
 
-void TWallpaper::setFilePath(const QString &path)
+void Wallpaper::setFilePath(const QString &path)
 {
     if (path == m_filePath)
         return;
@@ -78,7 +78,7 @@ void TWallpaper::setFilePath(const QString &path)
     Q_EMIT filePathChanged();
 }
 
-void TWallpaper::setModified(bool modified)
+void Wallpaper::setModified(bool modified)
 {
     if (modified == m_modified)
         return;
@@ -86,7 +86,7 @@ void TWallpaper::setModified(bool modified)
     Q_EMIT modifiedChanged(modified);
 }
 
-void TWallpaper::reset(const TWallpaperIdentity &identity, const TImageInfoList &photos, const QString &filePath)
+void Wallpaper::reset(const WallpaperIdentity &identity, const ImageInfoList &photos, const QString &filePath)
 {
     m_identity = identity;
     m_photos = photos;

@@ -14,7 +14,7 @@
  * further fields its project file carries. An empty label means no
  * wallpaper is open.
  */
-struct TWallpaperIdentity
+struct WallpaperIdentity
 {
     QString label;
     QString packagePrefix = QStringLiteral("com.lumra.wallpaper");
@@ -41,8 +41,8 @@ struct TWallpaperIdentity
         return phone.attributes(table);
     }
 
-    bool operator==(const TWallpaperIdentity &other) const;
-    bool operator!=(const TWallpaperIdentity &other) const { return !(*this == other); }
+    bool operator==(const WallpaperIdentity &other) const;
+    bool operator!=(const WallpaperIdentity &other) const { return !(*this == other); }
 };
 
 /**
@@ -52,7 +52,7 @@ struct TWallpaperIdentity
  * ("wallpaper" when nothing is left), then "_" and unique (a few letters or
  * digits that set this wallpaper apart from others of the same name).
  */
-QString PackageNameFromLabel(const QString &label, const QString &unique);
+QString packageNameFromLabel(const QString &label, const QString &unique);
 
 /**
  * The open wallpaper: its identity, its photos in wallpaper order, the
@@ -61,25 +61,25 @@ QString PackageNameFromLabel(const QString &label, const QString &unique);
  * wallpaper (the photo list, saving and loading, packages, the build, the
  * phone view); each change is announced by a signal.
  */
-class TWallpaper : public QObject
+class Wallpaper : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWallpaper(QObject *parent = nullptr);
+    explicit Wallpaper(QObject *parent = nullptr);
 
     bool isOpen() const { return !m_identity.label.isEmpty(); }
-    const TWallpaperIdentity &identity() const { return m_identity; }
-    const TImageInfoList &photos() const { return m_photos; }
+    const WallpaperIdentity &identity() const { return m_identity; }
+    const ImageInfoList &photos() const { return m_photos; }
     int photoCount() const { return m_photos.imageCount(); }
     /** The project file the wallpaper was loaded from or last saved to; empty for a new one. */
     const QString &filePath() const { return m_filePath; }
     bool isModified() const { return m_modified; }
 
     /** Sets the identity; a change marks the wallpaper modified. */
-    void setIdentity(const TWallpaperIdentity &identity);
+    void setIdentity(const WallpaperIdentity &identity);
     void setLabel(const QString &label);
     /** Sets the photos; a change marks the wallpaper modified. */
-    void setPhotos(const TImageInfoList &photos);
+    void setPhotos(const ImageInfoList &photos);
     void setFilePath(const QString &path);
     void setModified(bool modified);
 
@@ -87,7 +87,7 @@ public:
      * Makes this the wallpaper given, as saved: a new one (empty file path)
      * or one just read from filePath.
      */
-    void reset(const TWallpaperIdentity &identity, const TImageInfoList &photos, const QString &filePath);
+    void reset(const WallpaperIdentity &identity, const ImageInfoList &photos, const QString &filePath);
     /** No wallpaper open. */
     void close() { reset({}, {}, {}); }
 
@@ -98,8 +98,8 @@ Q_SIGNALS:
     void modifiedChanged(bool modified);
 
 private:
-    TWallpaperIdentity m_identity;
-    TImageInfoList m_photos;
+    WallpaperIdentity m_identity;
+    ImageInfoList m_photos;
     QString m_filePath;
     bool m_modified = false;
 };

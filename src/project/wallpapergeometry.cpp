@@ -27,7 +27,7 @@ float place(float f, float d, float c)
 }
 } // namespace
 
-QSize WallpaperPhotoSize(const QSize &size)
+QSize wallpaperPhotoSize(const QSize &size)
 {
     const qint64 pixels = qint64(size.width()) * size.height();
     if (pixels <= kWallpaperPixelCap)
@@ -54,7 +54,7 @@ QSize WallpaperPhotoSize(const QSize &size)
     return QSize(int(w), int(h));
 }
 
-WallpaperGeometry ComputeWallpaperGeometry(
+WallpaperGeometry computeWallpaperGeometry(
     const QSize &photo, const QSize &screen, const QPointF &focus, FramingFit fit)
 {
     WallpaperGeometry g;
@@ -64,7 +64,7 @@ WallpaperGeometry ComputeWallpaperGeometry(
     g.focus = QPointF(std::clamp(focus.x(), 0.0, 1.0), std::clamp(focus.y(), 0.0, 1.0));
     if (photo.isEmpty() || screen.isEmpty())
         return g;
-    g.converted = WallpaperPhotoSize(photo);
+    g.converted = wallpaperPhotoSize(photo);
 
     // The decoder's sample size, halving as the wallpaper does (integer
     // division): while a half still covers the screen, or for a fitted
@@ -186,7 +186,7 @@ QRectF WallpaperGeometry::focusRange() const
     return QRectF(QPointF(mx, my), QPointF(1 - mx, 1 - my));
 }
 
-QPointF MovedFocus(const WallpaperGeometry &geometry, const QPointF &delta)
+QPointF movedFocus(const WallpaperGeometry &geometry, const QPointF &delta)
 {
     if (!geometry.isValid())
         return geometry.focus;
@@ -199,11 +199,11 @@ QPointF MovedFocus(const WallpaperGeometry &geometry, const QPointF &delta)
     return QPointF(x, y);
 }
 
-QSize WallpaperSourceSize(const QString &path)
+QSize wallpaperSourceSize(const QString &path)
 {
     // Only a regular file is opened, without waiting: a pipe named like a
     // photo would hold the window.
-    TPhotoFile photo(path);
+    PhotoFile photo(path);
     QSize size = photo.storedSize();
     if (!size.isValid())
         return {};
@@ -212,7 +212,7 @@ QSize WallpaperSourceSize(const QString &path)
     return size;
 }
 
-const QList<PhoneScreen> &CommonPhoneScreens()
+const QList<PhoneScreen> &commonPhoneScreens()
 {
     static const QList<PhoneScreen> screens = [] {
         const QSize sizes[] = { { 1080, 2400 }, { 1080, 2340 }, { 1080, 1920 }, { 1440, 3200 }, { 1170, 2532 },

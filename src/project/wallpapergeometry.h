@@ -25,7 +25,7 @@ inline constexpr int kWallpaperBlurSide = 64;
  * than the cap, the longer side gives up one pixel, or the shorter one when
  * that is not enough.
  */
-QSize WallpaperPhotoSize(const QSize &size);
+QSize wallpaperPhotoSize(const QSize &size);
 
 /** Why a photo does or does not look sharp on a screen. */
 enum class WallpaperSoftness {
@@ -41,7 +41,7 @@ enum class WallpaperSoftness {
  * How a photo of the wallpaper appears on a phone, step by step, with the
  * arithmetic of the wallpaper's own code (the template's photo engine):
  *
- * 1. The build writes the photo at WallpaperPhotoSize(photo) (above): the
+ * 1. The build writes the photo at wallpaperPhotoSize(photo) (above): the
  *    converted size C.
  * 2. The phone decodes C with a power-of-two sample size n:
  *        n = 1; w, h = C
@@ -131,7 +131,7 @@ struct WallpaperGeometry
  * screen of this size, framed around focus (fractions of the photo's sides,
  * clamped to 0..1), filling the screen or fitted into it.
  */
-WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &screen,
+WallpaperGeometry computeWallpaperGeometry(const QSize &photo, const QSize &screen,
     const QPointF &focus = QPointF(0.5, 0.5), FramingFit fit = FramingFit::Fill);
 
 /**
@@ -139,14 +139,14 @@ WallpaperGeometry ComputeWallpaperGeometry(const QSize &photo, const QSize &scre
  * photo's sides) from what geometry shows now, kept in its focusRange();
  * along a side the screen shows whole the focus stays as it was.
  */
-QPointF MovedFocus(const WallpaperGeometry &geometry, const QPointF &delta);
+QPointF movedFocus(const WallpaperGeometry &geometry, const QPointF &delta);
 
 /**
  * The size of the photo file as the build sees it: its stored size, turned
  * by its orientation. Reads only the file's header; invalid when it cannot
  * be read.
  */
-QSize WallpaperSourceSize(const QString &path);
+QSize wallpaperSourceSize(const QString &path);
 
 /** A common phone screen, in portrait pixels. */
 struct PhoneScreen
@@ -157,4 +157,4 @@ struct PhoneScreen
 };
 
 /** The short list of common screens; the first (1080 × 2400) is the default. */
-const QList<PhoneScreen> &CommonPhoneScreens();
+const QList<PhoneScreen> &commonPhoneScreens();

@@ -57,12 +57,12 @@ QString fileKey(const QString &path)
 QString writePackageProjectCopy(
     const QString &projectFilePath, const QHash<QString, QString> &renamed, const QString &folder)
 {
-    TXmlHelper helper(projectFilePath, xhm_read_file);
+    XmlHelper helper(projectFilePath, XmlReadFile);
     // A bare name: the unpacked project finds it beside itself, never at an old place.
-    RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0),
+    rewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0),
         [&renamed](const QString &stored) { return std::optional<QString>(renamed.value(stored, stored)); });
     const QString copy = QDir(folder).filePath(QStringLiteral("project.xml"));
-    helper.SaveToFile(copy);
+    helper.saveToFile(copy);
     return copy;
 }
 
@@ -72,7 +72,7 @@ QString writePackageProjectCopy(
 // never counts.
 QString unpackedImage(const QString &named, const QString &root, const QString &canonicalRoot)
 {
-    for (const QString &candidate : PlacesBesideProject(named, root)) {
+    for (const QString &candidate : placesBesideProject(named, root)) {
         const QFileInfo info(candidate);
         if (info.isFile() && !info.isSymLink() && info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/')))
             return QDir::cleanPath(candidate);
@@ -85,11 +85,11 @@ QString unpackedImage(const QString &named, const QString &root, const QString &
 // what they named.
 QStringList confineProjectImages(const QString &projectPath, const QString &folder)
 {
-    const QString root = AddTrailingBackslash(QDir(folder).absolutePath());
+    const QString root = addTrailingBackslash(QDir(folder).absolutePath());
     const QString canonicalRoot = QFileInfo(folder).canonicalFilePath();
-    TXmlHelper helper(projectPath, xhm_read_file);
+    XmlHelper helper(projectPath, XmlReadFile);
     QStringList leftOut;
-    RewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0), [&](const QString &named) -> std::optional<QString> {
+    rewritePhotoEntries(helper.getChildOfRoot(kWallpapersNode, 0), [&](const QString &named) -> std::optional<QString> {
         // An entry without a path names nothing anywhere: it stays as it is.
         if (named.isEmpty())
             return named;
@@ -100,7 +100,7 @@ QStringList confineProjectImages(const QString &projectPath, const QString &fold
             leftOut << named;
         return std::nullopt;
     });
-    helper.SaveToFile(projectPath);
+    helper.saveToFile(projectPath);
     return leftOut;
 }
 
@@ -117,11 +117,11 @@ bool isUsableImportFolder(const QString &folder)
 
 } // namespace
 
-QString PackageProjectFilePath(const QString &packagePath, const QString &projectPath, const QString &applicationName)
+QString packageProjectFilePath(const QString &packagePath, const QString &projectPath, const QString &applicationName)
 {
-    QString name = ExtractFileName(projectPath);
+    QString name = extractFileName(projectPath);
     if (projectPath.isEmpty() || name.isEmpty()) {
-        QString stem = RemoveInvalidFileNameChars(applicationName).trimmed();
+        QString stem = removeInvalidFileNameChars(applicationName).trimmed();
         if (stem.isEmpty())
             stem = QStringLiteral("wallpaper");
         name = stem + QStringLiteral(".xml");
@@ -129,7 +129,7 @@ QString PackageProjectFilePath(const QString &packagePath, const QString &projec
     return QDir(QFileInfo(packagePath).absolutePath()).filePath(name);
 }
 
-QStringList PackageImageEntryNames(const QString &projectEntryName, const TImageInfoList &images)
+QStringList packageImageEntryNames(const QString &projectEntryName, const ImageInfoList &images)
 {
     // A made-up name never takes the name of an image that comes later.
     QSet<QString> reserved{ nameKey(projectEntryName) };
@@ -153,8 +153,8 @@ QStringList PackageImageEntryNames(const QString &projectEntryName, const TImage
         // The file's own name: on systems where "\" is an ordinary character it is part of it.
         QString name = safeEntryName(QFileInfo(path).fileName());
         if (used.contains(nameKey(name))) {
-            QString stem = FileNameWithoutExt(name);
-            QString ext = ExtractFileExt(name);
+            QString stem = fileNameWithoutExt(name);
+            QString ext = extractFileExt(name);
             if (stem.isEmpty()) {
                 stem = name;
                 ext.clear();
@@ -174,11 +174,11 @@ QStringList PackageImageEntryNames(const QString &projectEntryName, const TImage
     return names;
 }
 
-void ExportWallpaperPackage(const QString &packagePath, const QString &projectFilePath, const TImageInfoList &images,
+void exportWallpaperPackage(const QString &packagePath, const QString &projectFilePath, const ImageInfoList &images,
     const PackageProgress &progress)
 {
-    const QString projectEntry = safeEntryName(ExtractFileName(projectFilePath));
-    const QStringList entries = PackageImageEntryNames(projectEntry, images);
+    const QString projectEntry = safeEntryName(extractFileName(projectFilePath));
+    const QStringList entries = packageImageEntryNames(projectEntry, images);
     // The same file listed twice is one entry.
     QSet<QString> distinct(entries.cbegin(), entries.cend());
     distinct.remove(QString());
@@ -191,7 +191,7 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
     QHash<QString, QString> renamed;
     for (int i = 0; i < images.imageCount(); ++i) {
         const QString &path = images.getImage(i).resourceImage();
-        if (!path.isEmpty() && entries.at(i) != ExtractFileName(path))
+        if (!path.isEmpty() && entries.at(i) != extractFileName(path))
             renamed.insert(path, entries.at(i));
     }
 
@@ -203,13 +203,13 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
         scratch = std::make_unique<QTemporaryDir>();
         try {
             if (!scratch->isValid())
-                throw QuilloraError(Msg(MessageId::PackageNoTemporaryFolder, { scratch->errorString() }));
+                throw QuilloraError(msg(MessageId::PackageNoTemporaryFolder, { scratch->errorString() }));
             projectSource = writePackageProjectCopy(projectFilePath, renamed, scratch->path());
         } catch (const QuilloraError &error) {
-            throw QuilloraError(Msg(MessageId::PackageProjectNotWritten, { native(packagePath), error.message() }));
+            throw QuilloraError(msg(MessageId::PackageProjectNotWritten, { native(packagePath), error.message() }));
         }
     }
-    writer.addFile(projectSource, projectEntry, DefaultZipMethod(projectEntry));
+    writer.addFile(projectSource, projectEntry, defaultZipMethod(projectEntry));
     QSet<QString> added;
     for (int i = 0; i < images.imageCount(); ++i) {
         const QString &entry = entries.at(i);
@@ -217,17 +217,17 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
         if (entry.isEmpty() || added.contains(entry))
             continue;
         added.insert(entry);
-        writer.addFile(images.getImage(i).resourceImage(), entry, DefaultZipMethod(entry));
+        writer.addFile(images.getImage(i).resourceImage(), entry, defaultZipMethod(entry));
     }
     writer.commit();
     if (progress)
         progress(total, total);
 }
 
-QString DefaultImportFolder(const QString &packagePath)
+QString defaultImportFolder(const QString &packagePath)
 {
     const QFileInfo package(packagePath);
-    QString stem = RemoveInvalidFileNameChars(FileNameWithoutExt(package.fileName())).trimmed();
+    QString stem = removeInvalidFileNameChars(fileNameWithoutExt(package.fileName())).trimmed();
     if (stem.isEmpty())
         stem = QStringLiteral("wallpaper");
     const QDir folder = package.absoluteDir();
@@ -237,17 +237,17 @@ QString DefaultImportFolder(const QString &packagePath)
     return candidate;
 }
 
-QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut)
+QString importWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut)
 {
     const auto refuse = [&packagePath](const QString &reason) {
-        throw QuilloraError(Msg(MessageId::PackageNotImported, { native(packagePath), reason }));
+        throw QuilloraError(msg(MessageId::PackageNotImported, { native(packagePath), reason }));
     };
     if (targetFolder.isEmpty())
-        refuse(Msg(MessageId::PackageNoUnpackFolder));
+        refuse(msg(MessageId::PackageNoUnpackFolder));
     if (QFileInfo(targetFolder).isSymLink())
-        refuse(Msg(MessageId::PackageTargetIsLink, { native(targetFolder) }));
+        refuse(msg(MessageId::PackageTargetIsLink, { native(targetFolder) }));
     if (!isUsableImportFolder(targetFolder))
-        refuse(Msg(MessageId::PackageTargetNotEmpty, { native(targetFolder) }));
+        refuse(msg(MessageId::PackageTargetNotEmpty, { native(targetFolder) }));
 
     ZipReader reader(packagePath);
     QString projectEntry;
@@ -261,14 +261,14 @@ QString ImportWallpaperPackage(const QString &packagePath, const QString &target
         }
     }
     if (projectEntry.isEmpty())
-        refuse(Msg(MessageId::PackageHoldsNoProject));
+        refuse(msg(MessageId::PackageHoldsNoProject));
     // A project file is read whole into memory: one that could not be read
     // is refused before anything is unpacked, and counted as it unpacks.
-    if (projectSize > TXmlHelper::MaxFileBytes) {
-        refuse(Msg(MessageId::PackageProjectTooLarge, { projectEntry, TXmlHelper::MaxFileBytes >> 20 }));
+    if (projectSize > XmlHelper::MaxFileBytes) {
+        refuse(msg(MessageId::PackageProjectTooLarge, { projectEntry, XmlHelper::MaxFileBytes >> 20 }));
     }
     ZipExtractLimits limits;
-    limits.maxEntryBytes.insert(projectEntry, TXmlHelper::MaxFileBytes);
+    limits.maxEntryBytes.insert(projectEntry, XmlHelper::MaxFileBytes);
 
     const bool folderExisted = QFileInfo::exists(targetFolder);
     reader.extractAll(targetFolder, limits);
@@ -279,7 +279,7 @@ QString ImportWallpaperPackage(const QString &packagePath, const QString &target
             *leftOut = dropped;
     } catch (const QuilloraError &error) {
         // What was unpacked goes again: the folder was empty or missing before.
-        DeleteFolderTree(targetFolder);
+        deleteFolderTree(targetFolder);
         if (folderExisted)
             QDir().mkdir(targetFolder);
         refuse(error.message());

@@ -11,7 +11,7 @@
  * Wallpaper packages (".pwp"): a ZIP archive carrying a whole wallpaper,
  * its project file first and then a copy of every image, each under a bare
  * file name. Unpacked into a folder, the project file finds its images
- * beside it (TImageInfoList::replaceFile), wherever they were before.
+ * beside it (ImageInfoList::replaceFile), wherever they were before.
  */
 
 /** Reports how far a long package operation is: done of total steps. */
@@ -24,7 +24,7 @@ using PackageProgress = std::function<void(qint64 done, qint64 total)>;
  * characters file names may not hold, plus ".xml" ("wallpaper.xml" when
  * nothing is left of the name).
  */
-QString PackageProjectFilePath(const QString &packagePath, const QString &projectPath, const QString &applicationName);
+QString packageProjectFilePath(const QString &packagePath, const QString &projectPath, const QString &applicationName);
 
 /**
  * The entry names the images get in a package, one per image in list
@@ -35,13 +35,13 @@ QString PackageProjectFilePath(const QString &packagePath, const QString &projec
  * project file has. The same file listed twice shares one entry; an entry
  * without a path gets an empty name and nothing in the package.
  */
-QStringList PackageImageEntryNames(const QString &projectEntryName, const TImageInfoList &images);
+QStringList packageImageEntryNames(const QString &projectEntryName, const ImageInfoList &images);
 
 /**
  * Writes the package: the project file at projectFilePath (written just
- * before with WriteProjectFile from the same images) as the first entry,
+ * before with writeProjectFile from the same images) as the first entry,
  * under its file name, then each image by its entry name
- * (PackageImageEntryNames), in order.
+ * (packageImageEntryNames), in order.
  *
  * When an image's entry name is not its own file name, the package holds a
  * copy of the project file in which that image is named by its entry
@@ -54,7 +54,7 @@ QStringList PackageImageEntryNames(const QString &projectEntryName, const TImage
  * set, is called with the entries written so far: at the start and when the
  * package is in place (the archive is written in one go).
  */
-void ExportWallpaperPackage(const QString &packagePath, const QString &projectFilePath, const TImageInfoList &images,
+void exportWallpaperPackage(const QString &packagePath, const QString &projectFilePath, const ImageInfoList &images,
     const PackageProgress &progress = {});
 
 /**
@@ -62,11 +62,11 @@ void ExportWallpaperPackage(const QString &packagePath, const QString &projectFi
  * ("Beach" for "Beach.pwp"), or "Beach (2)" and on when that name is taken
  * by a file or a folder that is not empty.
  */
-QString DefaultImportFolder(const QString &packagePath);
+QString defaultImportFolder(const QString &packagePath);
 
 /**
  * Unpacks the package into targetFolder (created when missing) and returns
- * the path of its project file, to be read with ReadProjectFile. The project
+ * the path of its project file, to be read with readProjectFile. The project
  * file is the first entry at the top level whose name ends in ".xml".
  *
  * The package uses only what it holds: the unpacked project file is
@@ -82,4 +82,4 @@ QString DefaultImportFolder(const QString &packagePath);
  * "..", links, too many or too large entries): nothing is ever written
  * outside targetFolder, and what a failed unpacking wrote is removed again.
  */
-QString ImportWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut = nullptr);
+QString importWallpaperPackage(const QString &packagePath, const QString &targetFolder, QStringList *leftOut = nullptr);

@@ -19,7 +19,7 @@ namespace {
 void requireNode(const QDomNode &node)
 {
     if (node.isNull())
-        throw QuilloraError(Msg(MessageId::XmlNodeAbsent));
+        throw QuilloraError(msg(MessageId::XmlNodeAbsent));
 }
 
 // The program's files nest three levels deep and hold a node or two per
@@ -99,7 +99,7 @@ template <typename Char> QString attributeProblem(const Char *text, qsizetype si
                 } else if (c == Char(']')) {
                     --depth;
                 } else if (c == Char('<') && startsAt(text, size, k, "<!ATTLIST")) {
-                    return Msg(MessageId::ReasonDeclaresAttributes);
+                    return msg(MessageId::ReasonDeclaresAttributes);
                 } else if (c == Char('>') && depth <= 0) {
                     break;
                 }
@@ -119,14 +119,14 @@ template <typename Char> QString attributeProblem(const Char *text, qsizetype si
                     quote = c;
                 } else if (c == Char('=')) {
                     if (++count > kMaxElementAttributes)
-                        return Msg(MessageId::ReasonElementAttributes, { kMaxElementAttributes });
+                        return msg(MessageId::ReasonElementAttributes, { kMaxElementAttributes });
                 } else if (c == Char('>')) {
                     break;
                 }
             }
             total += count;
             if (total > kMaxAttributes)
-                return Msg(MessageId::ReasonFileAttributes, { kMaxAttributes });
+                return msg(MessageId::ReasonFileAttributes, { kMaxAttributes });
             i = k + 1;
         }
     }
@@ -159,7 +159,7 @@ QString implausibleShape(const QByteArray &bytes)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > kMaxDepth)
-                return Msg(MessageId::XmlTooDeep, { kMaxDepth });
+                return msg(MessageId::XmlTooDeep, { kMaxDepth });
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -168,7 +168,7 @@ QString implausibleShape(const QByteArray &bytes)
             break;
         }
         if (++nodes > kMaxNodes)
-            return Msg(MessageId::XmlTooManyNodes, { kMaxNodes });
+            return msg(MessageId::XmlTooManyNodes, { kMaxNodes });
     }
     // Errors are the parser's to report, with their line and column.
     return QString();
@@ -176,32 +176,32 @@ QString implausibleShape(const QByteArray &bytes)
 
 } // namespace
 
-void WriteFileSafely(const QString &path, const QByteArray &bytes)
+void writeFileSafely(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
         throw QuilloraError(
-            Msg(MessageId::FileNotWritten, { QDir::toNativeSeparators(path), WriteFailureReason(file) }));
+            msg(MessageId::FileNotWritten, { QDir::toNativeSeparators(path), writeFailureReason(file) }));
     }
 }
 
-TXmlHelper::TXmlHelper(const QString &filePath, TXmlOpenMode mode) : fFilePath(filePath), fMode(mode)
+XmlHelper::XmlHelper(const QString &filePath, XmlOpenMode mode) : m_filePath(filePath), m_mode(mode)
 {
-    if (mode == xhm_write_file) {
-        fXmlDoc.appendChild(fXmlDoc.createProcessingInstruction(
+    if (mode == XmlWriteFile) {
+        m_xmlDoc.appendChild(m_xmlDoc.createProcessingInstruction(
             QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
         return;
     }
     QFile file;
     QString reason;
-    if (!OpenRegularFile(file, filePath, &reason)) {
-        throw QuilloraError(Msg(MessageId::FileNotOpened, { QDir::toNativeSeparators(filePath), reason }));
+    if (!openRegularFile(file, filePath, &reason)) {
+        throw QuilloraError(msg(MessageId::FileNotOpened, { QDir::toNativeSeparators(filePath), reason }));
     }
     // Too large is known from the size; a file that grows meanwhile is cut
     // at one byte over the most, which the check below refuses.
     if (file.size() > MaxFileBytes) {
         throw QuilloraError(
-            Msg(MessageId::FileTooLarge, { QDir::toNativeSeparators(filePath), int(MaxFileBytes >> 20) }));
+            msg(MessageId::FileTooLarge, { QDir::toNativeSeparators(filePath), int(MaxFileBytes >> 20) }));
     }
     QByteArray bytes;
     for (char buffer[65536]; bytes.size() <= MaxFileBytes;) {
@@ -211,92 +211,92 @@ TXmlHelper::TXmlHelper(const QString &filePath, TXmlOpenMode mode) : fFilePath(f
         bytes.append(buffer, qsizetype(got));
     }
     if (file.error() != QFileDevice::NoError) {
-        throw QuilloraError(Msg(MessageId::FileNotRead, { QDir::toNativeSeparators(filePath), file.errorString() }));
+        throw QuilloraError(msg(MessageId::FileNotRead, { QDir::toNativeSeparators(filePath), file.errorString() }));
     }
     if (bytes.size() > MaxFileBytes) {
         throw QuilloraError(
-            Msg(MessageId::FileTooLarge, { QDir::toNativeSeparators(filePath), int(MaxFileBytes >> 20) }));
+            msg(MessageId::FileTooLarge, { QDir::toNativeSeparators(filePath), int(MaxFileBytes >> 20) }));
     }
     const QString shape = implausibleShape(bytes);
     if (!shape.isEmpty()) {
-        throw QuilloraError(Msg(MessageId::FileNotOurs, { QDir::toNativeSeparators(filePath), shape }));
+        throw QuilloraError(msg(MessageId::FileNotOurs, { QDir::toNativeSeparators(filePath), shape }));
     }
     QString error;
     int line = 0;
     int column = 0;
-    if (!fXmlDoc.setContent(bytes, &error, &line, &column)) {
+    if (!m_xmlDoc.setContent(bytes, &error, &line, &column)) {
         throw QuilloraError(
-            Msg(MessageId::XmlNotWellFormed, { QDir::toNativeSeparators(filePath), error, line, column }));
+            msg(MessageId::XmlNotWellFormed, { QDir::toNativeSeparators(filePath), error, line, column }));
     }
-    fXmlRoot = fXmlDoc.documentElement();
+    m_xmlRoot = m_xmlDoc.documentElement();
 }
 
-void TXmlHelper::Release()
+void XmlHelper::release()
 {
-    if (fMode == xhm_write_file)
-        SaveToFile(fFilePath);
+    if (m_mode == XmlWriteFile)
+        saveToFile(m_filePath);
 }
 
-void TXmlHelper::SaveToFile(const QString &filePath) const
+void XmlHelper::saveToFile(const QString &filePath) const
 {
-    WriteFileSafely(filePath, fXmlDoc.toByteArray(m_indent));
+    writeFileSafely(filePath, m_xmlDoc.toByteArray(m_indent));
 }
 
-QDomElement TXmlHelper::CreateRoot(const QString &rootKey)
+QDomElement XmlHelper::createRoot(const QString &rootKey)
 {
-    QDomElement root = fXmlDoc.createElement(rootKey);
-    const QDomElement old = fXmlDoc.documentElement();
+    QDomElement root = m_xmlDoc.createElement(rootKey);
+    const QDomElement old = m_xmlDoc.documentElement();
     if (old.isNull())
-        fXmlDoc.appendChild(root);
+        m_xmlDoc.appendChild(root);
     else
-        fXmlDoc.replaceChild(root, old);
-    fXmlRoot = root;
+        m_xmlDoc.replaceChild(root, old);
+    m_xmlRoot = root;
     return root;
 }
 
-QDomElement TXmlHelper::AddEmptyNodeToRoot(const QString &nodeKey)
+QDomElement XmlHelper::addEmptyNodeToRoot(const QString &nodeKey)
 {
-    return AddEmptyNode(fXmlRoot, nodeKey);
+    return addEmptyNode(m_xmlRoot, nodeKey);
 }
 
-void TXmlHelper::AddNodeWithValueToRoot(const QString &nodeKey, const QString &value)
+void XmlHelper::addNodeWithValueToRoot(const QString &nodeKey, const QString &value)
 {
-    AddNodeWithValue(fXmlRoot, nodeKey, value);
+    addNodeWithValue(m_xmlRoot, nodeKey, value);
 }
 
-QDomElement TXmlHelper::AddEmptyNode(QDomElement node, const QString &nodeKey)
+QDomElement XmlHelper::addEmptyNode(QDomElement node, const QString &nodeKey)
 {
     requireNode(node);
-    return node.appendChild(fXmlDoc.createElement(nodeKey)).toElement();
+    return node.appendChild(m_xmlDoc.createElement(nodeKey)).toElement();
 }
 
-void TXmlHelper::AddNodeWithValue(QDomElement node, const QString &nodeKey, const QString &value)
+void XmlHelper::addNodeWithValue(QDomElement node, const QString &nodeKey, const QString &value)
 {
     requireStorable(nodeKey, value);
-    QDomElement child = AddEmptyNode(node, nodeKey);
-    child.appendChild(fXmlDoc.createCDATASection(StripCDataMarkers(value)));
+    QDomElement child = addEmptyNode(node, nodeKey);
+    child.appendChild(m_xmlDoc.createCDATASection(stripCDataMarkers(value)));
 }
 
-void TXmlHelper::AddValue(QDomElement node, const QString &value)
+void XmlHelper::addValue(QDomElement node, const QString &value)
 {
     requireNode(node);
     requireStorable(node.nodeName(), value);
     // A CDATA section ends at the first "]]>": the rest would break the file.
     if (value.contains(QLatin1String("]]>"))) {
         throw QuilloraError(
-            Msg(MessageId::XmlValueHoldsCdataEnd, { node.nodeName(), QDir::toNativeSeparators(fFilePath) }));
+            msg(MessageId::XmlValueHoldsCdataEnd, { node.nodeName(), QDir::toNativeSeparators(m_filePath) }));
     }
-    node.appendChild(fXmlDoc.createCDATASection(value));
+    node.appendChild(m_xmlDoc.createCDATASection(value));
 }
 
-void TXmlHelper::requireStorable(const QString &nodeKey, const QString &value) const
+void XmlHelper::requireStorable(const QString &nodeKey, const QString &value) const
 {
-    if (!IsXmlStorableText(value)) {
-        throw QuilloraError(Msg(MessageId::XmlValueNotStorable, { nodeKey, QDir::toNativeSeparators(fFilePath) }));
+    if (!isXmlStorableText(value)) {
+        throw QuilloraError(msg(MessageId::XmlValueNotStorable, { nodeKey, QDir::toNativeSeparators(m_filePath) }));
     }
 }
 
-QString TXmlHelper::getValue(const QDomNode &node)
+QString XmlHelper::getValue(const QDomNode &node)
 {
     requireNode(node);
     // The whole value: a comment or a CDATA section may split it into
@@ -311,7 +311,7 @@ QString TXmlHelper::getValue(const QDomNode &node)
     return value;
 }
 
-int TXmlHelper::ChildCount(const QDomNode &node, const QString &nodeName)
+int XmlHelper::childCount(const QDomNode &node, const QString &nodeName)
 {
     requireNode(node);
     int count = 0;
@@ -322,7 +322,7 @@ int TXmlHelper::ChildCount(const QDomNode &node, const QString &nodeName)
     return count;
 }
 
-QDomElement TXmlHelper::getChild(const QDomNode &node, const QString &nodeName, int index)
+QDomElement XmlHelper::getChild(const QDomNode &node, const QString &nodeName, int index)
 {
     requireNode(node);
     if (index < 0)
@@ -336,19 +336,19 @@ QDomElement TXmlHelper::getChild(const QDomNode &node, const QString &nodeName, 
     return {};
 }
 
-QDomElement TXmlHelper::getChildOfRoot(const QString &nodeName, int index) const
+QDomElement XmlHelper::getChildOfRoot(const QString &nodeName, int index) const
 {
-    return getChild(fXmlRoot, nodeName, index);
+    return getChild(m_xmlRoot, nodeName, index);
 }
 
-QString TXmlHelper::getValueOfChild(const QDomNode &node, const QString &nodeName)
+QString XmlHelper::getValueOfChild(const QDomNode &node, const QString &nodeName)
 {
     requireNode(node);
     const QDomElement child = node.firstChildElement(nodeName);
     return child.isNull() ? QString() : getValue(child);
 }
 
-bool IsXmlStorableText(const QString &text)
+bool isXmlStorableText(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -368,7 +368,7 @@ bool IsXmlStorableText(const QString &text)
     return true;
 }
 
-QString TXmlHelper::StripCDataMarkers(QString value)
+QString XmlHelper::stripCDataMarkers(QString value)
 {
     // Removing one marker can join its neighbours into a new one ("]]]]>>"),
     // so repeat until none is left.

@@ -4,7 +4,7 @@
 #include <QDomElement>
 #include <QString>
 
-enum TXmlOpenMode { xhm_write_file, xhm_read_file };
+enum XmlOpenMode { XmlWriteFile, XmlReadFile };
 
 /**
  * One XML document of the program: a declaration (version 1.0, utf-8), one
@@ -12,12 +12,12 @@ enum TXmlOpenMode { xhm_write_file, xhm_read_file };
  * element. Readers take the text of a value element's first child, so plain
  * text reads the same as CDATA.
  *
- * A write-mode helper writes its file only when Release() is called; a
+ * A write-mode helper writes its file only when release() is called; a
  * helper destroyed without it (because building the document failed
  * part-way) writes nothing, so a half-built document never replaces a good
  * file. Files are written to a temporary file and renamed over the old one.
  */
-class TXmlHelper
+class XmlHelper
 {
 public:
     /** The largest file read mode accepts. */
@@ -30,31 +30,31 @@ public:
      * than MaxFileBytes, or nests its elements, holds nodes or attributes, or
      * declares attributes, far beyond what a file of the program has.
      */
-    TXmlHelper(const QString &filePath, TXmlOpenMode mode);
+    XmlHelper(const QString &filePath, XmlOpenMode mode);
 
     /** Writes the file in write mode (raising on failure); nothing in read mode. */
-    void Release();
+    void release();
     /** Spaces per nesting level in the written file; -1 writes no whitespace between elements at all. */
     void setIndent(int indent) { m_indent = indent; }
-    void SaveToFile(const QString &filePath) const;
+    void saveToFile(const QString &filePath) const;
 
-    QDomElement CreateRoot(const QString &rootKey);
-    QDomElement RootNode() const { return fXmlRoot; }
-    QDomElement AddEmptyNodeToRoot(const QString &nodeKey);
-    void AddNodeWithValueToRoot(const QString &nodeKey, const QString &value);
-    QDomElement AddEmptyNode(QDomElement node, const QString &nodeKey);
+    QDomElement createRoot(const QString &rootKey);
+    QDomElement rootNode() const { return m_xmlRoot; }
+    QDomElement addEmptyNodeToRoot(const QString &nodeKey);
+    void addNodeWithValueToRoot(const QString &nodeKey, const QString &value);
+    QDomElement addEmptyNode(QDomElement node, const QString &nodeKey);
     /**
      * Appends an element holding value as a CDATA section, without
      * "<![CDATA[" and "]]>". Raises QuilloraError naming the element and the
      * file, adding nothing, when value holds characters XML cannot hold
-     * (IsXmlStorableText), so a written document can always be read again.
+     * (isXmlStorableText), so a written document can always be read again.
      */
-    void AddNodeWithValue(QDomElement node, const QString &nodeKey, const QString &value);
+    void addNodeWithValue(QDomElement node, const QString &nodeKey, const QString &value);
     /**
      * Appends value unfiltered as a CDATA section. Raises QuilloraError,
      * adding nothing, for a value that no CDATA section can hold.
      */
-    void AddValue(QDomElement node, const QString &value);
+    void addValue(QDomElement node, const QString &value);
 
     /**
      * The text of node: all its text and CDATA pieces, in order, however
@@ -62,7 +62,7 @@ public:
      * text, for a child element); empty without children.
      */
     static QString getValue(const QDomNode &node);
-    static int ChildCount(const QDomNode &node, const QString &nodeName);
+    static int childCount(const QDomNode &node, const QString &nodeName);
     /** The index-th direct child element named nodeName, or a null element. */
     static QDomElement getChild(const QDomNode &node, const QString &nodeName, int index);
     QDomElement getChildOfRoot(const QString &nodeName, int index) const;
@@ -70,18 +70,18 @@ public:
     static QString getValueOfChild(const QDomNode &node, const QString &nodeName);
 
     /** value without "<![CDATA[" and "]]>" (any letter case), so it always fits a CDATA section. */
-    static QString StripCDataMarkers(QString value);
+    static QString stripCDataMarkers(QString value);
 
-    const QString &filePath() const { return fFilePath; }
-    TXmlOpenMode mode() const { return fMode; }
+    const QString &filePath() const { return m_filePath; }
+    XmlOpenMode mode() const { return m_mode; }
 
 private:
     void requireStorable(const QString &nodeKey, const QString &value) const;
 
-    QDomDocument fXmlDoc;
-    QDomElement fXmlRoot;
-    QString fFilePath;
-    TXmlOpenMode fMode;
+    QDomDocument m_xmlDoc;
+    QDomElement m_xmlRoot;
+    QString m_filePath;
+    XmlOpenMode m_mode;
     int m_indent = 2;
 };
 
@@ -90,11 +90,11 @@ private:
  * other than tab, line feed and carriage return, no unpaired surrogates,
  * no U+FFFE or U+FFFF.
  */
-bool IsXmlStorableText(const QString &text);
+bool isXmlStorableText(const QString &text);
 
 /**
  * Writes bytes to path through a temporary file in the same folder that is
  * renamed over the old file, so a failed write never destroys it. Raises
  * QuilloraError naming the file and the reason.
  */
-void WriteFileSafely(const QString &path, const QByteArray &bytes);
+void writeFileSafely(const QString &path, const QByteArray &bytes);

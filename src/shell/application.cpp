@@ -7,17 +7,17 @@
 
 #include <QMessageBox>
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quillora"));
     setOrganizationName(QStringLiteral("lumra"));
     // Every window and the About box carry the program's own icon.
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(programIcon());
     setDesktopFileName(QStringLiteral("quillora"));
-    SizeFileDialogsFromScreen(this);
+    sizeFileDialogsFromScreen(this);
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);

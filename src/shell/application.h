@@ -7,9 +7,9 @@
  * command and is shown to the user in one error box instead of ending the
  * program.
  */
-class TApplication : public QApplication
+class Application : public QApplication
 {
 public:
-    TApplication(int &argc, char **argv);
+    Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

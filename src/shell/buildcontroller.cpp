@@ -34,8 +34,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-TBuildController::TBuildController(
-    QWidget *window, QWidget *area, TWallpaper *wallpaper, AppContext &context, TAdbTool *bridge)
+BuildController::BuildController(
+    QWidget *window, QWidget *area, Wallpaper *wallpaper, AppContext &context, AdbTool *bridge)
     : QObject(window)
     , m_window(window)
     , m_area(area)
@@ -52,95 +52,96 @@ TBuildController::TBuildController(
     });
 }
 
-TBuildController::~TBuildController() = default;
+BuildController::~BuildController() = default;
 
-void TBuildController::createInstallPanel()
+void BuildController::createInstallPanel()
 {
     // The install log floats over the bottom of the main area; it is not a
     // child of the main area, so the window's busy state leaves it usable.
-    pnlInstallApk = new QFrame(m_window);
-    pnlInstallApk->setObjectName(QStringLiteral("pnlInstallApk"));
-    pnlInstallApk->setFrameShape(QFrame::StyledPanel);
-    pnlInstallApk->setAutoFillBackground(true);
-    pnlInstallApk->resize(535, 198);
-    auto *titleBar = new QWidget(pnlInstallApk);
+    m_installApkPanel = new QFrame(m_window);
+    m_installApkPanel->setObjectName(QStringLiteral("pnlInstallApk"));
+    m_installApkPanel->setFrameShape(QFrame::StyledPanel);
+    m_installApkPanel->setAutoFillBackground(true);
+    m_installApkPanel->resize(535, 198);
+    auto *titleBar = new QWidget(m_installApkPanel);
     titleBar->setFixedHeight(30);
     auto *titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(4, 2, 4, 2);
     // Named for what it holds: a build, or a build and its install.
-    auto *title = new QLabel(Msg(MessageId::BuildLogTitle), titleBar);
+    auto *title = new QLabel(msg(MessageId::BuildLogTitle), titleBar);
     title->setObjectName(QStringLiteral("lblInstallLog"));
-    lblInstallLog = title;
+    m_installLogLabel = title;
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
-    btnClearMessages =
-        new QPushButton(ThemedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
-    btnClearMessages->setObjectName(QStringLiteral("btnClearMessages"));
-    btnSaveMessages =
-        new QPushButton(ThemedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
-    btnSaveMessages->setObjectName(QStringLiteral("btnSaveMessages"));
-    btnCancelInstall =
-        new QPushButton(ThemedIcon("process-stop", QStyle::SP_BrowserStop), QStringLiteral("Stop"), titleBar);
-    btnCancelInstall->setObjectName(QStringLiteral("btnCancelInstall"));
-    btnCancelInstall->setToolTip(QStringLiteral("Stop the install"));
-    btnCancelInstall->hide();
-    btnOpenPreview = new QPushButton(ThemedIcon("preferences-desktop-wallpaper", QStyle::SP_ComputerIcon),
-        Msg(MessageId::OpenPreviewButton), titleBar);
-    btnOpenPreview->setObjectName(QStringLiteral("btnOpenPreview"));
-    btnOpenPreview->setToolTip(Msg(MessageId::OpenPreviewHint));
-    btnOpenPreview->hide();
-    btnCloseInstall = new QPushButton(ThemedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
-    btnCloseInstall->setObjectName(QStringLiteral("btnCloseInstall"));
-    btnCloseInstall->setToolTip(tr("Close the install log"));
-    btnCloseInstall->setFlat(true);
-    titleLayout->addWidget(btnClearMessages);
-    titleLayout->addWidget(btnSaveMessages);
+    m_clearMessagesButton =
+        new QPushButton(themedIcon("edit-clear-history", QStyle::SP_DialogResetButton), tr("Clear"), titleBar);
+    m_clearMessagesButton->setObjectName(QStringLiteral("btnClearMessages"));
+    m_saveMessagesButton =
+        new QPushButton(themedIcon("document-save-as", QStyle::SP_DialogSaveButton), tr("Save"), titleBar);
+    m_saveMessagesButton->setObjectName(QStringLiteral("btnSaveMessages"));
+    m_cancelInstallButton =
+        new QPushButton(themedIcon("process-stop", QStyle::SP_BrowserStop), QStringLiteral("Stop"), titleBar);
+    m_cancelInstallButton->setObjectName(QStringLiteral("btnCancelInstall"));
+    m_cancelInstallButton->setToolTip(QStringLiteral("Stop the install"));
+    m_cancelInstallButton->hide();
+    m_openPreviewButton = new QPushButton(themedIcon("preferences-desktop-wallpaper", QStyle::SP_ComputerIcon),
+        msg(MessageId::OpenPreviewButton), titleBar);
+    m_openPreviewButton->setObjectName(QStringLiteral("btnOpenPreview"));
+    m_openPreviewButton->setToolTip(msg(MessageId::OpenPreviewHint));
+    m_openPreviewButton->hide();
+    m_closeInstallButton =
+        new QPushButton(themedIcon("window-close", QStyle::SP_TitleBarCloseButton), QString(), titleBar);
+    m_closeInstallButton->setObjectName(QStringLiteral("btnCloseInstall"));
+    m_closeInstallButton->setToolTip(tr("Close the install log"));
+    m_closeInstallButton->setFlat(true);
+    titleLayout->addWidget(m_clearMessagesButton);
+    titleLayout->addWidget(m_saveMessagesButton);
     titleLayout->addSpacing(8);
     titleLayout->addWidget(title);
     titleLayout->addStretch();
-    titleLayout->addWidget(btnOpenPreview);
-    titleLayout->addWidget(btnCancelInstall);
-    titleLayout->addWidget(btnCloseInstall);
-    mmoInstallMessage = new QPlainTextEdit(pnlInstallApk);
-    mmoInstallMessage->setObjectName(QStringLiteral("mmoInstallMessage"));
-    mmoInstallMessage->setReadOnly(true);
-    mmoInstallMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont logFont = mmoInstallMessage->font();
+    titleLayout->addWidget(m_openPreviewButton);
+    titleLayout->addWidget(m_cancelInstallButton);
+    titleLayout->addWidget(m_closeInstallButton);
+    m_installLog = new QPlainTextEdit(m_installApkPanel);
+    m_installLog->setObjectName(QStringLiteral("mmoInstallMessage"));
+    m_installLog->setReadOnly(true);
+    m_installLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont logFont = m_installLog->font();
     logFont.setPixelSize(14);
-    mmoInstallMessage->setFont(logFont);
-    auto *logLayout = new QVBoxLayout(pnlInstallApk);
+    m_installLog->setFont(logFont);
+    auto *logLayout = new QVBoxLayout(m_installApkPanel);
     logLayout->setContentsMargins(1, 1, 1, 1);
     logLayout->setSpacing(0);
     logLayout->addWidget(titleBar);
-    logLayout->addWidget(mmoInstallMessage);
-    pnlInstallApk->hide();
-    connect(btnClearMessages, &QPushButton::clicked, mmoInstallMessage, &QPlainTextEdit::clear);
-    connect(btnSaveMessages, &QPushButton::clicked, this, &TBuildController::saveLog);
-    connect(btnCloseInstall, &QPushButton::clicked, pnlInstallApk, &QWidget::hide);
-    connect(btnOpenPreview, &QPushButton::clicked, this, &TBuildController::openPreview);
-    connect(btnCancelInstall, &QPushButton::clicked, this, [this] {
+    logLayout->addWidget(m_installLog);
+    m_installApkPanel->hide();
+    connect(m_clearMessagesButton, &QPushButton::clicked, m_installLog, &QPlainTextEdit::clear);
+    connect(m_saveMessagesButton, &QPushButton::clicked, this, &BuildController::saveLog);
+    connect(m_closeInstallButton, &QPushButton::clicked, m_installApkPanel, &QWidget::hide);
+    connect(m_openPreviewButton, &QPushButton::clicked, this, &BuildController::openPreview);
+    connect(m_cancelInstallButton, &QPushButton::clicked, this, [this] {
         if (m_bridge)
             m_bridge->cancelInstall();
     });
 }
 
-void TBuildController::layoutInstallPanel()
+void BuildController::layoutInstallPanel()
 {
-    if (!pnlInstallApk || !m_area)
+    if (!m_installApkPanel || !m_area)
         return;
     const QRect area = m_area->geometry();
     const int height = qMin(qMax(198, area.height() / 3), area.height());
-    pnlInstallApk->setGeometry(area.left(), area.bottom() + 1 - height, area.width() - 1, height);
-    pnlInstallApk->raise();
+    m_installApkPanel->setGeometry(area.left(), area.bottom() + 1 - height, area.width() - 1, height);
+    m_installApkPanel->raise();
 }
 
-void TBuildController::build()
+void BuildController::build()
 {
     if (m_building || m_listingDevices || m_wallpaper->photoCount() == 0)
         return;
     if (!m_bridge) {
-        MessageBox::error(m_window, Msg(MessageId::DevicesUnavailable));
+        MessageBox::error(m_window, msg(MessageId::DevicesUnavailable));
         return;
     }
     // The phones are asked for on another thread: the window stays alive
@@ -150,7 +151,7 @@ void TBuildController::build()
             chooseDevice(devices);
             return;
         }
-        TfrmNoPhone dialog(m_window, m_bridge);
+        NoPhoneDialog dialog(m_window, m_bridge);
         dialog.exec();
         if (dialog.saveToFile()) {
             buildToFile();
@@ -169,7 +170,7 @@ void TBuildController::build()
     });
 }
 
-void TBuildController::listDevices(const std::function<void(const QStringList &)> &then)
+void BuildController::listDevices(const std::function<void(const QStringList &)> &then)
 {
     if (!m_bridge)
         return;
@@ -186,14 +187,14 @@ void TBuildController::listDevices(const std::function<void(const QStringList &)
         QApplication::restoreOverrideCursor();
         Q_EMIT changed();
         if (!error.isEmpty()) {
-            MessageBox::error(m_window, Msg(MessageId::DevicesNotListed) + QStringLiteral("\n\n") + error);
+            MessageBox::error(m_window, msg(MessageId::DevicesNotListed) + QStringLiteral("\n\n") + error);
             return;
         }
         then(devices);
     });
 }
 
-void TBuildController::chooseDevice(const QStringList &devices)
+void BuildController::chooseDevice(const QStringList &devices)
 {
     if (devices.size() == 1) {
         deviceChosen(devices.first());
@@ -201,22 +202,22 @@ void TBuildController::chooseDevice(const QStringList &devices)
     }
     if (devices.size() > 1) {
         // The phones with their serials, so two of one model are told apart.
-        QList<TDevice> phones;
+        QList<Device> phones;
         for (const QString &label : devices) {
-            TDevice phone = m_bridge ? m_bridge->deviceByLabel(label) : TDevice();
+            Device phone = m_bridge ? m_bridge->deviceByLabel(label) : Device();
             phone.label = label;
             phones << phone;
         }
-        TfrmChoosePhone chooser(phones, m_window);
+        ChoosePhoneDialog chooser(phones, m_window);
         if (chooser.exec() == QDialog::Accepted && !chooser.chosenLabel().isEmpty())
             deviceChosen(chooser.chosenLabel());
     }
 }
 
-void TBuildController::deviceChosen(const QString &label)
+void BuildController::deviceChosen(const QString &label)
 {
     // A phone that cannot take the wallpaper gets what to do, not a build.
-    const QString advice = m_bridge ? DeviceAdvice(m_bridge->deviceByLabel(label)) : QString();
+    const QString advice = m_bridge ? deviceAdvice(m_bridge->deviceByLabel(label)) : QString();
     if (!advice.isEmpty()) {
         MessageBox::information(m_window, advice);
         return;
@@ -224,18 +225,18 @@ void TBuildController::deviceChosen(const QString &label)
     buildForDevice(label);
 }
 
-void TBuildController::addLogLine(const QString &text)
+void BuildController::addLogLine(const QString &text)
 {
-    mmoInstallMessage->appendPlainText(text);
+    m_installLog->appendPlainText(text);
     QApplication::processEvents();
 }
 
-void TBuildController::buildForDevice(const QString &deviceLabel)
+void BuildController::buildForDevice(const QString &deviceLabel)
 {
     runBuild(deviceLabel, QString());
 }
 
-void TBuildController::buildToFile()
+void BuildController::buildToFile()
 {
     if (m_building || m_wallpaper->photoCount() == 0)
         return;
@@ -243,7 +244,7 @@ void TBuildController::buildToFile()
     // leaves the choice to start at home.
     const QString project = m_wallpaper->filePath();
     QString folder =
-        project.trimmed().isEmpty() ? GetUserDataFolder() + QStringLiteral("Projects/") : ExtractFilePath(project);
+        project.trimmed().isEmpty() ? getUserDataFolder() + QStringLiteral("Projects/") : extractFilePath(project);
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
     QString name = m_wallpaper->identity().label.trimmed();
@@ -252,7 +253,7 @@ void TBuildController::buildToFile()
     name.replace(unfit, QStringLiteral("_"));
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
         name.prepend(QStringLiteral("Wallpaper"));
-    QFileDialog dialog(m_window, Msg(MessageId::SaveApkTitle), folder, Msg(MessageId::ApkFileFilter));
+    QFileDialog dialog(m_window, msg(MessageId::SaveApkTitle), folder, msg(MessageId::ApkFileFilter));
     dialog.setObjectName(QStringLiteral("dlgSaveApk"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("apk"));
@@ -270,25 +271,25 @@ void TBuildController::buildToFile()
     runBuild(QString(), target);
 }
 
-void TBuildController::runBuild(const QString &deviceLabel, const QString &target)
+void BuildController::runBuild(const QString &deviceLabel, const QString &target)
 {
     if (m_building)
         return;
     m_building = true;
     m_installStarted = false;
-    btnOpenPreview->hide();
-    lblInstallLog->setText(Msg(target.isEmpty() ? MessageId::BuildInstallLogTitle : MessageId::BuildLogTitle));
+    m_openPreviewButton->hide();
+    m_installLogLabel->setText(msg(target.isEmpty() ? MessageId::BuildInstallLogTitle : MessageId::BuildLogTitle));
     Q_EMIT busyChanged(true);
     Q_EMIT changed();
     layoutInstallPanel();
-    pnlInstallApk->show();
-    pnlInstallApk->raise();
+    m_installApkPanel->show();
+    m_installApkPanel->raise();
     QApplication::processEvents();
     if (!target.isEmpty())
-        addLogLine(Msg(MessageId::BuildingToFile, { QDir::toNativeSeparators(target) }));
+        addLogLine(msg(MessageId::BuildingToFile, { QDir::toNativeSeparators(target) }));
     {
-        TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(
+        DefaultPublish driver(
+            std::make_unique<PhotoPublish>(
                 m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); },
                 m_wallpaper->identity().phoneSettings()),
             m_wallpaper->identity(),
@@ -312,7 +313,7 @@ void TBuildController::runBuild(const QString &deviceLabel, const QString &targe
         endBuild();
 }
 
-void TBuildController::saveBuiltPackage(const QString &packageFile, const QString &target)
+void BuildController::saveBuiltPackage(const QString &packageFile, const QString &target)
 {
     QString problem = ApkOutput::checkBuiltPackage(packageFile);
     if (problem.isEmpty())
@@ -323,95 +324,95 @@ void TBuildController::saveBuiltPackage(const QString &packageFile, const QStrin
         MessageBox::error(m_window, problem);
         return;
     }
-    addLogLine(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(target) }));
-    addLogLine(Msg(MessageId::InstallWithoutCable, { QDir::toNativeSeparators(TDefaultPublish::defaultKeyStore()) }));
+    addLogLine(msg(MessageId::ApkWritten, { QDir::toNativeSeparators(target) }));
+    addLogLine(msg(MessageId::InstallWithoutCable, { QDir::toNativeSeparators(DefaultPublish::defaultKeyStore()) }));
 }
 
-void TBuildController::buildFinished(const QString &packageFile, const QString &deviceName)
+void BuildController::buildFinished(const QString &packageFile, const QString &deviceName)
 {
     if (packageFile.isEmpty() || !QFileInfo::exists(packageFile))
         return;
-    addLogLine(Msg(MessageId::InstallingOn, { deviceName }));
+    addLogLine(msg(MessageId::InstallingOn, { deviceName }));
     m_installSerial = m_bridge ? m_bridge->deviceByLabel(deviceName).serial : QString();
     m_installPackage = m_wallpaper->identity().fullPackageName();
-    m_installComponent = WallpaperComponent(m_installPackage);
+    m_installComponent = wallpaperComponent(m_installPackage);
     m_installStarted = m_bridge
         && m_bridge->installToDevices(deviceName, packageFile, [this](const QString &text) { installFinished(text); });
     if (!m_installStarted)
-        addLogLine(Msg(MessageId::InstallNotStarted));
-    btnCancelInstall->setVisible(m_installStarted);
+        addLogLine(msg(MessageId::InstallNotStarted));
+    m_cancelInstallButton->setVisible(m_installStarted);
 }
 
-void TBuildController::installFinished(const QString &text)
+void BuildController::installFinished(const QString &text)
 {
     addLogLine(text.trimmed());
     // The bridge's last word on an install that worked is a bare "Success":
     // what it means for the user follows, with the way to the wallpaper.
-    if (SplitLines(text.trimmed()).contains(QStringLiteral("Success")) && !m_installSerial.isEmpty()) {
-        addLogLine(Msg(MessageId::InstalledNextSteps, { m_wallpaper->identity().label }));
-        btnOpenPreview->show();
+    if (splitLines(text.trimmed()).contains(QStringLiteral("Success")) && !m_installSerial.isEmpty()) {
+        addLogLine(msg(MessageId::InstalledNextSteps, { m_wallpaper->identity().label }));
+        m_openPreviewButton->show();
     }
     endBuild();
 }
 
-void TBuildController::openPreview()
+void BuildController::openPreview()
 {
-    if (m_installSerial.isEmpty() || !btnOpenPreview->isEnabled())
+    if (m_installSerial.isEmpty() || !m_openPreviewButton->isEnabled())
         return;
-    btnOpenPreview->setEnabled(false);
-    addLogLine(Msg(MessageId::OpeningPreview));
+    m_openPreviewButton->setEnabled(false);
+    addLogLine(msg(MessageId::OpeningPreview));
     // On a thread of its own: a phone that does not answer keeps the
     // window alive for as long as the bridge waits.
     auto *watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
         const QString problem = watcher->result();
         watcher->deleteLater();
-        btnOpenPreview->setEnabled(true);
-        addLogLine(problem.isEmpty() ? Msg(MessageId::PreviewOpened) : Msg(MessageId::PreviewFailed, { problem }));
+        m_openPreviewButton->setEnabled(true);
+        addLogLine(problem.isEmpty() ? msg(MessageId::PreviewOpened) : msg(MessageId::PreviewFailed, { problem }));
     });
-    watcher->setFuture(QtConcurrent::run(OpenWallpaperPreview, m_bridge ? m_bridge->setup() : m_context.phoneBridge(),
+    watcher->setFuture(QtConcurrent::run(openWallpaperPreview, m_bridge ? m_bridge->setup() : m_context.phoneBridge(),
         m_installSerial, m_installComponent));
 }
 
-void TBuildController::endBuild()
+void BuildController::endBuild()
 {
     m_building = false;
     m_installStarted = false;
-    btnCancelInstall->hide();
+    m_cancelInstallButton->hide();
     Q_EMIT busyChanged(false);
     Q_EMIT changed();
 }
 
-void TBuildController::saveLog()
+void BuildController::saveLog()
 {
-    if (mmoInstallMessage->document()->isEmpty())
+    if (m_installLog->document()->isEmpty())
         return;
-    QFileDialog dialog(m_window, Msg(MessageId::SaveInstallLog), ExtractFilePath(m_settings->savedMessageFile()),
-        Msg(MessageId::LogFileFilter));
+    QFileDialog dialog(m_window, msg(MessageId::SaveInstallLog), extractFilePath(m_settings->savedMessageFile()),
+        msg(MessageId::LogFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("log"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString path = dialog.selectedFiles().first();
-    if (ExtractFileExt(path).isEmpty())
+    if (extractFileExt(path).isEmpty())
         path += QStringLiteral(".log");
     QSaveFile file(path);
-    const QByteArray text = (mmoInstallMessage->toPlainText() + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !CommitSaveFile(file)) {
+    const QByteArray text = (m_installLog->toPlainText() + QLatin1Char('\n')).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !commitSaveFile(file)) {
         MessageBox::error(
-            m_window, Msg(MessageId::InstallLogNotSaved, { QDir::toNativeSeparators(path), WriteFailureReason(file) }));
+            m_window, msg(MessageId::InstallLogNotSaved, { QDir::toNativeSeparators(path), writeFailureReason(file) }));
         return;
     }
     m_settings->setSavedMessageFile(path);
 }
 
-void TBuildController::sendOverWifi()
+void BuildController::sendOverWifi()
 {
     if (m_building || m_wallpaper->photoCount() == 0)
         return;
     // Without a network a phone can reach, nothing is built.
-    if (WifiSendAddresses(m_context.addresses()).isEmpty()) {
-        MessageBox::error(m_window, Msg(MessageId::WifiNoNetwork));
+    if (wifiSendAddresses(m_context.addresses()).isEmpty()) {
+        MessageBox::error(m_window, msg(MessageId::WifiNoNetwork));
         return;
     }
     // The build's own folder goes with the build: the APK is kept in a
@@ -426,7 +427,7 @@ void TBuildController::sendOverWifi()
     runBuild(QString(), QString());
 }
 
-void TBuildController::keepForWifi(const QString &packageFile)
+void BuildController::keepForWifi(const QString &packageFile)
 {
     QString problem = ApkOutput::checkBuiltPackage(packageFile);
     const QString kept = m_wifiArea->path() + QStringLiteral("wallpaper.apk");
@@ -440,14 +441,14 @@ void TBuildController::keepForWifi(const QString &packageFile)
     m_wifiApk = kept;
 }
 
-void TBuildController::offerOverWifi()
+void BuildController::offerOverWifi()
 {
     if (!m_wifiApk.isEmpty()) {
-        TfrmWifiSend dialog(m_window, m_context.addresses(), m_wifiApk, m_wallpaper->identity().label.trimmed(),
-            TDefaultPublish::defaultKeyStore());
+        WifiSendDialog dialog(m_window, m_context.addresses(), m_wifiApk, m_wallpaper->identity().label.trimmed(),
+            DefaultPublish::defaultKeyStore());
         // Lines come from inside the offer's socket handlers; the log takes
         // them once those are over.
-        connect(dialog.server(), &TWifiSend::logLine, this, &TBuildController::addLogLine, Qt::QueuedConnection);
+        connect(dialog.server(), &WifiSend::logLine, this, &BuildController::addLogLine, Qt::QueuedConnection);
         QString error;
         if (dialog.start(&error)) {
             dialog.exec();

@@ -13,9 +13,9 @@ class QPushButton;
 class QWidget;
 class AppContext;
 class ScratchArea;
-class TAdbTool;
-class TUser;
-class TWallpaper;
+class AdbTool;
+class User;
+class Wallpaper;
 
 /**
  * Building the wallpaper and putting it on a phone: asks the device bridge
@@ -27,7 +27,7 @@ class TWallpaper;
  * to open the phone's preview of the wallpaper. One build (and its
  * install) at a time.
  */
-class TBuildController : public QObject
+class BuildController : public QObject
 {
     Q_OBJECT
 public:
@@ -37,8 +37,8 @@ public:
      * addresses; bridge (which outlives the controller) lists the phones and
      * installs, and without one no phone is found.
      */
-    TBuildController(QWidget *window, QWidget *area, TWallpaper *wallpaper, AppContext &context, TAdbTool *bridge);
-    ~TBuildController() override;
+    BuildController(QWidget *window, QWidget *area, Wallpaper *wallpaper, AppContext &context, AdbTool *bridge);
+    ~BuildController() override;
 
     bool isBuilding() const { return m_building; }
     bool isListingDevices() const { return m_listingDevices; }
@@ -81,10 +81,10 @@ private:
 
     QWidget *m_window;
     QWidget *m_area;
-    TWallpaper *m_wallpaper;
+    Wallpaper *m_wallpaper;
     AppContext &m_context;
-    TUser *m_settings;
-    TAdbTool *m_bridge;
+    User *m_settings;
+    AdbTool *m_bridge;
     bool m_building = false;
     bool m_installStarted = false;
     bool m_listingDevices = false;
@@ -97,12 +97,12 @@ private:
     std::unique_ptr<ScratchArea> m_wifiArea;
     QString m_wifiApk;
 
-    QFrame *pnlInstallApk = nullptr;
-    QPushButton *btnClearMessages = nullptr;
-    QPushButton *btnSaveMessages = nullptr;
-    QPushButton *btnCloseInstall = nullptr;
-    QPushButton *btnCancelInstall = nullptr;
-    QPushButton *btnOpenPreview = nullptr;
-    QLabel *lblInstallLog = nullptr;
-    QPlainTextEdit *mmoInstallMessage = nullptr;
+    QFrame *m_installApkPanel = nullptr;
+    QPushButton *m_clearMessagesButton = nullptr;
+    QPushButton *m_saveMessagesButton = nullptr;
+    QPushButton *m_closeInstallButton = nullptr;
+    QPushButton *m_cancelInstallButton = nullptr;
+    QPushButton *m_openPreviewButton = nullptr;
+    QLabel *m_installLogLabel = nullptr;
+    QPlainTextEdit *m_installLog = nullptr;
 };

@@ -57,7 +57,7 @@ QKeySequence keys(const char *text)
 
 } // namespace
 
-TfrmMain::TfrmMain(AppContext &context, TAdbTool *bridge, QWidget *parent) : QMainWindow(parent), m_context(context)
+MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmMain"));
     setProperty("languageFile", QStringLiteral("uMain.lng"));
@@ -66,11 +66,11 @@ TfrmMain::TfrmMain(AppContext &context, TAdbTool *bridge, QWidget *parent) : QMa
         if (QFileInfo::exists(QStringLiteral("/usr/share/icons/breeze")))
             QIcon::setThemeName(QStringLiteral("breeze"));
     }
-    m_wallpaper = new TWallpaper(this);
+    m_wallpaper = new Wallpaper(this);
     createLayout();
 
-    m_list = new TListCommands(this, m_wallpaper, iemFiles);
-    m_package = new TPackageCommands(
+    m_list = new ListCommands(this, m_wallpaper, m_thumbnails);
+    m_package = new PackageCommands(
         this, m_wallpaper, m_list, m_context.settings(), m_context.progress(), [this](const char *name) {
             for (const Command &command : qAsConst(m_commands)) {
                 if (qstrcmp(command.name, name) == 0)
@@ -78,73 +78,73 @@ TfrmMain::TfrmMain(AppContext &context, TAdbTool *bridge, QWidget *parent) : QMa
             }
             return QString();
         });
-    m_build = new TBuildController(this, pnlMain, m_wallpaper, m_context, bridge);
-    m_phonePreview = new TPhonePreview(this, ievPreview, iemFiles, m_wallpaper, m_list);
-    m_handed = new THandedFiles(
+    m_build = new BuildController(this, m_mainPanel, m_wallpaper, m_context, bridge);
+    m_phonePreview = new PhonePreview(this, m_photoView, m_thumbnails, m_wallpaper, m_list);
+    m_handed = new HandedFiles(
         this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
         [this](const QStringList &paths) { openHandedFiles(paths); });
     createActions();
     layOutCommands();
 
-    for (auto signal : { &TWallpaper::identityChanged, &TWallpaper::photosChanged, &TWallpaper::filePathChanged })
-        connect(m_wallpaper, signal, this, &TfrmMain::updateActions);
-    connect(m_wallpaper, &TWallpaper::modifiedChanged, this, &TfrmMain::updateActions);
-    connect(m_list, &TListCommands::changed, this, &TfrmMain::updateActions);
-    connect(m_list, &TListCommands::addingChanged, this, &TfrmMain::setBusy);
-    connect(m_list, &TListCommands::statusText, this, &TfrmMain::setStatusText);
-    connect(m_list, &TListCommands::photosAdded, this, &TfrmMain::previewSelected);
-    connect(m_list->history(), &TListHistory::restored, ievPreview, &TImageView::removeAllObjects);
-    connect(m_list->history()->stack(), &QUndoStack::indexChanged, this, &TfrmMain::updateActions);
-    connect(m_package, &TPackageCommands::changed, this, &TfrmMain::updateActions);
-    connect(m_package, &TPackageCommands::statusText, this, &TfrmMain::setStatusText);
-    connect(m_package, &TPackageCommands::logLine, m_build, &TBuildController::addLogLine);
+    for (auto signal : { &Wallpaper::identityChanged, &Wallpaper::photosChanged, &Wallpaper::filePathChanged })
+        connect(m_wallpaper, signal, this, &MainWindow::updateActions);
+    connect(m_wallpaper, &Wallpaper::modifiedChanged, this, &MainWindow::updateActions);
+    connect(m_list, &ListCommands::changed, this, &MainWindow::updateActions);
+    connect(m_list, &ListCommands::addingChanged, this, &MainWindow::setBusy);
+    connect(m_list, &ListCommands::statusText, this, &MainWindow::setStatusText);
+    connect(m_list, &ListCommands::photosAdded, this, &MainWindow::previewSelected);
+    connect(m_list->history(), &ListHistory::restored, m_photoView, &ImageView::removeAllObjects);
+    connect(m_list->history()->stack(), &QUndoStack::indexChanged, this, &MainWindow::updateActions);
+    connect(m_package, &PackageCommands::changed, this, &MainWindow::updateActions);
+    connect(m_package, &PackageCommands::statusText, this, &MainWindow::setStatusText);
+    connect(m_package, &PackageCommands::logLine, m_build, &BuildController::addLogLine);
     // Said once the hand-over has its answer (the log's line lets events
     // run): in the status bar, in sight while a dialog is open, and in the
     // log, which shows the next build.
     connect(
-        m_handed, &THandedFiles::turnedAway, this,
+        m_handed, &HandedFiles::turnedAway, this,
         [this](int files, int waiting) {
-            const QString text = Msg(MessageId::HandedFilesTurnedAway, { files, waiting });
+            const QString text = msg(MessageId::HandedFilesTurnedAway, { files, waiting });
             setStatusText(text);
             m_build->addLogLine(text);
         },
         Qt::QueuedConnection);
-    connect(m_build, &TBuildController::changed, this, &TfrmMain::updateActions);
-    connect(m_build, &TBuildController::busyChanged, this, &TfrmMain::setBusy);
-    connect(m_phonePreview->toggleAction(), &QAction::toggled, this, &TfrmMain::updateActions);
+    connect(m_build, &BuildController::changed, this, &MainWindow::updateActions);
+    connect(m_build, &BuildController::busyChanged, this, &MainWindow::setBusy);
+    connect(m_phonePreview->toggleAction(), &QAction::toggled, this, &MainWindow::updateActions);
 
     // Photos and folders dropped anywhere on the window, the list included;
     // handled once the drop is over, as it may ask for a name.
-    auto *drop = new TPhotoDropFilter(this);
+    auto *drop = new PhotoDropFilter(this);
     connect(
-        drop, &TPhotoDropFilter::filesDropped, this, [this](const QStringList &paths) { filesDropped(paths); },
+        drop, &PhotoDropFilter::filesDropped, this, [this](const QStringList &paths) { filesDropped(paths); },
         Qt::QueuedConnection);
-    connect(iemFiles, &TThumbnailList::filesDropped, this, &TfrmMain::filesDropped, Qt::QueuedConnection);
+    connect(m_thumbnails, &ThumbnailList::filesDropped, this, &MainWindow::filesDropped, Qt::QueuedConnection);
     // Where dragged photos would land is shown while they are dragged: the
     // whole window adds them at the end, the list where the line is.
-    new TDropHighlight(this);
-    new TDropHighlight(iemFiles->viewport(), [this](const QPoint &pos) {
-        const int row = iemFiles->dropRow(pos);
-        if (iemFiles->count() == 0)
+    new DropHighlight(this);
+    new DropHighlight(m_thumbnails->viewport(), [this](const QPoint &pos) {
+        const int row = m_thumbnails->dropRow(pos);
+        if (m_thumbnails->count() == 0)
             return 4;
-        if (row < iemFiles->count())
-            return iemFiles->visualItemRect(iemFiles->item(row)).top();
-        return iemFiles->visualItemRect(iemFiles->item(row - 1)).bottom();
+        if (row < m_thumbnails->count())
+            return m_thumbnails->visualItemRect(m_thumbnails->item(row)).top();
+        return m_thumbnails->visualItemRect(m_thumbnails->item(row - 1)).bottom();
     });
-    connect(iemFiles, &TThumbnailList::deleteRequested, m_list, [this] {
-        if (actRemove->isEnabled())
+    connect(m_thumbnails, &ThumbnailList::deleteRequested, m_list, [this] {
+        if (m_removeAction->isEnabled())
             m_list->removeSelected();
     });
-    connect(iemFiles, &QListWidget::itemDoubleClicked, this, [this] {
-        if (actEditImage->isEnabled())
-            actEditImage->trigger();
+    connect(m_thumbnails, &QListWidget::itemDoubleClicked, this, [this] {
+        if (m_editImageAction->isEnabled())
+            m_editImageAction->trigger();
     });
 
     updateActions();
     resize(1208, 758);
 }
 
-TfrmMain::~TfrmMain()
+MainWindow::~MainWindow()
 {
     // The history and the model must not report to a window that is half gone.
     QObject::disconnect(m_list->history()->stack(), nullptr, nullptr, nullptr);
@@ -152,9 +152,9 @@ TfrmMain::~TfrmMain()
     QObject::disconnect(m_wallpaper, nullptr, nullptr, nullptr);
 }
 
-QList<TfrmMain::Command> TfrmMain::commandTable()
+QList<MainWindow::Command> MainWindow::commandTable()
 {
-    using M = TfrmMain;
+    using M = MainWindow;
     const auto always = [] { return true; };
     const auto open = [this] { return m_wallpaper->isOpen(); };
     const auto photos = [this] { return m_wallpaper->photoCount() > 0; };
@@ -164,98 +164,104 @@ QList<TfrmMain::Command> TfrmMain::commandTable()
     const auto zoom = [this](const std::function<void()> &step) { return [this, step] { zoomCommand(step); }; };
     // A fit is kept: the next photo shown is fitted the same way.
     const auto fit = [this](const std::function<void()> &step) { return [this, step] { zoomCommand(step, true); }; };
-    TListCommands *list = m_list;
-    TPackageCommands *package = m_package;
-    TBuildController *build = m_build;
+    ListCommands *list = m_list;
+    PackageCommands *package = m_package;
+    BuildController *build = m_build;
     return {
-        { &M::actAddImages, "actAddImages", "Add photos...", "Add photos from files", {}, "list-add",
+        { &M::m_addImagesAction, "actAddImages", "Add photos...", "Add photos from files", {}, "list-add",
             [list] { list->addFiles(); }, open },
-        { &M::actAddImageFolder, "actAddImageFolder", "Add photos from folder...", "Add every photo of a folder", {},
-            "folder-add", [list] { list->addFolder(); }, open },
-        { &M::actLoadProject, "actLoadProject", "Load wallpaper", "Load wallpaper from config file", { keys("Ctrl+L") },
-            "document-open", [package] { package->loadProject(); }, always },
+        { &M::m_addImageFolderAction, "actAddImageFolder", "Add photos from folder...", "Add every photo of a folder",
+            {}, "folder-add", [list] { list->addFolder(); }, open },
+        { &M::m_loadProjectAction, "actLoadProject", "Load wallpaper", "Load wallpaper from config file",
+            { keys("Ctrl+L") }, "document-open", [package] { package->loadProject(); }, always },
         // One build (and its install) at a time, and none while the phones are asked for.
-        { &M::actBuild, "actBuild", "Build", "Build and install the wallpaper to android device", { keys("Ctrl+B") },
-            "run-build", [build] { build->build(); },
+        { &M::m_buildAction, "actBuild", "Build", "Build and install the wallpaper to android device",
+            { keys("Ctrl+B") }, "run-build", [build] { build->build(); },
             [this, photos] { return photos() && !m_build->isBuilding() && !m_build->isListingDevices(); } },
-        { &M::actBuildToFile, "actBuildToFile", "Build to file...",
+        { &M::m_buildToFileAction, "actBuildToFile", "Build to file...",
             "Build the wallpaper and save it as an APK file, to install without a cable", {}, "document-save-as",
             [build] { build->buildToFile(); }, [this, photos] { return photos() && !m_build->isBuilding(); } },
-        { &M::actSendOverWifi, "actSendOverWifi", "Send to phone over Wi-Fi...",
+        { &M::m_sendOverWifiAction, "actSendOverWifi", "Send to phone over Wi-Fi...",
             "Build the wallpaper and offer it once to a phone on the same Wi-Fi, through a QR code", {},
             "network-wireless", [build] { build->sendOverWifi(); },
             [this, photos] { return photos() && !m_build->isBuilding(); } },
-        { &M::actHelp, "actHelp", "Help", "Open the help document", { QKeySequence(Qt::Key_F1) }, "help-contents",
+        { &M::m_helpAction, "actHelp", "Help", "Open the help document", { QKeySequence(Qt::Key_F1) }, "help-contents",
             [this] { showHelpAt(QString()); }, always },
-        { &M::actAbout, "actAbout", "About", "About Quillora", {}, "help-about", [this] { showAbout(); }, always },
+        { &M::m_aboutAction, "actAbout", "About", "About Quillora", {}, "help-about", [this] { showAbout(); }, always },
         // The addresses stand in the help window, readable and with links,
         // whether or not a browser or mail program is set up.
-        { &M::actContact, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new",
+        { &M::m_contactAction, "actContact", "Contact", "Write to the makers of Quillora", {}, "mail-message-new",
             [this] { showHelpAt(QStringLiteral("contact")); }, always },
-        { &M::actFitWidth, "actFitWidth", "Fit width", "Fit width", {}, "zoom-fit-width",
-            fit([this] { pnlPageSetting->fitWidth(); }), always },
-        { &M::actFitHeight, "actFitHeight", "Fit height", "Fit height", {}, "zoom-fit-height",
-            fit([this] { pnlPageSetting->fitHeight(); }), always },
-        { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", { keys("Ctrl+-") }, "zoom-out",
-            zoom([this] { pnlPageSetting->stepZoom(-20); }), always },
-        { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", { keys("Ctrl++") }, "zoom-in",
-            zoom([this] { pnlPageSetting->stepZoom(+20); }), always },
-        { &M::actFitWhole, "actFitWhole", "Fit whole photo", "Show the whole photo in the preview", { keys("Ctrl+9") },
-            "zoom-fit-best", fit([this] { pnlPageSetting->fitWhole(); }), always },
-        { &M::actActualPixels, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
-            { keys("Ctrl+1") }, "zoom-original", fit([this] { pnlPageSetting->actualPixels(); }), always },
+        { &M::m_fitWidthAction, "actFitWidth", "Fit width", "Fit width", {}, "zoom-fit-width",
+            fit([this] { m_zoomBar->fitWidth(); }), always },
+        { &M::m_fitHeightAction, "actFitHeight", "Fit height", "Fit height", {}, "zoom-fit-height",
+            fit([this] { m_zoomBar->fitHeight(); }), always },
+        { &M::m_zoomOutAction, "actZoomout", "Zoom out", "Zoom out", { keys("Ctrl+-") }, "zoom-out",
+            zoom([this] { m_zoomBar->stepZoom(-20); }), always },
+        { &M::m_zoomInAction, "actZoomin", "Zoom in", "Zoom in", { keys("Ctrl++") }, "zoom-in",
+            zoom([this] { m_zoomBar->stepZoom(+20); }), always },
+        { &M::m_fitWholeAction, "actFitWhole", "Fit whole photo", "Show the whole photo in the preview",
+            { keys("Ctrl+9") }, "zoom-fit-best", fit([this] { m_zoomBar->fitWhole(); }), always },
+        { &M::m_actualPixelsAction, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
+            { keys("Ctrl+1") }, "zoom-original", fit([this] { m_zoomBar->actualPixels(); }), always },
         // The zoom label's 100%: the photo as large as it prints at its own resolution.
-        { &M::actReduction, "actReduction", "Print size (100%)",
+        { &M::m_printSizeAction, "actReduction", "Print size (100%)",
             "Show the photo as large as it prints at its own resolution", { keys("Ctrl+0") }, "zoom-print-size",
             zoom([this] { m_preview->setZoom(100); }), always },
-        { &M::actSaveProject, "actSaveProject", "Save wallpaper", "Save wallpaper as config file", { keys("Ctrl+S") },
-            "document-save", [package] { package->saveProject(); }, [this] { return m_wallpaper->isModified(); } },
-        { &M::actEditImage, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit",
+        { &M::m_saveProjectAction, "actSaveProject", "Save wallpaper", "Save wallpaper as config file",
+            { keys("Ctrl+S") }, "document-save", [package] { package->saveProject(); },
+            [this] { return m_wallpaper->isModified(); } },
+        { &M::m_editImageAction, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit",
             [this] { editImage(); }, selection },
-        { &M::actNewWallpaper, "actNewWallpaper", "New wallpaper", "Create new wallpaper", { keys("Ctrl+N") },
+        { &M::m_newWallpaperAction, "actNewWallpaper", "New wallpaper", "Create new wallpaper", { keys("Ctrl+N") },
             "document-new", [package] { package->newWallpaper(); }, always },
         // Exit asks about unsaved changes exactly as closing the window does.
-        { &M::actExit, "actExit", "Exit", "Exit", { keys("Ctrl+Q") }, "application-exit", [this] { close(); }, always },
-        { &M::actRenameWallpaper, "actRenameWallpaper", "Rename wallpaper", "Rename the wallpaper",
+        { &M::m_exitAction, "actExit", "Exit", "Exit", { keys("Ctrl+Q") }, "application-exit", [this] { close(); },
+            always },
+        { &M::m_renameWallpaperAction, "actRenameWallpaper", "Rename wallpaper", "Rename the wallpaper",
             { QKeySequence(Qt::Key_F2) }, "edit-rename", [package] { package->renameWallpaper(); }, open },
-        { &M::actSelectAll, "actSelectAll", "Select all", "Select every photo", { keys("Ctrl+A") }, "edit-select-all",
-            [list] { list->selectAll(); }, photos },
-        { &M::actRemove, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {}, "list-remove",
+        { &M::m_selectAllAction, "actSelectAll", "Select all", "Select every photo", { keys("Ctrl+A") },
+            "edit-select-all", [list] { list->selectAll(); }, photos },
+        { &M::m_removeAction, "actRemove", "Remove", "Remove the selected photos from the wallpaper", {}, "list-remove",
             [list] { list->removeSelected(); }, selection },
-        { &M::actClear, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "edit-clear-all",
+        { &M::m_clearAction, "actClear", "Clear", "Remove all photos from the wallpaper", {}, "edit-clear-all",
             [list] { list->clear(); }, photos },
-        { &M::actMoveup, "actMoveup", "Move up", "Move the selected photos one place up", { keys("Ctrl+Up") }, "go-up",
-            [list] { list->moveUp(); }, upward },
-        { &M::actMovedown, "actMovedown", "Move down", "Move the selected photos one place down", { keys("Ctrl+Down") },
-            "go-down", [list] { list->moveDown(); }, downward },
-        { &M::actMovefirst, "actMovefirst", "Move first", "Move the selected photos to the top",
+        { &M::m_moveUpAction, "actMoveup", "Move up", "Move the selected photos one place up", { keys("Ctrl+Up") },
+            "go-up", [list] { list->moveUp(); }, upward },
+        { &M::m_moveDownAction, "actMovedown", "Move down", "Move the selected photos one place down",
+            { keys("Ctrl+Down") }, "go-down", [list] { list->moveDown(); }, downward },
+        { &M::m_moveFirstAction, "actMovefirst", "Move first", "Move the selected photos to the top",
             { keys("Ctrl+Shift+Up") }, "go-top", [list] { list->moveFirst(); }, upward },
-        { &M::actMovelast, "actMovelast", "Move last", "Move the selected photos to the bottom",
+        { &M::m_moveLastAction, "actMovelast", "Move last", "Move the selected photos to the bottom",
             { keys("Ctrl+Shift+Down") }, "go-bottom", [list] { list->moveLast(); }, downward },
-        { &M::actImportProject, "actImportProject", "Import wallpaper", "Import wallpaper from package file",
+        { &M::m_importProjectAction, "actImportProject", "Import wallpaper", "Import wallpaper from package file",
             { keys("Ctrl+I") }, "document-import", [package] { package->importProject(); }, always },
-        { &M::actExportProject, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
+        { &M::m_exportProjectAction, "actExportProject", "Export wallpaper", "Export wallpaper to package file",
             { keys("Ctrl+E") }, "document-export", [package] { package->exportProject(); }, open },
-        { &M::actUndo, "actUndo", "Undo", "Undo the last change to the photo list", { keys("Ctrl+Z") }, "edit-undo",
-            [list] { list->history()->stack()->undo(); }, [list] { return list->history()->stack()->canUndo(); } },
-        { &M::actRedo, "actRedo", "Redo", "Redo what was undone", { keys("Ctrl+Shift+Z"), keys("Ctrl+Y") }, "edit-redo",
-            [list] { list->history()->stack()->redo(); }, [list] { return list->history()->stack()->canRedo(); } },
-        { &M::actSaveProjectAs, "actSaveProjectAs", "Save wallpaper as...", "Save the wallpaper in another file",
+        { &M::m_undoAction, "actUndo", "Undo", "Undo the last change to the photo list", { keys("Ctrl+Z") },
+            "edit-undo", [list] { list->history()->stack()->undo(); },
+            [list] { return list->history()->stack()->canUndo(); } },
+        { &M::m_redoAction, "actRedo", "Redo", "Redo what was undone", { keys("Ctrl+Shift+Z"), keys("Ctrl+Y") },
+            "edit-redo", [list] { list->history()->stack()->redo(); },
+            [list] { return list->history()->stack()->canRedo(); } },
+        { &M::m_saveProjectAsAction, "actSaveProjectAs", "Save wallpaper as...", "Save the wallpaper in another file",
             { keys("Ctrl+Shift+S") }, "document-save-as", [package] { package->saveProjectAs(); }, open },
-        { &M::actWallpaperDetails, "actWallpaperDetails", "Wallpaper details...",
+        { &M::m_wallpaperDetailsAction, "actWallpaperDetails", "Wallpaper details...",
             "The label, package name and version the build gives the wallpaper", { keys("Ctrl+D") },
             "document-properties", [package] { package->editDetails(); }, open },
-        { &M::mniZoombycrop, "mniZoombycrop", "Zoom to area", "Zoom to area: drag a box around the part to see closer",
-            {}, "zoom-select", [this] { setCropZoomMode(); }, always },
-        { &M::mniMovebyhand, "mniMovebyhand", "Pan", "Pan: drag the photo to move it in view", {}, "transform-browse",
+        { &M::m_cropZoomAction, "mniZoombycrop", "Zoom to area",
+            "Zoom to area: drag a box around the part to see closer", {}, "zoom-select", [this] { setCropZoomMode(); },
+            always },
+        { &M::m_handAction, "mniMovebyhand", "Pan", "Pan: drag the photo to move it in view", {}, "transform-browse",
             [this] { setHandMode(); }, always },
         // The phone view's framing of the selected photo, back to its centre.
-        { &M::actCentreFraming, "actCentreFraming", "Centre", "Frame the selected photo around its centre on the phone",
-            {}, "focus-centre", [this] { m_phonePreview->centre(); }, [this] { return m_phonePreview->canCentre(); } },
+        { &M::m_centreFramingAction, "actCentreFraming", "Centre",
+            "Frame the selected photo around its centre on the phone", {}, "focus-centre",
+            [this] { m_phonePreview->centre(); }, [this] { return m_phonePreview->canCentre(); } },
     };
 }
 
-void TfrmMain::createActions()
+void MainWindow::createActions()
 {
     m_commands = commandTable();
     for (const Command &command : qAsConst(m_commands)) {
@@ -265,72 +271,72 @@ void TfrmMain::createActions()
         action->setToolTip(QString::fromUtf8(command.hint));
         action->setStatusTip(QString::fromUtf8(command.hint));
         action->setShortcuts(command.shortcuts);
-        action->setIcon(QuilloraIcon(command.icon));
+        action->setIcon(quilloraIcon(command.icon));
         addAction(action);
         connect(action, &QAction::triggered, this, command.handler);
         this->*(command.member) = action;
     }
-    actMoveup->setShortcutContext(Qt::WindowShortcut);
-    mniZoombycrop->setCheckable(true);
-    mniMovebyhand->setCheckable(true);
-    mniMovebyhand->setChecked(true);
+    m_moveUpAction->setShortcutContext(Qt::WindowShortcut);
+    m_cropZoomAction->setCheckable(true);
+    m_handAction->setCheckable(true);
+    m_handAction->setChecked(true);
     auto *modes = new QActionGroup(this);
-    modes->addAction(mniZoombycrop);
-    modes->addAction(mniMovebyhand);
+    modes->addAction(m_cropZoomAction);
+    modes->addAction(m_handAction);
 }
 
-void TfrmMain::createLayout()
+void MainWindow::createLayout()
 {
-    pnlMain = new QSplitter(Qt::Horizontal, this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    pnlMain->setChildrenCollapsible(false);
+    m_mainPanel = new QSplitter(Qt::Horizontal, this);
+    m_mainPanel->setObjectName(QStringLiteral("pnlMain"));
+    m_mainPanel->setChildrenCollapsible(false);
 
-    iemFiles = new TThumbnailList(pnlMain);
-    iemFiles->setWallpaper(m_wallpaper);
+    m_thumbnails = new ThumbnailList(m_mainPanel);
+    m_thumbnails->setWallpaper(m_wallpaper);
 
-    auto *previewArea = new QWidget(pnlMain);
+    auto *previewArea = new QWidget(m_mainPanel);
     previewArea->setObjectName(QStringLiteral("pnlPreview"));
-    ievPreview = new TImageView(previewArea);
-    ievPreview->setObjectName(QStringLiteral("ievPreview"));
-    pnlPageSetting = new TZoomBar(ievPreview, previewArea);
-    pnlPageSetting->setObjectName(QStringLiteral("pnlPageSetting"));
-    m_preview = new TPreviewControl(ievPreview, pnlPageSetting, this);
-    connect(m_preview, &TPreviewControl::changed, this, &TfrmMain::updateActions);
+    m_photoView = new ImageView(previewArea);
+    m_photoView->setObjectName(QStringLiteral("ievPreview"));
+    m_zoomBar = new ZoomBar(m_photoView, previewArea);
+    m_zoomBar->setObjectName(QStringLiteral("pnlPageSetting"));
+    m_preview = new PreviewControl(m_photoView, m_zoomBar, this);
+    connect(m_preview, &PreviewControl::changed, this, &MainWindow::updateActions);
     // The photo the user waits for is read on a core of its own.
-    connect(m_preview->loader(), &TPreviewLoader::readingChanged, iemFiles->loader(), &TThumbnailLoader::setYielding);
+    connect(m_preview->loader(), &PreviewLoader::readingChanged, m_thumbnails->loader(), &ThumbnailLoader::setYielding);
 
     // The welcome panel and the preview share the preview area; one of them shows.
-    pnlWelcome = new TWelcomePanel(previewArea);
+    m_welcomePanel = new WelcomePanel(previewArea);
     auto *previewLayout = new QVBoxLayout(previewArea);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(0);
-    previewLayout->addWidget(pnlPageSetting);
-    previewLayout->addWidget(ievPreview, 1);
-    previewLayout->addWidget(pnlWelcome, 1);
-    ievPreview->hide();
+    previewLayout->addWidget(m_zoomBar);
+    previewLayout->addWidget(m_photoView, 1);
+    previewLayout->addWidget(m_welcomePanel, 1);
+    m_photoView->hide();
 
-    pnlMain->addWidget(iemFiles);
-    pnlMain->addWidget(previewArea);
-    pnlMain->setStretchFactor(1, 1);
-    pnlMain->setSizes({ TThumbnailList::kCellWidth + 30, 1000 });
-    setCentralWidget(pnlMain);
+    m_mainPanel->addWidget(m_thumbnails);
+    m_mainPanel->addWidget(previewArea);
+    m_mainPanel->setStretchFactor(1, 1);
+    m_mainPanel->setSizes({ ThumbnailList::kCellWidth + 30, 1000 });
+    setCentralWidget(m_mainPanel);
 
-    stbPanel = new QLabel(this);
-    stbPanel->setObjectName(QStringLiteral("stbPanel"));
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("stbPanel"));
     statusBar()->setObjectName(QStringLiteral("statMain"));
-    statusBar()->addWidget(stbPanel, 1);
-    btnIdentity = new QToolButton(this);
-    btnIdentity->setObjectName(QStringLiteral("btnIdentity"));
-    btnIdentity->setAutoRaise(true);
-    btnIdentity->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    lblPhotoCount = new QLabel(this);
-    lblPhotoCount->setObjectName(QStringLiteral("lblPhotoCount"));
-    lblPhotoCount->setContentsMargins(8, 0, 8, 0);
-    statusBar()->addPermanentWidget(btnIdentity);
-    statusBar()->addPermanentWidget(lblPhotoCount);
+    statusBar()->addWidget(m_statusLabel, 1);
+    m_identityButton = new QToolButton(this);
+    m_identityButton->setObjectName(QStringLiteral("btnIdentity"));
+    m_identityButton->setAutoRaise(true);
+    m_identityButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_photoCountLabel = new QLabel(this);
+    m_photoCountLabel->setObjectName(QStringLiteral("lblPhotoCount"));
+    m_photoCountLabel->setContentsMargins(8, 0, 8, 0);
+    statusBar()->addPermanentWidget(m_identityButton);
+    statusBar()->addPermanentWidget(m_photoCountLabel);
 }
 
-void TfrmMain::layOutCommands()
+void MainWindow::layOutCommands()
 {
     auto fill = [](QMenu *menu, const QList<QAction *> &actions) {
         for (QAction *action : actions) {
@@ -341,7 +347,7 @@ void TfrmMain::layOutCommands()
         }
         return menu;
     };
-    QAction *actPhoneView = m_phonePreview->toggleAction();
+    QAction *m_phoneViewAction = m_phonePreview->toggleAction();
 
     QMenuBar *mmMain = menuBar();
     mmMain->setObjectName(QStringLiteral("mmMain"));
@@ -349,111 +355,116 @@ void TfrmMain::layOutCommands()
         fill(mmMain->addMenu(title), actions)->setObjectName(QLatin1String(name));
     };
     addMenu("mniFile", tr("&File"),
-        { actAddImages, actAddImageFolder, nullptr, actNewWallpaper, actRenameWallpaper, actWallpaperDetails, nullptr,
-            actLoadProject, actSaveProject, actSaveProjectAs, nullptr, actImportProject, actExportProject, nullptr,
-            actExit });
+        { m_addImagesAction, m_addImageFolderAction, nullptr, m_newWallpaperAction, m_renameWallpaperAction,
+            m_wallpaperDetailsAction, nullptr, m_loadProjectAction, m_saveProjectAction, m_saveProjectAsAction, nullptr,
+            m_importProjectAction, m_exportProjectAction, nullptr, m_exitAction });
     // The recent wallpapers, under Load wallpaper.
-    mniRecent = new QMenu(Msg(MessageId::RecentWallpapersTitle), this);
-    mniRecent->setObjectName(QStringLiteral("mniRecent"));
-    mmMain->findChild<QMenu *>(QStringLiteral("mniFile"))->insertMenu(actSaveProject, mniRecent);
-    connect(mniRecent, &QMenu::aboutToShow, this, &TfrmMain::fillRecentMenu);
+    m_recentMenu = new QMenu(msg(MessageId::RecentWallpapersTitle), this);
+    m_recentMenu->setObjectName(QStringLiteral("mniRecent"));
+    mmMain->findChild<QMenu *>(QStringLiteral("mniFile"))->insertMenu(m_saveProjectAction, m_recentMenu);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     addMenu("mniEdit", tr("&Edit"),
-        { actUndo, actRedo, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown, actMovelast, nullptr,
-            actRemove, actClear, nullptr, actEditImage });
+        { m_undoAction, m_redoAction, nullptr, m_selectAllAction, nullptr, m_moveFirstAction, m_moveUpAction,
+            m_moveDownAction, m_moveLastAction, nullptr, m_removeAction, m_clearAction, nullptr, m_editImageAction });
     addMenu("mniView", tr("&View"),
-        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction, nullptr, actZoomout, actZoomin,
-            nullptr, mniZoombycrop, mniMovebyhand, nullptr, actPhoneView, actCentreFraming });
-    addMenu("mniBuild", tr("&Build"), { actBuild, actBuildToFile, actSendOverWifi });
-    addMenu("mniHelp", tr("&Help"), { actHelp, actAbout, actContact });
+        { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction, nullptr,
+            m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction, nullptr, m_phoneViewAction,
+            m_centreFramingAction });
+    addMenu("mniBuild", tr("&Build"), { m_buildAction, m_buildToFileAction, m_sendOverWifiAction });
+    addMenu("mniHelp", tr("&Help"), { m_helpAction, m_aboutAction, m_contactAction });
 
     // The tool bar; its buttons are named after their commands.
-    clbrMain = addToolBar(tr("Main"));
-    clbrMain->setObjectName(QStringLiteral("clbrMain"));
-    clbrMain->setMovable(false);
-    clbrMain->setIconSize(QSize(24, 24));
-    clbrMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    clbrMain->addAction(actNewWallpaper);
-    auto *pmAddImages = fill(new QMenu(this), { actAddImages, actAddImageFolder });
-    pmAddImages->setObjectName(QStringLiteral("pmAddImages"));
-    btnAddImages = new QToolButton(clbrMain);
-    btnAddImages->setObjectName(QStringLiteral("btnAddImages"));
-    btnAddImages->setText(tr("Add &photo"));
-    btnAddImages->setToolTip(actAddImages->toolTip());
-    btnAddImages->setIcon(ThemedIcon("list-add", QStyle::SP_FileDialogNewFolder));
-    btnAddImages->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    btnAddImages->setPopupMode(QToolButton::MenuButtonPopup);
-    btnAddImages->setMenu(pmAddImages);
-    connect(btnAddImages, &QToolButton::clicked, actAddImages, &QAction::trigger);
-    clbrMain->addWidget(btnAddImages);
-    clbrMain->addSeparator();
-    clbrMain->addActions({ actLoadProject, actSaveProject });
-    clbrMain->addSeparator();
-    clbrMain->addAction(actBuild);
-    clbrMain->addSeparator();
-    clbrMain->addAction(actHelp);
-    for (QAction *action : { actNewWallpaper, actLoadProject, actSaveProject, actBuild, actHelp }) {
-        if (QWidget *button = clbrMain->widgetForAction(action))
+    m_toolBar = addToolBar(tr("Main"));
+    m_toolBar->setObjectName(QStringLiteral("clbrMain"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->addAction(m_newWallpaperAction);
+    auto *addPhotosMenu = fill(new QMenu(this), { m_addImagesAction, m_addImageFolderAction });
+    addPhotosMenu->setObjectName(QStringLiteral("pmAddImages"));
+    m_addImagesButton = new QToolButton(m_toolBar);
+    m_addImagesButton->setObjectName(QStringLiteral("btnAddImages"));
+    m_addImagesButton->setText(tr("Add &photo"));
+    m_addImagesButton->setToolTip(m_addImagesAction->toolTip());
+    m_addImagesButton->setIcon(themedIcon("list-add", QStyle::SP_FileDialogNewFolder));
+    m_addImagesButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_addImagesButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_addImagesButton->setMenu(addPhotosMenu);
+    connect(m_addImagesButton, &QToolButton::clicked, m_addImagesAction, &QAction::trigger);
+    m_toolBar->addWidget(m_addImagesButton);
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({ m_loadProjectAction, m_saveProjectAction });
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_buildAction);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_helpAction);
+    for (QAction *action :
+        { m_newWallpaperAction, m_loadProjectAction, m_saveProjectAction, m_buildAction, m_helpAction }) {
+        if (QWidget *button = m_toolBar->widgetForAction(action))
             button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
     // The Build button's own menu offers the build without a phone.
-    auto *pmBuild = fill(new QMenu(this), { actBuildToFile, actSendOverWifi });
-    pmBuild->setObjectName(QStringLiteral("pmBuild"));
-    if (auto *buildButton = qobject_cast<QToolButton *>(clbrMain->widgetForAction(actBuild))) {
+    auto *buildMenu = fill(new QMenu(this), { m_buildToFileAction, m_sendOverWifiAction });
+    buildMenu->setObjectName(QStringLiteral("pmBuild"));
+    if (auto *buildButton = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_buildAction))) {
         buildButton->setPopupMode(QToolButton::MenuButtonPopup);
-        buildButton->setMenu(pmBuild);
+        buildButton->setMenu(buildMenu);
     }
 
     // The preview's zoom bar.
-    for (QAction *action : { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction })
-        pnlPageSetting->addButton(action);
-    pnlPageSetting->addSeparator();
-    pnlPageSetting->addButton(actZoomout);
-    pnlPageSetting->addButton(actZoomin);
-    pnlPageSetting->addSeparator();
+    for (QAction *action :
+        { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction })
+        m_zoomBar->addButton(action);
+    m_zoomBar->addSeparator();
+    m_zoomBar->addButton(m_zoomOutAction);
+    m_zoomBar->addButton(m_zoomInAction);
+    m_zoomBar->addSeparator();
     // The mouse modes' buttons are their menu commands.
-    btnCropZoom = pnlPageSetting->addButton(mniZoombycrop);
-    btnCropZoom->setObjectName(QStringLiteral("btnCropZoom"));
-    btnHand = pnlPageSetting->addButton(mniMovebyhand);
-    btnHand->setObjectName(QStringLiteral("btnHand"));
-    pnlPageSetting->addSeparator();
-    pnlPageSetting->addButton(actEditImage)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    pnlPageSetting->addSeparator();
-    pnlPageSetting->addButton(actPhoneView)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_phonePreview->phoneView()->addFramingAction(actCentreFraming);
+    m_cropZoomButton = m_zoomBar->addButton(m_cropZoomAction);
+    m_cropZoomButton->setObjectName(QStringLiteral("btnCropZoom"));
+    m_handButton = m_zoomBar->addButton(m_handAction);
+    m_handButton->setObjectName(QStringLiteral("btnHand"));
+    m_zoomBar->addSeparator();
+    m_zoomBar->addButton(m_editImageAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_zoomBar->addSeparator();
+    m_zoomBar->addButton(m_phoneViewAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_phonePreview->phoneView()->addFramingAction(m_centreFramingAction);
 
     // Context menus of the list and the preview.
-    auto *pmImageList = fill(new QMenu(this),
-        { actAddImages, actAddImageFolder, nullptr, actSelectAll, nullptr, actMovefirst, actMoveup, actMovedown,
-            actMovelast, nullptr, actRemove, actClear, actUndo, nullptr, actEditImage });
-    pmImageList->setObjectName(QStringLiteral("pmImageList"));
-    iemFiles->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(iemFiles, &QWidget::customContextMenuRequested, this,
-        [this, pmImageList](const QPoint &pos) { pmImageList->popup(iemFiles->viewport()->mapToGlobal(pos)); });
-    auto *pmZoom = fill(new QMenu(this),
-        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actReduction, nullptr, actZoomout, actZoomin,
-            nullptr, mniZoombycrop, mniMovebyhand });
-    pmZoom->setObjectName(QStringLiteral("pmZoom"));
-    ievPreview->setContextMenu(pmZoom);
+    auto *listMenu = fill(new QMenu(this),
+        { m_addImagesAction, m_addImageFolderAction, nullptr, m_selectAllAction, nullptr, m_moveFirstAction,
+            m_moveUpAction, m_moveDownAction, m_moveLastAction, nullptr, m_removeAction, m_clearAction, m_undoAction,
+            nullptr, m_editImageAction });
+    listMenu->setObjectName(QStringLiteral("pmImageList"));
+    m_thumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_thumbnails, &QWidget::customContextMenuRequested, this,
+        [this, listMenu](const QPoint &pos) { listMenu->popup(m_thumbnails->viewport()->mapToGlobal(pos)); });
+    auto *m_zoomMenu = fill(new QMenu(this),
+        { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction, nullptr,
+            m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction });
+    m_zoomMenu->setObjectName(QStringLiteral("pmZoom"));
+    m_photoView->setContextMenu(m_zoomMenu);
 
     // The welcome panel's buttons and the identity in the status bar.
-    pnlWelcome->setStartActions({ actNewWallpaper, actLoadProject, actImportProject });
-    pnlWelcome->setAddActions({ actAddImages, actAddImageFolder });
-    pnlWelcome->setMissingActions({ actRemove });
-    pnlWelcome->setRecentWallpapers(m_context.settings() ? m_context.settings()->recentWallpaperList() : QStringList());
-    connect(m_package, &TPackageCommands::recentChanged, this, [this] {
-        pnlWelcome->setRecentWallpapers(m_context.settings()->recentWallpaperList());
+    m_welcomePanel->setStartActions({ m_newWallpaperAction, m_loadProjectAction, m_importProjectAction });
+    m_welcomePanel->setAddActions({ m_addImagesAction, m_addImageFolderAction });
+    m_welcomePanel->setMissingActions({ m_removeAction });
+    m_welcomePanel->setRecentWallpapers(
+        m_context.settings() ? m_context.settings()->recentWallpaperList() : QStringList());
+    connect(m_package, &PackageCommands::recentChanged, this, [this] {
+        m_welcomePanel->setRecentWallpapers(m_context.settings()->recentWallpaperList());
         fillRecentMenu();
     });
-    connect(pnlWelcome, &TWelcomePanel::recentChosen, m_package, &TPackageCommands::openRecent);
-    connect(pnlWelcome, &TWelcomePanel::forgetRecentRequested, m_package, &TPackageCommands::forgetRecent);
+    connect(m_welcomePanel, &WelcomePanel::recentChosen, m_package, &PackageCommands::openRecent);
+    connect(m_welcomePanel, &WelcomePanel::forgetRecentRequested, m_package, &PackageCommands::forgetRecent);
     fillRecentMenu();
-    btnIdentity->setToolTip(actWallpaperDetails->toolTip());
-    connect(btnIdentity, &QToolButton::clicked, actWallpaperDetails, &QAction::trigger);
+    m_identityButton->setToolTip(m_wallpaperDetailsAction->toolTip());
+    connect(m_identityButton, &QToolButton::clicked, m_wallpaperDetailsAction, &QAction::trigger);
 }
 
-void TfrmMain::fillRecentMenu()
+void MainWindow::fillRecentMenu()
 {
-    mniRecent->clear();
+    m_recentMenu->clear();
     const QStringList recent = m_context.settings() ? m_context.settings()->recentWallpaperList() : QStringList();
     bool missing = false;
     for (int i = 0; i < recent.size(); ++i) {
@@ -463,9 +474,9 @@ void TfrmMain::fillRecentMenu()
         missing = missing || gone;
         // The number is the key; a name's own ampersands stay text.
         const QString text = QStringLiteral("&%1  %2").arg(i + 1).arg(
-            QString(gone ? Msg(MessageId::RecentWallpaperMissing, { name }) : name)
+            QString(gone ? msg(MessageId::RecentWallpaperMissing, { name }) : name)
                 .replace(QLatin1Char('&'), QStringLiteral("&&")));
-        QAction *entry = mniRecent->addAction(text);
+        QAction *entry = m_recentMenu->addAction(text);
         entry->setObjectName(QStringLiteral("actRecent%1").arg(i + 1));
         entry->setToolTip(QDir::toNativeSeparators(path));
         entry->setStatusTip(QDir::toNativeSeparators(path));
@@ -474,48 +485,48 @@ void TfrmMain::fillRecentMenu()
             entry, &QAction::triggered, m_package, [this, path] { m_package->openRecent(path); }, Qt::QueuedConnection);
     }
     if (recent.isEmpty())
-        mniRecent->addAction(Msg(MessageId::RecentNone))->setEnabled(false);
+        m_recentMenu->addAction(msg(MessageId::RecentNone))->setEnabled(false);
     if (missing) {
-        mniRecent->addSeparator();
-        QAction *forget = mniRecent->addAction(Msg(MessageId::RecentForgetMissing));
+        m_recentMenu->addSeparator();
+        QAction *forget = m_recentMenu->addAction(msg(MessageId::RecentForgetMissing));
         forget->setObjectName(QStringLiteral("actForgetMissingRecent"));
         connect(
             forget, &QAction::triggered, m_package, [this] { m_package->forgetRecent(QString()); },
             Qt::QueuedConnection);
     }
-    mniRecent->setToolTipsVisible(true);
+    m_recentMenu->setToolTipsVisible(true);
 }
 
-void TfrmMain::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        FormShow();
+        formShow();
     }
 }
 
-void TfrmMain::FormShow()
+void MainWindow::formShow()
 {
-    TranslateForm(this);
+    translateForm(this);
     m_package->applyPackageDefaults();
     setHandMode();
     updateActions();
     // Work files of copies that have ended (build folders, edit histories,
     // install copies) go; what a running copy (another build, a
     // quillora-build run) holds stays; so do key creations that were killed.
-    CleanScratchFolder();
-    TDefaultPublish::removeKeyStoreLeftovers();
+    cleanScratchFolder();
+    DefaultPublish::removeKeyStoreLeftovers();
 }
 
-void TfrmMain::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (m_build)
         m_build->layoutInstallPanel();
 }
 
-void TfrmMain::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_package->askToSaveChanges(MessageId::SaveChanges))
         event->accept();
@@ -523,13 +534,13 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void TfrmMain::setBusy(bool busy)
+void MainWindow::setBusy(bool busy)
 {
     if (m_busy == busy)
         return;
     m_busy = busy;
-    clbrMain->setEnabled(!busy);
-    pnlMain->setEnabled(!busy);
+    m_toolBar->setEnabled(!busy);
+    m_mainPanel->setEnabled(!busy);
     if (busy) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
@@ -538,138 +549,138 @@ void TfrmMain::setBusy(bool busy)
     }
 }
 
-void TfrmMain::setStatusText(const QString &text)
+void MainWindow::setStatusText(const QString &text)
 {
-    stbPanel->setText(text);
+    m_statusLabel->setText(text);
 }
 
 // ---------------------------------------------------------------------------
 // What the window shows of the wallpaper
 
-void TfrmMain::updateActions()
+void MainWindow::updateActions()
 {
     if (m_commands.isEmpty())
         return; // still being built
     for (const Command &command : qAsConst(m_commands))
         (this->*(command.member))->setEnabled(command.enabled());
-    btnAddImages->setEnabled(m_wallpaper->isOpen());
+    m_addImagesButton->setEnabled(m_wallpaper->isOpen());
     updateIdentityViews();
 }
 
-void TfrmMain::updateIdentityViews()
+void MainWindow::updateIdentityViews()
 {
     const QUndoStack *stack = m_list->history()->stack();
-    actUndo->setStatusTip(stack->undoText());
-    actRedo->setStatusTip(stack->redoText());
+    m_undoAction->setStatusTip(stack->undoText());
+    m_redoAction->setStatusTip(stack->redoText());
 
-    const TWallpaperIdentity &identity = m_wallpaper->identity();
+    const WallpaperIdentity &identity = m_wallpaper->identity();
     const bool open = m_wallpaper->isOpen();
-    setWindowTitle((open ? Msg(MessageId::MainWindowCaption, { identity.label }) : QStringLiteral("Quillora"))
+    setWindowTitle((open ? msg(MessageId::MainWindowCaption, { identity.label }) : QStringLiteral("Quillora"))
         + QStringLiteral("[*]"));
     setWindowModified(open && m_wallpaper->isModified());
 
-    const int count = iemFiles->count();
-    const int selected = int(iemFiles->selectedIndicesInOrder().size());
+    const int count = m_thumbnails->count();
+    const int selected = int(m_thumbnails->selectedIndicesInOrder().size());
     if (selected > 1)
-        lblPhotoCount->setText(Msg(MessageId::PhotoCountSelected, { count, selected }));
+        m_photoCountLabel->setText(msg(MessageId::PhotoCountSelected, { count, selected }));
     else
-        lblPhotoCount->setText(Msg(count == 1 ? MessageId::PhotoCountOne : MessageId::PhotoCountMany, { count }));
-    lblPhotoCount->setVisible(open);
+        m_photoCountLabel->setText(msg(count == 1 ? MessageId::PhotoCountOne : MessageId::PhotoCountMany, { count }));
+    m_photoCountLabel->setVisible(open);
     if (open) {
-        btnIdentity->setText(
-            Msg(MessageId::IdentityStatus, { identity.fullPackageName(), identity.versionName, identity.versionCode }));
+        m_identityButton->setText(
+            msg(MessageId::IdentityStatus, { identity.fullPackageName(), identity.versionName, identity.versionCode }));
     }
-    btnIdentity->setVisible(open);
+    m_identityButton->setVisible(open);
     showSelectionInPreview();
 }
 
-void TfrmMain::showSelectionInPreview()
+void MainWindow::showSelectionInPreview()
 {
-    const int index = iemFiles->currentSelectedIndex();
+    const int index = m_thumbnails->currentSelectedIndex();
     bool photo = false;
     QString selectedFile;
     if (index >= 0) {
-        const QString path = iemFiles->pathAt(index);
+        const QString path = m_thumbnails->pathAt(index);
         const QFileInfo file(path);
         QString unreadable;
         bool opening = false;
         if (file.isFile()) {
             selectedFile = path;
-            const TPreviewControl::Shown shown = m_preview->show(path, &unreadable);
-            photo = shown == TPreviewControl::Shown::Photo;
+            const PreviewControl::Shown shown = m_preview->show(path, &unreadable);
+            photo = shown == PreviewControl::Shown::Photo;
             // While it is read, its thumbnail stands in.
-            opening = shown == TPreviewControl::Shown::Opening;
+            opening = shown == PreviewControl::Shown::Opening;
         }
         if (!photo) {
-            ievPreview->clear();
+            m_photoView->clear();
             if (opening)
-                pnlWelcome->showOpening(FileNameWithoutExt(path), iemFiles->picture(path));
+                m_welcomePanel->showOpening(fileNameWithoutExt(path), m_thumbnails->picture(path));
             else if (unreadable.isEmpty())
-                pnlWelcome->showMode(
-                    TWelcomePanel::PhotoMissing, FileNameWithoutExt(path), QDir::toNativeSeparators(path));
+                m_welcomePanel->showMode(
+                    WelcomePanel::PhotoMissing, fileNameWithoutExt(path), QDir::toNativeSeparators(path));
             else
-                pnlWelcome->showMode(TWelcomePanel::PhotoUnreadable, FileNameWithoutExt(path), unreadable);
+                m_welcomePanel->showMode(WelcomePanel::PhotoUnreadable, fileNameWithoutExt(path), unreadable);
         }
     } else {
-        ievPreview->clear();
+        m_photoView->clear();
         const QString &name = m_wallpaper->identity().label;
         if (name.isEmpty())
-            pnlWelcome->showMode(TWelcomePanel::NoWallpaper);
-        else if (iemFiles->count() == 0)
-            pnlWelcome->showMode(TWelcomePanel::EmptyWallpaper, name);
+            m_welcomePanel->showMode(WelcomePanel::NoWallpaper);
+        else if (m_thumbnails->count() == 0)
+            m_welcomePanel->showMode(WelcomePanel::EmptyWallpaper, name);
         else
-            pnlWelcome->showMode(TWelcomePanel::NothingSelected, name);
+            m_welcomePanel->showMode(WelcomePanel::NothingSelected, name);
     }
     // A photo no longer selected is not waited for.
     m_preview->keepOnly(selectedFile);
     // With a photo, the preview or the phone view shows it, as the phone
     // view's toggle says; without one, the welcome panel stands in for both.
     const bool phoneMode = m_phonePreview->toggleAction()->isChecked();
-    pnlWelcome->setVisible(!photo);
-    ievPreview->setVisible(photo && !phoneMode);
+    m_welcomePanel->setVisible(!photo);
+    m_photoView->setVisible(photo && !phoneMode);
     m_phonePreview->phoneView()->setVisible(photo && phoneMode);
-    pnlPageSetting->setVisible(photo);
+    m_zoomBar->setVisible(photo);
 }
 
-bool TfrmMain::isShowingPhoto() const
+bool MainWindow::isShowingPhoto() const
 {
-    return pnlWelcome && pnlWelcome->isHidden();
+    return m_welcomePanel && m_welcomePanel->isHidden();
 }
 
-bool TfrmMain::isOpeningPhoto() const
+bool MainWindow::isOpeningPhoto() const
 {
     return m_preview->isOpening();
 }
 
-double TfrmMain::oldZoom() const
+double MainWindow::oldZoom() const
 {
     return m_preview->oldZoom();
 }
 
-TPreviewLoader *TfrmMain::previewLoader() const
+PreviewLoader *MainWindow::previewLoader() const
 {
     return m_preview->loader();
 }
 
-void TfrmMain::previewSelected()
+void MainWindow::previewSelected()
 {
     // The selected photo is loaded afresh from its file; with nothing
     // selected the welcome panel takes the preview's place.
-    ievPreview->clear();
+    m_photoView->clear();
     updateActions();
 }
 
 // ---------------------------------------------------------------------------
 // Commands the window carries out itself
 
-void TfrmMain::filesDropped(const QStringList &paths, int row)
+void MainWindow::filesDropped(const QStringList &paths, int row)
 {
     if (m_busy || m_build->isBuilding())
         return;
     int backups = 0;
-    const QStringList photos = PhotosOfDroppedPaths(paths, &backups);
+    const QStringList photos = photosOfDroppedPaths(paths, &backups);
     if (photos.isEmpty()) {
-        MessageBox::information(this, Msg(MessageId::NoPhotosDropped));
+        MessageBox::information(this, msg(MessageId::NoPhotosDropped));
         return;
     }
     // Photos need a wallpaper: one is made as New wallpaper makes it.
@@ -681,22 +692,22 @@ void TfrmMain::filesDropped(const QStringList &paths, int row)
     m_list->insertImages(photos, row, backups);
 }
 
-void TfrmMain::openFiles(const QStringList &paths)
+void MainWindow::openFiles(const QStringList &paths)
 {
     m_handed->hand(paths);
 }
 
-bool TfrmMain::keepsHandedFilesWaiting() const
+bool MainWindow::keepsHandedFilesWaiting() const
 {
     return m_handed->keepsWaiting();
 }
 
-void TfrmMain::openHandedFiles(const QStringList &paths)
+void MainWindow::openHandedFiles(const QStringList &paths)
 {
     QString wallpaperFile;
     QStringList photos;
     for (const QString &path : paths) {
-        const QString ext = ExtractFileExt(path).toLower();
+        const QString ext = extractFileExt(path).toLower();
         if (ext == QLatin1String(".xml") || ext == QLatin1String(".pwp")) {
             if (wallpaperFile.isEmpty())
                 wallpaperFile = path;
@@ -705,7 +716,7 @@ void TfrmMain::openHandedFiles(const QStringList &paths)
         }
     }
     if (!wallpaperFile.isEmpty() && m_package->askToSaveChanges(MessageId::SaveBeforeLoading)) {
-        if (ExtractFileExt(wallpaperFile).toLower() == QLatin1String(".pwp"))
+        if (extractFileExt(wallpaperFile).toLower() == QLatin1String(".pwp"))
             m_package->importPackage(wallpaperFile);
         else
             m_package->readProject(wallpaperFile);
@@ -714,43 +725,43 @@ void TfrmMain::openHandedFiles(const QStringList &paths)
         filesDropped(photos);
 }
 
-void TfrmMain::editImage()
+void MainWindow::editImage()
 {
-    const int index = iemFiles->currentSelectedIndex();
+    const int index = m_thumbnails->currentSelectedIndex();
     if (index < 0)
         return;
-    const QString original = iemFiles->pathAt(index);
+    const QString original = m_thumbnails->pathAt(index);
     // The wallpaper keeps the photo's path; its thumbnail and the preview
     // follow what the editor saved into that file. A photo of a type that
     // cannot be written (GIF) is saved into a new file, which takes its place.
-    const QString path = EditImage(this, original, {}, m_phonePreview->phoneView()->screenSize());
+    const QString path = ::editImage(this, original, {}, m_phonePreview->phoneView()->screenSize());
     QString error;
-    const QImage picture = ReadThumbnail(path, TThumbnailList::pictureSize(), &error);
+    const QImage picture = readThumbnail(path, ThumbnailList::pictureSize(), &error);
     if (!picture.isNull())
-        iemFiles->setPicture(path, picture);
+        m_thumbnails->setPicture(path, picture);
     if (path != original)
         m_list->replacePhoto(original, path);
     // The preview reads the saved photo afresh, showing the earlier version
     // until it arrives.
-    if (ievPreview->fileName() == path || ievPreview->fileName() == original)
+    if (m_photoView->fileName() == path || m_photoView->fileName() == original)
         m_preview->reread(path);
     updateActions();
 }
 
-void TfrmMain::showHelpAt(const QString &anchor)
+void MainWindow::showHelpAt(const QString &anchor)
 {
-    const QString document = GetProgramFolder() + Msg(MessageId::HelpDocumentPath);
-    if (!TfrmHelp::showHelp(this, document, anchor))
-        MessageBox::error(this, Msg(MessageId::HelpNotFound, { QDir::toNativeSeparators(document) }));
+    const QString document = getProgramFolder() + msg(MessageId::HelpDocumentPath);
+    if (!HelpWindow::showHelp(this, document, anchor))
+        MessageBox::error(this, msg(MessageId::HelpNotFound, { QDir::toNativeSeparators(document) }));
 }
 
-void TfrmMain::showAbout()
+void MainWindow::showAbout()
 {
     QMessageBox box(this);
-    box.setWindowTitle(Msg(MessageId::AboutTitle));
+    box.setWindowTitle(msg(MessageId::AboutTitle));
     box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
     box.setTextFormat(Qt::RichText);
-    box.setText(Msg(MessageId::AboutText, { GetVersionText().trimmed().toHtmlEscaped(), kHomePage, kHomePage }));
+    box.setText(msg(MessageId::AboutText, { getVersionText().trimmed().toHtmlEscaped(), kHomePage, kHomePage }));
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
     box.exec();
 }
@@ -758,7 +769,7 @@ void TfrmMain::showAbout()
 // ---------------------------------------------------------------------------
 // Preview and zoom
 
-void TfrmMain::zoomCommand(const std::function<void()> &zoom, bool keepsFitting)
+void MainWindow::zoomCommand(const std::function<void()> &zoom, bool keepsFitting)
 {
     // A zoom command is about the photo itself: it brings the photo back
     // from the phone view.
@@ -767,72 +778,72 @@ void TfrmMain::zoomCommand(const std::function<void()> &zoom, bool keepsFitting)
     setHandMode();
 }
 
-void TfrmMain::setHandMode()
+void MainWindow::setHandMode()
 {
-    mniMovebyhand->setChecked(true);
-    ievPreview->setMouseMode(TImageView::Hand);
+    m_handAction->setChecked(true);
+    m_photoView->setMouseMode(ImageView::Hand);
 }
 
-void TfrmMain::setCropZoomMode()
+void MainWindow::setCropZoomMode()
 {
-    mniZoombycrop->setChecked(true);
-    ievPreview->setMouseMode(TImageView::CropZoom);
+    m_cropZoomAction->setChecked(true);
+    m_photoView->setMouseMode(ImageView::CropZoom);
 }
 
 // ---------------------------------------------------------------------------
 // The window's parts, for those that drive it
 
-QString TfrmMain::projectPath() const
+QString MainWindow::projectPath() const
 {
     return m_wallpaper->filePath();
 }
 
-void TfrmMain::appendImages(const QStringList &paths)
+void MainWindow::appendImages(const QStringList &paths)
 {
     m_list->appendImages(paths);
 }
 
-TImageInfoList TfrmMain::collectImageList() const
+ImageInfoList MainWindow::collectImageList() const
 {
     return m_wallpaper->photos();
 }
 
-bool TfrmMain::writeProject(const QString &path)
+bool MainWindow::writeProject(const QString &path)
 {
     return m_package->writeProject(path);
 }
 
-bool TfrmMain::readProject(const QString &path)
+bool MainWindow::readProject(const QString &path)
 {
     return m_package->readProject(path);
 }
 
-bool TfrmMain::exportPackage(const QString &packagePath)
+bool MainWindow::exportPackage(const QString &packagePath)
 {
     return m_package->exportPackage(packagePath);
 }
 
-bool TfrmMain::importPackage(const QString &packagePath)
+bool MainWindow::importPackage(const QString &packagePath)
 {
     return m_package->importPackage(packagePath);
 }
 
-TListHistory *TfrmMain::listHistory() const
+ListHistory *MainWindow::listHistory() const
 {
     return m_list->history();
 }
 
-void TfrmMain::buildForDevice(const QString &deviceLabel)
+void MainWindow::buildForDevice(const QString &deviceLabel)
 {
     m_build->buildForDevice(deviceLabel);
 }
 
-void TfrmMain::addLogLine(const QString &text)
+void MainWindow::addLogLine(const QString &text)
 {
     m_build->addLogLine(text);
 }
 
-bool TfrmMain::isBuilding() const
+bool MainWindow::isBuilding() const
 {
     return m_build->isBuilding();
 }

@@ -13,31 +13,31 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QToolButton;
-class TAdbTool;
-class TBuildController;
-class THandedFiles;
-class TImageView;
-class TListCommands;
-class TListHistory;
-class TPackageCommands;
-class TPhonePreview;
-class TPreviewControl;
-class TPreviewLoader;
-class TThumbnailList;
-class TWallpaper;
-class TWelcomePanel;
-class TZoomBar;
+class AdbTool;
+class BuildController;
+class HandedFiles;
+class ImageView;
+class ListCommands;
+class ListHistory;
+class PackageCommands;
+class PhonePreview;
+class PreviewControl;
+class PreviewLoader;
+class ThumbnailList;
+class Wallpaper;
+class WelcomePanel;
+class ZoomBar;
 
 /**
  * The main window: the wallpaper composer. It owns the open wallpaper (a
- * TWallpaper model) and shows it: the thumbnail list, the preview or the
+ * Wallpaper model) and shows it: the thumbnail list, the preview or the
  * phone view of the selected photo, the welcome panel, the caption and the
  * status bar. Its commands are declared in one table (handler and enabling
  * rule in each row) and carried out by three controllers that get the
  * model: the list commands, the package commands (new, load, save, export,
  * import) and the build controller (phones, build, install log).
  */
-class TfrmMain : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -45,11 +45,11 @@ public:
      * context (settings, program folder, network addresses) and bridge (the
      * phones; none found without one) outlive the window.
      */
-    explicit TfrmMain(AppContext &context, TAdbTool *bridge = nullptr, QWidget *parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(AppContext &context, AdbTool *bridge = nullptr, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     /** The open wallpaper. */
-    TWallpaper *wallpaper() const { return m_wallpaper; }
+    Wallpaper *wallpaper() const { return m_wallpaper; }
     /** The project file the wallpaper was loaded from or saved to; empty for a new one. */
     QString projectPath() const;
     /** The preview zoom the user chose, in percent of the photo's physical size. */
@@ -58,7 +58,7 @@ public:
     /** Adds photos at the end of the list; photos that cannot be read are reported once and left out. */
     void appendImages(const QStringList &paths);
     /** The wallpaper's photos, in order, as a new list. */
-    TImageInfoList collectImageList() const;
+    ImageInfoList collectImageList() const;
     /** Applies the enabling rules of the commands and brings the views up to date. */
     void updateActions();
     /** Shows the selected photo in the preview at the remembered zoom. */
@@ -73,18 +73,18 @@ public:
     /** Unpacks a wallpaper package and loads its project file; false when it did not. */
     bool importPackage(const QString &packagePath);
 
-    TThumbnailList *thumbnails() const { return iemFiles; }
-    TImageView *preview() const { return ievPreview; }
+    ThumbnailList *thumbnails() const { return m_thumbnails; }
+    ImageView *preview() const { return m_photoView; }
     /** What the preview area shows while it has no photo to show. */
-    TWelcomePanel *welcomePanel() const { return pnlWelcome; }
+    WelcomePanel *welcomePanel() const { return m_welcomePanel; }
     /** True while the preview area shows a photo, false while it shows the welcome panel. */
     bool isShowingPhoto() const;
     /** The selected photo is still being read for the preview. */
     bool isOpeningPhoto() const;
     /** Reads the photos the preview shows. */
-    TPreviewLoader *previewLoader() const;
+    PreviewLoader *previewLoader() const;
     /** The history of the photo list (add, remove, clear, move). */
-    TListHistory *listHistory() const;
+    ListHistory *listHistory() const;
     /**
      * Adds dropped photos and the photos of dropped folders; with no
      * wallpaper open it asks for the new wallpaper's name first. They
@@ -104,7 +104,7 @@ public:
     /** True while files handed over now would wait rather than open at once. */
     bool keepsHandedFilesWaiting() const;
     /** Where files handed over from outside wait; a later start's files are given to its take(). */
-    THandedFiles *handedFiles() const { return m_handed; }
+    HandedFiles *handedFiles() const { return m_handed; }
 
     /** Builds the wallpaper and installs it on the device with this label. */
     void buildForDevice(const QString &deviceLabel);
@@ -122,7 +122,7 @@ private:
     /** One row of the command table: the action, its texts and keys, what it does and when it may. */
     struct Command
     {
-        QAction *TfrmMain::*member;
+        QAction *MainWindow::*member;
         const char *name;
         const char *caption;
         const char *hint;
@@ -138,7 +138,7 @@ private:
     void layOutCommands();
     /** The File menu's recent wallpapers, from the settings. */
     void fillRecentMenu();
-    void FormShow();
+    void formShow();
     void setBusy(bool busy);
     void setStatusText(const QString &text);
     /** Caption, unsaved mark, photo count and identity follow the wallpaper. */
@@ -157,66 +157,66 @@ private:
     void zoomCommand(const std::function<void()> &zoom, bool keepsFitting = false);
 
     AppContext &m_context;
-    TWallpaper *m_wallpaper = nullptr;
-    TListCommands *m_list = nullptr;
-    TPackageCommands *m_package = nullptr;
-    TBuildController *m_build = nullptr;
-    TPhonePreview *m_phonePreview = nullptr;
-    THandedFiles *m_handed = nullptr;
+    Wallpaper *m_wallpaper = nullptr;
+    ListCommands *m_list = nullptr;
+    PackageCommands *m_package = nullptr;
+    BuildController *m_build = nullptr;
+    PhonePreview *m_phonePreview = nullptr;
+    HandedFiles *m_handed = nullptr;
     QList<Command> m_commands;
-    TPreviewControl *m_preview = nullptr;
+    PreviewControl *m_preview = nullptr;
     bool m_shownOnce = false;
     bool m_busy = false;
 
-    QAction *actAddImages = nullptr;
-    QAction *actAddImageFolder = nullptr;
-    QAction *actLoadProject = nullptr;
-    QAction *actBuild = nullptr;
-    QAction *actBuildToFile = nullptr;
-    QAction *actSendOverWifi = nullptr;
-    QAction *actHelp = nullptr;
-    QAction *actAbout = nullptr;
-    QAction *actContact = nullptr;
-    QAction *actFitWidth = nullptr;
-    QAction *actFitHeight = nullptr;
-    QAction *actZoomout = nullptr;
-    QAction *actZoomin = nullptr;
-    QAction *actReduction = nullptr;
-    QAction *actFitWhole = nullptr;
-    QAction *actActualPixels = nullptr;
-    QAction *actSaveProject = nullptr;
-    QAction *actEditImage = nullptr;
-    QAction *actNewWallpaper = nullptr;
-    QAction *actExit = nullptr;
-    QAction *actRenameWallpaper = nullptr;
-    QAction *actSelectAll = nullptr;
-    QAction *actRemove = nullptr;
-    QAction *actClear = nullptr;
-    QAction *actMoveup = nullptr;
-    QAction *actMovedown = nullptr;
-    QAction *actMovefirst = nullptr;
-    QAction *actMovelast = nullptr;
-    QAction *actImportProject = nullptr;
-    QAction *actExportProject = nullptr;
-    QAction *actUndo = nullptr;
-    QAction *actRedo = nullptr;
-    QAction *actSaveProjectAs = nullptr;
-    QAction *actWallpaperDetails = nullptr;
-    QAction *mniZoombycrop = nullptr;
-    QAction *mniMovebyhand = nullptr;
-    QAction *actCentreFraming = nullptr;
+    QAction *m_addImagesAction = nullptr;
+    QAction *m_addImageFolderAction = nullptr;
+    QAction *m_loadProjectAction = nullptr;
+    QAction *m_buildAction = nullptr;
+    QAction *m_buildToFileAction = nullptr;
+    QAction *m_sendOverWifiAction = nullptr;
+    QAction *m_helpAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_contactAction = nullptr;
+    QAction *m_fitWidthAction = nullptr;
+    QAction *m_fitHeightAction = nullptr;
+    QAction *m_zoomOutAction = nullptr;
+    QAction *m_zoomInAction = nullptr;
+    QAction *m_printSizeAction = nullptr;
+    QAction *m_fitWholeAction = nullptr;
+    QAction *m_actualPixelsAction = nullptr;
+    QAction *m_saveProjectAction = nullptr;
+    QAction *m_editImageAction = nullptr;
+    QAction *m_newWallpaperAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_renameWallpaperAction = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    QAction *m_removeAction = nullptr;
+    QAction *m_clearAction = nullptr;
+    QAction *m_moveUpAction = nullptr;
+    QAction *m_moveDownAction = nullptr;
+    QAction *m_moveFirstAction = nullptr;
+    QAction *m_moveLastAction = nullptr;
+    QAction *m_importProjectAction = nullptr;
+    QAction *m_exportProjectAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_saveProjectAsAction = nullptr;
+    QAction *m_wallpaperDetailsAction = nullptr;
+    QAction *m_cropZoomAction = nullptr;
+    QAction *m_handAction = nullptr;
+    QAction *m_centreFramingAction = nullptr;
 
-    QToolBar *clbrMain = nullptr;
-    QToolButton *btnAddImages = nullptr;
-    QMenu *mniRecent = nullptr;
-    QSplitter *pnlMain = nullptr;
-    TThumbnailList *iemFiles = nullptr;
-    TZoomBar *pnlPageSetting = nullptr;
-    QToolButton *btnHand = nullptr;
-    QToolButton *btnCropZoom = nullptr;
-    TImageView *ievPreview = nullptr;
-    TWelcomePanel *pnlWelcome = nullptr;
-    QLabel *lblPhotoCount = nullptr;
-    QToolButton *btnIdentity = nullptr;
-    QLabel *stbPanel = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QToolButton *m_addImagesButton = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QSplitter *m_mainPanel = nullptr;
+    ThumbnailList *m_thumbnails = nullptr;
+    ZoomBar *m_zoomBar = nullptr;
+    QToolButton *m_handButton = nullptr;
+    QToolButton *m_cropZoomButton = nullptr;
+    ImageView *m_photoView = nullptr;
+    WelcomePanel *m_welcomePanel = nullptr;
+    QLabel *m_photoCountLabel = nullptr;
+    QToolButton *m_identityButton = nullptr;
+    QLabel *m_statusLabel = nullptr;
 };

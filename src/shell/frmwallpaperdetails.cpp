@@ -63,25 +63,25 @@ void keepChoices(QComboBox *combo, const QList<int> &values, int current)
 
 } // namespace
 
-TfrmWallpaperDetails::TfrmWallpaperDetails(
-    const TWallpaperIdentity &identity, QWidget *parent, const PhoneSettingTable &phoneSettings)
+WallpaperDetailsDialog::WallpaperDetailsDialog(
+    const WallpaperIdentity &identity, QWidget *parent, const PhoneSettingTable &phoneSettings)
     : QDialog(parent), m_phoneSettings(phoneSettings)
 {
     setObjectName(QStringLiteral("frmWallpaperDetails"));
     setProperty("languageFile", QStringLiteral("uWallpaperDetails.lng"));
 
-    edtLabel = field(this, "edtLabel", identity.label);
-    edtPackageName = field(this, "edtPackageName", identity.fullPackageName());
-    edtVersionCode = field(this, "edtVersionCode", QString::number(identity.versionCode));
-    edtVersionName = field(this, "edtVersionName", identity.versionName);
-    lblLabelProblem = problemLabel(this, "lblLabelProblem");
-    lblPackageProblem = problemLabel(this, "lblPackageProblem");
-    lblVersionCodeProblem = problemLabel(this, "lblVersionCodeProblem");
-    lblVersionNameProblem = problemLabel(this, "lblVersionNameProblem");
+    m_labelEdit = field(this, "edtLabel", identity.label);
+    m_packageNameEdit = field(this, "edtPackageName", identity.fullPackageName());
+    m_versionCodeEdit = field(this, "edtVersionCode", QString::number(identity.versionCode));
+    m_versionNameEdit = field(this, "edtVersionName", identity.versionName);
+    m_labelProblemLabel = problemLabel(this, "lblLabelProblem");
+    m_packageProblemLabel = problemLabel(this, "lblPackageProblem");
+    m_versionCodeProblemLabel = problemLabel(this, "lblVersionCodeProblem");
+    m_versionNameProblemLabel = problemLabel(this, "lblVersionNameProblem");
 
-    auto *lblDetailsIntro = new QLabel(this);
-    lblDetailsIntro->setObjectName(QStringLiteral("lblDetailsIntro"));
-    lblDetailsIntro->setWordWrap(true);
+    auto *detailsIntroLabel = new QLabel(this);
+    detailsIntroLabel->setObjectName(QStringLiteral("lblDetailsIntro"));
+    detailsIntroLabel->setWordWrap(true);
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     auto row = [&](const char *labelName, QLineEdit *edit, QLabel *problem, const char *hintName) {
@@ -99,34 +99,34 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(
         box->addWidget(hint);
         form->addRow(caption, box);
     };
-    row("lblLabel", edtLabel, lblLabelProblem, "lblLabelHint");
-    row("lblPackageName", edtPackageName, lblPackageProblem, "lblPackageNameHint");
-    row("lblVersionCode", edtVersionCode, lblVersionCodeProblem, "lblVersionCodeHint");
-    row("lblVersionName", edtVersionName, lblVersionNameProblem, "lblVersionNameHint");
+    row("lblLabel", m_labelEdit, m_labelProblemLabel, "lblLabelHint");
+    row("lblPackageName", m_packageNameEdit, m_packageProblemLabel, "lblPackageNameHint");
+    row("lblVersionCode", m_versionCodeEdit, m_versionCodeProblemLabel, "lblVersionCodeHint");
+    row("lblVersionName", m_versionNameEdit, m_versionNameProblemLabel, "lblVersionNameHint");
 
     // The phone's settings, as its own settings screen offers them.
-    auto *grpOnPhone = new QGroupBox(this);
-    grpOnPhone->setObjectName(QStringLiteral("grpOnPhone"));
-    addPhoneSettings(grpOnPhone, identity.phone);
+    auto *onPhoneGroup = new QGroupBox(this);
+    onPhoneGroup->setObjectName(QStringLiteral("grpOnPhone"));
+    addPhoneSettings(onPhoneGroup, identity.phone);
 
-    btnsDetails = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    btnsDetails->setObjectName(QStringLiteral("btnsDetails"));
-    btnsDetails->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    btnsDetails->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnsDetails, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(btnsDetails, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_detailsButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_detailsButtons->setObjectName(QStringLiteral("btnsDetails"));
+    m_detailsButtons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    m_detailsButtons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    connect(m_detailsButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_detailsButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblDetailsIntro);
+    layout->addWidget(detailsIntroLabel);
     layout->addSpacing(6);
     layout->addLayout(form);
-    layout->addWidget(grpOnPhone);
+    layout->addWidget(onPhoneGroup);
     layout->addStretch();
-    layout->addWidget(btnsDetails);
+    layout->addWidget(m_detailsButtons);
 
-    for (QLineEdit *edit : { edtLabel, edtPackageName, edtVersionCode, edtVersionName })
-        connect(edit, &QLineEdit::textChanged, this, &TfrmWallpaperDetails::check);
-    TranslateForm(this);
+    for (QLineEdit *edit : { m_labelEdit, m_packageNameEdit, m_versionCodeEdit, m_versionNameEdit })
+        connect(edit, &QLineEdit::textChanged, this, &WallpaperDetailsDialog::check);
+    translateForm(this);
     for (int i = 0; i < m_phoneSettings.size(); ++i) {
         if (auto *combo = qobject_cast<QComboBox *>(m_phoneControls.at(i)))
             keepChoices(combo, m_phoneSettings.at(i).allowedValues(), identity.phone.value(m_phoneSettings.at(i)));
@@ -135,13 +135,13 @@ TfrmWallpaperDetails::TfrmWallpaperDetails(
     check();
 }
 
-void TfrmWallpaperDetails::addPhoneSettings(QWidget *group, const PhoneSettingValues &values)
+void WallpaperDetailsDialog::addPhoneSettings(QWidget *group, const PhoneSettingValues &values)
 {
     auto *phoneForm = new QFormLayout(group);
-    auto *lblOnPhoneIntro = new QLabel(group);
-    lblOnPhoneIntro->setObjectName(QStringLiteral("lblOnPhoneIntro"));
-    lblOnPhoneIntro->setWordWrap(true);
-    phoneForm->addRow(lblOnPhoneIntro);
+    auto *onPhoneIntroLabel = new QLabel(group);
+    onPhoneIntroLabel->setObjectName(QStringLiteral("lblOnPhoneIntro"));
+    onPhoneIntroLabel->setWordWrap(true);
+    phoneForm->addRow(onPhoneIntroLabel);
     QList<QCheckBox *> boxes;
     for (const PhoneSetting &setting : m_phoneSettings) {
         const int value = values.value(setting);
@@ -165,46 +165,48 @@ void TfrmWallpaperDetails::addPhoneSettings(QWidget *group, const PhoneSettingVa
         phoneForm->addRow(QString(), box);
 }
 
-QStringList TfrmWallpaperDetails::problems() const
+QStringList WallpaperDetailsDialog::problems() const
 {
     bool isNumber = false;
-    const qint64 code = edtVersionCode->text().trimmed().toLongLong(&isNumber);
-    return { TPublish::labelProblem(edtLabel->text()), TPublish::packageNameProblem(edtPackageName->text().trimmed()),
-        TPublish::versionCodeProblem(isNumber ? code : TPublish::kLowestVersionCode - 1),
-        TPublish::versionNameProblem(edtVersionName->text()) };
+    const qint64 code = m_versionCodeEdit->text().trimmed().toLongLong(&isNumber);
+    return { Publish::labelProblem(m_labelEdit->text()),
+        Publish::packageNameProblem(m_packageNameEdit->text().trimmed()),
+        Publish::versionCodeProblem(isNumber ? code : Publish::kLowestVersionCode - 1),
+        Publish::versionNameProblem(m_versionNameEdit->text()) };
 }
 
-void TfrmWallpaperDetails::check()
+void WallpaperDetailsDialog::check()
 {
     const QStringList found = problems();
-    const QList<QLabel *> labels{ lblLabelProblem, lblPackageProblem, lblVersionCodeProblem, lblVersionNameProblem };
+    const QList<QLabel *> labels{ m_labelProblemLabel, m_packageProblemLabel, m_versionCodeProblemLabel,
+        m_versionNameProblemLabel };
     bool fine = true;
     for (int i = 0; i < labels.size(); ++i) {
         labels.at(i)->setText(found.at(i));
         labels.at(i)->setVisible(!found.at(i).isEmpty());
         fine = fine && found.at(i).isEmpty();
     }
-    btnsDetails->button(QDialogButtonBox::Ok)->setEnabled(fine);
+    m_detailsButtons->button(QDialogButtonBox::Ok)->setEnabled(fine);
     // Room for the problems shown, and none left over once they go.
     layout()->activate();
     resize(width(), layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height());
 }
 
-bool TfrmWallpaperDetails::apply(TWallpaperIdentity &identity) const
+bool WallpaperDetailsDialog::apply(WallpaperIdentity &identity) const
 {
-    const QString package = edtPackageName->text().trimmed();
+    const QString package = m_packageNameEdit->text().trimmed();
     const int dot = int(package.lastIndexOf(QLatin1Char('.')));
     const QString prefix = package.left(dot);
     const QString name = package.mid(dot + 1);
-    const int code = edtVersionCode->text().trimmed().toInt();
-    const TWallpaperIdentity before = identity;
-    identity.label = edtLabel->text();
+    const int code = m_versionCodeEdit->text().trimmed().toInt();
+    const WallpaperIdentity before = identity;
+    identity.label = m_labelEdit->text();
     if (identity.fullPackageName() != package) {
         identity.packagePrefix = prefix;
         identity.packageName = name;
     }
     identity.versionCode = code;
-    identity.versionName = edtVersionName->text();
+    identity.versionName = m_versionNameEdit->text();
     for (int i = 0; i < m_phoneSettings.size(); ++i) {
         const PhoneSetting &setting = m_phoneSettings.at(i);
         QWidget *control = m_phoneControls.at(i);

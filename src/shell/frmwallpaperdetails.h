@@ -9,7 +9,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-struct TWallpaperIdentity;
+struct WallpaperIdentity;
 
 /**
  * The wallpaper's identity as the build will use it: the label the phone
@@ -20,11 +20,11 @@ struct TWallpaperIdentity;
  * phone can change later: one control a row of the phone settings table
  * given, the lists first, then the check boxes, each in table order.
  */
-class TfrmWallpaperDetails : public QDialog
+class WallpaperDetailsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmWallpaperDetails(const TWallpaperIdentity &identity, QWidget *parent = nullptr,
+    explicit WallpaperDetailsDialog(const WallpaperIdentity &identity, QWidget *parent = nullptr,
         const PhoneSettingTable &phoneSettings = builtInPhoneSettings());
 
     /** The problems of the fields as typed, empty texts for fields that are fine: label, package, code, name. */
@@ -33,22 +33,22 @@ public:
      * Writes the fields into identity; true when any value changed. The
      * package name is split at its last dot into the prefix and the name.
      */
-    bool apply(TWallpaperIdentity &identity) const;
+    bool apply(WallpaperIdentity &identity) const;
 
 private:
     void check();
     void addPhoneSettings(QWidget *group, const PhoneSettingValues &values);
 
-    QLineEdit *edtLabel = nullptr;
-    QLineEdit *edtPackageName = nullptr;
-    QLineEdit *edtVersionCode = nullptr;
-    QLineEdit *edtVersionName = nullptr;
-    QLabel *lblLabelProblem = nullptr;
-    QLabel *lblPackageProblem = nullptr;
-    QLabel *lblVersionCodeProblem = nullptr;
-    QLabel *lblVersionNameProblem = nullptr;
+    QLineEdit *m_labelEdit = nullptr;
+    QLineEdit *m_packageNameEdit = nullptr;
+    QLineEdit *m_versionCodeEdit = nullptr;
+    QLineEdit *m_versionNameEdit = nullptr;
+    QLabel *m_labelProblemLabel = nullptr;
+    QLabel *m_packageProblemLabel = nullptr;
+    QLabel *m_versionCodeProblemLabel = nullptr;
+    QLabel *m_versionNameProblemLabel = nullptr;
     PhoneSettingTable m_phoneSettings;
     /** The control of each phone setting, in table order: a QComboBox or a QCheckBox. */
     QList<QWidget *> m_phoneControls;
-    QDialogButtonBox *btnsDetails = nullptr;
+    QDialogButtonBox *m_detailsButtons = nullptr;
 };

@@ -4,26 +4,26 @@
 #include <QTimer>
 #include <QWidget>
 
-THandedFiles::THandedFiles(QWidget *window, std::function<bool()> isFree, std::function<void(const QStringList &)> open)
+HandedFiles::HandedFiles(QWidget *window, std::function<bool()> isFree, std::function<void(const QStringList &)> open)
     : QObject(window), m_window(window), m_isFree(std::move(isFree)), m_open(std::move(open))
 {
     window->installEventFilter(this);
 }
 
-THandOver THandedFiles::take(const QStringList &paths, const TActivationToken &activation)
+HandOver HandedFiles::take(const QStringList &paths, const ActivationToken &activation)
 {
     raiseWindow(activation);
     if (paths.isEmpty())
-        return THandOver::Taken;
+        return HandOver::Taken;
     const bool waits = keepsWaiting();
     if (!keep(paths))
-        return THandOver::TurnedAway;
+        return HandOver::TurnedAway;
     // The later start has its answer before any question about its files.
     windowMayBeFree();
-    return waits ? THandOver::Queued : THandOver::Taken;
+    return waits ? HandOver::Queued : HandOver::Taken;
 }
 
-void THandedFiles::hand(const QStringList &paths)
+void HandedFiles::hand(const QStringList &paths)
 {
     raiseWindow({});
     if (paths.isEmpty() || !keep(paths))
@@ -32,16 +32,16 @@ void THandedFiles::hand(const QStringList &paths)
         openWaiting();
 }
 
-void THandedFiles::raiseWindow(const TActivationToken &activation)
+void HandedFiles::raiseWindow(const ActivationToken &activation)
 {
-    ActivateWindow(m_window, activation);
+    activateWindow(m_window, activation);
     Q_EMIT broughtToFront(activation);
 }
 
-bool THandedFiles::keep(const QStringList &paths)
+bool HandedFiles::keep(const QStringList &paths)
 {
     // The first to wait is always kept: a later start's request is bounded
-    // by itself (TInstanceServer::kMaxRequestBytes).
+    // by itself (InstanceServer::kMaxRequestBytes).
     if (!m_waiting.isEmpty()
         && (m_waiting.size() >= kMaxWaitingHandOvers || m_waitingPaths + paths.size() > kMaxWaitingPaths)) {
         qWarning("%lld files handed over were turned away: %lld files of %lld hand-overs wait already.",
@@ -54,7 +54,7 @@ bool THandedFiles::keep(const QStringList &paths)
     return true;
 }
 
-void THandedFiles::windowMayBeFree()
+void HandedFiles::windowMayBeFree()
 {
     if (m_waiting.isEmpty() || m_checkPosted)
         return;
@@ -68,14 +68,14 @@ void THandedFiles::windowMayBeFree()
     });
 }
 
-bool THandedFiles::eventFilter(QObject *watched, QEvent *event)
+bool HandedFiles::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::WindowUnblocked)
         windowMayBeFree();
     return QObject::eventFilter(watched, event);
 }
 
-void THandedFiles::openWaiting()
+void HandedFiles::openWaiting()
 {
     m_opening = true;
     // Each hand-over is opened as it came; one that opens a dialog leaves

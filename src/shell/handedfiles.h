@@ -22,7 +22,7 @@ class QWidget;
  * window's log (turnedAway) and to the later start, rather than kept
  * without end while a dialog stays open.
  */
-class THandedFiles : public QObject
+class HandedFiles : public QObject
 {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ public:
      * isFree tells whether the window can open files now; open opens one
      * hand-over of files. The window is watched for the end of a dialog.
      */
-    THandedFiles(QWidget *window, std::function<bool()> isFree, std::function<void(const QStringList &)> open);
+    HandedFiles(QWidget *window, std::function<bool()> isFree, std::function<void(const QStringList &)> open);
 
     /**
      * A later start's hand-over: the window comes to the front with the
@@ -39,7 +39,7 @@ public:
      * (Queued); none of them when too many wait already (TurnedAway).
      * Nothing is opened while this is called.
      */
-    THandOver take(const QStringList &paths, const TActivationToken &activation);
+    HandOver take(const QStringList &paths, const ActivationToken &activation);
     /** The command line's files: the window comes to the front, and opens them now when it is free. */
     void hand(const QStringList &paths);
 
@@ -75,7 +75,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     /** The window came to the front for a hand-over, with this token (empty for the command line's files). */
-    void broughtToFront(const TActivationToken &activation);
+    void broughtToFront(const ActivationToken &activation);
     /** A hand-over of this many files was turned away while so many files waited already. */
     void turnedAway(int files, int waitingFiles);
 
@@ -83,7 +83,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void raiseWindow(const TActivationToken &activation);
+    void raiseWindow(const ActivationToken &activation);
     /** Keeps paths waiting; false, with a line in the log, when they would go beyond the bounds. */
     bool keep(const QStringList &paths);
     void openWaiting();

@@ -8,13 +8,13 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-QStringList TImageFromFile::LoadImages(QWidget *parent)
+QStringList ImageFromFile::loadImages(QWidget *parent)
 {
     // The first filter is active when the dialog opens; the last one holds
     // every type the image readers of the machine read (HEIC, AVIF and WebP
     // among them).
     QStringList patterns;
-    for (const QString &ext : ReadableImageExtensions())
+    for (const QString &ext : readableImageExtensions())
         patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
     const QString filters = QStringLiteral("Android Image files (*.png *.jpg *.jpeg *.gif *.PNG *.JPG *.JPEG *.GIF);;"
                                            "PNG files (*.png *.PNG);;JPEG files (*.jpg *.jpeg *.JPG *.JPEG);;"
@@ -31,13 +31,13 @@ QStringList TImageFromFile::LoadImages(QWidget *parent)
         QFileDialog::getOpenFileNames(parent, QStringLiteral("Add photos"), start.absolutePath(), filters);
     if (!files.isEmpty())
         lastFolder = QFileInfo(files.first()).absolutePath();
-    return ImageFilesOnly(files);
+    return imageFilesOnly(files);
 }
 
-QStringList TImageFromFolder::LoadImages(QWidget *parent)
+QStringList ImageFromFolder::loadImages(QWidget *parent)
 {
     QString folder;
-    if (!BrowseForFolder(parent, QStringLiteral("Add photos from folder"), QString(), folder))
+    if (!browseForFolder(parent, QStringLiteral("Add photos from folder"), QString(), folder))
         return {};
-    return AndroidImagesOfFolder(folder, &m_backupsLeftOut);
+    return androidImagesOfFolder(folder, &m_backupsLeftOut);
 }

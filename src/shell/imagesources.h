@@ -5,12 +5,12 @@
 class QWidget;
 
 /** Asks the user for photos and returns their paths, in order; empty when cancelled. */
-class TImageSource
+class ImageSource
 {
 public:
-    virtual ~TImageSource() = default;
-    virtual QStringList LoadImages(QWidget *parent) = 0;
-    /** How many of the photo editor's backups the last LoadImages left out. */
+    virtual ~ImageSource() = default;
+    virtual QStringList loadImages(QWidget *parent) = 0;
+    /** How many of the photo editor's backups the last loadImages left out. */
     int backupsLeftOut() const { return m_backupsLeftOut; }
 
 protected:
@@ -18,15 +18,15 @@ protected:
 };
 
 /** Photos picked in a file dialog (several at once). */
-class TImageFromFile : public TImageSource
+class ImageFromFile : public ImageSource
 {
 public:
-    QStringList LoadImages(QWidget *parent) override;
+    QStringList loadImages(QWidget *parent) override;
 };
 
 /** Every JPEG, PNG and GIF photo of a chosen folder, by name, without the editor's backups. */
-class TImageFromFolder : public TImageSource
+class ImageFromFolder : public ImageSource
 {
 public:
-    QStringList LoadImages(QWidget *parent) override;
+    QStringList loadImages(QWidget *parent) override;
 };

@@ -42,7 +42,7 @@ bool peerIsThisUser(const QLocalSocket *socket)
 
 // The request of either version: the greeting, then pieces each ended by
 // a zero byte, then one more zero byte.
-QByteArray encode(const THandOverRequest &request, int version)
+QByteArray encode(const HandOverRequest &request, int version)
 {
     QByteArray data = version == 1 ? kGreeting1 : kGreeting2;
     const auto add = [&data](const QByteArray &piece) {
@@ -60,9 +60,9 @@ QByteArray encode(const THandOverRequest &request, int version)
 }
 
 // The request in body (after a greeting of version), whole.
-THandOverRequest decode(const QByteArray &body, int version)
+HandOverRequest decode(const QByteArray &body, int version)
 {
-    THandOverRequest request;
+    HandOverRequest request;
     for (const QByteArray &piece : body.split('\0')) {
         if (piece.isEmpty())
             continue;
@@ -81,9 +81,9 @@ THandOverRequest decode(const QByteArray &body, int version)
             const QString path = QString::fromUtf8(value);
             if (path.startsWith(QLatin1Char('/')))
                 request.paths << path;
-        } else if (name == kWaylandField && TActivationToken::isWellFormed(value)) {
+        } else if (name == kWaylandField && ActivationToken::isWellFormed(value)) {
             request.activation.wayland = value;
-        } else if (name == kX11Field && TActivationToken::isWellFormed(value)) {
+        } else if (name == kX11Field && ActivationToken::isWellFormed(value)) {
             request.activation.x11 = value;
         }
     }
@@ -126,24 +126,24 @@ QByteArray exchange(
 
 } // namespace
 
-QString InstanceSocketPath()
+QString instanceSocketPath()
 {
-    const QString folder = InstanceFolder();
+    const QString folder = instanceFolder();
     return folder.isEmpty() ? QString() : folder + QStringLiteral("Quillora.socket");
 }
 
-TInstanceServer::TInstanceServer(QObject *parent)
+InstanceServer::InstanceServer(QObject *parent)
     : QObject(parent), m_server(new QLocalServer(this)), m_watch(new QTimer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &TInstanceServer::accept);
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
     m_watch->setInterval(kWatchMs);
-    connect(m_watch, &QTimer::timeout, this, &TInstanceServer::keepDoorOpen);
+    connect(m_watch, &QTimer::timeout, this, &InstanceServer::keepDoorOpen);
 }
 
-bool TInstanceServer::listen()
+bool InstanceServer::listen()
 {
-    m_path = InstanceSocketPath();
+    m_path = instanceSocketPath();
     if (m_path.isEmpty()) {
         qWarning("No folder private to the user holds the socket for later starts.");
         return false;
@@ -155,7 +155,7 @@ bool TInstanceServer::listen()
     return open;
 }
 
-bool TInstanceServer::openDoor(bool warn)
+bool InstanceServer::openDoor(bool warn)
 {
     m_server->close();
     // Whoever holds the lock owns the name: a socket left there by a copy
@@ -169,7 +169,7 @@ bool TInstanceServer::openDoor(bool warn)
     return true;
 }
 
-void TInstanceServer::keepDoorOpen()
+void InstanceServer::keepDoorOpen()
 {
     if (m_server->isListening() && QFileInfo(m_path).exists())
         return;
@@ -177,7 +177,7 @@ void TInstanceServer::keepDoorOpen()
     m_warnedClosed = !openDoor(!m_warnedClosed);
 }
 
-void TInstanceServer::accept()
+void InstanceServer::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         if (!peerIsThisUser(socket)) {
@@ -196,7 +196,7 @@ void TInstanceServer::accept()
     }
 }
 
-void TInstanceServer::drop(QLocalSocket *socket)
+void InstanceServer::drop(QLocalSocket *socket)
 {
     if (!m_connections.removeOne(socket))
         return;
@@ -205,7 +205,7 @@ void TInstanceServer::drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
-void TInstanceServer::readRequest(QLocalSocket *socket)
+void InstanceServer::readRequest(QLocalSocket *socket)
 {
     // The request stays in the socket's buffer until it is whole.
     const qint64 available = socket->bytesAvailable();
@@ -225,24 +225,24 @@ void TInstanceServer::readRequest(QLocalSocket *socket)
     if (!whole)
         return;
     socket->read(available);
-    const THandOverRequest request = decode(body, version);
+    const HandOverRequest request = decode(body, version);
     // The later start may end as soon as the files are taken, before the
     // window has asked its questions about them, and also when the window
     // keeps them until its open dialog closes.
-    const THandOver answer = m_receiver ? m_receiver(request) : THandOver::Taken;
-    socket->write(answer == THandOver::Queued ? kQueued : answer == THandOver::TurnedAway ? kTurnedAway : kTaken);
+    const HandOver answer = m_receiver ? m_receiver(request) : HandOver::Taken;
+    socket->write(answer == HandOver::Queued ? kQueued : answer == HandOver::TurnedAway ? kTurnedAway : kTaken);
     socket->flush();
     socket->disconnectFromServer();
     QMetaObject::invokeMethod(
         this, [this, request] { Q_EMIT filesReceived(request.paths, request.activation); }, Qt::QueuedConnection);
 }
 
-THandOver SendToRunningInstance(const THandOverRequest &request, int timeoutMs, QString *error)
+HandOver sendToRunningInstance(const HandOverRequest &request, int timeoutMs, QString *error)
 {
-    const QString path = InstanceSocketPath();
+    const QString path = instanceSocketPath();
     if (path.isEmpty()) {
         *error = QStringLiteral("no folder private to the user holds the running copy's socket");
-        return THandOver::Unreachable;
+        return HandOver::Unreachable;
     }
     const QDeadlineTimer deadline(timeoutMs);
     // A running copy of the first version closes the door on the second's
@@ -251,17 +251,17 @@ THandOver SendToRunningInstance(const THandOverRequest &request, int timeoutMs, 
         bool reached = false;
         const QByteArray answer = exchange(path, encode(request, version), deadline, &reached, error);
         if (!reached)
-            return THandOver::Unreachable;
+            return HandOver::Unreachable;
         if (answer == kTaken)
-            return THandOver::Taken;
+            return HandOver::Taken;
         if (answer == kQueued)
-            return THandOver::Queued;
+            return HandOver::Queued;
         if (answer == kTurnedAway)
-            return THandOver::TurnedAway;
+            return HandOver::TurnedAway;
         if (!answer.isEmpty()) {
             *error = QStringLiteral("the running copy did not take the files");
-            return THandOver::Unreachable;
+            return HandOver::Unreachable;
         }
     }
-    return THandOver::Unreachable;
+    return HandOver::Unreachable;
 }

@@ -13,7 +13,7 @@ class QLocalSocket;
 class QTimer;
 
 /** How the running copy answered a later start. */
-enum class THandOver {
+enum class HandOver {
     Unreachable, // no running copy took the files
     Taken, // the window opens them now
     Queued, // the window is busy: it opens them once it is free again
@@ -21,10 +21,10 @@ enum class THandOver {
 };
 
 /** What a later start hands over: its files (absolute paths, possibly none) and the desktop's token for the window. */
-struct THandOverRequest
+struct HandOverRequest
 {
     QStringList paths;
-    TActivationToken activation;
+    ActivationToken activation;
 };
 
 /**
@@ -41,13 +41,13 @@ struct THandOverRequest
  * The first version's request (greeting "quillora-open 1\n", then paths
  * each ended by a zero byte, then one more) is still taken.
  */
-class TInstanceServer : public QObject
+class InstanceServer : public QObject
 {
     Q_OBJECT
 public:
-    explicit TInstanceServer(QObject *parent = nullptr);
+    explicit InstanceServer(QObject *parent = nullptr);
 
-    /** Listens at InstanceSocketPath(); false (with a warning) when it cannot. Only the holder of the single-instance
+    /** Listens at instanceSocketPath(); false (with a warning) when it cannot. Only the holder of the single-instance
      * lock calls it. */
     bool listen();
 
@@ -58,7 +58,7 @@ public:
      * (the later start waits for the answer). Without a receiver every
      * request is Taken.
      */
-    void setReceiver(std::function<THandOver(const THandOverRequest &)> receiver) { m_receiver = std::move(receiver); }
+    void setReceiver(std::function<HandOver(const HandOverRequest &)> receiver) { m_receiver = std::move(receiver); }
 
     /** The largest request read: the paths of many thousand files. */
     static constexpr qint64 kMaxRequestBytes = qint64(4) << 20;
@@ -79,7 +79,7 @@ public:
 
 Q_SIGNALS:
     /** A later start's request was answered: (absolute paths, the desktop's token). */
-    void filesReceived(const QStringList &paths, const TActivationToken &activation);
+    void filesReceived(const QStringList &paths, const ActivationToken &activation);
 
 private:
     void accept();
@@ -93,14 +93,14 @@ private:
     QString m_path;
     bool m_warnedClosed = false;
     QList<QLocalSocket *> m_connections; // oldest first
-    std::function<THandOver(const THandOverRequest &)> m_receiver;
+    std::function<HandOver(const HandOverRequest &)> m_receiver;
 };
 
 /**
  * The socket a running copy listens at, in the folder of the single-instance
  * lock; empty when no folder private to the user can be had.
  */
-QString InstanceSocketPath();
+QString instanceSocketPath();
 
 /**
  * Hands the request to the running copy and waits until it has taken the
@@ -109,4 +109,4 @@ QString InstanceSocketPath();
  * error, when no running copy answered. A running copy of the first
  * version is sent the files alone.
  */
-THandOver SendToRunningInstance(const THandOverRequest &request, int timeoutMs, QString *error);
+HandOver sendToRunningInstance(const HandOverRequest &request, int timeoutMs, QString *error);

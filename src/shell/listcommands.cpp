@@ -36,25 +36,25 @@ QList<int> sortedRows(QList<int> rows)
 
 } // namespace
 
-TListCommands::TListCommands(QWidget *window, TWallpaper *wallpaper, TThumbnailList *list)
+ListCommands::ListCommands(QWidget *window, Wallpaper *wallpaper, ThumbnailList *list)
     : QObject(window)
     , m_window(window)
     , m_wallpaper(wallpaper)
     , m_list(list)
-    , m_history(new TListHistory(wallpaper, list, this))
+    , m_history(new ListHistory(wallpaper, list, this))
 {
-    connect(m_history, &TListHistory::restored, this, &TListCommands::changed);
-    connect(m_list, &TThumbnailList::userSelected, this, &TListCommands::changed);
-    connect(m_list, &TThumbnailList::moveRequested, this, &TListCommands::moveSelectionTo);
+    connect(m_history, &ListHistory::restored, this, &ListCommands::changed);
+    connect(m_list, &ThumbnailList::userSelected, this, &ListCommands::changed);
+    connect(m_list, &ThumbnailList::moveRequested, this, &ListCommands::moveSelectionTo);
 }
 
-void TListCommands::record(const QString &text, const std::function<void()> &change)
+void ListCommands::record(const QString &text, const std::function<void()> &change)
 {
     m_history->record(text, change);
     Q_EMIT changed();
 }
 
-void TListCommands::insertImages(const QStringList &paths, int row, int backupsLeftOut)
+void ListCommands::insertImages(const QStringList &paths, int row, int backupsLeftOut)
 {
     if (m_adding)
         return;
@@ -72,30 +72,30 @@ void TListCommands::insertImages(const QStringList &paths, int row, int backupsL
         present.insert(key);
         fresh << path;
     }
-    TImageInfoList entries;
+    ImageInfoList entries;
     for (const QString &path : fresh)
         entries.addImage(path);
     const int added = addPhotos(entries, row);
 
     QStringList leftOut;
     if (repeats > 0)
-        leftOut << Msg(MessageId::LeftOutAlreadyInWallpaper, { repeats });
+        leftOut << msg(MessageId::LeftOutAlreadyInWallpaper, { repeats });
     if (backupsLeftOut > 0)
-        leftOut << Msg(MessageId::LeftOutEditorBackups, { backupsLeftOut });
+        leftOut << msg(MessageId::LeftOutEditorBackups, { backupsLeftOut });
     if (leftOut.isEmpty())
         return;
-    Q_EMIT statusText(Msg(MessageId::PhotosAddedLeftOut, { added, leftOut.join(QStringLiteral(", ")) }));
+    Q_EMIT statusText(msg(MessageId::PhotosAddedLeftOut, { added, leftOut.join(QStringLiteral(", ")) }));
     if (fresh.isEmpty() && repeats > 0)
-        MessageBox::information(m_window, Msg(MessageId::PhotosAlreadyInWallpaper, { repeats }));
+        MessageBox::information(m_window, msg(MessageId::PhotosAlreadyInWallpaper, { repeats }));
 }
 
-void TListCommands::loadImages(const TImageInfoList &photos)
+void ListCommands::loadImages(const ImageInfoList &photos)
 {
     if (!m_adding)
         addPhotos(photos, -1);
 }
 
-int TListCommands::addPhotos(const TImageInfoList &entries, int row)
+int ListCommands::addPhotos(const ImageInfoList &entries, int row)
 {
     if (entries.imageCount() == 0 || m_adding)
         return 0;
@@ -105,18 +105,18 @@ int TListCommands::addPhotos(const TImageInfoList &entries, int row)
     // Only the first bytes of each photo are read here; the thumbnails are
     // read afterwards on threads of their own while the window is used.
     QStringList skipped;
-    TImageInfoList readable;
+    ImageInfoList readable;
     for (int i = 0; i < entries.imageCount(); ++i) {
         QString error;
-        if (LooksLikePhoto(entries.getImage(i).resourceImage(), &error))
+        if (looksLikePhoto(entries.getImage(i).resourceImage(), &error))
             readable.addImage(entries.getImage(i));
         else
             skipped << error;
     }
     const int added = readable.imageCount();
-    const TImageInfoList &before = m_wallpaper->photos();
+    const ImageInfoList &before = m_wallpaper->photos();
     const int at = row < 0 ? before.imageCount() : qMin(row, before.imageCount());
-    TImageInfoList photos;
+    ImageInfoList photos;
     for (int i = 0; i < at; ++i)
         photos.addImage(before.getImage(i));
     for (int i = 0; i < readable.imageCount(); ++i)
@@ -124,7 +124,7 @@ int TListCommands::addPhotos(const TImageInfoList &entries, int row)
     for (int i = at; i < before.imageCount(); ++i)
         photos.addImage(before.getImage(i));
     if (added > 0) {
-        record(Msg(MessageId::UndoAddPhotos, { added }), [this, &photos, at, added] {
+        record(msg(MessageId::UndoAddPhotos, { added }), [this, &photos, at, added] {
             m_wallpaper->setPhotos(photos);
             // The last photo added is the one selected and shown.
             m_list->selectOnly(at + added - 1);
@@ -139,39 +139,39 @@ int TListCommands::addPhotos(const TImageInfoList &entries, int row)
     Q_EMIT changed();
     if (!skipped.isEmpty()) {
         QMessageBox report(QMessageBox::Warning, QApplication::applicationName(),
-            Msg(MessageId::PhotosNotAdded, { int(skipped.size()) }), QMessageBox::Ok, m_window);
-        report.setInformativeText(Msg(MessageId::PhotoFormatsRead));
+            msg(MessageId::PhotosNotAdded, { int(skipped.size()) }), QMessageBox::Ok, m_window);
+        report.setInformativeText(msg(MessageId::PhotoFormatsRead));
         report.setDetailedText(skipped.join(QLatin1Char('\n')));
         report.exec();
     }
     return added;
 }
 
-void TListCommands::addFiles()
+void ListCommands::addFiles()
 {
-    TImageFromFile source;
-    appendImages(source.LoadImages(m_window));
+    ImageFromFile source;
+    appendImages(source.loadImages(m_window));
 }
 
-void TListCommands::addFolder()
+void ListCommands::addFolder()
 {
-    TImageFromFolder source;
-    const QStringList photos = source.LoadImages(m_window);
+    ImageFromFolder source;
+    const QStringList photos = source.loadImages(m_window);
     insertImages(photos, -1, source.backupsLeftOut());
 }
 
-void TListCommands::removeSelected()
+void ListCommands::removeSelected()
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     if (selected.isEmpty())
         return;
-    if (!MessageBox::question(m_window, Msg(MessageId::RemoveSelectedPhotos)))
+    if (!MessageBox::question(m_window, msg(MessageId::RemoveSelectedPhotos)))
         return;
     // The photo that takes the place of the first removed one is selected
     // and shown, so the preview never keeps a photo that left the list.
     const QList<int> rows = sortedRows(selected);
-    record(Msg(MessageId::UndoRemovePhotos, { int(rows.size()) }), [this, &rows] {
-        TImageInfoList photos = m_wallpaper->photos();
+    record(msg(MessageId::UndoRemovePhotos, { int(rows.size()) }), [this, &rows] {
+        ImageInfoList photos = m_wallpaper->photos();
         for (auto row = rows.crbegin(); row != rows.crend(); ++row)
             photos.removeImage(*row);
         m_wallpaper->setPhotos(photos);
@@ -179,19 +179,19 @@ void TListCommands::removeSelected()
     });
 }
 
-void TListCommands::clear()
+void ListCommands::clear()
 {
     if (m_wallpaper->photoCount() == 0)
         return;
-    if (!MessageBox::question(m_window, Msg(MessageId::RemoveAllPhotos)))
+    if (!MessageBox::question(m_window, msg(MessageId::RemoveAllPhotos)))
         return;
-    record(Msg(MessageId::UndoClearPhotos), [this] { m_wallpaper->setPhotos({}); });
+    record(msg(MessageId::UndoClearPhotos), [this] { m_wallpaper->setPhotos({}); });
 }
 
-void TListCommands::reorder(const QList<int> &order)
+void ListCommands::reorder(const QList<int> &order)
 {
-    const TImageInfoList &before = m_wallpaper->photos();
-    TImageInfoList photos;
+    const ImageInfoList &before = m_wallpaper->photos();
+    ImageInfoList photos;
     QList<int> newRow(order.size());
     for (int i = 0; i < order.size(); ++i) {
         photos.addImage(before.getImage(order.at(i)));
@@ -200,13 +200,13 @@ void TListCommands::reorder(const QList<int> &order)
     QList<int> selection;
     for (int row : m_list->selectedIndicesInOrder())
         selection << newRow.value(row);
-    record(Msg(MessageId::UndoMovePhotos), [this, &photos, &selection] {
+    record(msg(MessageId::UndoMovePhotos), [this, &photos, &selection] {
         m_wallpaper->setPhotos(photos);
         m_list->selectInOrder(selection);
     });
 }
 
-void TListCommands::moveUp()
+void ListCommands::moveUp()
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     QList<int> order;
@@ -224,7 +224,7 @@ void TListCommands::moveUp()
     reorder(order);
 }
 
-void TListCommands::moveDown()
+void ListCommands::moveDown()
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     QList<int> order;
@@ -241,7 +241,7 @@ void TListCommands::moveDown()
     reorder(order);
 }
 
-void TListCommands::moveFirst()
+void ListCommands::moveFirst()
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     QList<int> order = selected;
@@ -252,7 +252,7 @@ void TListCommands::moveFirst()
     reorder(order);
 }
 
-void TListCommands::moveLast()
+void ListCommands::moveLast()
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     QList<int> order;
@@ -263,7 +263,7 @@ void TListCommands::moveLast()
     reorder(order + selected);
 }
 
-void TListCommands::moveSelectionTo(int row)
+void ListCommands::moveSelectionTo(int row)
 {
     const QList<int> selected = sortedRows(m_list->selectedIndicesInOrder());
     if (selected.isEmpty())
@@ -278,31 +278,31 @@ void TListCommands::moveSelectionTo(int row)
     reorder(before + selected + after);
 }
 
-void TListCommands::selectAll()
+void ListCommands::selectAll()
 {
     m_list->selectAllInOrder();
     Q_EMIT changed();
 }
 
-void TListCommands::setFraming(int index, const TPhotoFraming &framing)
+void ListCommands::setFraming(int index, const PhotoFraming &framing)
 {
     if (index < 0 || index >= m_wallpaper->photoCount() || m_wallpaper->photos().getImage(index).framing() == framing)
         return;
-    record(Msg(MessageId::UndoFramePhoto), [this, index, &framing] {
+    record(msg(MessageId::UndoFramePhoto), [this, index, &framing] {
         const QList<int> selection = m_list->selectedIndicesInOrder();
-        TImageInfoList photos = m_wallpaper->photos();
+        ImageInfoList photos = m_wallpaper->photos();
         photos.getImage(index).setFraming(framing);
         m_wallpaper->setPhotos(photos);
         m_list->selectInOrder(selection);
     });
 }
 
-void TListCommands::replacePhoto(const QString &oldPath, const QString &newPath)
+void ListCommands::replacePhoto(const QString &oldPath, const QString &newPath)
 {
     // One step of the list's history, so undo and redo keep the new file.
-    record(Msg(MessageId::UndoPhotoSavedAsNew), [this, &oldPath, &newPath] {
+    record(msg(MessageId::UndoPhotoSavedAsNew), [this, &oldPath, &newPath] {
         const QList<int> selection = m_list->selectedIndicesInOrder();
-        TImageInfoList photos = m_wallpaper->photos();
+        ImageInfoList photos = m_wallpaper->photos();
         for (int i = 0; i < photos.imageCount(); ++i) {
             if (photos.getImage(i).resourceImage() == oldPath)
                 photos.getImage(i).setResourceImage(newPath);
@@ -312,18 +312,18 @@ void TListCommands::replacePhoto(const QString &oldPath, const QString &newPath)
     });
 }
 
-bool TListCommands::hasSelection() const
+bool ListCommands::hasSelection() const
 {
     return !m_list->selectedIndicesInOrder().isEmpty();
 }
 
-bool TListCommands::canMoveUp() const
+bool ListCommands::canMoveUp() const
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     return !selected.isEmpty() && *std::min_element(selected.begin(), selected.end()) != 0;
 }
 
-bool TListCommands::canMoveDown() const
+bool ListCommands::canMoveDown() const
 {
     const QList<int> selected = m_list->selectedIndicesInOrder();
     return !selected.isEmpty() && *std::max_element(selected.begin(), selected.end()) != m_list->count() - 1;

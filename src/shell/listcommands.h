@@ -9,9 +9,9 @@
 #include <functional>
 
 class QWidget;
-class TListHistory;
-class TThumbnailList;
-class TWallpaper;
+class ListHistory;
+class ThumbnailList;
+class Wallpaper;
 
 /**
  * The commands on the wallpaper's photo list: adding photos (files, a
@@ -21,13 +21,13 @@ class TWallpaper;
  * history; the thumbnail list shows it and the selection follows the
  * photos. Questions and notices are owned by window.
  */
-class TListCommands : public QObject
+class ListCommands : public QObject
 {
     Q_OBJECT
 public:
-    TListCommands(QWidget *window, TWallpaper *wallpaper, TThumbnailList *list);
+    ListCommands(QWidget *window, Wallpaper *wallpaper, ThumbnailList *list);
 
-    TListHistory *history() const { return m_history; }
+    ListHistory *history() const { return m_history; }
     /** True while the photos being added are checked. */
     bool isAdding() const { return m_adding; }
 
@@ -42,7 +42,7 @@ public:
      */
     void insertImages(const QStringList &paths, int row, int backupsLeftOut = 0);
     /** The photos of a wallpaper being loaded, as its file lists them, repeats included, with their framing. */
-    void loadImages(const TImageInfoList &photos);
+    void loadImages(const ImageInfoList &photos);
     void addFiles();
     void addFolder();
     /** After asking, removes the selected photos; the photo that takes the first one's place is selected. */
@@ -61,7 +61,7 @@ public:
     /** Every entry of the photo at oldPath now names newPath: one step of the history. */
     void replacePhoto(const QString &oldPath, const QString &newPath);
     /** The photo at index is framed so: one step of the history; the selection stays. */
-    void setFraming(int index, const TPhotoFraming &framing);
+    void setFraming(int index, const PhotoFraming &framing);
 
     bool hasSelection() const;
     bool canMoveUp() const;
@@ -78,14 +78,14 @@ Q_SIGNALS:
 
 private:
     /** Puts the photos that look like photos before row; returns how many. */
-    int addPhotos(const TImageInfoList &entries, int row);
+    int addPhotos(const ImageInfoList &entries, int row);
     /** Reorders the photos as order (old rows) says and selects the same photos as before. */
     void reorder(const QList<int> &order);
     void record(const QString &text, const std::function<void()> &change);
 
     QWidget *m_window;
-    TWallpaper *m_wallpaper;
-    TThumbnailList *m_list;
-    TListHistory *m_history;
+    Wallpaper *m_wallpaper;
+    ThumbnailList *m_list;
+    ListHistory *m_history;
     bool m_adding = false;
 };

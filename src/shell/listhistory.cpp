@@ -11,7 +11,7 @@ namespace {
 class ListChange : public QUndoCommand
 {
 public:
-    ListChange(TListHistory *owner, const QString &text, TPhotoListState before, TPhotoListState after)
+    ListChange(ListHistory *owner, const QString &text, PhotoListState before, PhotoListState after)
         : QUndoCommand(text), m_owner(owner), m_before(std::move(before)), m_after(std::move(after))
     { }
 
@@ -28,36 +28,36 @@ public:
     }
 
 private:
-    void put(const TPhotoListState &state)
+    void put(const PhotoListState &state)
     {
         m_owner->restore(state);
         Q_EMIT m_owner->restored();
     }
 
-    TListHistory *m_owner;
-    TPhotoListState m_before;
-    TPhotoListState m_after;
+    ListHistory *m_owner;
+    PhotoListState m_before;
+    PhotoListState m_after;
     bool m_first = true;
 };
 
 } // namespace
 
-TListHistory::TListHistory(TWallpaper *wallpaper, TThumbnailList *view, QObject *parent)
+ListHistory::ListHistory(Wallpaper *wallpaper, ThumbnailList *view, QObject *parent)
     : QObject(parent), m_wallpaper(wallpaper), m_view(view), m_stack(new QUndoStack(this))
 { }
 
-TPhotoListState TListHistory::state() const
+PhotoListState ListHistory::state() const
 {
     return { m_wallpaper->photos(), m_view->selectedIndicesInOrder() };
 }
 
-void TListHistory::restore(const TPhotoListState &state)
+void ListHistory::restore(const PhotoListState &state)
 {
     m_wallpaper->setPhotos(state.photos);
     m_view->selectInOrder(state.selection);
 }
 
-bool TListHistory::record(const QString &text, const std::function<void()> &change)
+bool ListHistory::record(const QString &text, const std::function<void()> &change)
 {
     // A change made of smaller recorded changes is one step.
     if (m_recording) {
@@ -65,27 +65,27 @@ bool TListHistory::record(const QString &text, const std::function<void()> &chan
         return true;
     }
     m_recording = true;
-    TPhotoListState before = state();
+    PhotoListState before = state();
     change();
     m_recording = false;
-    TPhotoListState after = state();
+    PhotoListState after = state();
     if (before.photos == after.photos)
         return false;
     m_stack->push(new ListChange(this, text, std::move(before), std::move(after)));
     return true;
 }
 
-bool TListHistory::isClean() const
+bool ListHistory::isClean() const
 {
     return m_stack->isClean();
 }
 
-void TListHistory::setClean()
+void ListHistory::setClean()
 {
     m_stack->setClean();
 }
 
-void TListHistory::clear()
+void ListHistory::clear()
 {
     m_stack->clear();
 }

@@ -8,13 +8,13 @@
 #include <functional>
 
 class QUndoStack;
-class TThumbnailList;
-class TWallpaper;
+class ThumbnailList;
+class Wallpaper;
 
 /** The wallpaper's photos and the list's selection (rows, in the order they were selected). */
-struct TPhotoListState
+struct PhotoListState
 {
-    TImageInfoList photos;
+    ImageInfoList photos;
     QList<int> selection;
 };
 
@@ -25,11 +25,11 @@ struct TPhotoListState
  * This is the list's history only; the photos' own edits keep theirs on
  * disk.
  */
-class TListHistory : public QObject
+class ListHistory : public QObject
 {
     Q_OBJECT
 public:
-    TListHistory(TWallpaper *wallpaper, TThumbnailList *view, QObject *parent = nullptr);
+    ListHistory(Wallpaper *wallpaper, ThumbnailList *view, QObject *parent = nullptr);
 
     /**
      * Runs change (which changes the model and may select in the view) and
@@ -47,17 +47,17 @@ public:
     void clear();
 
     /** The photos and the selection now. */
-    TPhotoListState state() const;
+    PhotoListState state() const;
     /** Puts back a state taken with state(). */
-    void restore(const TPhotoListState &state);
+    void restore(const PhotoListState &state);
 
 Q_SIGNALS:
     /** Undo or redo put another state into the list. */
     void restored();
 
 private:
-    TWallpaper *m_wallpaper;
-    TThumbnailList *m_view;
+    Wallpaper *m_wallpaper;
+    ThumbnailList *m_view;
     QUndoStack *m_stack;
     bool m_recording = false;
 };

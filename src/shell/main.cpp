@@ -30,7 +30,7 @@ namespace {
 
 void describeCommandLine(QCommandLineParser &parser)
 {
-    QCoreApplication::setApplicationVersion(GetVersionText().trimmed());
+    QCoreApplication::setApplicationVersion(getVersionText().trimmed());
     parser.setApplicationDescription(
         QStringLiteral("Turns photos into an Android live wallpaper.\n"
                        "A project (.xml) is opened, a wallpaper package (.pwp) imported, photos are added to the open "
@@ -70,8 +70,8 @@ int main(int argc, char **argv)
     }
     // The desktop's token for this start's window, before Qt's window system
     // takes it out of the environment: a later start passes it on.
-    const TActivationToken activation = TActivationToken::fromEnvironment();
-    TApplication app(argc, argv);
+    const ActivationToken activation = ActivationToken::fromEnvironment();
+    Application app(argc, argv);
     QCommandLineParser parser;
     describeCommandLine(parser);
     parser.process(app);
@@ -79,62 +79,62 @@ int main(int argc, char **argv)
     QStringList files;
     for (const QString &argument : parser.positionalArguments())
         files << QFileInfo(argument).absoluteFilePath();
-    KeepLargeBuffersForReuse();
+    keepLargeBuffersForReuse();
     // Photos of up to about 250 megapixels load; Qt's default stops at 128 MB.
     QImageReader::setAllocationLimit(1024);
-    JpegCodec::LimitScanBuffers(qint64(1024) << 20);
+    JpegCodec::limitScanBuffers(qint64(1024) << 20);
 
     // A language file older than the program leaves the newer messages in
     // the program's own English.
-    LoadProgramMessages(MessageTable, QStringLiteral("Language/English.lng"));
+    loadProgramMessages(programMessages, QStringLiteral("Language/English.lng"));
     // Without its texts every message box would be blank.
-    if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
+    if (const QString missing = missingLanguageFileText(programMessages); !missing.isEmpty()) {
         MessageBox::error(nullptr, missing);
         return 1;
     }
 
     // One copy only: a later start hands its files to the running window,
     // which comes to the front, and ends.
-    const std::unique_ptr<QLockFile> instanceLock(AcquireSingleInstanceLock());
+    const std::unique_ptr<QLockFile> instanceLock(acquireSingleInstanceLock());
     if (!instanceLock) {
         QString why;
-        switch (SendToRunningInstance({ files, activation }, 15000, &why)) {
-        case THandOver::Taken:
+        switch (sendToRunningInstance({ files, activation }, 15000, &why)) {
+        case HandOver::Taken:
             return 0;
-        case THandOver::Queued:
-            std::fprintf(stdout, "%s\n", qPrintable(Msg(MessageId::FilesQueued)));
+        case HandOver::Queued:
+            std::fprintf(stdout, "%s\n", qPrintable(msg(MessageId::FilesQueued)));
             return 0;
-        case THandOver::TurnedAway:
-            std::fprintf(stderr, "%s\n", qPrintable(Msg(MessageId::FilesTurnedAway)));
+        case HandOver::TurnedAway:
+            std::fprintf(stderr, "%s\n", qPrintable(msg(MessageId::FilesTurnedAway)));
             return 1;
-        case THandOver::Unreachable:
+        case HandOver::Unreachable:
             break;
         }
-        std::fprintf(stderr, "%s\n", qPrintable(Msg(MessageId::RunningCopyUnreachable, { why })));
+        std::fprintf(stderr, "%s\n", qPrintable(msg(MessageId::RunningCopyUnreachable, { why })));
         return 1;
     }
-    TInstanceServer laterStarts;
+    InstanceServer laterStarts;
     laterStarts.listen();
 
-    AppContext context(GetProgramFolder());
+    AppContext context(getProgramFolder());
     QString settingsNotice;
-    context.setSettings(LoadUserSettings(GetUserConfigFolder(), GetUserDataFolder(), &settingsNotice));
+    context.setSettings(loadUserSettings(getUserConfigFolder(), getUserDataFolder(), &settingsNotice));
     context.setProgress(std::make_unique<ProgressWindow>());
     // The debug bridge starts now, so the first device listing finds it running.
-    auto bridge = std::make_unique<TAdbTool>(context.phoneBridge());
+    auto bridge = std::make_unique<AdbTool>(context.phoneBridge());
     int result = 0;
     {
-        TfrmMain frmMain(context, bridge.get());
-        frmMain.showMaximized();
-        laterStarts.setReceiver([&frmMain](const THandOverRequest &request) {
-            return frmMain.handedFiles()->take(request.paths, request.activation);
+        MainWindow mainWindow(context, bridge.get());
+        mainWindow.showMaximized();
+        laterStarts.setReceiver([&mainWindow](const HandOverRequest &request) {
+            return mainWindow.handedFiles()->take(request.paths, request.activation);
         });
         if (!files.isEmpty())
-            QTimer::singleShot(0, &frmMain, [&frmMain, &files] { frmMain.openFiles(files); });
+            QTimer::singleShot(0, &mainWindow, [&mainWindow, &files] { mainWindow.openFiles(files); });
         // A settings file kept aside is told in the window, once it shows.
         if (!settingsNotice.isEmpty())
-            QTimer::singleShot(
-                0, &frmMain, [&frmMain, &settingsNotice] { MessageBox::information(&frmMain, settingsNotice); });
+            QTimer::singleShot(0, &mainWindow,
+                [&mainWindow, &settingsNotice] { MessageBox::information(&mainWindow, settingsNotice); });
         result = app.exec();
     }
     // The window has gone: a new start may begin now, whatever the end of

@@ -28,17 +28,17 @@ namespace {
 
 QString dialogFolder(const QString &lastFile, const QString &fallback)
 {
-    return lastFile.isEmpty() ? fallback : ExtractFilePath(lastFile);
+    return lastFile.isEmpty() ? fallback : extractFilePath(lastFile);
 }
 
 QString projectsFolder()
 {
-    return GetUserDataFolder() + QStringLiteral("Projects/");
+    return getUserDataFolder() + QStringLiteral("Projects/");
 }
 
 } // namespace
 
-TPackageCommands::TPackageCommands(QWidget *window, TWallpaper *wallpaper, TListCommands *list, TUser *settings,
+PackageCommands::PackageCommands(QWidget *window, Wallpaper *wallpaper, ListCommands *list, User *settings,
     ProgressReporter &progress, std::function<QString(const char *command)> caption)
     : QObject(window)
     , m_window(window)
@@ -49,16 +49,16 @@ TPackageCommands::TPackageCommands(QWidget *window, TWallpaper *wallpaper, TList
     , m_caption(std::move(caption))
 {
     // Undoing back to what was saved leaves nothing unsaved.
-    connect(m_list->history()->stack(), &QUndoStack::cleanChanged, this, &TPackageCommands::updateModified);
+    connect(m_list->history()->stack(), &QUndoStack::cleanChanged, this, &PackageCommands::updateModified);
 }
 
-void TPackageCommands::updateModified()
+void PackageCommands::updateModified()
 {
     m_wallpaper->setModified(m_identityChanged || !m_list->history()->isClean());
     Q_EMIT changed();
 }
 
-void TPackageCommands::markSaved(bool forgetHistory)
+void PackageCommands::markSaved(bool forgetHistory)
 {
     m_identityChanged = false;
     if (forgetHistory)
@@ -68,21 +68,21 @@ void TPackageCommands::markSaved(bool forgetHistory)
     updateModified();
 }
 
-void TPackageCommands::applyPackageDefaults()
+void PackageCommands::applyPackageDefaults()
 {
     try {
-        ApplyPackageDefaults(*m_settings);
+        ::applyPackageDefaults(*m_settings);
     } catch (const QuilloraError &error) {
         MessageBox::error(m_window, error.message());
     }
 }
 
-bool TPackageCommands::askToSaveChanges(int messageIndex)
+bool PackageCommands::askToSaveChanges(int messageIndex)
 {
     if (!m_wallpaper->isModified())
         return true;
     // The wallpaper is named as the caption names it.
-    switch (MessageBox::questionWithCancel(m_window, Msg(messageIndex, { m_wallpaper->identity().label }))) {
+    switch (MessageBox::questionWithCancel(m_window, msg(messageIndex, { m_wallpaper->identity().label }))) {
     case QMessageBox::Yes:
         // A save that was cancelled or failed leaves the changes unsaved:
         // then the command stops rather than lose the work.
@@ -95,12 +95,12 @@ bool TPackageCommands::askToSaveChanges(int messageIndex)
     }
 }
 
-void TPackageCommands::newWallpaper()
+void PackageCommands::newWallpaper()
 {
     if (!askToSaveChanges(MessageId::SaveChanges))
         return;
     const QString name =
-        InputString(m_window, Msg(MessageId::WallpaperNameTerm), m_wallpaper->identity().label, stString, false);
+        inputString(m_window, msg(MessageId::WallpaperNameTerm), m_wallpaper->identity().label, TextInput, false);
     if (name.isEmpty())
         return;
     applyPackageDefaults();
@@ -109,10 +109,10 @@ void TPackageCommands::newWallpaper()
     markSaved(true);
 }
 
-void TPackageCommands::renameWallpaper()
+void PackageCommands::renameWallpaper()
 {
     const QString name =
-        InputString(m_window, Msg(MessageId::WallpaperNameTerm), m_wallpaper->identity().label, stString, false);
+        inputString(m_window, msg(MessageId::WallpaperNameTerm), m_wallpaper->identity().label, TextInput, false);
     if (name.isEmpty())
         return;
     m_wallpaper->setLabel(name);
@@ -120,14 +120,14 @@ void TPackageCommands::renameWallpaper()
     updateModified();
 }
 
-void TPackageCommands::editDetails()
+void PackageCommands::editDetails()
 {
     if (!m_wallpaper->isOpen())
         return;
-    TfrmWallpaperDetails dialog(m_wallpaper->identity(), m_window);
+    WallpaperDetailsDialog dialog(m_wallpaper->identity(), m_window);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    TWallpaperIdentity identity = m_wallpaper->identity();
+    WallpaperIdentity identity = m_wallpaper->identity();
     if (!dialog.apply(identity))
         return;
     m_wallpaper->setIdentity(identity);
@@ -135,10 +135,10 @@ void TPackageCommands::editDetails()
     updateModified();
 }
 
-bool TPackageCommands::writeProject(const QString &path)
+bool PackageCommands::writeProject(const QString &path)
 {
     try {
-        WriteProjectFile(path, m_wallpaper->identity(), m_wallpaper->photos());
+        writeProjectFile(path, m_wallpaper->identity(), m_wallpaper->photos());
         rememberRecent(path);
         return true;
     } catch (const QuilloraError &error) {
@@ -147,14 +147,14 @@ bool TPackageCommands::writeProject(const QString &path)
     }
 }
 
-bool TPackageCommands::readProject(const QString &path)
+bool PackageCommands::readProject(const QString &path)
 {
-    TWallpaperIdentity identity;
+    WallpaperIdentity identity;
     QStringList leftOut;
     QStringList corrected;
-    TImageInfoList photos;
+    ImageInfoList photos;
     try {
-        photos = ReadProjectFile(path, identity, &leftOut, &corrected);
+        photos = readProjectFile(path, identity, &leftOut, &corrected);
     } catch (const QuilloraError &error) {
         MessageBox::error(m_window, error.message());
         return false;
@@ -168,28 +168,28 @@ bool TPackageCommands::readProject(const QString &path)
     // removes them from the file for good.
     if (!leftOut.isEmpty()) {
         MessageBox::information(
-            m_window, Msg(MessageId::PhotosLeftOut, { LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+            m_window, msg(MessageId::PhotosLeftOut, { leftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
     }
     // Values that were corrected are named once too; the wallpaper holds
     // the corrected ones, which a save writes.
     if (!corrected.isEmpty())
-        MessageBox::information(m_window, Msg(MessageId::ValuesCorrected, { corrected.join(QLatin1Char('\n')) }));
+        MessageBox::information(m_window, msg(MessageId::ValuesCorrected, { corrected.join(QLatin1Char('\n')) }));
     return true;
 }
 
-bool TPackageCommands::askAndSave()
+bool PackageCommands::askAndSave()
 {
     QFileDialog dialog(m_window, m_caption("actSaveProject"),
-        dialogFolder(m_settings->saveProjectFile(), projectsFolder()), Msg(MessageId::XmlFileFilter));
+        dialogFolder(m_settings->saveProjectFile(), projectsFolder()), msg(MessageId::XmlFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(FileNameWithoutExt(m_wallpaper->identity().label));
+    dialog.selectFile(fileNameWithoutExt(m_wallpaper->identity().label));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().first();
     m_settings->setSaveProjectFile(path);
-    if (QFileInfo::exists(path) && !MessageBox::question(m_window, Msg(MessageId::ReplaceProjectFile, { path })))
+    if (QFileInfo::exists(path) && !MessageBox::question(m_window, msg(MessageId::ReplaceProjectFile, { path })))
         return false;
     if (!writeProject(path))
         return false;
@@ -198,25 +198,25 @@ bool TPackageCommands::askAndSave()
     return true;
 }
 
-void TPackageCommands::saveProject()
+void PackageCommands::saveProject()
 {
     const QString path = m_wallpaper->filePath();
     if (path.isEmpty() ? askAndSave() : writeProject(path))
         markSaved(false);
 }
 
-void TPackageCommands::saveProjectAs()
+void PackageCommands::saveProjectAs()
 {
     if (askAndSave())
         markSaved(false);
 }
 
-void TPackageCommands::loadProject()
+void PackageCommands::loadProject()
 {
     if (!askToSaveChanges(MessageId::SaveBeforeLoading))
         return;
     const QString path = QFileDialog::getOpenFileName(m_window, m_caption("actLoadProject"),
-        dialogFolder(m_settings->loadProjectFile(), projectsFolder()), Msg(MessageId::XmlFileFilter));
+        dialogFolder(m_settings->loadProjectFile(), projectsFolder()), msg(MessageId::XmlFileFilter));
     // A cancelled dialog leaves the wallpaper as it was, unsaved changes
     // included; an unreadable file is reported and changes nothing.
     if (path.isEmpty())
@@ -225,7 +225,7 @@ void TPackageCommands::loadProject()
     readProject(path);
 }
 
-void TPackageCommands::exportProject()
+void PackageCommands::exportProject()
 {
     // Nothing to export while no wallpaper is open.
     if (!m_wallpaper->isOpen())
@@ -233,11 +233,11 @@ void TPackageCommands::exportProject()
     const QString proposedFrom =
         m_wallpaper->filePath().isEmpty() ? m_wallpaper->identity().label : m_wallpaper->filePath();
     QFileDialog dialog(m_window, m_caption("actExportProject"), dialogFolder(m_settings->savePackageFile(), QString()),
-        Msg(MessageId::PackageFileFilter));
+        msg(MessageId::PackageFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pwp"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(FileNameWithoutExt(proposedFrom));
+    dialog.selectFile(fileNameWithoutExt(proposedFrom));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
@@ -245,7 +245,7 @@ void TPackageCommands::exportProject()
     exportPackage(path);
 }
 
-bool TPackageCommands::exportPackage(const QString &packagePath)
+bool PackageCommands::exportPackage(const QString &packagePath)
 {
     if (!m_wallpaper->isOpen())
         return false;
@@ -258,9 +258,9 @@ bool TPackageCommands::exportPackage(const QString &packagePath)
         return false;
     }
     const QString projectName =
-        PackageProjectFilePath(packagePath, m_wallpaper->filePath(), m_wallpaper->identity().label);
+        packageProjectFilePath(packagePath, m_wallpaper->filePath(), m_wallpaper->identity().label);
     if (QFileInfo::exists(packagePath)
-        && !MessageBox::question(m_window, Msg(MessageId::ReplacePackage, { projectName })))
+        && !MessageBox::question(m_window, msg(MessageId::ReplacePackage, { projectName })))
         return false;
     // The package's project file is written in a folder of the export's own
     // and goes with it: no file beside the package is ever written or
@@ -271,17 +271,17 @@ bool TPackageCommands::exportPackage(const QString &packagePath)
         MessageBox::error(m_window, area.errorString());
         return false;
     }
-    const QString projectFile = area.path() + ExtractFileName(projectName);
+    const QString projectFile = area.path() + extractFileName(projectName);
     if (!writeProject(projectFile))
         return false;
     m_progress.open(m_window);
     const QString caption = m_caption("actExportProject");
-    m_progress.show(caption, ExtractFileName(packagePath), 0, 0);
+    m_progress.show(caption, extractFileName(packagePath), 0, 0);
     try {
-        ExportWallpaperPackage(
+        exportWallpaperPackage(
             packagePath, projectFile, m_wallpaper->photos(), [this, packagePath, caption](qint64 done, qint64 total) {
                 if (total > 0)
-                    m_progress.show(caption, ExtractFileName(packagePath), int(done * 100 / total), 100);
+                    m_progress.show(caption, extractFileName(packagePath), int(done * 100 / total), 100);
             });
     } catch (const QuilloraError &error) {
         m_progress.close();
@@ -289,37 +289,37 @@ bool TPackageCommands::exportPackage(const QString &packagePath)
         return false;
     }
     m_progress.close();
-    MessageBox::information(m_window, Msg(MessageId::PackageExported, { packagePath }));
+    MessageBox::information(m_window, msg(MessageId::PackageExported, { packagePath }));
     return true;
 }
 
-void TPackageCommands::importProject()
+void PackageCommands::importProject()
 {
     if (!askToSaveChanges(MessageId::SaveBeforeLoading))
         return;
     const QString path = QFileDialog::getOpenFileName(m_window, m_caption("actImportProject"),
-        dialogFolder(m_settings->loadPackageFile(), QString()), Msg(MessageId::PackageFileFilter));
+        dialogFolder(m_settings->loadPackageFile(), QString()), msg(MessageId::PackageFileFilter));
     if (path.isEmpty())
         return;
     m_settings->setLoadPackageFile(path);
     importPackage(path);
 }
 
-bool TPackageCommands::importPackage(const QString &packagePath)
+bool PackageCommands::importPackage(const QString &packagePath)
 {
     // A folder named after the package beside it; where that cannot be
     // written, the user picks one.
-    QString target = DefaultImportFolder(packagePath);
-    if (!QFileInfo(ExtractFilePath(packagePath)).isWritable()) {
+    QString target = defaultImportFolder(packagePath);
+    if (!QFileInfo(extractFilePath(packagePath)).isWritable()) {
         QString chosen;
-        if (!BrowseForFolder(m_window, Msg(MessageId::UnpackInto), QString(), chosen))
+        if (!browseForFolder(m_window, msg(MessageId::UnpackInto), QString(), chosen))
             return false;
-        target = AddTrailingBackslash(chosen) + FileNameWithoutExt(packagePath);
+        target = addTrailingBackslash(chosen) + fileNameWithoutExt(packagePath);
     }
     QString project;
     QStringList leftOut;
     try {
-        project = ImportWallpaperPackage(packagePath, target, &leftOut);
+        project = importWallpaperPackage(packagePath, target, &leftOut);
     } catch (const QuilloraError &error) {
         MessageBox::error(m_window, error.message());
         return false;
@@ -331,34 +331,34 @@ bool TPackageCommands::importPackage(const QString &packagePath)
         QStringList names;
         for (const QString &named : leftOut)
             names << QDir::toNativeSeparators(named);
-        MessageBox::information(m_window, Msg(MessageId::PackagePhotosLeftOut, { names.join(QLatin1Char('\n')) }));
+        MessageBox::information(m_window, msg(MessageId::PackagePhotosLeftOut, { names.join(QLatin1Char('\n')) }));
     }
     // The status bar's next text replaces it; the log keeps where the files went.
-    const QString unpacked = Msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(ExtractFilePath(project)) });
+    const QString unpacked = msg(MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(extractFilePath(project)) });
     Q_EMIT statusText(unpacked);
     Q_EMIT logLine(unpacked);
     return true;
 }
 
-void TPackageCommands::saveSettings()
+void PackageCommands::saveSettings()
 {
     // The list is a convenience: a settings file that cannot be written
     // now is written again with the next change.
     try {
-        m_settings->SaveConfigs();
+        m_settings->saveConfigs();
     } catch (const QuilloraError &error) {
         qWarning("%s", error.what());
     }
 }
 
-void TPackageCommands::rememberRecent(const QString &path)
+void PackageCommands::rememberRecent(const QString &path)
 {
     m_settings->addRecentWallpaper(path);
     saveSettings();
     Q_EMIT recentChanged();
 }
 
-void TPackageCommands::forgetRecent(const QString &path)
+void PackageCommands::forgetRecent(const QString &path)
 {
     if (path.isEmpty()) {
         for (const QString &recent : m_settings->recentWallpaperList()) {
@@ -372,10 +372,10 @@ void TPackageCommands::forgetRecent(const QString &path)
     Q_EMIT recentChanged();
 }
 
-void TPackageCommands::openRecent(const QString &path)
+void PackageCommands::openRecent(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
-        if (MessageBox::question(m_window, Msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(path) })))
+        if (MessageBox::question(m_window, msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(path) })))
             forgetRecent(path);
         return;
     }

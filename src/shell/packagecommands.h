@@ -7,9 +7,9 @@
 
 class ProgressReporter;
 class QWidget;
-class TListCommands;
-class TUser;
-class TWallpaper;
+class ListCommands;
+class User;
+class Wallpaper;
 
 /**
  * The commands that make, name, keep and exchange the wallpaper as a whole:
@@ -19,13 +19,13 @@ class TWallpaper;
  * dialogs' starting folders and the package defaults of new wallpapers.
  * Questions and errors are owned by window.
  */
-class TPackageCommands : public QObject
+class PackageCommands : public QObject
 {
     Q_OBJECT
 public:
     /** caption gives the window's caption of the command named (file dialogs carry it as their title). */
     /** progress shows how far an export has come; it outlives the commands. */
-    TPackageCommands(QWidget *window, TWallpaper *wallpaper, TListCommands *list, TUser *settings,
+    PackageCommands(QWidget *window, Wallpaper *wallpaper, ListCommands *list, User *settings,
         ProgressReporter &progress, std::function<QString(const char *command)> caption);
 
     void newWallpaper();
@@ -87,9 +87,9 @@ private:
     void updateModified();
 
     QWidget *m_window;
-    TWallpaper *m_wallpaper;
-    TListCommands *m_list;
-    TUser *m_settings;
+    Wallpaper *m_wallpaper;
+    ListCommands *m_list;
+    User *m_settings;
     ProgressReporter &m_progress;
     std::function<QString(const char *)> m_caption;
     bool m_identityChanged = false;

@@ -38,7 +38,7 @@ QRect badgeRect(const QRect &cell)
 class SoftBadgeDelegate : public QStyledItemDelegate
 {
 public:
-    SoftBadgeDelegate(QAbstractItemDelegate *inner, TThumbnailList *list, const TPhonePreview *owner)
+    SoftBadgeDelegate(QAbstractItemDelegate *inner, ThumbnailList *list, const PhonePreview *owner)
         : QStyledItemDelegate(list), m_inner(inner), m_list(list), m_owner(owner)
     { }
 
@@ -73,8 +73,8 @@ public:
         if (event->type() == QEvent::ToolTip && badgeRect(option.rect).contains(event->pos())
             && m_owner->looksSoft(m_list->pathAt(index.row()))) {
             QToolTip::showText(event->globalPos(),
-                TPhoneView::softBadgeText(ComputeWallpaperGeometry(
-                    WallpaperSourceSize(m_list->pathAt(index.row())), m_owner->phoneView()->screenSize())),
+                PhoneView::softBadgeText(computeWallpaperGeometry(
+                    wallpaperSourceSize(m_list->pathAt(index.row())), m_owner->phoneView()->screenSize())),
                 view);
             return true;
         }
@@ -83,45 +83,45 @@ public:
 
 private:
     QAbstractItemDelegate *m_inner;
-    TThumbnailList *m_list;
-    const TPhonePreview *m_owner;
+    ThumbnailList *m_list;
+    const PhonePreview *m_owner;
 };
 
 } // namespace
 
-TPhonePreview::TPhonePreview(
-    QWidget *window, TImageView *preview, TThumbnailList *list, TWallpaper *wallpaper, TListCommands *commands)
+PhonePreview::PhonePreview(
+    QWidget *window, ImageView *preview, ThumbnailList *list, Wallpaper *wallpaper, ListCommands *commands)
     : QObject(window), m_preview(preview), m_list(list), m_wallpaper(wallpaper), m_commands(commands)
 {
     setObjectName(QStringLiteral("phonePreview"));
     // A photo framed anew is shown framed anew.
-    connect(m_wallpaper, &TWallpaper::photosChanged, this, &TPhonePreview::followPreview);
+    connect(m_wallpaper, &Wallpaper::photosChanged, this, &PhonePreview::followPreview);
 
-    actPhoneView = new QAction(tr("Phone view"), window);
-    actPhoneView->setObjectName(QStringLiteral("actPhoneView"));
-    actPhoneView->setToolTip(tr("Show the photo as the wallpaper will show it on a phone"));
-    actPhoneView->setStatusTip(actPhoneView->toolTip());
-    actPhoneView->setIcon(QuilloraIcon("phone-view"));
-    actPhoneView->setCheckable(true);
-    actPhoneView->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    window->addAction(actPhoneView);
-    connect(actPhoneView, &QAction::toggled, this, &TPhonePreview::setPhoneMode);
+    m_phoneViewAction = new QAction(tr("Phone view"), window);
+    m_phoneViewAction->setObjectName(QStringLiteral("actPhoneView"));
+    m_phoneViewAction->setToolTip(tr("Show the photo as the wallpaper will show it on a phone"));
+    m_phoneViewAction->setStatusTip(m_phoneViewAction->toolTip());
+    m_phoneViewAction->setIcon(quilloraIcon("phone-view"));
+    m_phoneViewAction->setCheckable(true);
+    m_phoneViewAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    window->addAction(m_phoneViewAction);
+    connect(m_phoneViewAction, &QAction::toggled, this, &PhonePreview::setPhoneMode);
 
     // The phone view takes the preview's place in the preview area.
-    m_view = new TPhoneView(preview->parentWidget());
+    m_view = new PhoneView(preview->parentWidget());
     if (QLayout *area = preview->parentWidget()->layout())
         area->addWidget(m_view);
     m_view->hide();
     // The view draws by the wallpaper's phone settings (panning, darkening).
     m_view->setPhoneSettings(m_wallpaper->identity().phone);
-    connect(m_wallpaper, &TWallpaper::identityChanged, this,
+    connect(m_wallpaper, &Wallpaper::identityChanged, this,
         [this] { m_view->setPhoneSettings(m_wallpaper->identity().phone); });
     // What the preview loaded while the phone view was hidden is taken up
     // when it shows again.
     m_view->installEventFilter(this);
-    connect(preview, &TImageView::imageChanged, this, &TPhonePreview::followPreview);
-    connect(m_view, &TPhoneView::screenChanged, this, [this] { m_list->viewport()->update(); });
-    connect(m_view, &TPhoneView::framingChosen, this, [this](const TPhotoFraming &framing) {
+    connect(preview, &ImageView::imageChanged, this, &PhonePreview::followPreview);
+    connect(m_view, &PhoneView::screenChanged, this, [this] { m_list->viewport()->update(); });
+    connect(m_view, &PhoneView::framingChosen, this, [this](const PhotoFraming &framing) {
         const int row = shownPhoto();
         if (row >= 0)
             m_commands->setFraming(row, framing);
@@ -130,7 +130,7 @@ TPhonePreview::TPhonePreview(
     list->setItemDelegate(new SoftBadgeDelegate(list->itemDelegate(), list, this));
 }
 
-bool TPhonePreview::looksSoft(const QString &path) const
+bool PhonePreview::looksSoft(const QString &path) const
 {
     if (path.isEmpty())
         return false;
@@ -139,23 +139,23 @@ bool TPhonePreview::looksSoft(const QString &path) const
     const QFileInfo file(path);
     if (!file.exists())
         return false;
-    const QString key = FileVersionKey(file);
+    const QString key = fileVersionKey(file);
     if (sizes.size() > 20000)
         sizes.clear();
     auto found = sizes.constFind(key);
     if (found == sizes.constEnd())
-        found = sizes.insert(key, WallpaperSourceSize(path));
-    return found->isValid() && ComputeWallpaperGeometry(*found, m_view->screenSize()).soft;
+        found = sizes.insert(key, wallpaperSourceSize(path));
+    return found->isValid() && computeWallpaperGeometry(*found, m_view->screenSize()).soft;
 }
 
-bool TPhonePreview::eventFilter(QObject *watched, QEvent *event)
+bool PhonePreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::Show)
         followPreview();
     return QObject::eventFilter(watched, event);
 }
 
-void TPhonePreview::setPhoneMode(bool on)
+void PhonePreview::setPhoneMode(bool on)
 {
     m_preview->setVisible(!on);
     m_view->setVisible(on);
@@ -163,34 +163,34 @@ void TPhonePreview::setPhoneMode(bool on)
         followPreview();
 }
 
-void TPhonePreview::followPreview()
+void PhonePreview::followPreview()
 {
     // Followed whenever the phone view is chosen, also while the welcome
     // panel stands in for it (a photo still being read).
-    if (!actPhoneView->isChecked())
+    if (!m_phoneViewAction->isChecked())
         return;
-    TImageView *preview = m_preview;
+    ImageView *preview = m_preview;
     if (!preview->hasImage()) {
         m_view->clearPhoto();
         return;
     }
     // The size the build starts from is the file's (turned by its orientation);
     // the shown picture is the same photo.
-    QSize source = WallpaperSourceSize(preview->fileName());
+    QSize source = wallpaperSourceSize(preview->fileName());
     if (!source.isValid())
         source = preview->image().size();
     // The photo's framing is its entry's in the wallpaper.
     const int row = shownPhoto();
     m_view->setPhoto(
-        preview->image(), source, row >= 0 ? m_wallpaper->photos().getImage(row).framing() : TPhotoFraming());
+        preview->image(), source, row >= 0 ? m_wallpaper->photos().getImage(row).framing() : PhotoFraming());
 }
 
-int TPhonePreview::shownPhoto() const
+int PhonePreview::shownPhoto() const
 {
     if (!m_preview->hasImage())
         return -1;
     const QString shown = m_preview->fileName();
-    const TImageInfoList &photos = m_wallpaper->photos();
+    const ImageInfoList &photos = m_wallpaper->photos();
     // The selected entry, or the first of the same photo (a photo may be listed twice).
     const int selected = m_list->currentSelectedIndex();
     if (selected >= 0 && selected < photos.imageCount() && photos.getImage(selected).resourceImage() == shown)
@@ -202,18 +202,18 @@ int TPhonePreview::shownPhoto() const
     return -1;
 }
 
-bool TPhonePreview::canCentre() const
+bool PhonePreview::canCentre() const
 {
     const int row = shownPhoto();
     return row >= 0 && !m_wallpaper->photos().getImage(row).framing().isCentred();
 }
 
-void TPhonePreview::centre()
+void PhonePreview::centre()
 {
     const int row = shownPhoto();
     if (row < 0)
         return;
-    TPhotoFraming framing = m_wallpaper->photos().getImage(row).framing();
+    PhotoFraming framing = m_wallpaper->photos().getImage(row).framing();
     framing.focusX = 0.5;
     framing.focusY = 0.5;
     m_commands->setFraming(row, framing);

@@ -3,15 +3,15 @@
 #include <QObject>
 
 class QAction;
-class TImageView;
-class TListCommands;
-class TThumbnailList;
-class TPhoneView;
-class TWallpaper;
+class ImageView;
+class ListCommands;
+class ThumbnailList;
+class PhoneView;
+class Wallpaper;
 
 /**
- * The main window's phone view: the toggle actPhoneView (the window places
- * it in its zoom bar and View menu), the TPhoneView that then takes the
+ * The main window's phone view: the toggle m_phoneViewAction (the window places
+ * it in its zoom bar and View menu), the PhoneView that then takes the
  * preview's place in the preview's layout and follows the photo the preview
  * shows, framed as the wallpaper's entry for it frames it and drawn by the
  * wallpaper's phone settings, and a warning badge on every thumbnail of list whose photo
@@ -20,15 +20,15 @@ class TWallpaper;
  * What the user frames in the view becomes the photo's framing in the
  * wallpaper, one step of the list's history per change.
  */
-class TPhonePreview : public QObject
+class PhonePreview : public QObject
 {
     Q_OBJECT
 public:
-    TPhonePreview(
-        QWidget *window, TImageView *preview, TThumbnailList *list, TWallpaper *wallpaper, TListCommands *commands);
+    PhonePreview(
+        QWidget *window, ImageView *preview, ThumbnailList *list, Wallpaper *wallpaper, ListCommands *commands);
 
-    QAction *toggleAction() const { return actPhoneView; }
-    TPhoneView *phoneView() const { return m_view; }
+    QAction *toggleAction() const { return m_phoneViewAction; }
+    PhoneView *phoneView() const { return m_view; }
     /** True when the photo at path will look soft on the chosen screen (its file's header is read once). */
     bool looksSoft(const QString &path) const;
     /** The row of the wallpaper's photo the view shows (the selected one), or -1. */
@@ -45,10 +45,10 @@ private:
     void setPhoneMode(bool on);
     void followPreview();
 
-    TImageView *m_preview;
-    TThumbnailList *m_list;
-    TWallpaper *m_wallpaper;
-    TListCommands *m_commands;
-    QAction *actPhoneView = nullptr;
-    TPhoneView *m_view = nullptr;
+    ImageView *m_preview;
+    ThumbnailList *m_list;
+    Wallpaper *m_wallpaper;
+    ListCommands *m_commands;
+    QAction *m_phoneViewAction = nullptr;
+    PhoneView *m_view = nullptr;
 };

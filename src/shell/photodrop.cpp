@@ -42,7 +42,7 @@ protected:
 
 } // namespace
 
-QStringList LocalFilesOf(const QMimeData *data)
+QStringList localFilesOf(const QMimeData *data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
@@ -54,7 +54,7 @@ QStringList LocalFilesOf(const QMimeData *data)
     return paths;
 }
 
-QStringList PhotosOfDroppedPaths(const QStringList &paths, int *backupsLeftOut)
+QStringList photosOfDroppedPaths(const QStringList &paths, int *backupsLeftOut)
 {
     QStringList photos;
     if (backupsLeftOut)
@@ -63,35 +63,35 @@ QStringList PhotosOfDroppedPaths(const QStringList &paths, int *backupsLeftOut)
         const QFileInfo info(path);
         int backups = 0;
         if (info.isDir() && !info.isSymLink())
-            photos << AndroidImagesOfFolder(info.absoluteFilePath(), &backups);
+            photos << androidImagesOfFolder(info.absoluteFilePath(), &backups);
         else if (info.isFile())
-            photos << ImageFilesOnly({ info.absoluteFilePath() });
+            photos << imageFilesOnly({ info.absoluteFilePath() });
         if (backupsLeftOut)
             *backupsLeftOut += backups;
     }
     return photos;
 }
 
-TPhotoDropFilter::TPhotoDropFilter(QWidget *window) : QObject(window)
+PhotoDropFilter::PhotoDropFilter(QWidget *window) : QObject(window)
 {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
 }
 
-bool TPhotoDropFilter::eventFilter(QObject *watched, QEvent *event)
+bool PhotoDropFilter::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (LocalFilesOf(drag->mimeData()).isEmpty())
+        if (localFilesOf(drag->mimeData()).isEmpty())
             return false;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList files = LocalFilesOf(drop->mimeData());
+        const QStringList files = localFilesOf(drop->mimeData());
         if (files.isEmpty())
             return false;
         drop->acceptProposedAction();
@@ -103,18 +103,18 @@ bool TPhotoDropFilter::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-TDropHighlight::TDropHighlight(QWidget *zone, std::function<int(const QPoint &)> lineAt)
+DropHighlight::DropHighlight(QWidget *zone, std::function<int(const QPoint &)> lineAt)
     : QObject(zone), m_zone(zone), m_lineAt(std::move(lineAt))
 {
     zone->installEventFilter(this);
 }
 
-bool TDropHighlight::isShown() const
+bool DropHighlight::isShown() const
 {
     return m_frame && m_frame->isVisible();
 }
 
-void TDropHighlight::show(const QPoint &pos)
+void DropHighlight::show(const QPoint &pos)
 {
     if (!m_frame)
         m_frame = new DropFrame(m_zone);
@@ -126,14 +126,14 @@ void TDropHighlight::show(const QPoint &pos)
     frame->update();
 }
 
-bool TDropHighlight::eventFilter(QObject *watched, QEvent *event)
+bool DropHighlight::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
         // Thumbnails dragged inside the program are moved, not added.
-        if (!drag->source() && !LocalFilesOf(drag->mimeData()).isEmpty())
+        if (!drag->source() && !localFilesOf(drag->mimeData()).isEmpty())
             show(drag->position().toPoint());
         break;
     }

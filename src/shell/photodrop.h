@@ -10,7 +10,7 @@
 class QMimeData;
 
 /** The local files and folders a drag carries, as paths; empty for anything else. */
-QStringList LocalFilesOf(const QMimeData *data);
+QStringList localFilesOf(const QMimeData *data);
 
 /**
  * The photos that dropped files and folders stand for, in the order given:
@@ -19,18 +19,18 @@ QStringList LocalFilesOf(const QMimeData *data);
  * editor's backups, which are counted in backupsLeftOut when given). Links
  * to folders are not followed into.
  */
-QStringList PhotosOfDroppedPaths(const QStringList &paths, int *backupsLeftOut = nullptr);
+QStringList photosOfDroppedPaths(const QStringList &paths, int *backupsLeftOut = nullptr);
 
 /**
  * Lets photos and folders be dropped anywhere on a window: installed on the
  * window, it accepts drags that carry local files and reports the drop.
  */
-class TPhotoDropFilter : public QObject
+class PhotoDropFilter : public QObject
 {
     Q_OBJECT
 public:
     /** Installs itself on window and makes the window accept drops. */
-    explicit TPhotoDropFilter(QWidget *window);
+    explicit PhotoDropFilter(QWidget *window);
 
 Q_SIGNALS:
     /** Local files or folders were dropped, as their paths. */
@@ -47,12 +47,12 @@ protected:
  * says the photos would go. It only watches: the zone still decides on the
  * drop.
  */
-class TDropHighlight : public QObject
+class DropHighlight : public QObject
 {
     Q_OBJECT
 public:
     /** lineAt gives the y of the insertion line, or -1 for none; unset draws no line. */
-    explicit TDropHighlight(QWidget *zone, std::function<int(const QPoint &)> lineAt = {});
+    explicit DropHighlight(QWidget *zone, std::function<int(const QPoint &)> lineAt = {});
 
     /** True while a drag of files is over the zone. */
     bool isShown() const;

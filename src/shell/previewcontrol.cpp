@@ -9,32 +9,32 @@
 #include <QLayout>
 #include <QTimer>
 
-TPreviewControl::TPreviewControl(TImageView *preview, TZoomBar *zoomBar, QObject *parent)
+PreviewControl::PreviewControl(ImageView *preview, ZoomBar *zoomBar, QObject *parent)
     : QObject(parent)
     , m_preview(preview)
     , m_zoomBar(zoomBar)
-    , m_loader(new TPreviewLoader(&TImageView::readPhoto, this))
+    , m_loader(new PreviewLoader(&ImageView::readPhoto, this))
     , m_opening(new QTimer(this))
     , m_takeZoom(new QTimer(this))
 {
-    connect(m_loader, &TPreviewLoader::loaded, this, &TPreviewControl::photoRead);
+    connect(m_loader, &PreviewLoader::loaded, this, &PreviewControl::photoRead);
     m_opening->setInterval(150);
     m_opening->setSingleShot(true);
-    connect(m_opening, &QTimer::timeout, this, &TPreviewControl::changed);
+    connect(m_opening, &QTimer::timeout, this, &PreviewControl::changed);
 
     m_takeZoom->setObjectName(QStringLiteral("tmrGetZoom"));
     m_takeZoom->setInterval(50);
     m_takeZoom->setSingleShot(true);
-    connect(m_takeZoom, &QTimer::timeout, this, &TPreviewControl::takeZoom);
-    connect(m_preview, &TImageView::userZoomed, m_takeZoom, qOverload<>(&QTimer::start));
-    connect(m_preview, &TImageView::userZoomed, this, [this] { m_fit = nullptr; });
+    connect(m_takeZoom, &QTimer::timeout, this, &PreviewControl::takeZoom);
+    connect(m_preview, &ImageView::userZoomed, m_takeZoom, qOverload<>(&QTimer::start));
+    connect(m_preview, &ImageView::userZoomed, this, [this] { m_fit = nullptr; });
 }
 
-TPreviewControl::Shown TPreviewControl::show(const QString &path, QString *reason)
+PreviewControl::Shown PreviewControl::show(const QString &path, QString *reason)
 {
     if (path == m_preview->fileName() && m_preview->hasImage())
         return Shown::Photo;
-    const QString version = FileVersionKey(QFileInfo(path));
+    const QString version = fileVersionKey(QFileInfo(path));
     if (version == m_unreadable.first) {
         *reason = m_unreadable.second;
         return Shown::Unreadable;
@@ -47,7 +47,7 @@ TPreviewControl::Shown TPreviewControl::show(const QString &path, QString *reaso
     return m_preview->hasImage() && m_opening->isActive() ? Shown::Photo : Shown::Opening;
 }
 
-void TPreviewControl::keepOnly(const QString &path)
+void PreviewControl::keepOnly(const QString &path)
 {
     if (m_loader->wanted() != path) {
         m_loader->request(QString());
@@ -55,18 +55,18 @@ void TPreviewControl::keepOnly(const QString &path)
     }
 }
 
-void TPreviewControl::reread(const QString &path)
+void PreviewControl::reread(const QString &path)
 {
-    m_wantedVersion = FileVersionKey(QFileInfo(path));
+    m_wantedVersion = fileVersionKey(QFileInfo(path));
     m_loader->request(path, true);
 }
 
-bool TPreviewControl::isOpening() const
+bool PreviewControl::isOpening() const
 {
     return !m_loader->wanted().isEmpty();
 }
 
-void TPreviewControl::photoRead(const QString &path, const QImage &image, const QString &error)
+void PreviewControl::photoRead(const QString &path, const QImage &image, const QString &error)
 {
     m_opening->stop();
     if (image.isNull()) {
@@ -86,19 +86,19 @@ void TPreviewControl::photoRead(const QString &path, const QImage &image, const 
     }
 }
 
-void TPreviewControl::setZoom(double physicalZoom)
+void PreviewControl::setZoom(double physicalZoom)
 {
     m_zoomBar->setPhysicalZoom(physicalZoom);
 }
 
-void TPreviewControl::zoom(const std::function<void()> &step, bool keepsFitting)
+void PreviewControl::zoom(const std::function<void()> &step, bool keepsFitting)
 {
     m_fit = keepsFitting ? step : nullptr;
     step();
     takeZoom();
 }
 
-void TPreviewControl::takeZoom()
+void PreviewControl::takeZoom()
 {
     m_oldZoom = m_zoomBar->showZoom();
 }

@@ -8,9 +8,9 @@
 
 class QImage;
 class QTimer;
-class TImageView;
-class TPreviewLoader;
-class TZoomBar;
+class ImageView;
+class PreviewLoader;
+class ZoomBar;
 
 /**
  * The photo in the window's preview and its zoom. The selected photo is
@@ -22,11 +22,11 @@ class TZoomBar;
  * applied to it anew, any other zoom is kept as a percentage of the
  * photo's print size.
  */
-class TPreviewControl : public QObject
+class PreviewControl : public QObject
 {
     Q_OBJECT
 public:
-    TPreviewControl(TImageView *preview, TZoomBar *zoomBar, QObject *parent = nullptr);
+    PreviewControl(ImageView *preview, ZoomBar *zoomBar, QObject *parent = nullptr);
 
     /** What the preview area shows for the selected photo's file. */
     enum class Shown {
@@ -45,7 +45,7 @@ public:
     void reread(const QString &path);
     /** The selected photo is still being read. */
     bool isOpening() const;
-    TPreviewLoader *loader() const { return m_loader; }
+    PreviewLoader *loader() const { return m_loader; }
 
     /** The zoom the user chose, in percent of the photo's print size. */
     double oldZoom() const { return m_oldZoom; }
@@ -61,9 +61,9 @@ private:
     void photoRead(const QString &path, const QImage &image, const QString &error);
     void takeZoom();
 
-    TImageView *m_preview;
-    TZoomBar *m_zoomBar;
-    TPreviewLoader *m_loader;
+    ImageView *m_preview;
+    ZoomBar *m_zoomBar;
+    PreviewLoader *m_loader;
     // While it runs, the photo shown before stays; then the window says the photo is opening.
     QTimer *m_opening;
     // The user's zoom, read from the view a moment after a zoom by hand.

@@ -1,18 +1,18 @@
 #include "shell/previewloader.h"
 
-TPreviewLoader::TPreviewLoader(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader))
+PreviewLoader::PreviewLoader(Reader reader, QObject *parent) : QObject(parent), m_reader(std::move(reader))
 {
     m_pool.setMaxThreadCount(1);
     // The thread stays for the next click instead of being made anew.
     m_pool.setExpiryTimeout(-1);
 }
 
-TPreviewLoader::~TPreviewLoader()
+PreviewLoader::~PreviewLoader()
 {
     m_pool.waitForDone();
 }
 
-void TPreviewLoader::request(const QString &path, bool changed)
+void PreviewLoader::request(const QString &path, bool changed)
 {
     if (changed && m_reading)
         m_stale = true;
@@ -21,7 +21,7 @@ void TPreviewLoader::request(const QString &path, bool changed)
         startReading();
 }
 
-void TPreviewLoader::startReading()
+void PreviewLoader::startReading()
 {
     if (!m_reading) {
         m_reading = true;
@@ -38,7 +38,7 @@ void TPreviewLoader::startReading()
     });
 }
 
-void TPreviewLoader::readDone(const QString &path, const QImage &image, const QString &error)
+void PreviewLoader::readDone(const QString &path, const QImage &image, const QString &error)
 {
     // Another photo is wanted now, or this one changed while it was read.
     if (!m_wanted.isEmpty() && (path != m_wanted || m_stale)) {

@@ -14,16 +14,16 @@
  * is read next, and what was read meanwhile for a photo no longer wanted
  * is dropped, not handed over.
  */
-class TPreviewLoader : public QObject
+class PreviewLoader : public QObject
 {
     Q_OBJECT
 public:
     /** Reads one photo at full size; a null image and the reason in error when it cannot. */
     using Reader = std::function<QImage(const QString &path, QString *error)>;
 
-    explicit TPreviewLoader(Reader reader, QObject *parent = nullptr);
+    explicit PreviewLoader(Reader reader, QObject *parent = nullptr);
     /** Waits for the photo being read (its reading is bounded by the photo's memory budget). */
-    ~TPreviewLoader() override;
+    ~PreviewLoader() override;
 
     /**
      * path is the photo to show from now on; an empty path wants none.

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString InstanceFolder()
+QString instanceFolder()
 {
     // The user's runtime folder, or else the user's own cache folder: never
     // the shared temporary folder, where another user could hold the name.
@@ -32,14 +32,14 @@ QString InstanceFolder()
         return {};
     if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
         return {};
-    return AddTrailingBackslash(folder);
+    return addTrailingBackslash(folder);
 }
 
-QLockFile *AcquireSingleInstanceLock()
+QLockFile *acquireSingleInstanceLock()
 {
-    QString folder = InstanceFolder();
+    QString folder = instanceFolder();
     if (folder.isEmpty()) {
-        folder = AddTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        folder = addTrailingBackslash(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
         QDir().mkpath(folder);
     }
     auto *lock = new QLockFile(folder + QStringLiteral("Quillora.lock"));
@@ -52,17 +52,17 @@ QLockFile *AcquireSingleInstanceLock()
     return nullptr;
 }
 
-std::unique_ptr<TUser> LoadUserSettings(const QString &configFolder, const QString &earlierFolder, QString *notice)
+std::unique_ptr<User> loadUserSettings(const QString &configFolder, const QString &earlierFolder, QString *notice)
 {
     // Settings live in the user's configuration folder; a file that an
     // earlier version kept among the documents is moved there once.
-    const QString earlier = AddTrailingBackslash(earlierFolder) + QStringLiteral("UserConfig");
-    const QString current = AddTrailingBackslash(configFolder) + QStringLiteral("UserConfig");
-    const bool moved = MoveEarlierConfigFile(earlier + QStringLiteral(".xml"), current + QStringLiteral(".xml"));
+    const QString earlier = addTrailingBackslash(earlierFolder) + QStringLiteral("UserConfig");
+    const QString current = addTrailingBackslash(configFolder) + QStringLiteral("UserConfig");
+    const bool moved = moveEarlierConfigFile(earlier + QStringLiteral(".xml"), current + QStringLiteral(".xml"));
     if (!moved)
         qWarning("The settings file %s.xml could not be moved; it is used where it is.", qPrintable(earlier));
-    auto settings = std::make_unique<TUser>(moved ? current : earlier);
-    const QString aside = settings->LoadConfigsKeepingDamaged();
+    auto settings = std::make_unique<User>(moved ? current : earlier);
+    const QString aside = settings->loadConfigsKeepingDamaged();
     // The file records no open wallpaper: the program starts with none.
     settings->setApplicationName(QString());
     if (notice)
@@ -71,18 +71,18 @@ std::unique_ptr<TUser> LoadUserSettings(const QString &configFolder, const QStri
         return settings;
     qWarning("The settings file was damaged; it was kept as %s and the defaults are used.", qPrintable(aside));
     if (notice) {
-        *notice = Msg(MessageId::SettingsKeptAside,
-            { QDir::toNativeSeparators(settings->FUserConfigFilePath()), QDir::toNativeSeparators(aside) });
+        *notice = msg(MessageId::SettingsKeptAside,
+            { QDir::toNativeSeparators(settings->userConfigFilePath()), QDir::toNativeSeparators(aside) });
     }
     return settings;
 }
 
-void ApplyPackageDefaults(TUser &settings)
+void applyPackageDefaults(User &settings)
 {
-    settings.resetPackageIdentity(MakeUniqueName());
-    const QStringList notStored = settings.SaveConfigs();
+    settings.resetPackageIdentity(makeUniqueName());
+    const QStringList notStored = settings.saveConfigs();
     if (!notStored.isEmpty()) {
-        throw QuilloraError(Msg(MessageId::SettingNotStored,
-            { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(settings.FUserConfigFilePath()) }));
+        throw QuilloraError(msg(MessageId::SettingNotStored,
+            { notStored.join(QStringLiteral("\", \"")), QDir::toNativeSeparators(settings.userConfigFilePath()) }));
     }
 }

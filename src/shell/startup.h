@@ -12,16 +12,16 @@ class QLockFile;
  * made private to the user (mode 0700) and refused when another user owns
  * it. Empty when there is none such.
  */
-QString InstanceFolder();
+QString instanceFolder();
 
 /**
  * The single-instance lock "Quillora", held for the life of the process in
  * the user's runtime folder (never in the scratch folder, which is emptied
  * at start). Null when another copy holds it.
  */
-QLockFile *AcquireSingleInstanceLock();
+QLockFile *acquireSingleInstanceLock();
 
-class TUser;
+class User;
 
 /**
  * The settings object of UserConfig.xml in configFolder (the user's
@@ -30,7 +30,7 @@ class TUser;
  * file is set aside; notice (may be null) gets what tells the user which
  * file and where it was kept (empty when the file was sound).
  */
-std::unique_ptr<TUser> LoadUserSettings(const QString &configFolder, const QString &earlierFolder, QString *notice);
+std::unique_ptr<User> loadUserSettings(const QString &configFolder, const QString &earlierFolder, QString *notice);
 
 /**
  * The package identity every new wallpaper starts with, kept in settings:
@@ -38,4 +38,4 @@ std::unique_ptr<TUser> LoadUserSettings(const QString &configFolder, const QStri
  * "1.0"; the settings file is written. Raises QuilloraError when it cannot be, or
  * (with the file written) when a value could not be stored in it.
  */
-void ApplyPackageDefaults(TUser &settings);
+void applyPackageDefaults(User &settings);

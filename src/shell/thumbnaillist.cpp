@@ -37,7 +37,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return { TThumbnailList::kCellWidth, TThumbnailList::kCellHeight };
+        return { ThumbnailList::kCellWidth, ThumbnailList::kCellHeight };
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -73,9 +73,9 @@ public:
         // A photo the build would refuse carries a red "no entry" sign over
         // its top left corner: an error, apart from any hint of softness.
         if (!index.data(kRefusalRole).toString().isEmpty()) {
-            const QRect mark = TThumbnailList::refusalMarkRect(option.rect);
+            const QRect mark = ThumbnailList::refusalMarkRect(option.rect);
             painter->setPen(QPen(Qt::white, 1.5));
-            painter->setBrush(TThumbnailList::refusalColour());
+            painter->setBrush(ThumbnailList::refusalColour());
             painter->drawEllipse(mark);
             painter->setPen(Qt::NoPen);
             painter->setBrush(Qt::white);
@@ -97,19 +97,19 @@ public:
 
 } // namespace
 
-QRect TThumbnailList::refusalMarkRect(const QRect &cellRect)
+QRect ThumbnailList::refusalMarkRect(const QRect &cellRect)
 {
     return { cellRect.left() + kMargin + 6, cellRect.top() + kMargin + 6, 22, 22 };
 }
 
-QSize TThumbnailList::pictureSize()
+QSize ThumbnailList::pictureSize()
 {
     return { kCellWidth - 2 * kMargin - 8, kCellHeight - 2 * kMargin - kCaptionHeight - 6 };
 }
 
-TThumbnailList::TThumbnailList(QWidget *parent)
+ThumbnailList::ThumbnailList(QWidget *parent)
     : QListWidget(parent)
-    , m_loader(new TThumbnailLoader(pictureSize(), this))
+    , m_loader(new ThumbnailLoader(pictureSize(), this))
     , m_progressPanel(new QWidget(this))
     , m_progressBar(new QProgressBar(m_progressPanel))
     , m_stopButton(new QToolButton(m_progressPanel))
@@ -140,16 +140,16 @@ TThumbnailList::TThumbnailList(QWidget *parent)
     m_progressPanel->setObjectName(QStringLiteral("pnlThumbnails"));
     m_progressBar->setObjectName(QStringLiteral("prgThumbnails"));
     m_stopButton->setObjectName(QStringLiteral("btnStopThumbnails"));
-    m_stopButton->setText(Msg(MessageId::StopReadingThumbnails));
-    m_stopButton->setToolTip(Msg(MessageId::StopReadingThumbnails));
+    m_stopButton->setText(msg(MessageId::StopReadingThumbnails));
+    m_stopButton->setToolTip(msg(MessageId::StopReadingThumbnails));
     m_stopButton->setIcon(QIcon::fromTheme(QStringLiteral("process-stop")));
     auto *layout = new QHBoxLayout(m_progressPanel);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_progressBar, 1);
     layout->addWidget(m_stopButton);
     m_progressPanel->hide();
-    connect(m_stopButton, &QToolButton::clicked, this, &TThumbnailList::stopLoading);
-    connect(m_loader, &TThumbnailLoader::loaded, this,
+    connect(m_stopButton, &QToolButton::clicked, this, &ThumbnailList::stopLoading);
+    connect(m_loader, &ThumbnailLoader::loaded, this,
         [this](const QString &path, const QImage &picture, const QString &error, const QString &refusal) {
             if (refusal.isEmpty())
                 m_refusals.remove(path);
@@ -164,16 +164,16 @@ TThumbnailList::TThumbnailList(QWidget *parent)
                     showState(entry, path);
             }
         });
-    connect(m_loader, &TThumbnailLoader::progress, this, &TThumbnailList::showProgress);
-    connect(m_loader, &TThumbnailLoader::finished, m_progressPanel, &QWidget::hide);
-    connect(m_loader, &TThumbnailLoader::finished, this, [this] { setViewportMargins(0, 0, 0, 0); });
+    connect(m_loader, &ThumbnailLoader::progress, this, &ThumbnailList::showProgress);
+    connect(m_loader, &ThumbnailLoader::finished, m_progressPanel, &QWidget::hide);
+    connect(m_loader, &ThumbnailLoader::finished, this, [this] { setViewportMargins(0, 0, 0, 0); });
 }
 
-void TThumbnailList::showProgress(int done, int total)
+void ThumbnailList::showProgress(int done, int total)
 {
     m_progressBar->setRange(0, qMax(1, total));
     m_progressBar->setValue(done);
-    m_progressBar->setFormat(Msg(MessageId::ReadingThumbnails, { done, total }));
+    m_progressBar->setFormat(msg(MessageId::ReadingThumbnails, { done, total }));
     if (!m_progressPanel->isVisible() && m_loader->isLoading()) {
         setViewportMargins(0, 0, 0, m_progressPanel->sizeHint().height());
         placeProgress();
@@ -181,14 +181,14 @@ void TThumbnailList::showProgress(int done, int total)
     }
 }
 
-void TThumbnailList::placeProgress()
+void ThumbnailList::placeProgress()
 {
     const int height = m_progressPanel->sizeHint().height();
     const QRect area = contentsRect();
     m_progressPanel->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
 }
 
-void TThumbnailList::chooseLayout()
+void ThumbnailList::chooseLayout()
 {
     // The width judged keeps room for the scroll bar whether it shows or
     // not, so that its coming and going never switches the layout.
@@ -213,7 +213,7 @@ void TThumbnailList::chooseLayout()
     setDefaultDropAction(Qt::MoveAction);
 }
 
-void TThumbnailList::resizeEvent(QResizeEvent *event)
+void ThumbnailList::resizeEvent(QResizeEvent *event)
 {
     chooseLayout();
     QListWidget::resizeEvent(event);
@@ -221,7 +221,7 @@ void TThumbnailList::resizeEvent(QResizeEvent *event)
     loadVisibleFirst();
 }
 
-void TThumbnailList::scrollContentsBy(int dx, int dy)
+void ThumbnailList::scrollContentsBy(int dx, int dy)
 {
     QListWidget::scrollContentsBy(dx, dy);
     loadVisibleFirst();
@@ -229,13 +229,13 @@ void TThumbnailList::scrollContentsBy(int dx, int dy)
 
 // The rows are laid out again later than a scroll or a resize at times:
 // what shows is judged again once they have been.
-void TThumbnailList::updateGeometries()
+void ThumbnailList::updateGeometries()
 {
     QListWidget::updateGeometries();
     loadVisibleFirst();
 }
 
-void TThumbnailList::loadVisibleFirst()
+void ThumbnailList::loadVisibleFirst()
 {
     if (!m_loader->isLoading() || count() == 0)
         return;
@@ -258,40 +258,40 @@ void TThumbnailList::loadVisibleFirst()
     m_loader->prioritise(visible);
 }
 
-void TThumbnailList::stopLoading()
+void ThumbnailList::stopLoading()
 {
     m_loader->cancel();
 }
 
-void TThumbnailList::dragEnterEvent(QDragEnterEvent *event)
+void ThumbnailList::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->source() == this) {
         QListWidget::dragEnterEvent(event);
         event->acceptProposedAction();
-    } else if (!LocalFilesOf(event->mimeData()).isEmpty()) {
+    } else if (!localFilesOf(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     } else {
         event->ignore();
     }
 }
 
-void TThumbnailList::dragMoveEvent(QDragMoveEvent *event)
+void ThumbnailList::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->source() == this) {
         QListWidget::dragMoveEvent(event); // places the drop indicator
         event->setDropAction(Qt::MoveAction);
         event->accept();
-    } else if (!LocalFilesOf(event->mimeData()).isEmpty()) {
+    } else if (!localFilesOf(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     } else {
         event->ignore();
     }
 }
 
-void TThumbnailList::dropEvent(QDropEvent *event)
+void ThumbnailList::dropEvent(QDropEvent *event)
 {
     const bool inside = event->source() == this;
-    const QStringList files = inside ? QStringList() : LocalFilesOf(event->mimeData());
+    const QStringList files = inside ? QStringList() : localFilesOf(event->mimeData());
     const int row = dropRow(event->position().toPoint());
     stopAutoScroll();
     setState(NoState);
@@ -308,7 +308,7 @@ void TThumbnailList::dropEvent(QDropEvent *event)
     }
 }
 
-void TThumbnailList::startDrag(Qt::DropActions)
+void ThumbnailList::startDrag(Qt::DropActions)
 {
     const QModelIndexList indexes = selectedIndexes();
     if (indexes.isEmpty())
@@ -323,7 +323,7 @@ void TThumbnailList::startDrag(Qt::DropActions)
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
-int TThumbnailList::dropRow(const QPoint &pos) const
+int ThumbnailList::dropRow(const QPoint &pos) const
 {
     const QModelIndex index = indexAt(pos);
     if (index.isValid()) {
@@ -343,7 +343,7 @@ int TThumbnailList::dropRow(const QPoint &pos) const
     return count();
 }
 
-void TThumbnailList::selectOnly(int index)
+void ThumbnailList::selectOnly(int index)
 {
     m_programSelecting = true;
     clearSelection();
@@ -356,17 +356,17 @@ void TThumbnailList::selectOnly(int index)
     m_programSelecting = false;
 }
 
-void TThumbnailList::setWallpaper(TWallpaper *wallpaper)
+void ThumbnailList::setWallpaper(Wallpaper *wallpaper)
 {
     if (m_wallpaper)
         disconnect(m_wallpaper, nullptr, this, nullptr);
     m_wallpaper = wallpaper;
     if (m_wallpaper)
-        connect(m_wallpaper, &TWallpaper::photosChanged, this, &TThumbnailList::showPhotos);
+        connect(m_wallpaper, &Wallpaper::photosChanged, this, &ThumbnailList::showPhotos);
     showPhotos();
 }
 
-void TThumbnailList::showPhotos()
+void ThumbnailList::showPhotos()
 {
     // Only the photos' framing changed: the thumbnails and the selection stay.
     if (m_wallpaper && m_wallpaper->photos().imageCount() == count()) {
@@ -384,10 +384,10 @@ void TThumbnailList::showPhotos()
     clear();
     QStringList missing;
     if (m_wallpaper) {
-        const TImageInfoList &photos = m_wallpaper->photos();
+        const ImageInfoList &photos = m_wallpaper->photos();
         for (int i = 0; i < photos.imageCount(); ++i) {
             const QString &path = photos.getImage(i).resourceImage();
-            auto *thumbnail = new QListWidgetItem(FileNameWithoutExt(path));
+            auto *thumbnail = new QListWidgetItem(fileNameWithoutExt(path));
             thumbnail->setData(kPathRole, path);
             const auto picture = m_pictures.constFind(path);
             const auto failure = m_failures.constFind(path);
@@ -407,7 +407,7 @@ void TThumbnailList::showPhotos()
     loadVisibleFirst();
 }
 
-void TThumbnailList::setPicture(const QString &path, const QImage &picture)
+void ThumbnailList::setPicture(const QString &path, const QImage &picture)
 {
     m_pictures.insert(path, picture);
     m_failures.remove(path);
@@ -417,7 +417,7 @@ void TThumbnailList::setPicture(const QString &path, const QImage &picture)
     }
 }
 
-void TThumbnailList::showState(QListWidgetItem *entry, const QString &path)
+void ThumbnailList::showState(QListWidgetItem *entry, const QString &path)
 {
     // The tooltip names the photo, or says why it has no picture; a photo
     // the build would refuse says that first, with what to do.
@@ -425,14 +425,14 @@ void TThumbnailList::showState(QListWidgetItem *entry, const QString &path)
     const auto failure = m_failures.constFind(path);
     QString tip = failure != m_failures.constEnd() ? *failure : QDir::toNativeSeparators(path);
     if (!refusal.isEmpty()) {
-        tip = Msg(MessageId::BuildWouldRefuse, { refusal }) + QLatin1Char('\n')
+        tip = msg(MessageId::BuildWouldRefuse, { refusal }) + QLatin1Char('\n')
             + (failure != m_failures.constEnd() ? *failure : QDir::toNativeSeparators(path));
     }
     entry->setToolTip(tip);
     entry->setData(kRefusalRole, refusal);
 }
 
-void TThumbnailList::selectInOrder(const QList<int> &rows)
+void ThumbnailList::selectInOrder(const QList<int> &rows)
 {
     m_programSelecting = true;
     clearSelection();
@@ -451,13 +451,13 @@ void TThumbnailList::selectInOrder(const QList<int> &rows)
     m_programSelecting = false;
 }
 
-QString TThumbnailList::pathAt(int index) const
+QString ThumbnailList::pathAt(int index) const
 {
     const QListWidgetItem *entry = item(index);
     return entry ? entry->data(kPathRole).toString() : QString();
 }
 
-QStringList TThumbnailList::paths() const
+QStringList ThumbnailList::paths() const
 {
     QStringList result;
     for (int i = 0; i < count(); ++i)
@@ -465,7 +465,7 @@ QStringList TThumbnailList::paths() const
     return result;
 }
 
-QList<int> TThumbnailList::selectedIndicesInOrder() const
+QList<int> ThumbnailList::selectedIndicesInOrder() const
 {
     QList<int> indices;
     for (QListWidgetItem *entry : m_selectionOrder)
@@ -473,12 +473,12 @@ QList<int> TThumbnailList::selectedIndicesInOrder() const
     return indices;
 }
 
-int TThumbnailList::currentSelectedIndex() const
+int ThumbnailList::currentSelectedIndex() const
 {
     return m_selectionOrder.isEmpty() ? -1 : row(m_selectionOrder.last());
 }
 
-void TThumbnailList::selectAllInOrder()
+void ThumbnailList::selectAllInOrder()
 {
     m_programSelecting = true;
     clearSelection();
@@ -490,14 +490,14 @@ void TThumbnailList::selectAllInOrder()
     m_programSelecting = false;
 }
 
-void TThumbnailList::keyReleaseEvent(QKeyEvent *event)
+void ThumbnailList::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
         Q_EMIT deleteRequested();
     QListWidget::keyReleaseEvent(event);
 }
 
-void TThumbnailList::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+void ThumbnailList::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QListWidget::selectionChanged(selected, deselected);
     // Changes the program makes keep their own record of the order.

@@ -8,8 +8,8 @@
 
 class QProgressBar;
 class QToolButton;
-class TThumbnailLoader;
-class TWallpaper;
+class ThumbnailLoader;
+class Wallpaper;
 
 /**
  * A view of the wallpaper's photos: thumbnails in one column, or in a grid
@@ -22,11 +22,11 @@ class TWallpaper;
  * it.
  *
  * The rows are there at once; their pictures are read on threads of their
- * own (TThumbnailLoader, through the desktop's thumbnail cache), those on
+ * own (ThumbnailLoader, through the desktop's thumbnail cache), those on
  * screen first, and fill in as they arrive, while the list can be used as
  * always. A bar under the list shows how far that is and stops it.
  */
-class TThumbnailList : public QListWidget
+class ThumbnailList : public QListWidget
 {
     Q_OBJECT
 public:
@@ -35,10 +35,10 @@ public:
     /** The picture area of a cell: thumbnails are decoded at this size. */
     static QSize pictureSize();
 
-    explicit TThumbnailList(QWidget *parent = nullptr);
+    explicit ThumbnailList(QWidget *parent = nullptr);
 
     /** Shows this wallpaper's photos from now on. */
-    void setWallpaper(TWallpaper *wallpaper);
+    void setWallpaper(Wallpaper *wallpaper);
     /** The picture shown for the photo at path (a thumbnail, possibly null). */
     QImage picture(const QString &path) const { return m_pictures.value(path); }
     /** Shows picture for every thumbnail of the photo at path, now and after any later change. */
@@ -72,7 +72,7 @@ public:
     void selectInOrder(const QList<int> &rows);
 
     /** What reads the pictures. */
-    TThumbnailLoader *loader() const { return m_loader; }
+    ThumbnailLoader *loader() const { return m_loader; }
     /** Stops reading pictures; the rows without one stay without until the photos change. */
     void stopLoading();
 
@@ -115,7 +115,7 @@ private:
     /** Gives a thumbnail the tooltip and mark of its photo's state. */
     void showState(QListWidgetItem *entry, const QString &path);
 
-    QPointer<TWallpaper> m_wallpaper;
+    QPointer<Wallpaper> m_wallpaper;
     QList<QListWidgetItem *> m_selectionOrder;
     bool m_programSelecting = false;
     QHash<QString, QImage> m_pictures;
@@ -125,7 +125,7 @@ private:
     QHash<QString, QString> m_failures;
     /** Why the build would refuse the photos it would refuse. */
     QHash<QString, QString> m_refusals;
-    TThumbnailLoader *m_loader;
+    ThumbnailLoader *m_loader;
     QWidget *m_progressPanel;
     QProgressBar *m_progressBar;
     QToolButton *m_stopButton;

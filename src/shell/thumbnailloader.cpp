@@ -5,16 +5,16 @@
 #include <QMutexLocker>
 #include <QThread>
 
-TThumbnailLoader::TThumbnailLoader(const QSize &box, QObject *parent) : QObject(parent), m_box(box)
+ThumbnailLoader::ThumbnailLoader(const QSize &box, QObject *parent) : QObject(parent), m_box(box)
 {
     // Threads of their own: Qt's painter fills large areas on the global
     // pool, so thumbnails read there would hold up the window's repaints.
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-    m_reader = [this](const QString &path, QString *error) { return ReadCachedThumbnail(m_cache, path, m_box, error); };
-    m_checker = &TPhotoPublish::conversionProblem;
+    m_reader = [this](const QString &path, QString *error) { return readCachedThumbnail(m_cache, path, m_box, error); };
+    m_checker = &PhotoPublish::conversionProblem;
 }
 
-TThumbnailLoader::~TThumbnailLoader()
+ThumbnailLoader::~ThumbnailLoader()
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -23,7 +23,7 @@ TThumbnailLoader::~TThumbnailLoader()
     m_pool.waitForDone();
 }
 
-void TThumbnailLoader::setQueue(const QStringList &paths)
+void ThumbnailLoader::setQueue(const QStringList &paths)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -47,7 +47,7 @@ void TThumbnailLoader::setQueue(const QStringList &paths)
     finishWhenIdle();
 }
 
-void TThumbnailLoader::prioritise(const QStringList &paths)
+void ThumbnailLoader::prioritise(const QStringList &paths)
 {
     QMutexLocker lock(&m_mutex);
     QStringList first;
@@ -58,7 +58,7 @@ void TThumbnailLoader::prioritise(const QStringList &paths)
     m_queue = first + m_queue;
 }
 
-void TThumbnailLoader::cancel()
+void ThumbnailLoader::cancel()
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -71,25 +71,25 @@ void TThumbnailLoader::cancel()
     finishWhenIdle();
 }
 
-QStringList TThumbnailLoader::waiting() const
+QStringList ThumbnailLoader::waiting() const
 {
     QMutexLocker lock(&m_mutex);
     return m_queue;
 }
 
-bool TThumbnailLoader::isLoading() const
+bool ThumbnailLoader::isLoading() const
 {
     QMutexLocker lock(&m_mutex);
     return !m_queue.isEmpty() || !m_reading.isEmpty();
 }
 
-int TThumbnailLoader::total() const
+int ThumbnailLoader::total() const
 {
     QMutexLocker lock(&m_mutex);
     return m_done + int(m_queue.size() + m_reading.size());
 }
 
-void TThumbnailLoader::setYielding(bool yielding)
+void ThumbnailLoader::setYielding(bool yielding)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -99,12 +99,12 @@ void TThumbnailLoader::setYielding(bool yielding)
         startWorkers();
 }
 
-int TThumbnailLoader::allowedWorkers() const
+int ThumbnailLoader::allowedWorkers() const
 {
     return m_yielding ? qMax(1, m_pool.maxThreadCount() - 1) : m_pool.maxThreadCount();
 }
 
-void TThumbnailLoader::startWorkers()
+void ThumbnailLoader::startWorkers()
 {
     QMutexLocker lock(&m_mutex);
     while (m_workers < allowedWorkers() && m_workers < m_queue.size()) {
@@ -113,7 +113,7 @@ void TThumbnailLoader::startWorkers()
     }
 }
 
-void TThumbnailLoader::work()
+void ThumbnailLoader::work()
 {
     for (;;) {
         QString path;
@@ -138,7 +138,7 @@ void TThumbnailLoader::work()
     }
 }
 
-void TThumbnailLoader::deliver(const QString &path, const QImage &picture, const QString &error, const QString &refusal)
+void ThumbnailLoader::deliver(const QString &path, const QImage &picture, const QString &error, const QString &refusal)
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -150,7 +150,7 @@ void TThumbnailLoader::deliver(const QString &path, const QImage &picture, const
     finishWhenIdle();
 }
 
-void TThumbnailLoader::finishWhenIdle()
+void ThumbnailLoader::finishWhenIdle()
 {
     if (!m_active || isLoading())
         return;

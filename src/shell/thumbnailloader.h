@@ -22,7 +22,7 @@
  * comes the build's judgement of the photo, so that a photo the build
  * would refuse is known as soon as its thumbnail is.
  */
-class TThumbnailLoader : public QObject
+class ThumbnailLoader : public QObject
 {
     Q_OBJECT
 public:
@@ -32,9 +32,9 @@ public:
     using Checker = std::function<QString(const QString &path)>;
 
     /** Thumbnails fit box. */
-    explicit TThumbnailLoader(const QSize &box, QObject *parent = nullptr);
+    explicit ThumbnailLoader(const QSize &box, QObject *parent = nullptr);
     /** Drops what waits and waits for the photos being read. */
-    ~TThumbnailLoader() override;
+    ~ThumbnailLoader() override;
 
     /**
      * From now on these photos, in this order, are the ones to read: those

@@ -22,7 +22,7 @@ constexpr int kPathRole = Qt::UserRole + 1;
 
 } // namespace
 
-TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
+WelcomePanel::WelcomePanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlWelcome"));
     setProperty("languageFile", QStringLiteral("uWelcomePanel.lng"));
@@ -31,56 +31,57 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
     colours.setColor(QPalette::Window, Qt::white);
     setPalette(colours);
 
-    lblWelcomeTitle = new QLabel(this);
-    lblWelcomeTitle->setObjectName(QStringLiteral("lblWelcomeTitle"));
-    lblWelcomeTitle->setAlignment(Qt::AlignCenter);
-    lblWelcomeTitle->setWordWrap(true);
-    QFont titleFont = lblWelcomeTitle->font();
+    m_welcomeTitleLabel = new QLabel(this);
+    m_welcomeTitleLabel->setObjectName(QStringLiteral("lblWelcomeTitle"));
+    m_welcomeTitleLabel->setAlignment(Qt::AlignCenter);
+    m_welcomeTitleLabel->setWordWrap(true);
+    QFont titleFont = m_welcomeTitleLabel->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
     titleFont.setBold(true);
-    lblWelcomeTitle->setFont(titleFont);
+    m_welcomeTitleLabel->setFont(titleFont);
 
-    lblWelcomeText = new QLabel(this);
-    lblWelcomeText->setObjectName(QStringLiteral("lblWelcomeText"));
-    lblWelcomeText->setAlignment(Qt::AlignCenter);
-    lblWelcomeText->setWordWrap(true);
-    lblWelcomeText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_welcomeTextLabel = new QLabel(this);
+    m_welcomeTextLabel->setObjectName(QStringLiteral("lblWelcomeText"));
+    m_welcomeTextLabel->setAlignment(Qt::AlignCenter);
+    m_welcomeTextLabel->setWordWrap(true);
+    m_welcomeTextLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A wrapped label given only an alignment is laid out too narrow: it gets its width.
-    lblWelcomeText->setFixedWidth(520);
+    m_welcomeTextLabel->setFixedWidth(520);
 
-    lblThumbnail = new QLabel(this);
-    lblThumbnail->setObjectName(QStringLiteral("lblThumbnail"));
-    lblThumbnail->setAlignment(Qt::AlignCenter);
-    lblThumbnail->hide();
+    m_thumbnailLabel = new QLabel(this);
+    m_thumbnailLabel->setObjectName(QStringLiteral("lblThumbnail"));
+    m_thumbnailLabel->setAlignment(Qt::AlignCenter);
+    m_thumbnailLabel->hide();
 
-    pnlWelcomeButtons = new QWidget(this);
-    pnlWelcomeButtons->setObjectName(QStringLiteral("pnlWelcomeButtons"));
-    m_buttonLayout = new QHBoxLayout(pnlWelcomeButtons);
+    m_welcomeButtonsPanel = new QWidget(this);
+    m_welcomeButtonsPanel->setObjectName(QStringLiteral("pnlWelcomeButtons"));
+    m_buttonLayout = new QHBoxLayout(m_welcomeButtonsPanel);
     m_buttonLayout->setContentsMargins(0, 0, 0, 0);
     m_buttonLayout->setSpacing(16);
 
-    lblDropHint = new QLabel(this);
-    lblDropHint->setObjectName(QStringLiteral("lblDropHint"));
-    lblDropHint->setAlignment(Qt::AlignCenter);
-    lblDropHint->setWordWrap(true);
-    lblDropHint->setMinimumSize(360, 110);
-    lblDropHint->setStyleSheet(QStringLiteral("QLabel#lblDropHint { border: 2px dashed #8aa0c0; border-radius: 12px;"
-                                              " color: #50607a; padding: 16px; background: #f6f9fd; }"));
+    m_dropHintLabel = new QLabel(this);
+    m_dropHintLabel->setObjectName(QStringLiteral("lblDropHint"));
+    m_dropHintLabel->setAlignment(Qt::AlignCenter);
+    m_dropHintLabel->setWordWrap(true);
+    m_dropHintLabel->setMinimumSize(360, 110);
+    m_dropHintLabel->setStyleSheet(
+        QStringLiteral("QLabel#lblDropHint { border: 2px dashed #8aa0c0; border-radius: 12px;"
+                       " color: #50607a; padding: 16px; background: #f6f9fd; }"));
 
     // The recent wallpapers: a click opens one; a missing one is marked,
     // and can be taken off the list by its menu or all at once.
-    pnlRecent = new QWidget(this);
-    pnlRecent->setObjectName(QStringLiteral("pnlRecent"));
-    auto *recentTitle = new QLabel(Msg(MessageId::RecentWallpapersTitle), pnlRecent);
+    m_recentPanel = new QWidget(this);
+    m_recentPanel->setObjectName(QStringLiteral("pnlRecent"));
+    auto *recentTitle = new QLabel(msg(MessageId::RecentWallpapersTitle), m_recentPanel);
     recentTitle->setObjectName(QStringLiteral("lblRecentTitle"));
     QFont recentFont = recentTitle->font();
     recentFont.setBold(true);
     recentTitle->setFont(recentFont);
-    lstRecent = new QListWidget(pnlRecent);
-    lstRecent->setObjectName(QStringLiteral("lstRecent"));
-    lstRecent->setFixedWidth(520);
-    lstRecent->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstRecent->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_recentList = new QListWidget(m_recentPanel);
+    m_recentList->setObjectName(QStringLiteral("lstRecent"));
+    m_recentList->setFixedWidth(520);
+    m_recentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_recentList->setContextMenuPolicy(Qt::CustomContextMenu);
     // A click or Enter chooses; handled once the list's own event is over
     // (opening refills the list), and once when a click also activates.
     auto choose = [this](QListWidgetItem *item) {
@@ -96,78 +97,78 @@ TWelcomePanel::TWelcomePanel(QWidget *parent) : QWidget(parent)
             },
             Qt::QueuedConnection);
     };
-    connect(lstRecent, &QListWidget::itemActivated, this, choose);
-    connect(lstRecent, &QListWidget::itemClicked, this, choose);
-    connect(lstRecent, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QListWidgetItem *item = lstRecent->itemAt(pos);
+    connect(m_recentList, &QListWidget::itemActivated, this, choose);
+    connect(m_recentList, &QListWidget::itemClicked, this, choose);
+    connect(m_recentList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QListWidgetItem *item = m_recentList->itemAt(pos);
         if (!item)
             return;
         QMenu menu(this);
         const QString path = item->data(kPathRole).toString();
-        connect(menu.addAction(Msg(MessageId::RecentForget)), &QAction::triggered, this,
+        connect(menu.addAction(msg(MessageId::RecentForget)), &QAction::triggered, this,
             [this, path] { Q_EMIT forgetRecentRequested(path); });
-        menu.exec(lstRecent->viewport()->mapToGlobal(pos));
+        menu.exec(m_recentList->viewport()->mapToGlobal(pos));
     });
-    btnForgetMissing = new QToolButton(pnlRecent);
-    btnForgetMissing->setObjectName(QStringLiteral("btnForgetMissing"));
-    btnForgetMissing->setText(Msg(MessageId::RecentForgetMissing));
-    btnForgetMissing->setAutoRaise(true);
-    connect(btnForgetMissing, &QToolButton::clicked, this, [this] { Q_EMIT forgetRecentRequested(QString()); });
-    auto *recentLayout = new QVBoxLayout(pnlRecent);
+    m_forgetMissingButton = new QToolButton(m_recentPanel);
+    m_forgetMissingButton->setObjectName(QStringLiteral("btnForgetMissing"));
+    m_forgetMissingButton->setText(msg(MessageId::RecentForgetMissing));
+    m_forgetMissingButton->setAutoRaise(true);
+    connect(m_forgetMissingButton, &QToolButton::clicked, this, [this] { Q_EMIT forgetRecentRequested(QString()); });
+    auto *recentLayout = new QVBoxLayout(m_recentPanel);
     recentLayout->setContentsMargins(0, 0, 0, 0);
     recentLayout->addWidget(recentTitle);
-    recentLayout->addWidget(lstRecent);
-    recentLayout->addWidget(btnForgetMissing, 0, Qt::AlignRight);
+    recentLayout->addWidget(m_recentList);
+    recentLayout->addWidget(m_forgetMissingButton, 0, Qt::AlignRight);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(18);
     layout->addStretch(2);
-    layout->addWidget(lblThumbnail, 0, Qt::AlignHCenter);
-    layout->addWidget(lblWelcomeTitle);
-    layout->addWidget(lblWelcomeText, 0, Qt::AlignHCenter);
-    layout->addWidget(pnlWelcomeButtons, 0, Qt::AlignHCenter);
-    layout->addWidget(pnlRecent, 0, Qt::AlignHCenter);
+    layout->addWidget(m_thumbnailLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_welcomeTitleLabel);
+    layout->addWidget(m_welcomeTextLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_welcomeButtonsPanel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_recentPanel, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    layout->addWidget(lblDropHint, 0, Qt::AlignHCenter);
+    layout->addWidget(m_dropHintLabel, 0, Qt::AlignHCenter);
     layout->addStretch(3);
 
-    TranslateForm(this);
+    translateForm(this);
     showMode(NoWallpaper);
 }
 
-void TWelcomePanel::setStartActions(const QList<QAction *> &actions)
+void WelcomePanel::setStartActions(const QList<QAction *> &actions)
 {
     m_startActions = actions;
     showMode(m_mode);
 }
 
-void TWelcomePanel::setAddActions(const QList<QAction *> &actions)
+void WelcomePanel::setAddActions(const QList<QAction *> &actions)
 {
     m_addActions = actions;
     showMode(m_mode);
 }
 
-void TWelcomePanel::setMissingActions(const QList<QAction *> &actions)
+void WelcomePanel::setMissingActions(const QList<QAction *> &actions)
 {
     m_missingActions = actions;
     showMode(m_mode);
 }
 
-void TWelcomePanel::setRecentWallpapers(const QStringList &paths)
+void WelcomePanel::setRecentWallpapers(const QStringList &paths)
 {
     m_recent = paths;
     showRecent();
 }
 
-void TWelcomePanel::showRecent()
+void WelcomePanel::showRecent()
 {
-    lstRecent->clear();
+    m_recentList->clear();
     bool missing = false;
     for (const QString &path : qAsConst(m_recent)) {
         const QString name = QFileInfo(path).completeBaseName();
         const bool gone = !QFileInfo(path).isFile();
-        auto *item = new QListWidgetItem(gone ? Msg(MessageId::RecentWallpaperMissing, { name }) : name, lstRecent);
+        auto *item = new QListWidgetItem(gone ? msg(MessageId::RecentWallpaperMissing, { name }) : name, m_recentList);
         item->setData(kPathRole, path);
         item->setToolTip(QDir::toNativeSeparators(path));
         if (gone) {
@@ -179,13 +180,13 @@ void TWelcomePanel::showRecent()
         }
     }
     // As many rows as there are entries, so the list never scrolls.
-    const int rows = qMax(1, lstRecent->count());
-    lstRecent->setFixedHeight(rows * qMax(lstRecent->sizeHintForRow(0), 18) + 2 * lstRecent->frameWidth() + 4);
-    btnForgetMissing->setVisible(missing);
-    pnlRecent->setVisible(m_mode == NoWallpaper && !m_recent.isEmpty());
+    const int rows = qMax(1, m_recentList->count());
+    m_recentList->setFixedHeight(rows * qMax(m_recentList->sizeHintForRow(0), 18) + 2 * m_recentList->frameWidth() + 4);
+    m_forgetMissingButton->setVisible(missing);
+    m_recentPanel->setVisible(m_mode == NoWallpaper && !m_recent.isEmpty());
 }
 
-void TWelcomePanel::setButtons(const QList<QAction *> &actions)
+void WelcomePanel::setButtons(const QList<QAction *> &actions)
 {
     // The buttons stay while they are the same: one of them may be the
     // button whose click is being handled right now.
@@ -200,7 +201,7 @@ void TWelcomePanel::setButtons(const QList<QAction *> &actions)
         delete entry;
     }
     for (QAction *action : actions) {
-        auto *button = new QToolButton(pnlWelcomeButtons);
+        auto *button = new QToolButton(m_welcomeButtonsPanel);
         button->setObjectName(QStringLiteral("btnWelcome") + action->objectName().mid(3));
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -217,58 +218,58 @@ void TWelcomePanel::setButtons(const QList<QAction *> &actions)
         }
         m_buttonLayout->addWidget(button);
     }
-    pnlWelcomeButtons->setVisible(!actions.isEmpty());
+    m_welcomeButtonsPanel->setVisible(!actions.isEmpty());
 }
 
-void TWelcomePanel::showMode(Mode mode, const QString &name, const QString &detail)
+void WelcomePanel::showMode(Mode mode, const QString &name, const QString &detail)
 {
     m_mode = mode;
     switch (mode) {
     case NoWallpaper:
-        lblWelcomeTitle->setText(m_titleNoWallpaper);
-        lblWelcomeText->setText(m_textNoWallpaper);
+        m_welcomeTitleLabel->setText(m_titleNoWallpaper);
+        m_welcomeTextLabel->setText(m_textNoWallpaper);
         setButtons(m_startActions);
         break;
     case EmptyWallpaper:
-        lblWelcomeTitle->setText(name);
-        lblWelcomeText->setText(m_textEmptyWallpaper);
+        m_welcomeTitleLabel->setText(name);
+        m_welcomeTextLabel->setText(m_textEmptyWallpaper);
         setButtons(m_addActions);
         break;
     case NothingSelected:
-        lblWelcomeTitle->setText(name);
-        lblWelcomeText->setText(m_textNothingSelected);
+        m_welcomeTitleLabel->setText(name);
+        m_welcomeTextLabel->setText(m_textNothingSelected);
         setButtons({});
         break;
     case PhotoMissing:
-        lblWelcomeTitle->setText(name);
-        lblWelcomeText->setText(Msg(MessageId::PhotoFileMissing, { detail }));
+        m_welcomeTitleLabel->setText(name);
+        m_welcomeTextLabel->setText(msg(MessageId::PhotoFileMissing, { detail }));
         setButtons(m_missingActions);
         break;
     case PhotoUnreadable:
         // detail: the reader's own words, naming the file.
-        lblWelcomeTitle->setText(name);
-        lblWelcomeText->setText(detail);
+        m_welcomeTitleLabel->setText(name);
+        m_welcomeTextLabel->setText(detail);
         setButtons(m_missingActions);
         break;
     case PhotoOpening:
-        lblWelcomeTitle->setText(name);
-        lblWelcomeText->setText(Msg(MessageId::PhotoOpening));
+        m_welcomeTitleLabel->setText(name);
+        m_welcomeTextLabel->setText(msg(MessageId::PhotoOpening));
         setButtons({});
         break;
     }
     if (mode != PhotoOpening) {
-        lblThumbnail->clear();
-        lblThumbnail->hide();
+        m_thumbnailLabel->clear();
+        m_thumbnailLabel->hide();
     }
-    lblWelcomeText->setMinimumHeight(lblWelcomeText->heightForWidth(lblWelcomeText->width()));
-    lblDropHint->setText(m_dropHint);
-    lblDropHint->setVisible(mode != PhotoMissing && mode != PhotoUnreadable && mode != PhotoOpening);
+    m_welcomeTextLabel->setMinimumHeight(m_welcomeTextLabel->heightForWidth(m_welcomeTextLabel->width()));
+    m_dropHintLabel->setText(m_dropHint);
+    m_dropHintLabel->setVisible(mode != PhotoMissing && mode != PhotoUnreadable && mode != PhotoOpening);
     showRecent();
 }
 
-void TWelcomePanel::showOpening(const QString &name, const QImage &thumbnail)
+void WelcomePanel::showOpening(const QString &name, const QImage &thumbnail)
 {
     showMode(PhotoOpening, name);
-    lblThumbnail->setPixmap(QPixmap::fromImage(thumbnail));
-    lblThumbnail->setVisible(!thumbnail.isNull());
+    m_thumbnailLabel->setPixmap(QPixmap::fromImage(thumbnail));
+    m_thumbnailLabel->setVisible(!thumbnail.isNull());
 }

@@ -17,7 +17,7 @@ class QToolButton;
  * Photos and folders can be dropped anywhere on the window meanwhile. Its
  * texts come from its language file.
  */
-class TWelcomePanel : public QWidget
+class WelcomePanel : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString titleNoWallpaper MEMBER m_titleNoWallpaper)
@@ -28,7 +28,7 @@ class TWelcomePanel : public QWidget
 public:
     enum Mode { NoWallpaper, EmptyWallpaper, NothingSelected, PhotoMissing, PhotoUnreadable, PhotoOpening };
 
-    explicit TWelcomePanel(QWidget *parent = nullptr);
+    explicit WelcomePanel(QWidget *parent = nullptr);
 
     /** The commands offered with no wallpaper open (new, load, import). */
     void setStartActions(const QList<QAction *> &actions);
@@ -70,15 +70,15 @@ private:
     QString m_textNothingSelected;
     QString m_dropHint;
 
-    QLabel *lblWelcomeTitle = nullptr;
-    QLabel *lblWelcomeText = nullptr;
-    QWidget *pnlWelcomeButtons = nullptr;
+    QLabel *m_welcomeTitleLabel = nullptr;
+    QLabel *m_welcomeTextLabel = nullptr;
+    QWidget *m_welcomeButtonsPanel = nullptr;
     QHBoxLayout *m_buttonLayout = nullptr;
-    QLabel *lblDropHint = nullptr;
-    QLabel *lblThumbnail = nullptr;
-    QWidget *pnlRecent = nullptr;
-    QListWidget *lstRecent = nullptr;
-    QToolButton *btnForgetMissing = nullptr;
+    QLabel *m_dropHintLabel = nullptr;
+    QLabel *m_thumbnailLabel = nullptr;
+    QWidget *m_recentPanel = nullptr;
+    QListWidget *m_recentList = nullptr;
+    QToolButton *m_forgetMissingButton = nullptr;
     QStringList m_recent;
     bool m_choosing = false;
 };

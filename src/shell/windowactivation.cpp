@@ -80,7 +80,7 @@ bool activateOnX11(QWidget *window, const QByteArray &startupId)
         }
         sn_display_unref(display);
     }
-    const quint32 time = StartupIdTime(startupId);
+    const quint32 time = startupIdTime(startupId);
     if (time != 0) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
@@ -100,9 +100,9 @@ bool activateOnX11(QWidget *window, const QByteArray &startupId)
 
 } // namespace
 
-TActivationToken TActivationToken::fromEnvironment()
+ActivationToken ActivationToken::fromEnvironment()
 {
-    TActivationToken token;
+    ActivationToken token;
     const QByteArray wayland = qgetenv(kWaylandVariable);
     const QByteArray x11 = qgetenv(kX11Variable);
     if (isWellFormed(wayland))
@@ -112,7 +112,7 @@ TActivationToken TActivationToken::fromEnvironment()
     return token;
 }
 
-bool TActivationToken::isWellFormed(const QByteArray &value)
+bool ActivationToken::isWellFormed(const QByteArray &value)
 {
     if (value.isEmpty() || value.size() > kMaxBytes)
         return false;
@@ -123,7 +123,7 @@ bool TActivationToken::isWellFormed(const QByteArray &value)
     return true;
 }
 
-quint32 StartupIdTime(const QByteArray &startupId)
+quint32 startupIdTime(const QByteArray &startupId)
 {
     const qsizetype at = startupId.lastIndexOf("_TIME");
     if (at < 0)
@@ -137,7 +137,7 @@ quint32 StartupIdTime(const QByteArray &startupId)
     return quint32(time);
 }
 
-void ActivateWindow(QWidget *window, const TActivationToken &token)
+void activateWindow(QWidget *window, const ActivationToken &token)
 {
     // A window not shown (yet) has nothing to bring forward.
     if (!window->isVisible())

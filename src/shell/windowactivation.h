@@ -12,32 +12,32 @@ class QWidget;
  * user's action. A later start passes its own on to the running window,
  * which the desktop would otherwise keep from stealing the focus.
  */
-struct TActivationToken
+struct ActivationToken
 {
     QByteArray wayland;
     QByteArray x11;
 
     bool isEmpty() const { return wayland.isEmpty() && x11.isEmpty(); }
-    bool operator==(const TActivationToken &other) const { return wayland == other.wayland && x11 == other.x11; }
+    bool operator==(const ActivationToken &other) const { return wayland == other.wayland && x11 == other.x11; }
 
     /**
      * This process's own, from its environment. Read before the
      * application object exists: Qt's X11 connection takes the start-up id
      * out of the environment as it opens.
      */
-    static TActivationToken fromEnvironment();
+    static ActivationToken fromEnvironment();
     /** True for a value a desktop could have made: printable ASCII, of at most kMaxBytes. */
     static bool isWellFormed(const QByteArray &value);
     static constexpr int kMaxBytes = 1024;
 };
-Q_DECLARE_METATYPE(TActivationToken)
+Q_DECLARE_METATYPE(ActivationToken)
 
 /**
  * The time of the user's action that a start-up id records ("..._TIME123"),
  * as X11 window managers compare it with the last action in another window;
  * 0 when the id records none.
  */
-quint32 StartupIdTime(const QByteArray &startupId);
+quint32 startupIdTime(const QByteArray &startupId);
 
 /**
  * Brings window to the front, out of the minimised state, and asks for the
@@ -49,4 +49,4 @@ quint32 StartupIdTime(const QByteArray &startupId);
  * (the busy pointer) is ended. Without a token the window asks as it would
  * anyway.
  */
-void ActivateWindow(QWidget *window, const TActivationToken &token);
+void activateWindow(QWidget *window, const ActivationToken &token);

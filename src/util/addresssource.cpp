@@ -6,7 +6,7 @@
 
 #include <array>
 
-bool IsPrivateLanAddress(const QHostAddress &address)
+bool isPrivateLanAddress(const QHostAddress &address)
 {
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
         return false;
@@ -24,7 +24,7 @@ bool IsPrivateLanAddress(const QHostAddress &address)
 
 bool AddressSource::mayListenOn(const QHostAddress &address, bool loopbackInterface) const
 {
-    return !loopbackInterface && IsPrivateLanAddress(address);
+    return !loopbackInterface && isPrivateLanAddress(address);
 }
 
 QList<InterfaceAddress> SystemAddressSource::addresses() const

@@ -19,7 +19,7 @@ struct InterfaceAddress
 };
 
 /** True for the private IPv4 ranges of a home or office network (10/8, 172.16/12, 192.168/16). */
-bool IsPrivateLanAddress(const QHostAddress &address);
+bool isPrivateLanAddress(const QHostAddress &address);
 
 /**
  * Where the program learns this machine's network addresses and which

@@ -5,4 +5,4 @@
 #include <functional>
 
 /** A callback taking one text: build progress lines, install output. May be unset. */
-using TGetStrProc = std::function<void(const QString &)>;
+using TextCallback = std::function<void(const QString &)>;

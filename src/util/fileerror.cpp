@@ -62,14 +62,14 @@ QString fileSizeLimitReason()
 {
     rlimit limit{};
     const bool known = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    return Msg(
+    return msg(
         MessageId::FileSizeLimitReached, { known ? QString::number(quint64(limit.rlim_cur)) : QStringLiteral("?") });
 }
 
 QString bestReason(const QString &path, const QStringList &reasons, int savedErrno)
 {
     if (savedErrno == ENOSPC || savedErrno == EDQUOT)
-        return Msg(MessageId::DiskFull);
+        return msg(MessageId::DiskFull);
     if (savedErrno == EFBIG)
         return fileSizeLimitReason();
     for (const QString &reason : reasons) {
@@ -78,16 +78,16 @@ QString bestReason(const QString &path, const QStringList &reasons, int savedErr
     }
     for (const QString &reason : reasons) {
         if (namesFullDisk(reason))
-            return Msg(MessageId::DiskFull);
+            return msg(MessageId::DiskFull);
     }
     for (const QString &reason : reasons) {
-        if (!IsUnknownReason(reason))
+        if (!isUnknownReason(reason))
             return reason;
     }
     if (savedErrno != 0)
         return systemReason(savedErrno);
     if (diskNearlyFull(path))
-        return Msg(MessageId::DiskFull);
+        return msg(MessageId::DiskFull);
     // A write that failed for no stated reason (a buffered one: the
     // system's error number is gone by then) in a session with a file-size
     // limit: the limit is what it met.
@@ -98,7 +98,7 @@ QString bestReason(const QString &path, const QStringList &reasons, int savedErr
 
 } // namespace
 
-QString NameFileSizeLimit(const QString &text)
+QString nameFileSizeLimit(const QString &text)
 {
     if (!text.contains(systemReason(EFBIG), Qt::CaseInsensitive))
         return text;
@@ -110,39 +110,39 @@ void ignoreFileSizeSignal()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool IsUnknownReason(const QString &reason)
+bool isUnknownReason(const QString &reason)
 {
     static const QString unknown = QFile().errorString();
     return reason.trimmed().isEmpty() || reason == unknown || reason == QLatin1String("Unknown error");
 }
 
-QString WriteFailureReason(const QFileDevice &file, const QString &otherReason, int savedErrno)
+QString writeFailureReason(const QFileDevice &file, const QString &otherReason, int savedErrno)
 {
     return bestReason(file.fileName(), { otherReason, file.errorString() }, savedErrno);
 }
 
-QString PathFailureReason(const QString &path, int savedErrno)
+QString pathFailureReason(const QString &path, int savedErrno)
 {
     return bestReason(path, {}, savedErrno);
 }
 
-QString FolderWriteProblem(const QString &folder)
+QString folderWriteProblem(const QString &folder)
 {
     errno = 0;
     if (!QDir().mkpath(folder)) {
         const int number = errno;
-        return PathFailureReason(folder, number != 0 ? number : EACCES);
+        return pathFailureReason(folder, number != 0 ? number : EACCES);
     }
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".quillora-probe-XXXXXX")));
     if (!probe.open())
-        return WriteFailureReason(probe);
+        return writeFailureReason(probe);
     // A folder with room for no more than the name of a file is full.
     if (probe.write(QByteArray(4096, '\0')) != 4096 || !probe.flush())
-        return WriteFailureReason(probe, QString(), ENOSPC);
+        return writeFailureReason(probe, QString(), ENOSPC);
     return QString();
 }
 
-bool CommitSaveFile(QSaveFile &file)
+bool commitSaveFile(QSaveFile &file)
 {
     if (!file.flush())
         return false; // the temporary file goes with the object

@@ -13,17 +13,17 @@ class QSaveFile;
  * the error number savedErrno (0: none). Never "Unknown error" while
  * something better is known.
  */
-QString WriteFailureReason(const QFileDevice &file, const QString &otherReason = QString(), int savedErrno = 0);
+QString writeFailureReason(const QFileDevice &file, const QString &otherReason = QString(), int savedErrno = 0);
 
 /** The same for a path that is not open as a file: a failed copy or folder creation. */
-QString PathFailureReason(const QString &path, int savedErrno = 0);
+QString pathFailureReason(const QString &path, int savedErrno = 0);
 
 /**
  * Makes folder (and its parents) when missing and checks that a file can be
  * written in it. Empty when it can; else the reason (the system's, or
  * "the disk is full").
  */
-QString FolderWriteProblem(const QString &folder);
+QString folderWriteProblem(const QString &folder);
 
 /**
  * Has a write beyond this session's file-size limit (`ulimit -f`) fail with
@@ -38,10 +38,10 @@ void ignoreFileSizeSignal();
  * file-size limit named after it where text says that a file grew too
  * large (the system's EFBIG); text as it is otherwise.
  */
-QString NameFileSizeLimit(const QString &text);
+QString nameFileSizeLimit(const QString &text);
 
 /** True for a reason that says nothing ("Unknown error", empty). */
-bool IsUnknownReason(const QString &reason);
+bool isUnknownReason(const QString &reason);
 
 /**
  * Commits file only when everything written reached the disk: the buffered
@@ -49,4 +49,4 @@ bool IsUnknownReason(const QString &reason);
  * success and puts a cut-off file in place of the old one. False leaves the
  * old file as it was; the reason stays in the file's error.
  */
-bool CommitSaveFile(QSaveFile &file);
+bool commitSaveFile(QSaveFile &file);

@@ -60,7 +60,7 @@ QByteArray formatOfBrand(const QByteArray &head)
 
 } // namespace
 
-THeifHandler::~THeifHandler()
+HeifHandler::~HeifHandler()
 {
     if (m_primary)
         heif_image_handle_release(m_primary);
@@ -68,7 +68,7 @@ THeifHandler::~THeifHandler()
         heif_context_free(m_context);
 }
 
-bool THeifHandler::canRead(QIODevice *device)
+bool HeifHandler::canRead(QIODevice *device)
 {
     if (!device)
         return false;
@@ -80,7 +80,7 @@ bool THeifHandler::canRead(QIODevice *device)
     return kind == heif_filetype_yes_supported;
 }
 
-bool THeifHandler::canRead() const
+bool HeifHandler::canRead() const
 {
     // Once the container is read, the device has moved past its start.
     if (m_parsed != 0) {
@@ -94,7 +94,7 @@ bool THeifHandler::canRead() const
     return true;
 }
 
-qint64 THeifHandler::decoderBytes(const QSize &size, int bits, double chroma, bool alpha, bool tiled)
+qint64 HeifHandler::decoderBytes(const QSize &size, int bits, double chroma, bool alpha, bool tiled)
 {
     if (!size.isValid())
         return 0;
@@ -108,7 +108,7 @@ qint64 THeifHandler::decoderBytes(const QSize &size, int bits, double chroma, bo
     return qint64(factor * double(size.width()) * size.height() * sample * planes);
 }
 
-bool THeifHandler::hasGrid(const QByteArray &file)
+bool HeifHandler::hasGrid(const QByteArray &file)
 {
     // The item information entries (version 2: a 16-bit item number, 3: a
     // 32-bit one) name each item's type.
@@ -121,7 +121,7 @@ bool THeifHandler::hasGrid(const QByteArray &file)
     return false;
 }
 
-double THeifHandler::chromaShareOf(const QByteArray &file)
+double HeifHandler::chromaShareOf(const QByteArray &file)
 {
     // The coding configurations of the file's pictures say how their chroma
     // is sampled (in the meta box, where libheif finds them too); the
@@ -144,7 +144,7 @@ double THeifHandler::chromaShareOf(const QByteArray &file)
     return share < 0 ? 1 : share;
 }
 
-bool THeifHandler::parse() const
+bool HeifHandler::parse() const
 {
     if (m_parsed != 0)
         return m_parsed > 0;
@@ -193,7 +193,7 @@ bool THeifHandler::parse() const
     return true;
 }
 
-QList<QSize> THeifHandler::thumbnailSizes(const QString &text)
+QList<QSize> HeifHandler::thumbnailSizes(const QString &text)
 {
     QList<QSize> sizes;
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -207,7 +207,7 @@ QList<QSize> THeifHandler::thumbnailSizes(const QString &text)
     return sizes;
 }
 
-int THeifHandler::thumbnailFor(const QSize &primary, const QList<QSize> &thumbnails, const QSize &scaled)
+int HeifHandler::thumbnailFor(const QSize &primary, const QList<QSize> &thumbnails, const QSize &scaled)
 {
     if (!scaled.isValid() || scaled.isEmpty()
         || (scaled.width() >= primary.width() && scaled.height() >= primary.height()))
@@ -237,7 +237,7 @@ int THeifHandler::thumbnailFor(const QSize &primary, const QList<QSize> &thumbna
     return -1;
 }
 
-QVariant THeifHandler::option(ImageOption option) const
+QVariant HeifHandler::option(ImageOption option) const
 {
     if (!parse())
         return {};
@@ -267,13 +267,13 @@ QVariant THeifHandler::option(ImageOption option) const
     }
 }
 
-void THeifHandler::setOption(ImageOption option, const QVariant &value)
+void HeifHandler::setOption(ImageOption option, const QVariant &value)
 {
     if (option == ScaledSize)
         m_scaledSize = value.toSize();
 }
 
-bool THeifHandler::supportsOption(ImageOption option) const
+bool HeifHandler::supportsOption(ImageOption option) const
 {
     return option == Size || option == ImageFormat || option == SubType || option == Description
         || option == ScaledSize;
@@ -466,7 +466,7 @@ QImage reducedRgb(const Planes &planes, int factor, const heif_color_profile_ncl
 
 } // namespace
 
-int THeifHandler::reductionFor(const QSize &size, const QSize &scaled)
+int HeifHandler::reductionFor(const QSize &size, const QSize &scaled)
 {
     if (!size.isValid() || !scaled.isValid() || scaled.isEmpty())
         return 1;
@@ -478,12 +478,12 @@ int THeifHandler::reductionFor(const QSize &size, const QSize &scaled)
     return factor;
 }
 
-QSize THeifHandler::reducedSize(const QSize &size, int factor)
+QSize HeifHandler::reducedSize(const QSize &size, int factor)
 {
     return { (size.width() + factor - 1) / factor, (size.height() + factor - 1) / factor };
 }
 
-bool THeifHandler::read(QImage *image)
+bool HeifHandler::read(QImage *image)
 {
     if (!parse())
         return false;

@@ -28,13 +28,13 @@ struct heif_image_handle;
  * sizes are told in the reader's text (kThumbnailsKey), so that the memory
  * budget counts the picture actually decoded.
  */
-class THeifHandler : public QImageIOHandler
+class HeifHandler : public QImageIOHandler
 {
 public:
-    THeifHandler() = default;
-    ~THeifHandler() override;
-    THeifHandler(const THeifHandler &) = delete;
-    THeifHandler &operator=(const THeifHandler &) = delete;
+    HeifHandler() = default;
+    ~HeifHandler() override;
+    HeifHandler(const HeifHandler &) = delete;
+    HeifHandler &operator=(const HeifHandler &) = delete;
 
     bool canRead() const override;
     bool read(QImage *image) override;

@@ -2,18 +2,18 @@
 
 #include "util/heifhandler.h"
 
-QImageIOPlugin::Capabilities THeifPlugin::capabilities(QIODevice *device, const QByteArray &format) const
+QImageIOPlugin::Capabilities HeifPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {
     if (format == "heic" || format == "heif" || format == "avif")
         return CanRead;
     if (!format.isEmpty())
         return {};
-    return device && device->isReadable() && THeifHandler::canRead(device) ? CanRead : Capabilities();
+    return device && device->isReadable() && HeifHandler::canRead(device) ? CanRead : Capabilities();
 }
 
-QImageIOHandler *THeifPlugin::create(QIODevice *device, const QByteArray &format) const
+QImageIOHandler *HeifPlugin::create(QIODevice *device, const QByteArray &format) const
 {
-    auto *handler = new THeifHandler;
+    auto *handler = new HeifHandler;
     handler->setDevice(device);
     handler->setFormat(format);
     return handler;

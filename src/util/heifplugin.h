@@ -8,7 +8,7 @@
  * build) and the list of formats the program accepts include them. It is
  * built into the program and registered by util/imageio.cpp.
  */
-class THeifPlugin : public QImageIOPlugin
+class HeifPlugin : public QImageIOPlugin
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "heifplugin.json")

@@ -32,7 +32,7 @@ QString megabytes(qint64 bytes)
 
 } // namespace
 
-qint64 ImageBytes(const QSize &size, QImage::Format format)
+qint64 imageBytes(const QSize &size, QImage::Format format)
 {
     if (!size.isValid())
         return 0;
@@ -42,10 +42,10 @@ qint64 ImageBytes(const QSize &size, QImage::Format format)
     return row * size.height();
 }
 
-TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
+PhotoFile::PhotoFile(const QString &path) : m_path(path)
 {
     QString reason;
-    if (!OpenRegularFile(m_file, path, &reason)) {
+    if (!openRegularFile(m_file, path, &reason)) {
         m_reason = reason;
         return;
     }
@@ -80,16 +80,16 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
         if (m_scanBuffer > 0 && m_file.seek(0)) {
             const int scans = JpegCodec::countScans(&m_file, JpegCodec::kMaxScans);
             if (scans > JpegCodec::kMaxScans)
-                m_refusal = Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans });
+                m_refusal = msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans });
         }
         m_file.seek(at);
     } else if ((m_reader.format() == "heic" || m_reader.format() == "avif") && m_stored.isValid()) {
         m_heifBits = m_reader.subType().toInt();
-        const QString chroma = m_reader.text(QLatin1String(THeifHandler::kChromaKey));
+        const QString chroma = m_reader.text(QLatin1String(HeifHandler::kChromaKey));
         m_heifChroma = chroma.isEmpty() ? 1 : chroma.toDouble();
         m_heifAlpha = m_reader.imageFormat() == QImage::Format_ARGB32;
-        m_heifGrid = m_reader.text(QLatin1String(THeifHandler::kGridKey)) == QLatin1String("1");
-        m_heifThumbnails = THeifHandler::thumbnailSizes(m_reader.text(QLatin1String(THeifHandler::kThumbnailsKey)));
+        m_heifGrid = m_reader.text(QLatin1String(HeifHandler::kGridKey)) == QLatin1String("1");
+        m_heifThumbnails = HeifHandler::thumbnailSizes(m_reader.text(QLatin1String(HeifHandler::kThumbnailsKey)));
     } else if (m_reader.format() == "webp" && m_stored.isValid()) {
         // A still WebP is decoded by libwebp itself, scaled as it decodes.
         const qint64 at = m_file.pos();
@@ -104,7 +104,7 @@ TPhotoFile::TPhotoFile(const QString &path) : m_path(path)
     }
 }
 
-bool TPhotoFile::decodesScaled() const
+bool PhotoFile::decodesScaled() const
 {
     const QByteArray format = m_reader.format();
     if (format == "jpeg" || m_heifBits > 0 || m_webp)
@@ -116,14 +116,14 @@ bool TPhotoFile::decodesScaled() const
             || pixels == QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage::Format TPhotoFile::imageFormat() const
+QImage::Format PhotoFile::imageFormat() const
 {
     if (m_webp)
         return m_webpAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     return m_reader.imageFormat();
 }
 
-qint64 TPhotoFile::decodeBytes() const
+qint64 PhotoFile::decodeBytes() const
 {
     if (!m_stored.isValid())
         return -1;
@@ -141,12 +141,12 @@ qint64 TPhotoFile::decodeBytes() const
         // thumbnail it carries, into planes of its own, which are reduced
         // into the picture. (The chroma share is the largest the file's
         // pictures have; a thumbnail's samples are counted at 16 bits.)
-        const int thumbnail = THeifHandler::thumbnailFor(m_stored, m_heifThumbnails, scaled);
+        const int thumbnail = HeifHandler::thumbnailFor(m_stored, m_heifThumbnails, scaled);
         const QSize decoded = thumbnail >= 0 ? m_heifThumbnails.at(thumbnail) : m_stored;
         held = m_file.size()
-            + (thumbnail >= 0 ? THeifHandler::decoderBytes(decoded, 16, m_heifChroma, m_heifAlpha)
-                              : THeifHandler::decoderBytes(decoded, m_heifBits, m_heifChroma, m_heifAlpha, m_heifGrid));
-        working = THeifHandler::reducedSize(decoded, THeifHandler::reductionFor(decoded, scaled));
+            + (thumbnail >= 0 ? HeifHandler::decoderBytes(decoded, 16, m_heifChroma, m_heifAlpha)
+                              : HeifHandler::decoderBytes(decoded, m_heifBits, m_heifChroma, m_heifAlpha, m_heifGrid));
+        working = HeifHandler::reducedSize(decoded, HeifHandler::reductionFor(decoded, scaled));
     } else if (scaled != m_stored && decodesScaled()) {
         if (m_reader.format() == "jpeg") {
             // The largest of 1/2, 1/4, 1/8 that still gives at least the scaled size.
@@ -162,19 +162,19 @@ qint64 TPhotoFile::decodeBytes() const
             working = scaled;
         }
     }
-    qint64 bytes = ImageBytes(working, format);
+    qint64 bytes = imageBytes(working, format);
     if (working != scaled) {
-        bytes += ImageBytes(scaled, format);
+        bytes += imageBytes(scaled, format);
         // Smooth scaling works on 32-bit pixels: other pictures are converted first.
         if (QImage::toPixelFormat(format).bitsPerPixel() != 32)
-            bytes += ImageBytes(working, QImage::Format_ARGB32);
+            bytes += imageBytes(working, QImage::Format_ARGB32);
     }
     if (m_reader.transformation() != QImageIOHandler::TransformationNone)
-        bytes += ImageBytes(scaled, format);
+        bytes += imageBytes(scaled, format);
     return bytes + held;
 }
 
-QImage TPhotoFile::read(qint64 budget)
+QImage PhotoFile::read(qint64 budget)
 {
     if (!isOpen())
         return {};
@@ -209,13 +209,13 @@ QImage TPhotoFile::read(qint64 budget)
         m_reason = why;
         return image;
     }
-    image = OrientedImage(image, turn);
+    image = orientedImage(image, turn);
     if (image.isNull())
-        m_reason = Msg(MessageId::ImageNotEnoughMemory);
+        m_reason = msg(MessageId::ImageNotEnoughMemory);
     return image;
 }
 
-QImage OrientedImage(const QImage &image, QImageIOHandler::Transformations turn)
+QImage orientedImage(const QImage &image, QImageIOHandler::Transformations turn)
 {
     if (turn == QImageIOHandler::TransformationNone || image.isNull())
         return image;
@@ -229,14 +229,14 @@ QImage OrientedImage(const QImage &image, QImageIOHandler::Transformations turn)
     return result;
 }
 
-QString TPhotoFile::errorString() const
+QString PhotoFile::errorString() const
 {
     return m_reason.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(native(m_path), m_reason);
 }
 
-QImage ReadThumbnail(const QString &path, const QSize &box, QString *error)
+QImage readThumbnail(const QString &path, const QSize &box, QString *error)
 {
-    TPhotoFile photo(path);
+    PhotoFile photo(path);
     const QSize size = photo.storedSize();
     if (size.isValid() && !box.isEmpty()) {
         // The decoder scales before the orientation is applied, so a photo
@@ -253,11 +253,11 @@ QImage ReadThumbnail(const QString &path, const QSize &box, QString *error)
     return image;
 }
 
-bool LooksLikePhoto(const QString &path, QString *error)
+bool looksLikePhoto(const QString &path, QString *error)
 {
     QFile file;
     QString reason;
-    if (OpenRegularFile(file, path, &reason)) {
+    if (openRegularFile(file, path, &reason)) {
         QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
         if (reader.canRead())
@@ -269,10 +269,10 @@ bool LooksLikePhoto(const QString &path, QString *error)
     return false;
 }
 
-bool IsCompleteJpeg(const QString &path)
+bool isCompleteJpeg(const QString &path)
 {
     QFile file;
-    if (!OpenRegularFile(file, path))
+    if (!openRegularFile(file, path))
         return true; // not for this check to say: reading it fails on its own
     if (file.read(2) != QByteArrayLiteral("\xFF\xD8"))
         return true;

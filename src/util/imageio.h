@@ -22,12 +22,12 @@ constexpr qint64 kEditDecodeBudget = qint64(512) << 20;
  * memory the pixels will take is known from the file's header, so a small
  * file that claims a huge picture is refused instead of filling the memory.
  */
-class TPhotoFile
+class PhotoFile
 {
 public:
-    explicit TPhotoFile(const QString &path);
-    TPhotoFile(const TPhotoFile &) = delete;
-    TPhotoFile &operator=(const TPhotoFile &) = delete;
+    explicit PhotoFile(const QString &path);
+    PhotoFile(const PhotoFile &) = delete;
+    PhotoFile &operator=(const PhotoFile &) = delete;
 
     /** False, with errorString(), when the file is missing or not a regular file. */
     bool isOpen() const { return m_file.isOpen(); }
@@ -100,10 +100,10 @@ private:
  * The picture turned as a photo's orientation tag says, keeping its colour
  * profile; null when there is no memory for the turned copy.
  */
-QImage OrientedImage(const QImage &image, QImageIOHandler::Transformations turn);
+QImage orientedImage(const QImage &image, QImageIOHandler::Transformations turn);
 
 /** Bytes of memory a picture of size takes in format (4 bytes a pixel when the format is not known). */
-qint64 ImageBytes(const QSize &size, QImage::Format format = QImage::Format_Invalid);
+qint64 imageBytes(const QSize &size, QImage::Format format = QImage::Format_Invalid);
 
 /**
  * Decodes a photo at thumbnail scale: the decoder itself scales (a JPEG is
@@ -113,7 +113,7 @@ qint64 ImageBytes(const QSize &size, QImage::Format format = QImage::Format_Inva
  * keeps the aspect ratio and honours the EXIF orientation. A null image and
  * the reason, naming the file, in error when it cannot be read.
  */
-QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
+QImage readThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
 
 /**
  * True when path is a regular file that starts as a picture of a format
@@ -121,7 +121,7 @@ QImage ReadThumbnail(const QString &path, const QSize &box, QString *error = nul
  * so a list of a thousand photos is checked at once. False, with the
  * reason naming the file in error, otherwise.
  */
-bool LooksLikePhoto(const QString &path, QString *error = nullptr);
+bool looksLikePhoto(const QString &path, QString *error = nullptr);
 
 /**
  * False for a JPEG file that ends before its picture data does (cut off by
@@ -130,4 +130,4 @@ bool LooksLikePhoto(const QString &path, QString *error = nullptr);
  * part and reports no error. True for a complete JPEG, also one with data
  * appended after its end, and for files that are no JPEG at all.
  */
-bool IsCompleteJpeg(const QString &path);
+bool isCompleteJpeg(const QString &path);

@@ -343,7 +343,7 @@ QImage decode(
     const bool ok = decodeInto(state, data, scaleDenominator, limit, &image);
     if (!ok && state.tooManyScans) {
         std::snprintf(state.errors.message, sizeof state.errors.message, "%s",
-            Msg(MessageId::ReasonTooManyScans, { kMaxScans }).toLocal8Bit().constData());
+            msg(MessageId::ReasonTooManyScans, { kMaxScans }).toLocal8Bit().constData());
     } else if (!ok && state.errors.base.msg_code == JERR_NO_BACKING_STORE) {
         std::snprintf(state.errors.message, sizeof state.errors.message,
             "decoding it would take more than the %lld MB a photo may take", (long long)(memoryLimit >> 20));
@@ -361,7 +361,7 @@ QImage decode(
     return image;
 }
 
-void LimitScanBuffers(qint64 bytes)
+void limitScanBuffers(qint64 bytes)
 {
     // libjpeg reads its limit from the environment each time a decoder is made.
     if (qEnvironmentVariableIsEmpty("JPEGMEM"))

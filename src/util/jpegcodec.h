@@ -61,7 +61,7 @@ QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool
     qint64 memoryLimit = 0, QString *damage = nullptr);
 
 /** What Qt's own JPEG decoder may hold for a file's scans at most; call once at program start. */
-void LimitScanBuffers(qint64 bytes);
+void limitScanBuffers(qint64 bytes);
 
 /**
  * Encodes image (Format_RGB32, or Format_Grayscale8 as a grey JPEG) at

@@ -4,7 +4,7 @@
 #include <malloc.h>
 #endif
 
-void KeepLargeBuffersForReuse()
+void keepLargeBuffersForReuse()
 {
 #if defined(__GLIBC__)
     // Blocks up to 256 MB come from the heap, and the heap is only trimmed
@@ -14,7 +14,7 @@ void KeepLargeBuffersForReuse()
 #endif
 }
 
-bool TMemoryBudget::acquire(qint64 bytes)
+bool MemoryBudget::acquire(qint64 bytes)
 {
     if (bytes > m_total)
         return false;
@@ -24,7 +24,7 @@ bool TMemoryBudget::acquire(qint64 bytes)
     return true;
 }
 
-void TMemoryBudget::release(qint64 bytes)
+void MemoryBudget::release(qint64 bytes)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);

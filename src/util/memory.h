@@ -6,7 +6,7 @@
  * after the other, and a fresh mapping for each costs page faults on every
  * page (about 2 ms per megapixel). Call once at program start.
  */
-void KeepLargeBuffersForReuse();
+void keepLargeBuffersForReuse();
 
 #include <QtGlobal>
 
@@ -19,10 +19,10 @@ void KeepLargeBuffersForReuse();
  * ends, waiting while the others hold too much. So parallel work never
  * needs more memory together than the budget, however many cores there are.
  */
-class TMemoryBudget
+class MemoryBudget
 {
 public:
-    explicit TMemoryBudget(qint64 total) : m_total(total) { }
+    explicit MemoryBudget(qint64 total) : m_total(total) { }
 
     qint64 total() const { return m_total; }
     /** Takes bytes, waiting until that much is free; false (nothing taken) when bytes exceed the whole budget. */
@@ -33,13 +33,13 @@ public:
     class Share
     {
     public:
-        Share(TMemoryBudget &budget, qint64 bytes) : m_budget(budget), m_bytes(bytes) { }
+        Share(MemoryBudget &budget, qint64 bytes) : m_budget(budget), m_bytes(bytes) { }
         ~Share() { m_budget.release(m_bytes); }
         Share(const Share &) = delete;
         Share &operator=(const Share &) = delete;
 
     private:
-        TMemoryBudget &m_budget;
+        MemoryBudget &m_budget;
         qint64 m_bytes;
     };
 

@@ -27,7 +27,7 @@
 
 // The HEIF reader (HEIC and AVIF photos) is built in: every program that
 // asks which photos it reads gets it with this file.
-Q_IMPORT_PLUGIN(THeifPlugin)
+Q_IMPORT_PLUGIN(HeifPlugin)
 
 namespace {
 
@@ -37,7 +37,7 @@ const QChar kNativeSeparator = QLatin1Char('/');
 int lastSeparatorIndex(const QString &path)
 {
     for (int i = path.size() - 1; i >= 0; --i) {
-        if (IsPathSeparator(path.at(i)))
+        if (isPathSeparator(path.at(i)))
             return i;
         // "C:name" names a file on drive C:, but a colon anywhere else is an
         // ordinary character of a file name here.
@@ -55,62 +55,62 @@ QString &programFolderOverride()
 
 bool extensionInList(const QString &path, QLatin1String list)
 {
-    const QString ext = ExtractFileExt(path).toLower();
+    const QString ext = extractFileExt(path).toLower();
     return !ext.isEmpty() && QString(list).contains(ext);
 }
 
 } // namespace
 
-bool IsPathSeparator(QChar c)
+bool isPathSeparator(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
-QString AddTrailingBackslash(const QString &path)
+QString addTrailingBackslash(const QString &path)
 {
-    if (path.isEmpty() || IsPathSeparator(path.back()))
+    if (path.isEmpty() || isPathSeparator(path.back()))
         return path;
     return path + kNativeSeparator;
 }
 
-QString RemoveTrailingBackslash(const QString &path)
+QString removeTrailingBackslash(const QString &path)
 {
-    if (!path.isEmpty() && IsPathSeparator(path.back()))
+    if (!path.isEmpty() && isPathSeparator(path.back()))
         return path.left(path.size() - 1);
     return path;
 }
 
-QString ExtractFilePath(const QString &path)
+QString extractFilePath(const QString &path)
 {
     return path.left(lastSeparatorIndex(path) + 1);
 }
 
-QString ExtractFileName(const QString &path)
+QString extractFileName(const QString &path)
 {
     return path.mid(lastSeparatorIndex(path) + 1);
 }
 
-QString ExtractFileExt(const QString &path)
+QString extractFileExt(const QString &path)
 {
-    const QString name = ExtractFileName(path);
+    const QString name = extractFileName(path);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-QString FileNameWithoutExt(const QString &path)
+QString fileNameWithoutExt(const QString &path)
 {
-    const QString name = ExtractFileName(path);
+    const QString name = extractFileName(path);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }
 
-QString ParentAndFileName(const QString &path)
+QString parentAndFileName(const QString &path)
 {
-    const QString parent = ExtractFileName(RemoveTrailingBackslash(ExtractFilePath(path)));
-    return parent + kNativeSeparator + ExtractFileName(path);
+    const QString parent = extractFileName(removeTrailingBackslash(extractFilePath(path)));
+    return parent + kNativeSeparator + extractFileName(path);
 }
 
-QString RemoveInvalidFileNameChars(const QString &text)
+QString removeInvalidFileNameChars(const QString &text)
 {
     static const QString invalid = QStringLiteral("/\\:*?\"<>|");
     QString result;
@@ -122,7 +122,7 @@ QString RemoveInvalidFileNameChars(const QString &text)
     return result;
 }
 
-std::filesystem::path ToFileSystemPath(const QString &path)
+std::filesystem::path toFileSystemPath(const QString &path)
 {
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
@@ -131,21 +131,21 @@ std::filesystem::path ToFileSystemPath(const QString &path)
 #endif
 }
 
-QString GetProgramFolder()
+QString getProgramFolder()
 {
     const QString &overridden = programFolderOverride();
     if (!overridden.isEmpty())
         return overridden;
-    return AddTrailingBackslash(QCoreApplication::applicationDirPath());
+    return addTrailingBackslash(QCoreApplication::applicationDirPath());
 }
 
-void OverrideProgramFolder(const QString &folder)
+void overrideProgramFolder(const QString &folder)
 {
-    programFolderOverride() = folder.isEmpty() ? QString() : AddTrailingBackslash(QDir::cleanPath(folder));
-    SetLanguageProgramFolder(programFolderOverride());
+    programFolderOverride() = folder.isEmpty() ? QString() : addTrailingBackslash(QDir::cleanPath(folder));
+    setLanguageProgramFolder(programFolderOverride());
 }
 
-QString GetHomeFolder()
+QString getHomeFolder()
 {
     const QString home = QDir::homePath();
     if (!home.isEmpty() && QDir::isAbsolutePath(home) && home != QLatin1String("/"))
@@ -156,59 +156,59 @@ QString GetHomeFolder()
     return home;
 }
 
-QString GetUserFolder(QStandardPaths::StandardLocation type, const QString &underHome)
+QString getUserFolder(QStandardPaths::StandardLocation type, const QString &underHome)
 {
     QString folder = QStandardPaths::writableLocation(type);
     // A relative XDG_* path is invalid and ignored, as the XDG rules say:
     // taken as it is, it would name a folder wherever the program was
     // started, or at the root.
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
-        folder = GetHomeFolder() + underHome;
-    return RemoveTrailingBackslash(QDir::cleanPath(folder));
+        folder = getHomeFolder() + underHome;
+    return removeTrailingBackslash(QDir::cleanPath(folder));
 }
 
-QString GetUserDataFolder()
+QString getUserDataFolder()
 {
-    return AddTrailingBackslash(GetUserFolder(QStandardPaths::DocumentsLocation, QStringLiteral("/Documents")))
+    return addTrailingBackslash(getUserFolder(QStandardPaths::DocumentsLocation, QStringLiteral("/Documents")))
         + QStringLiteral("lumra/Quillora/");
 }
 
-QString GetUserConfigFolder()
+QString getUserConfigFolder()
 {
     // The generic configuration folder: the same for every program name.
-    return AddTrailingBackslash(GetUserFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("/.config")))
+    return addTrailingBackslash(getUserFolder(QStandardPaths::GenericConfigLocation, QStringLiteral("/.config")))
         + QStringLiteral("lumra/Quillora/");
 }
 
-QString GetCacheBaseFolder()
+QString getCacheBaseFolder()
 {
     // The generic cache folder, not the application's: the program and
     // quillora-build share one scratch folder whatever their names.
-    return GetUserFolder(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"));
+    return getUserFolder(QStandardPaths::GenericCacheLocation, QStringLiteral("/.cache"));
 }
 
-QString GetScratchFolder()
+QString getScratchFolder()
 {
-    return AddTrailingBackslash(GetCacheBaseFolder()) + QStringLiteral("lumra/Quillora/scratch/");
+    return addTrailingBackslash(getCacheBaseFolder()) + QStringLiteral("lumra/Quillora/scratch/");
 }
 
-QString GetDataBaseFolder()
+QString getDataBaseFolder()
 {
     // The generic data folder: the program and quillora-build share it
     // whatever their names.
-    return GetUserFolder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
+    return getUserFolder(QStandardPaths::GenericDataLocation, QStringLiteral("/.local/share"));
 }
 
-QString GetPrivateDataFolder()
+QString getPrivateDataFolder()
 {
-    return AddTrailingBackslash(GetDataBaseFolder()) + QStringLiteral("lumra/Quillora/");
+    return addTrailingBackslash(getDataBaseFolder()) + QStringLiteral("lumra/Quillora/");
 }
 
-QString MakeUniqueFileName(const QString &path, const QString &pattern)
+QString makeUniqueFileName(const QString &path, const QString &pattern)
 {
     const QString stem =
-        AddTrailingBackslash(RemoveTrailingBackslash(ExtractFilePath(path))) + FileNameWithoutExt(path);
-    const QString ext = ExtractFileExt(path);
+        addTrailingBackslash(removeTrailingBackslash(extractFilePath(path))) + fileNameWithoutExt(path);
+    const QString ext = extractFileExt(path);
     QString candidate = path;
     for (int n = 1; QFileInfo(candidate).isFile(); ++n) {
         QString numbered = pattern;
@@ -259,7 +259,7 @@ bool emptyFolder(int dirFd)
 
 } // namespace
 
-bool DeleteEntryAt(int parentFd, const QByteArray &name)
+bool deleteEntryAt(int parentFd, const QByteArray &name)
 {
     struct stat info;
     if (name.isEmpty() || ::fstatat(parentFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -270,9 +270,9 @@ bool DeleteEntryAt(int parentFd, const QByteArray &name)
     return dirFd >= 0 && emptyFolder(dirFd) && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
 }
 
-bool DeleteFolderTree(const QString &folder)
+bool deleteFolderTree(const QString &folder)
 {
-    const QByteArray base = QFile::encodeName(RemoveTrailingBackslash(folder));
+    const QByteArray base = QFile::encodeName(removeTrailingBackslash(folder));
     struct stat info;
     if (base.isEmpty() || ::lstat(base.constData(), &info) != 0)
         return false;
@@ -284,10 +284,10 @@ bool DeleteFolderTree(const QString &folder)
     return dirFd >= 0 && emptyFolder(dirFd) && ::rmdir(base.constData()) == 0;
 }
 
-bool CopyFolderTree(const QString &source, const QString &dest)
+bool copyFolderTree(const QString &source, const QString &dest)
 {
-    const QString src = AddTrailingBackslash(source);
-    const QString dst = AddTrailingBackslash(dest);
+    const QString src = addTrailingBackslash(source);
+    const QString dst = addTrailingBackslash(dest);
     QDir().mkpath(dst);
     const QFileInfoList entries =
         QDir(src).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -298,10 +298,10 @@ bool CopyFolderTree(const QString &source, const QString &dest)
             continue;
         if (entry.isDir()) {
             if (QFileInfo(dst + name).isDir())
-                DeleteFolderTree(dst + name);
+                deleteFolderTree(dst + name);
             // A subfolder that fails to copy fails the whole copy: a template
             // with missing resources must not pass as complete.
-            ok = CopyFolderTree(src + name, dst + name) && ok;
+            ok = copyFolderTree(src + name, dst + name) && ok;
         } else {
             if (QFileInfo::exists(dst + name))
                 QFile::remove(dst + name);
@@ -312,7 +312,7 @@ bool CopyFolderTree(const QString &source, const QString &dest)
     return ok;
 }
 
-QStringList ReadableImageExtensions()
+QStringList readableImageExtensions()
 {
     // Asked once the application's plugins are known: the image readers of
     // the machine, each by its format names and its MIME type's suffixes.
@@ -333,24 +333,24 @@ QStringList ReadableImageExtensions()
     return extensions;
 }
 
-bool IsImageFile(const QString &path)
+bool isImageFile(const QString &path)
 {
-    const QString ext = ExtractFileExt(path).toLower();
-    return ext.size() > 1 && ReadableImageExtensions().contains(ext.mid(1));
+    const QString ext = extractFileExt(path).toLower();
+    return ext.size() > 1 && readableImageExtensions().contains(ext.mid(1));
 }
 
-QString FileVersionKey(const QFileInfo &file)
+QString fileVersionKey(const QFileInfo &file)
 {
     return file.filePath() + QLatin1Char('|') + QString::number(file.lastModified().toMSecsSinceEpoch())
         + QLatin1Char('|') + QString::number(file.size());
 }
 
-bool IsAndroidImageFile(const QString &path)
+bool isAndroidImageFile(const QString &path)
 {
     return extensionInList(path, QLatin1String(".jpg|.gif|.png|.jpeg"));
 }
 
-void SplitText(const QString &text, const QString &delimiter, QStringList &list)
+void splitText(const QString &text, const QString &delimiter, QStringList &list)
 {
     if (text.isEmpty())
         return;
@@ -366,16 +366,16 @@ void SplitText(const QString &text, const QString &delimiter, QStringList &list)
     list.append(text.mid(from));
 }
 
-QStringList SplitLines(const QString &text)
+QStringList splitLines(const QString &text)
 {
     QString unified = text;
     unified.remove(QLatin1Char('\r'));
     QStringList lines;
-    SplitText(unified, QStringLiteral("\n"), lines);
+    splitText(unified, QStringLiteral("\n"), lines);
     return lines;
 }
 
-bool IsNumberText(const QString &text)
+bool isNumberText(const QString &text)
 {
     const QString t = text.trimmed();
     const int minus = t.indexOf(QLatin1Char('-'));
@@ -393,9 +393,9 @@ bool IsNumberText(const QString &text)
     return dots <= 1;
 }
 
-double TextToFloat(const QString &text)
+double textToFloat(const QString &text)
 {
-    if (!IsNumberText(text))
+    if (!isNumberText(text))
         return 0;
     const QString t = text.trimmed();
     const int dot = t.indexOf(QLatin1Char('.'));
@@ -423,7 +423,7 @@ double TextToFloat(const QString &text)
     return t.contains(QLatin1Char('-')) ? -value : value;
 }
 
-QString FloatToFixedText(int width, int decimals, double value)
+QString floatToFixedText(int width, int decimals, double value)
 {
     // General format with up to 15 significant digits; exponent form for
     // very small or very large numbers, which then count as "0.00".
@@ -460,7 +460,7 @@ QString FloatToFixedText(int width, int decimals, double value)
     return text;
 }
 
-QString NumberToLetters(qint32 n)
+QString numberToLetters(qint32 n)
 {
     QString letters;
     while (n > 0) {
@@ -470,7 +470,7 @@ QString NumberToLetters(qint32 n)
     return letters;
 }
 
-QString MakeUniqueName()
+QString makeUniqueName()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 dayNumber = now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
@@ -478,10 +478,10 @@ QString MakeUniqueName()
     timespec uptime{};
     clock_gettime(CLOCK_MONOTONIC, &uptime);
     const qint64 ticks = qint64(uptime.tv_sec) * 1000 + uptime.tv_nsec / 1000000;
-    return NumberToLetters(qint32(dayNumber)) + NumberToLetters(msecOfDay) + NumberToLetters(qint32(quint32(ticks)));
+    return numberToLetters(qint32(dayNumber)) + numberToLetters(msecOfDay) + numberToLetters(qint32(quint32(ticks)));
 }
 
-void ShellOpen(const QString &target)
+void shellOpen(const QString &target)
 {
     if (target.contains(QLatin1String("://")))
         QDesktopServices::openUrl(QUrl(target));
@@ -489,7 +489,7 @@ void ShellOpen(const QString &target)
         QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 }
 
-QString GetVersionText()
+QString getVersionText()
 {
     QString text =
         QStringLiteral("%1.%2.%3 ").arg(QUILLORA_VERSION_MAJOR).arg(QUILLORA_VERSION_MINOR).arg(QUILLORA_VERSION_PATCH);

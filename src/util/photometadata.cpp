@@ -23,7 +23,7 @@ void setIfPresent(Exiv2::ExifData &exif, const char *key, long value)
 
 } // namespace
 
-bool CopyPhotoMetadata(const QString &from, const QString &to, QString *error)
+bool copyPhotoMetadata(const QString &from, const QString &to, QString *error)
 {
     const QByteArray format = QImageReader::imageFormat(to);
     if (format != "jpeg" && format != "png")

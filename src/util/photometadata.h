@@ -12,4 +12,4 @@
  * and written by Exiv2. False, with the reason in error, when to could not
  * be given the metadata (to is then as it was, or without the metadata).
  */
-bool CopyPhotoMetadata(const QString &from, const QString &to, QString *error = nullptr);
+bool copyPhotoMetadata(const QString &from, const QString &to, QString *error = nullptr);

@@ -48,7 +48,7 @@ int openToOthers(const struct stat &info)
 
 PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool replaceLinks)
 {
-    const QString bare = RemoveTrailingBackslash(QDir::cleanPath(base));
+    const QString bare = removeTrailingBackslash(QDir::cleanPath(base));
     if (bare.isEmpty() || !QDir::isAbsolutePath(bare)) {
         fail(base, systemReason(ENOENT));
         return;
@@ -85,7 +85,7 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
             return;
         }
         if (const int reason = openToOthers(info)) {
-            fail(step, Msg(reason));
+            fail(step, msg(reason));
             return;
         }
     }
@@ -115,7 +115,7 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
                 // What a link points to may be anyone's: it is never entered.
                 if (!replaceLinks || info.st_uid != ::geteuid()) {
                     ::close(fd);
-                    fail(path, Msg(MessageId::ReasonIsLink));
+                    fail(path, msg(MessageId::ReasonIsLink));
                     return;
                 }
                 if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT) {
@@ -128,7 +128,7 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
             }
             if (!S_ISDIR(info.st_mode)) {
                 ::close(fd);
-                fail(path, Msg(MessageId::ReasonNotAFolder));
+                fail(path, msg(MessageId::ReasonNotAFolder));
                 return;
             }
             child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -149,12 +149,12 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
         struct stat info;
         if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
             ::close(fd);
-            fail(path, Msg(MessageId::ReasonNotAFolder));
+            fail(path, msg(MessageId::ReasonNotAFolder));
             return;
         }
         if (info.st_uid != ::geteuid()) {
             ::close(fd);
-            fail(path, Msg(MessageId::ReasonOtherUsersFolder));
+            fail(path, msg(MessageId::ReasonOtherUsersFolder));
             return;
         }
         const mode_t wanted = last ? mode_t(0700) : mode_t(info.st_mode & 07777 & ~mode_t(022));
@@ -166,7 +166,7 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
         }
     }
     m_fd = fd;
-    m_path = AddTrailingBackslash(path.isEmpty() ? QStringLiteral("/") : path);
+    m_path = addTrailingBackslash(path.isEmpty() ? QStringLiteral("/") : path);
 }
 
 PrivateFolder::~PrivateFolder()
@@ -196,7 +196,7 @@ PrivateFolder &PrivateFolder::operator=(PrivateFolder &&other) noexcept
 
 bool PrivateFolder::fail(const QString &folder, const QString &reason)
 {
-    m_error = Msg(MessageId::FolderNotPrivate, { QDir::toNativeSeparators(folder), reason });
+    m_error = msg(MessageId::FolderNotPrivate, { QDir::toNativeSeparators(folder), reason });
     return false;
 }
 
@@ -280,7 +280,7 @@ void EntryLock::removeAndRelease()
 
 // ---------------------------------------------------------------------------
 
-bool ReadFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByteArray *data)
+bool readFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByteArray *data)
 {
     const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -305,7 +305,7 @@ bool ReadFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByt
     return fine;
 }
 
-bool WriteFolderEntry(int folderFd, const QByteArray &name, const QByteArray &data, QString *error)
+bool writeFolderEntry(int folderFd, const QByteArray &name, const QByteArray &data, QString *error)
 {
     const auto failed = [error](int number) {
         if (error)

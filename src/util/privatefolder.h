@@ -94,7 +94,7 @@ private:
  * (opened without waiting, so a named pipe cannot block). False when it is
  * missing, anything else, or cannot be read.
  */
-bool ReadFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByteArray *data);
+bool readFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByteArray *data);
 
 /**
  * Writes data as the entry name of the folder open as folderFd: into a new
@@ -103,4 +103,4 @@ bool ReadFolderEntry(int folderFd, const QByteArray &name, qint64 maxBytes, QByt
  * replaced, never followed. False, with the system's reason in error, when
  * it cannot be written; nothing is left behind then.
  */
-bool WriteFolderEntry(int folderFd, const QByteArray &name, const QByteArray &data, QString *error = nullptr);
+bool writeFolderEntry(int folderFd, const QByteArray &name, const QByteArray &data, QString *error = nullptr);

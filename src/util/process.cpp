@@ -73,7 +73,7 @@ QString startFailureText(const QString &program, const QProcess &process)
     const int colon = reason.indexOf(QLatin1String(": "));
     if (colon >= 0)
         reason = reason.mid(colon + 2);
-    return Msg(MessageId::ToolNotStarted, { program, reason });
+    return msg(MessageId::ToolNotStarted, { program, reason });
 }
 
 } // namespace
@@ -84,12 +84,12 @@ namespace {
 QString toolName(const QString &program, const QStringList &arguments)
 {
     const int jar = int(arguments.indexOf(QStringLiteral("-jar")));
-    return ExtractFileName(jar >= 0 && jar + 1 < arguments.size() ? arguments.at(jar + 1) : program);
+    return extractFileName(jar >= 0 && jar + 1 < arguments.size() ? arguments.at(jar + 1) : program);
 }
 
 void prepareProcess(QProcess &process, const QString &workingFolder, const QStringList &extraEnvironment)
 {
-    TieToStartingThread(process);
+    tieToStartingThread(process);
     if (!extraEnvironment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const QString &setting : extraEnvironment) {
@@ -100,7 +100,7 @@ void prepareProcess(QProcess &process, const QString &workingFolder, const QStri
         process.setProcessEnvironment(environment);
     }
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(workingFolder.isEmpty() ? GetProgramFolder() : workingFolder);
+    process.setWorkingDirectory(workingFolder.isEmpty() ? getProgramFolder() : workingFolder);
 }
 
 /**
@@ -137,9 +137,9 @@ public:
         // cannot decode become replacement characters, so a tool's error
         // output is never thrown away for one odd byte.
         if (dropped == 0)
-            return DecodeText(m_head + tail);
-        return DecodeText(m_head) + QLatin1Char('\n') + Msg(MessageId::ToolOutputLeftOut, { dropped })
-            + QLatin1Char('\n') + DecodeText(tail);
+            return decodeText(m_head + tail);
+        return decodeText(m_head) + QLatin1Char('\n') + msg(MessageId::ToolOutputLeftOut, { dropped })
+            + QLatin1Char('\n') + decodeText(tail);
     }
 
 private:
@@ -169,8 +169,8 @@ ProcessResult waitForTool(QProcess &process, const QString &name, int timeLimitM
             process.kill();
             process.waitForFinished(1000);
             if (cancelled)
-                throw ToolCancelled(Msg(MessageId::ToolStopped, { name }));
-            throw QuilloraError(Msg(MessageId::ToolTimedOut, { name, (limit + 999) / 1000 }));
+                throw ToolCancelled(msg(MessageId::ToolStopped, { name }));
+            throw QuilloraError(msg(MessageId::ToolTimedOut, { name, (limit + 999) / 1000 }));
         }
     }
     process.waitForFinished(-1);
@@ -184,13 +184,13 @@ ProcessResult waitForTool(QProcess &process, const QString &name, int timeLimitM
 
 } // namespace
 
-ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
+ProcessResult runAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
     const QStringList &extraEnvironment, int timeLimitMs, const std::atomic<bool> *cancel)
 {
     // A tool cancelled before it started is not started at all: it would
     // otherwise run, however briefly, after whoever cancelled it had moved on.
     if (cancel && cancel->load())
-        throw ToolCancelled(Msg(MessageId::ToolStopped, { toolName(program, arguments) }));
+        throw ToolCancelled(msg(MessageId::ToolStopped, { toolName(program, arguments) }));
     QProcess process;
     prepareProcess(process, workingFolder, extraEnvironment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -200,7 +200,7 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
     return waitForTool(process, toolName(program, arguments), timeLimitMs, cancel);
 }
 
-TStartedTool::TStartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
+StartedTool::StartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
     const QStringList &extraEnvironment)
     : m_program(toolName(program, arguments)), m_process(new QProcess)
 {
@@ -213,7 +213,7 @@ TStartedTool::TStartedTool(const QString &program, const QStringList &arguments,
     }
 }
 
-TStartedTool::~TStartedTool()
+StartedTool::~StartedTool()
 {
     if (m_process->state() != QProcess::NotRunning) {
         m_process->kill();
@@ -222,12 +222,12 @@ TStartedTool::~TStartedTool()
     delete m_process;
 }
 
-qint64 TStartedTool::processId() const
+qint64 StartedTool::processId() const
 {
     return m_process->processId();
 }
 
-bool TStartedTool::isWaiting() const
+bool StartedTool::isWaiting() const
 {
     // Off the thread that started it, nothing else tells the process that
     // its tool has ended: look now.
@@ -235,13 +235,13 @@ bool TStartedTool::isWaiting() const
     return m_process->state() == QProcess::Running;
 }
 
-QByteArray TStartedTool::outputSoFar() const
+QByteArray StartedTool::outputSoFar() const
 {
     m_process->waitForReadyRead(0);
     return m_process->peek(m_process->bytesAvailable());
 }
 
-ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, const std::atomic<bool> *cancel)
+ProcessResult StartedTool::finish(const QByteArray &line, int timeLimitMs, const std::atomic<bool> *cancel)
 {
     m_process->write(line + '\n');
     m_process->waitForBytesWritten(1000);
@@ -249,18 +249,18 @@ ProcessResult TStartedTool::finish(const QByteArray &line, int timeLimitMs, cons
     return waitForTool(*m_process, m_program, timeLimitMs, cancel);
 }
 
-QStringList ProgramJavaCommand(const QString &programFolder)
+QStringList programJavaCommand(const QString &programFolder)
 {
-    return JavaCommandPrefixFor(AddTrailingBackslash(programFolder) + QStringLiteral("jre/bin/java"));
+    return javaCommandPrefixFor(addTrailingBackslash(programFolder) + QStringLiteral("jre/bin/java"));
 }
 
-QStringList JavaCommandPrefixFor(const QString &java)
+QStringList javaCommandPrefixFor(const QString &java)
 {
     return { java, QString::fromLatin1(kJavaQuickStartOption), QStringLiteral("-XX:+UseSerialGC"),
         QStringLiteral("-Xshare:auto"), QStringLiteral("-XX:-UsePerfData"), QStringLiteral("-jar") };
 }
 
-void TieToStartingThread(QProcess &process)
+void tieToStartingThread(QProcess &process)
 {
 #ifdef Q_OS_LINUX
     // The tool is killed when the thread that started it ends, also when
@@ -273,7 +273,7 @@ void TieToStartingThread(QProcess &process)
 #endif
 }
 
-QStringList JavaToolEnvironment()
+QStringList javaToolEnvironment()
 {
     const QString codeset = QString::fromLatin1(nl_langinfo(CODESET));
     if (codeset.contains(QLatin1String("UTF-8"), Qt::CaseInsensitive)
@@ -283,7 +283,7 @@ QStringList JavaToolEnvironment()
     return { QStringLiteral("LC_ALL=C.UTF-8") };
 }
 
-QString CommandLineText(const QString &program, const QStringList &arguments)
+QString commandLineText(const QString &program, const QStringList &arguments)
 {
     auto quoted = [](const QString &value) {
         if (!value.isEmpty() && !value.contains(QLatin1Char(' ')) && !value.contains(QLatin1Char('"')))
@@ -296,14 +296,14 @@ QString CommandLineText(const QString &program, const QStringList &arguments)
     return pieces.join(QLatin1Char(' '));
 }
 
-int StartProcess(const QString &program, const QStringList &arguments)
+int startProcess(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments) ? kStillActive : -1;
 }
 
-bool KillProcessesByName(const QString &name, bool /*spareWindowed*/)
+bool killProcessesByName(const QString &name, bool /*spareWindowed*/)
 {
-    const QString wanted = ExtractFileName(name).toUpper();
+    const QString wanted = extractFileName(name).toUpper();
     const uid_t me = getuid();
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pidText : pids) {
@@ -317,7 +317,7 @@ bool KillProcessesByName(const QString &name, bool /*spareWindowed*/)
         const QString exe = QFileInfo(procEntry.filePath() + QStringLiteral("/exe")).symLinkTarget();
         if (exe.isEmpty())
             continue;
-        if (ExtractFileName(exe).toUpper() == wanted || exe.toUpper() == name.toUpper())
+        if (extractFileName(exe).toUpper() == wanted || exe.toUpper() == name.toUpper())
             ::kill(pid_t(pid), SIGTERM);
     }
     return true;

@@ -17,20 +17,20 @@ class QProcess;
  * shared /tmp whatever TMPDIR says, and leave it behind when the tool is
  * killed.
  */
-QStringList JavaCommandPrefixFor(const QString &java);
+QStringList javaCommandPrefixFor(const QString &java);
 
-/** The start of every Java tool's command line: JavaCommandPrefixFor the runtime in programFolder ("jre/bin/java"). */
-QStringList ProgramJavaCommand(const QString &programFolder);
+/** The start of every Java tool's command line: javaCommandPrefixFor the runtime in programFolder ("jre/bin/java"). */
+QStringList programJavaCommand(const QString &programFolder);
 
 /** The prefix's quick-start option: a tool that digests much data leaves it out. */
 inline constexpr char kJavaQuickStartOption[] = "-XX:TieredStopAtLevel=1";
 
 /**
  * Makes a process started with process die when the thread that starts it
- * ends (on Linux), also when this program is killed; RunAndCapture and
- * TStartedTool do this for their tools. Call before starting it.
+ * ends (on Linux), also when this program is killed; runAndCapture and
+ * StartedTool do this for their tools. Call before starting it.
  */
-void TieToStartingThread(QProcess &process);
+void tieToStartingThread(QProcess &process);
 
 struct ProcessResult
 {
@@ -86,7 +86,7 @@ constexpr qint64 kToolOutputTailBytes = qint64(1024) * 1024;
  * the last kToolOutputTailBytes are kept, with a line saying how much of
  * the middle was left out.
  */
-ProcessResult RunAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
+ProcessResult runAndCapture(const QString &program, const QStringList &arguments, const QString &workingFolder,
     const QStringList &extraEnvironment = {}, int timeLimitMs = ToolTime::kDefaultMs,
     const std::atomic<bool> *cancel = nullptr);
 
@@ -94,19 +94,19 @@ ProcessResult RunAndCapture(const QString &program, const QStringList &arguments
  * A tool started ahead of the moment its work can begin: it starts (a Java
  * runtime takes most of a second), prepares what it can and waits for one
  * line on its standard input. finish() sends that line and then waits for
- * the tool exactly as RunAndCapture does. A tool that is never finished is
+ * the tool exactly as runAndCapture does. A tool that is never finished is
  * killed when this object ends, and, like every tool, dies with the thread
  * that started it. Start and finish it on the same thread.
  */
-class TStartedTool
+class StartedTool
 {
 public:
-    /** Raises QuilloraError as RunAndCapture does when the program cannot be started. */
-    TStartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
+    /** Raises QuilloraError as runAndCapture does when the program cannot be started. */
+    StartedTool(const QString &program, const QStringList &arguments, const QString &workingFolder,
         const QStringList &extraEnvironment = {});
-    ~TStartedTool();
-    TStartedTool(const TStartedTool &) = delete;
-    TStartedTool &operator=(const TStartedTool &) = delete;
+    ~StartedTool();
+    StartedTool(const StartedTool &) = delete;
+    StartedTool &operator=(const StartedTool &) = delete;
 
     /** False once the tool has ended on its own (it could not prepare, say). */
     bool isWaiting() const;
@@ -122,7 +122,7 @@ private:
     QProcess *m_process;
 };
 
-/** The error RunAndCapture raises for a cancelled tool, so callers can tell it from a failure. */
+/** The error runAndCapture raises for a cancelled tool, so callers can tell it from a failure. */
 class ToolCancelled : public QuilloraError
 {
 public:
@@ -133,20 +133,20 @@ public:
  * "NAME=value" settings that make a Java tool read and write file names and
  * arguments as UTF-8 even when the program runs without a UTF-8 locale.
  */
-QStringList JavaToolEnvironment();
+QStringList javaToolEnvironment();
 
 /** The command line as text, for messages: values with blanks or quotes are put in double quotes. */
-QString CommandLineText(const QString &program, const QStringList &arguments);
+QString commandLineText(const QString &program, const QStringList &arguments);
 
-/** Value StartProcess returns for a process that was started and still runs. */
+/** Value startProcess returns for a process that was started and still runs. */
 constexpr int kStillActive = 259;
 
 /** Starts a program without waiting or capturing; -1 when it cannot be started. */
-int StartProcess(const QString &program, const QStringList &arguments);
+int startProcess(const QString &program, const QStringList &arguments);
 
 /**
  * Ends this user's running processes whose executable is named name (letter
  * case ignored). Programs here have no windows to spare, so spareWindowed
  * only keeps the signature. Always true.
  */
-bool KillProcessesByName(const QString &name, bool spareWindowed);
+bool killProcessesByName(const QString &name, bool spareWindowed);

@@ -28,20 +28,20 @@ QString kindProblem(mode_t mode)
     if (S_ISREG(mode))
         return QString();
     if (S_ISDIR(mode))
-        return Msg(MessageId::ReasonIsFolder);
+        return msg(MessageId::ReasonIsFolder);
     if (S_ISFIFO(mode))
-        return Msg(MessageId::ReasonIsPipe);
+        return msg(MessageId::ReasonIsPipe);
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return Msg(MessageId::ReasonIsDevice);
+        return msg(MessageId::ReasonIsDevice);
     if (S_ISSOCK(mode))
-        return Msg(MessageId::ReasonIsSocket);
-    return Msg(MessageId::FileNotRegular);
+        return msg(MessageId::ReasonIsSocket);
+    return msg(MessageId::FileNotRegular);
 }
 #endif
 
 } // namespace
 
-QString FileKindProblem(const QString &path)
+QString fileKindProblem(const QString &path)
 {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
@@ -49,19 +49,19 @@ QString FileKindProblem(const QString &path)
     if (::stat(name.constData(), &status) == 0)
         return kindProblem(status.st_mode);
     if (errno == ENOENT && ::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode))
-        return Msg(MessageId::ReasonLinkToNothing);
-    return errno == ENOENT ? Msg(MessageId::ReasonMissing) : QString::fromLocal8Bit(std::strerror(errno));
+        return msg(MessageId::ReasonLinkToNothing);
+    return errno == ENOENT ? msg(MessageId::ReasonMissing) : QString::fromLocal8Bit(std::strerror(errno));
 #else
     const QFileInfo info(path);
     if (info.isFile())
         return QString();
     if (info.isDir())
-        return Msg(MessageId::ReasonIsFolder);
-    return info.exists() ? QStringLiteral("it is not a regular file") : Msg(MessageId::ReasonMissing);
+        return msg(MessageId::ReasonIsFolder);
+    return info.exists() ? QStringLiteral("it is not a regular file") : msg(MessageId::ReasonMissing);
 #endif
 }
 
-bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
+bool openRegularFile(QFile &file, const QString &path, QString *reason)
 {
     if (file.isOpen())
         file.close();
@@ -87,7 +87,7 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason)
     return true;
 #else
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
-        return refuse(reason, FileKindProblem(path));
+        return refuse(reason, fileKindProblem(path));
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(reason, file.errorString());

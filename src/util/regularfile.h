@@ -10,7 +10,7 @@
  * it. False, with the reason in reason, when the file cannot be opened or
  * is not a regular file.
  */
-bool OpenRegularFile(QFile &file, const QString &path, QString *reason = nullptr);
+bool openRegularFile(QFile &file, const QString &path, QString *reason = nullptr);
 
 /**
  * Why path is not a regular file, in words for the user ("it is a folder",
@@ -18,4 +18,4 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *reason = nullptr
  * not exist", "it is a link to something that does not exist"); empty for a
  * regular file or a link to one.
  */
-QString FileKindProblem(const QString &path);
+QString fileKindProblem(const QString &path);

@@ -70,25 +70,25 @@ QList<QByteArray> entryNames(int folderFd)
 
 } // namespace
 
-PrivateFolder OpenScratchFolderHandle()
+PrivateFolder openScratchFolderHandle()
 {
     // Below the cache folder everything is the scratch folder's: a link of
     // the user's own there is replaced by a real folder, which loses nothing.
     return PrivateFolder(
-        GetCacheBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora"), QStringLiteral("scratch") }, true);
+        getCacheBaseFolder(), { QStringLiteral("lumra"), QStringLiteral("Quillora"), QStringLiteral("scratch") }, true);
 }
 
-QString OpenScratchFolder(QString *reason)
+QString openScratchFolder(QString *reason)
 {
-    const PrivateFolder folder = OpenScratchFolderHandle();
+    const PrivateFolder folder = openScratchFolderHandle();
     if (!folder.isValid() && reason)
         *reason = folder.errorString();
     return folder.path();
 }
 
-int CleanScratchFolder()
+int cleanScratchFolder()
 {
-    const PrivateFolder scratch = OpenScratchFolderHandle();
+    const PrivateFolder scratch = openScratchFolderHandle();
     if (!scratch.isValid())
         return 0;
     const int fd = scratch.fd();
@@ -102,7 +102,7 @@ int CleanScratchFolder()
         EntryLock lock;
         if (!lock.take(fd, name + ".lock"))
             continue;
-        if (DeleteEntryAt(fd, name))
+        if (deleteEntryAt(fd, name))
             ++removed;
         lock.removeAndRelease();
     }
@@ -119,14 +119,14 @@ int CleanScratchFolder()
     return removed;
 }
 
-bool OpenNewFile(QFile &file)
+bool openNewFile(QFile &file)
 {
     // A new file only (O_CREAT | O_EXCL): a link of that name, even one that
     // points nowhere, makes the open fail instead of being followed.
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
-ScratchArea::ScratchArea(const QString &kind) : m_scratch(OpenScratchFolderHandle())
+ScratchArea::ScratchArea(const QString &kind) : m_scratch(openScratchFolderHandle())
 {
     if (!m_scratch.isValid()) {
         m_error = m_scratch.errorString();
@@ -145,8 +145,8 @@ ScratchArea::ScratchArea(const QString &kind) : m_scratch(OpenScratchFolderHandl
                 continue;
             // Not allowed, or the lock file could not be written (a full
             // disk, a read-only folder): the system's own words.
-            const QString problem = error == EACCES ? QString() : FolderWriteProblem(scratch);
-            m_error = Msg(MessageId::ScratchFolderNotMade,
+            const QString problem = error == EACCES ? QString() : folderWriteProblem(scratch);
+            m_error = msg(MessageId::ScratchFolderNotMade,
                 { native(scratch), problem.isEmpty() ? systemReason(error ? error : EACCES) : problem });
             return;
         }
@@ -159,11 +159,11 @@ ScratchArea::ScratchArea(const QString &kind) : m_scratch(OpenScratchFolderHandl
         const int mkdirError = errno;
         lock.removeAndRelease();
         if (mkdirError != EEXIST) {
-            m_error = Msg(MessageId::ScratchFolderNotMade, { native(scratch + name), systemReason(mkdirError) });
+            m_error = msg(MessageId::ScratchFolderNotMade, { native(scratch + name), systemReason(mkdirError) });
             return;
         }
     }
-    m_error = Msg(MessageId::ScratchFolderNotMade, { native(scratch), systemReason(EEXIST) });
+    m_error = msg(MessageId::ScratchFolderNotMade, { native(scratch), systemReason(EEXIST) });
 }
 
 ScratchArea::~ScratchArea()
@@ -171,6 +171,6 @@ ScratchArea::~ScratchArea()
     // Through the open scratch folder: whatever stands at its path by now
     // is not touched.
     if (!m_path.isEmpty())
-        DeleteEntryAt(m_scratch.fd(), m_name);
+        deleteEntryAt(m_scratch.fd(), m_name);
     m_lock.removeAndRelease();
 }

@@ -7,7 +7,7 @@
 class QFile;
 
 /*
- * The scratch folder (GetScratchFolder()) is the user's own: every folder
+ * The scratch folder (getScratchFolder()) is the user's own: every folder
  * from the user's cache folder down to it is a real folder of this user
  * that no one else can change, and the scratch folder itself has mode 0700
  * (see PrivateFolder). Every user of it (a build, an editor history, an
@@ -26,23 +26,23 @@ class QFile;
  * and a real folder made; anything else that is not a private folder of
  * this user gives an empty result and the reason.
  */
-QString OpenScratchFolder(QString *reason = nullptr);
+QString openScratchFolder(QString *reason = nullptr);
 
-/** The scratch folder, open, as OpenScratchFolder makes it. */
-PrivateFolder OpenScratchFolderHandle();
+/** The scratch folder, open, as openScratchFolder makes it. */
+PrivateFolder openScratchFolderHandle();
 
 /**
  * Removes everything in the scratch folder that no running copy holds: the
  * folders whose lock file is free (their process has ended) and every loose
  * entry. Links are removed as links. Returns the number of entries removed.
  */
-int CleanScratchFolder();
+int cleanScratchFolder();
 
 /**
  * Opens path as a new file for writing: the file must not exist, and a link
  * of that name is never followed (the open fails instead).
  */
-bool OpenNewFile(QFile &file);
+bool openNewFile(QFile &file);
 
 /** A folder of its own in the scratch folder, held while the object lives and removed with it. */
 class ScratchArea

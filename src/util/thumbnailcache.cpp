@@ -95,7 +95,7 @@ qint64 wholeSeconds(const QString &text, bool *ok)
 
 } // namespace
 
-bool IsBoundedThumbnailPng(QByteArrayView data, int edge)
+bool isBoundedThumbnailPng(QByteArrayView data, int edge)
 {
     static const char kSignature[] = "\x89PNG\r\n\x1a\n";
     if (data.size() < 8 + 25 || data.first(8) != QByteArrayView(kSignature, 8))
@@ -202,8 +202,8 @@ ThumbnailCache::Stamp ThumbnailCache::stampOf(const QString &path)
 
 QString ThumbnailCache::folder(Flavour flavour) const
 {
-    const QString base = m_base.isEmpty() ? GetCacheBaseFolder() : m_base;
-    return AddTrailingBackslash(base) + QStringLiteral("thumbnails/") + QLatin1String(kFolderNames[flavour])
+    const QString base = m_base.isEmpty() ? getCacheBaseFolder() : m_base;
+    return addTrailingBackslash(base) + QStringLiteral("thumbnails/") + QLatin1String(kFolderNames[flavour])
         + QLatin1Char('/');
 }
 
@@ -212,7 +212,7 @@ int ThumbnailCache::folderFd(Flavour flavour) const
     QMutexLocker lock(&m_mutex);
     if (!m_opened[flavour]) {
         m_opened[flavour] = true;
-        const QString base = m_base.isEmpty() ? GetCacheBaseFolder() : m_base;
+        const QString base = m_base.isEmpty() ? getCacheBaseFolder() : m_base;
         // The shared folder first, so that it is private too; then the flavour's.
         const PrivateFolder shared(base, { QStringLiteral("thumbnails") }, false);
         if (shared.isValid()) {
@@ -228,9 +228,9 @@ QImage ThumbnailCache::find(const QString &path, Flavour flavour) const
     const Stamp stamp = stampOf(path);
     const int fd = stamp.isValid() ? folderFd(flavour) : -1;
     QByteArray data;
-    if (fd < 0 || !ReadFolderEntry(fd, entryName(path), kLargestEntry, &data))
+    if (fd < 0 || !readFolderEntry(fd, entryName(path), kLargestEntry, &data))
         return {};
-    if (!IsBoundedThumbnailPng(data, edge(flavour)))
+    if (!isBoundedThumbnailPng(data, edge(flavour)))
         return {};
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -281,10 +281,10 @@ bool ThumbnailCache::store(
             *error = writer.errorString();
         return false;
     }
-    return WriteFolderEntry(fd, entryName(path), data, error);
+    return writeFolderEntry(fd, entryName(path), data, error);
 }
 
-QImage ReadCachedThumbnail(const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error)
+QImage readCachedThumbnail(const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error)
 {
     const ThumbnailCache::Flavour flavour = ThumbnailCache::flavourFor(box);
     const QImage cached = cache.find(path, flavour);
@@ -294,7 +294,7 @@ QImage ReadCachedThumbnail(const ThumbnailCache &cache, const QString &path, con
     // is read leaves an entry that is stale at once.
     const ThumbnailCache::Stamp stamp = ThumbnailCache::stampOf(path);
     const int edge = ThumbnailCache::edge(flavour);
-    const QImage picture = ReadThumbnail(path, QSize(edge, edge), error);
+    const QImage picture = readThumbnail(path, QSize(edge, edge), error);
     if (picture.isNull())
         return picture;
     // A photo larger than the flavour was made to fit it; a smaller one is

@@ -81,12 +81,12 @@ private:
 /**
  * A photo's thumbnail fitting box, through cache: a fresh entry of the
  * flavour that covers box is scaled to fit; otherwise the photo is decoded
- * at a reduced scale (ReadThumbnail) to that flavour's size, kept in the
+ * at a reduced scale (readThumbnail) to that flavour's size, kept in the
  * cache, and scaled to fit. A photo no larger than the flavour is decoded
  * as it is and not kept. A null image and the reason naming the file in
  * error when the photo cannot be read.
  */
-QImage ReadCachedThumbnail(
+QImage readCachedThumbnail(
     const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error = nullptr);
 
 /**
@@ -95,4 +95,4 @@ QImage ReadCachedThumbnail(
  * a short text: checked before the picture is decoded, so an entry that
  * would inflate to a gigabyte is refused after a few hundred kilobytes.
  */
-bool IsBoundedThumbnailPng(QByteArrayView data, int edge);
+bool isBoundedThumbnailPng(QByteArrayView data, int edge);

@@ -99,15 +99,15 @@ QString comparableFolder(const QString &folder)
 QStringList safeEntryParts(const QString &name, QString *why)
 {
     if (name.isEmpty()) {
-        *why = Msg(MessageId::ZipEntryNameEmpty);
+        *why = msg(MessageId::ZipEntryNameEmpty);
         return {};
     }
-    if (IsPathSeparator(name.at(0))) {
-        *why = Msg(MessageId::ZipEntryPathAbsolute);
+    if (isPathSeparator(name.at(0))) {
+        *why = msg(MessageId::ZipEntryPathAbsolute);
         return {};
     }
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()) {
-        *why = Msg(MessageId::ZipEntryStartsWithDrive);
+        *why = msg(MessageId::ZipEntryStartsWithDrive);
         return {};
     }
     // On Windows a colon names a drive or an alternate data stream.
@@ -118,12 +118,12 @@ QStringList safeEntryParts(const QString &name, QString *why)
     QStringList parts;
     QString part;
     for (int i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && !IsPathSeparator(name.at(i))) {
+        if (i < name.size() && !isPathSeparator(name.at(i))) {
             part += name.at(i);
             continue;
         }
         if (part == QLatin1String("..")) {
-            *why = Msg(MessageId::ZipEntryClimbsOut);
+            *why = msg(MessageId::ZipEntryClimbsOut);
             return {};
         }
         if (!part.isEmpty() && part != QLatin1String("."))
@@ -135,9 +135,9 @@ QStringList safeEntryParts(const QString &name, QString *why)
 
 } // namespace
 
-ZipMethod DefaultZipMethod(const QString &fileName)
+ZipMethod defaultZipMethod(const QString &fileName)
 {
-    const QString name = ExtractFileName(fileName);
+    const QString name = extractFileName(fileName);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return ZipMethod::Deflate;
@@ -156,11 +156,11 @@ ZipWriter::ZipWriter(const QString &archivePath)
 {
     const QFileInfo info(m_archivePath);
     if (archivePath.isEmpty() || info.fileName().isEmpty())
-        fail(Msg(MessageId::ZipNoFileName));
+        fail(msg(MessageId::ZipNoFileName));
     if (!info.absoluteDir().exists())
-        fail(Msg(MessageId::ZipFolderMissing));
+        fail(msg(MessageId::ZipFolderMissing));
     if (info.isDir())
-        fail(Msg(MessageId::ZipFolderInTheWay));
+        fail(msg(MessageId::ZipFolderInTheWay));
     // Beside the archive, so that the final rename stays within one file system.
     do {
         m_tempPath = info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1Char('.')
@@ -191,7 +191,7 @@ void ZipWriter::discard()
 
 void ZipWriter::fail(const QString &reason) const
 {
-    throw QuilloraError(Msg(MessageId::ArchiveNotWritten, { native(m_archivePath), reason }));
+    throw QuilloraError(msg(MessageId::ArchiveNotWritten, { native(m_archivePath), reason }));
 }
 
 void ZipWriter::failWithZipError(const QString &what) const
@@ -214,19 +214,19 @@ void ZipWriter::finishEntry(qint64 index, const QString &entryName, ZipMethod me
     if (!ok) {
         const QString reason = QString::fromUtf8(zip_strerror(m_zip));
         zip_delete(m_zip, index);
-        fail(Msg(MessageId::ZipEntryNotSetUp, { entryName, reason }));
+        fail(msg(MessageId::ZipEntryNotSetUp, { entryName, reason }));
     }
 }
 
 void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMethod method)
 {
     if (!m_zip)
-        fail(Msg(MessageId::ZipArchiveFinished));
+        fail(msg(MessageId::ZipArchiveFinished));
     if (entryName.isEmpty() || entryName.endsWith(QLatin1Char('/')))
-        fail(Msg(MessageId::ZipNotAFileEntryName, { entryName }));
+        fail(msg(MessageId::ZipNotAFileEntryName, { entryName }));
     const QFileInfo info(filePath);
     if (!info.isFile())
-        fail(Msg(MessageId::ZipNotAFile, { native(filePath) }));
+        fail(msg(MessageId::ZipNotAFile, { native(filePath) }));
 
     zip_error_t error;
     zip_error_init(&error);
@@ -234,12 +234,12 @@ void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMe
     const QString reason = source ? QString() : QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     if (!source)
-        fail(Msg(MessageId::ZipSourceNotRead, { native(filePath), reason }));
+        fail(msg(MessageId::ZipSourceNotRead, { native(filePath), reason }));
 
     const zip_int64_t index = zip_file_add(m_zip, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        failWithZipError(Msg(MessageId::ZipSourceNotAdded, { entryName }));
+        failWithZipError(msg(MessageId::ZipSourceNotAdded, { entryName }));
     }
     finishEntry(index, entryName, method);
 }
@@ -247,33 +247,33 @@ void ZipWriter::addFile(const QString &filePath, const QString &entryName, ZipMe
 void ZipWriter::addFolderEntry(const QString &entryName)
 {
     if (!m_zip)
-        fail(Msg(MessageId::ZipArchiveFinished));
+        fail(msg(MessageId::ZipArchiveFinished));
     QString name = entryName;
     while (name.endsWith(QLatin1Char('/')))
         name.chop(1);
     if (name.isEmpty())
-        fail(Msg(MessageId::ZipFolderEntryNeedsName));
+        fail(msg(MessageId::ZipFolderEntryNeedsName));
     const zip_int64_t index = zip_dir_add(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
     if (index < 0)
-        failWithZipError(Msg(MessageId::ZipFolderNotAdded, { name }));
+        failWithZipError(msg(MessageId::ZipFolderNotAdded, { name }));
     if (zip_file_set_external_attributes(m_zip, index, 0, ZIP_OPSYS_DOS, 0) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(m_zip));
         zip_delete(m_zip, index);
-        fail(Msg(MessageId::ZipFolderNotSetUp, { name, reason }));
+        fail(msg(MessageId::ZipFolderNotSetUp, { name, reason }));
     }
 }
 
 void ZipWriter::addFolderTree(const QString &rootFolder, const QString &folder, const MethodRule &rule)
 {
     if (!m_zip)
-        fail(Msg(MessageId::ZipArchiveFinished));
+        fail(msg(MessageId::ZipArchiveFinished));
     const QString root = QDir::cleanPath(QDir(rootFolder).absolutePath());
     const QString start = QDir::cleanPath(QDir(folder).absolutePath());
     if (!QFileInfo(start).isDir())
-        fail(Msg(MessageId::ZipNotAFolder, { native(folder) }));
+        fail(msg(MessageId::ZipNotAFolder, { native(folder) }));
     const QString relative = QDir(root).relativeFilePath(start);
     if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative))
-        fail(Msg(MessageId::ZipNotInsideRoot, { native(folder), native(rootFolder) }));
+        fail(msg(MessageId::ZipNotInsideRoot, { native(folder), native(rootFolder) }));
     addTreeLevel(root, start, rule);
 }
 
@@ -296,13 +296,13 @@ void ZipWriter::addTreeLevel(const QString &root, const QString &folder, const M
         const QString path = folder + QLatin1Char('/') + item.fileName();
         const QString entryName = QDir(root).relativeFilePath(path);
         if (item.isSymLink() && item.isDir())
-            fail(Msg(MessageId::ZipLinkToFolder, { native(path) }));
+            fail(msg(MessageId::ZipLinkToFolder, { native(path) }));
         if (item.isDir())
             addTreeLevel(root, path, rule);
         else if (item.isFile())
-            addFile(path, entryName, rule ? rule(entryName) : DefaultZipMethod(entryName));
+            addFile(path, entryName, rule ? rule(entryName) : defaultZipMethod(entryName));
         else
-            fail(Msg(MessageId::ZipNeitherFileNorFolder, { native(path) }));
+            fail(msg(MessageId::ZipNeitherFileNorFolder, { native(path) }));
         ++added;
     }
     if (added == 0 && folder != root)
@@ -312,7 +312,7 @@ void ZipWriter::addTreeLevel(const QString &root, const QString &folder, const M
 void ZipWriter::commit()
 {
     if (!m_zip)
-        fail(Msg(MessageId::ZipArchiveFinished));
+        fail(msg(MessageId::ZipArchiveFinished));
     if (zip_get_num_entries(m_zip, 0) == 0) {
         // libzip deletes an archive without entries instead of writing one:
         // write the bare end-of-directory record ourselves.
@@ -337,7 +337,7 @@ void ZipWriter::commit()
     m_zip = nullptr;
 
     std::error_code error;
-    std::filesystem::rename(ToFileSystemPath(m_tempPath), ToFileSystemPath(m_archivePath), error);
+    std::filesystem::rename(toFileSystemPath(m_tempPath), toFileSystemPath(m_archivePath), error);
     if (error) {
         discard();
         fail(QString::fromLocal8Bit(error.message().c_str()));
@@ -351,7 +351,7 @@ ZipReader::ZipReader(const QString &archivePath) : m_archivePath(archivePath)
 {
     // A folder, a pipe or a device is said to be one: "no such file" would
     // send the user looking for a file that is there.
-    if (const QString kind = FileKindProblem(archivePath); !kind.isEmpty())
+    if (const QString kind = fileKindProblem(archivePath); !kind.isEmpty())
         fail(kind);
     QString reason;
     m_zip = openArchive(archivePath, ZIP_RDONLY, &reason);
@@ -367,7 +367,7 @@ ZipReader::~ZipReader()
 
 void ZipReader::fail(const QString &reason) const
 {
-    throw QuilloraError(Msg(MessageId::ArchiveNotRead, { native(m_archivePath), reason }));
+    throw QuilloraError(msg(MessageId::ArchiveNotRead, { native(m_archivePath), reason }));
 }
 
 QList<ZipEntryInfo> ZipReader::entries() const
@@ -397,13 +397,13 @@ QList<ZipEntryInfo> ZipReader::entries() const
 QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractLimits &limits)
 {
     const auto refuse = [this](const QString &reason) {
-        throw QuilloraError(Msg(MessageId::ArchiveNotExtracted, { native(m_archivePath), reason }));
+        throw QuilloraError(msg(MessageId::ArchiveNotExtracted, { native(m_archivePath), reason }));
     };
-    const auto entryText = [](const QString &name) { return Msg(MessageId::ZipEntryNamed, { name }); };
+    const auto entryText = [](const QString &name) { return msg(MessageId::ZipEntryNamed, { name }); };
 
     const qint64 count = zip_get_num_entries(m_zip, 0);
     if (count > limits.maxEntries)
-        refuse(Msg(MessageId::ZipTooManyEntries, { count, limits.maxEntries }));
+        refuse(msg(MessageId::ZipTooManyEntries, { count, limits.maxEntries }));
 
     // Every entry is judged before the first byte is written.
     struct Planned
@@ -426,22 +426,22 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             refuse(entryText(info.name) + why);
         const quint32 type = unixFileType(m_zip, i);
         if (info.isSymLink)
-            refuse(entryText(info.name) + Msg(MessageId::ZipEntryIsLink));
+            refuse(entryText(info.name) + msg(MessageId::ZipEntryIsLink));
         if (type != 0 && type != kUnixRegular && type != kUnixFolder)
-            refuse(entryText(info.name) + Msg(MessageId::ZipEntryNotRegular));
+            refuse(entryText(info.name) + msg(MessageId::ZipEntryNotRegular));
         const bool folder = info.isFolder || info.name.endsWith(QLatin1Char('\\'));
         if (parts.isEmpty()) {
             if (folder)
                 continue; // names the target folder itself
-            refuse(entryText(info.name) + Msg(MessageId::ZipEntryWithoutFileName));
+            refuse(entryText(info.name) + msg(MessageId::ZipEntryWithoutFileName));
         }
         if (!folder) {
             const qint64 entryLimit = limits.maxEntryBytes.value(info.name, -1);
             if (entryLimit >= 0 && info.size > entryLimit)
-                refuse(entryText(info.name) + Msg(MessageId::ZipEntryDeclaresTooMuch, { info.size, entryLimit }));
+                refuse(entryText(info.name) + msg(MessageId::ZipEntryDeclaresTooMuch, { info.size, entryLimit }));
             declared += info.size;
             if (declared > limits.maxTotalBytes)
-                refuse(Msg(MessageId::ZipEntriesDeclareTooMuch, { limits.maxTotalBytes }));
+                refuse(msg(MessageId::ZipEntriesDeclareTooMuch, { limits.maxTotalBytes }));
         }
         plan.push_back({ zip_uint64_t(i), info.name, parts, folder, info.size, info.modified });
     }
@@ -461,16 +461,16 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
         for (const QString &path : std::as_const(missing)) {
             errno = 0;
             if (!QDir().mkdir(path)) {
-                refuse(Msg(MessageId::ZipTargetFolderNotMade,
-                    { native(path), PathFailureReason(path, errno ? errno : EACCES) }));
+                refuse(msg(MessageId::ZipTargetFolderNotMade,
+                    { native(path), pathFailureReason(path, errno ? errno : EACCES) }));
             }
             createdFolders << path;
         }
         // The target itself may have become a link since it was chosen.
         if (QFileInfo(target).isSymLink())
-            refuse(Msg(MessageId::ZipTargetIsLink, { native(target) }));
+            refuse(msg(MessageId::ZipTargetIsLink, { native(target) }));
         if (!QFileInfo(target).isDir())
-            refuse(Msg(MessageId::ZipNotAFolder, { native(target) }));
+            refuse(msg(MessageId::ZipNotAFolder, { native(target) }));
 
         QByteArray buffer(qsizetype(64) * 1024, Qt::Uninitialized);
         qint64 written = 0;
@@ -482,17 +482,17 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 const QFileInfo step(path);
                 // A link on the way could lead anywhere, even if it was there before.
                 if (step.isSymLink())
-                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryPassesLink, { native(path) }));
+                    refuse(entryText(item.name) + msg(MessageId::ZipEntryPassesLink, { native(path) }));
                 if (step.exists()) {
                     if (!step.isDir())
-                        refuse(entryText(item.name) + Msg(MessageId::ZipEntryNeedsFolderWhereFile, { native(path) }));
+                        refuse(entryText(item.name) + msg(MessageId::ZipEntryNeedsFolderWhereFile, { native(path) }));
                     continue;
                 }
                 errno = 0;
                 if (!QDir().mkdir(path)) {
                     refuse(entryText(item.name)
-                        + Msg(MessageId::ZipEntryFolderNotMade,
-                            { native(path), PathFailureReason(path, errno ? errno : EACCES) }));
+                        + msg(MessageId::ZipEntryFolderNotMade,
+                            { native(path), pathFailureReason(path, errno ? errno : EACCES) }));
                 }
                 createdFolders << path;
             }
@@ -504,8 +504,8 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
             // NewOnly: never replace a file, nor write through a link placed at that name.
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryWouldReplace, { native(path) }));
-                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotCreated, { WriteFailureReason(out) }));
+                    refuse(entryText(item.name) + msg(MessageId::ZipEntryWouldReplace, { native(path) }));
+                refuse(entryText(item.name) + msg(MessageId::ZipEntryNotCreated, { writeFailureReason(out) }));
             }
             createdFiles << path;
 
@@ -513,30 +513,30 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 zip_fopen_index(m_zip, item.index, 0), zip_fclose);
             if (!in)
                 refuse(
-                    entryText(item.name) + Msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_strerror(m_zip)) }));
+                    entryText(item.name) + msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_strerror(m_zip)) }));
             qint64 entryBytes = 0;
             const qint64 entryLimit = limits.maxEntryBytes.value(item.name, -1);
             for (;;) {
                 const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
                 if (n < 0)
                     refuse(entryText(item.name)
-                        + Msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_file_strerror(in.get())) }));
+                        + msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_file_strerror(in.get())) }));
                 if (n == 0)
                     break;
                 // Counted as written, whatever the headers claim.
                 if (written + n > limits.maxTotalBytes)
-                    refuse(Msg(MessageId::ZipUnpacksTooMuch, { limits.maxTotalBytes, item.name }));
+                    refuse(msg(MessageId::ZipUnpacksTooMuch, { limits.maxTotalBytes, item.name }));
                 if (entryLimit >= 0 && entryBytes + n > entryLimit)
-                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryHoldsTooMuch, { entryLimit }));
+                    refuse(entryText(item.name) + msg(MessageId::ZipEntryHoldsTooMuch, { entryLimit }));
                 if (out.write(buffer.constData(), n) != n)
-                    refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { WriteFailureReason(out) }));
+                    refuse(entryText(item.name) + msg(MessageId::ZipEntryNotWritten, { writeFailureReason(out) }));
                 written += n;
                 entryBytes += n;
             }
             if (entryBytes != item.size)
-                refuse(entryText(item.name) + Msg(MessageId::ZipEntrySizeMismatch, { entryBytes, item.size }));
+                refuse(entryText(item.name) + msg(MessageId::ZipEntrySizeMismatch, { entryBytes, item.size }));
             if (!out.flush())
-                refuse(entryText(item.name) + Msg(MessageId::ZipEntryNotWritten, { WriteFailureReason(out) }));
+                refuse(entryText(item.name) + msg(MessageId::ZipEntryNotWritten, { writeFailureReason(out) }));
             if (item.modified.isValid())
                 out.setFileTime(item.modified, QFileDevice::FileModificationTime);
             out.close();

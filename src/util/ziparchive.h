@@ -25,7 +25,7 @@ enum class ZipMethod { Store, Deflate };
  * are compressed already: gif, png, jpg, jpeg, zip, mp3 ...; letter case
  * ignored), Deflate for all others.
  */
-ZipMethod DefaultZipMethod(const QString &fileName);
+ZipMethod defaultZipMethod(const QString &fileName);
 
 /**
  * Writes a new archive. Entries go into a temporary file beside the archive;

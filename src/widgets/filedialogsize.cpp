@@ -10,7 +10,7 @@ namespace {
 // The share of the screen's free area a file dialog takes at first.
 constexpr double kScreenShare = 0.6;
 
-class TFileDialogSizer : public QObject
+class FileDialogSizer : public QObject
 {
 public:
     using QObject::QObject;
@@ -47,12 +47,12 @@ private:
 
 } // namespace
 
-void SizeFileDialogsFromScreen(QApplication *application)
+void sizeFileDialogsFromScreen(QApplication *application)
 {
     const QString name = QStringLiteral("fileDialogSizer");
     if (application->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return; // once is enough
-    auto *sizer = new TFileDialogSizer(application);
+    auto *sizer = new FileDialogSizer(application);
     sizer->setObjectName(name);
     application->installEventFilter(sizer);
 }

@@ -8,4 +8,4 @@ class QApplication;
  * first showing takes a size from the screen it opens on; the user's own
  * resizing is kept afterwards. Installing it again changes nothing.
  */
-void SizeFileDialogsFromScreen(QApplication *application);
+void sizeFileDialogsFromScreen(QApplication *application);

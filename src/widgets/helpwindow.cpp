@@ -14,19 +14,19 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-QPointer<TfrmHelp> TfrmHelp::s_instance;
+QPointer<HelpWindow> HelpWindow::s_instance;
 
-TfrmHelp *TfrmHelp::instance()
+HelpWindow *HelpWindow::instance()
 {
     return s_instance.data();
 }
 
-bool TfrmHelp::showHelp(QWidget *parent, const QString &document, const QString &anchor)
+bool HelpWindow::showHelp(QWidget *parent, const QString &document, const QString &anchor)
 {
     if (!QFileInfo(document).isFile())
         return false;
     if (!s_instance) {
-        s_instance = new TfrmHelp(parent);
+        s_instance = new HelpWindow(parent);
         if (!s_instance->openDocument(document)) {
             delete s_instance;
             return false;
@@ -39,56 +39,56 @@ bool TfrmHelp::showHelp(QWidget *parent, const QString &document, const QString 
     return true;
 }
 
-TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setProperty("languageFile", QStringLiteral("uHelp.lng"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QApplication::windowIcon());
 
-    btnHelpBack = new QToolButton(this);
-    btnHelpBack->setObjectName(QStringLiteral("btnHelpBack"));
-    btnHelpBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    btnHelpBack->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnHelpBack->setAutoRaise(true);
-    btnHelpBack->setEnabled(false);
-    btnHelpHome = new QToolButton(this);
-    btnHelpHome->setObjectName(QStringLiteral("btnHelpHome"));
-    btnHelpHome->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    btnHelpHome->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnHelpHome->setAutoRaise(true);
-    btnHelpClose = new QToolButton(this);
-    btnHelpClose->setObjectName(QStringLiteral("btnHelpClose"));
-    btnHelpClose->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnHelpClose->setAutoRaise(true);
+    m_helpBackButton = new QToolButton(this);
+    m_helpBackButton->setObjectName(QStringLiteral("btnHelpBack"));
+    m_helpBackButton->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    m_helpBackButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_helpBackButton->setAutoRaise(true);
+    m_helpBackButton->setEnabled(false);
+    m_helpHomeButton = new QToolButton(this);
+    m_helpHomeButton->setObjectName(QStringLiteral("btnHelpHome"));
+    m_helpHomeButton->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    m_helpHomeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_helpHomeButton->setAutoRaise(true);
+    m_helpCloseButton = new QToolButton(this);
+    m_helpCloseButton->setObjectName(QStringLiteral("btnHelpClose"));
+    m_helpCloseButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_helpCloseButton->setAutoRaise(true);
 
-    brwHelp = new QTextBrowser(this);
-    brwHelp->setObjectName(QStringLiteral("brwHelp"));
-    brwHelp->setOpenExternalLinks(true);
-    brwHelp->setOpenLinks(true);
-    brwHelp->setFrameShape(QFrame::NoFrame);
-    brwHelp->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("brwHelp"));
+    m_browser->setOpenExternalLinks(true);
+    m_browser->setOpenLinks(true);
+    m_browser->setFrameShape(QFrame::NoFrame);
+    m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(6, 4, 6, 4);
-    bar->addWidget(btnHelpBack);
-    bar->addWidget(btnHelpHome);
+    bar->addWidget(m_helpBackButton);
+    bar->addWidget(m_helpHomeButton);
     bar->addStretch();
-    bar->addWidget(btnHelpClose);
+    bar->addWidget(m_helpCloseButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(bar);
-    layout->addWidget(brwHelp, 1);
+    layout->addWidget(m_browser, 1);
 
-    connect(btnHelpBack, &QToolButton::clicked, brwHelp, &QTextBrowser::backward);
-    connect(btnHelpHome, &QToolButton::clicked, this, [this] { goTo(QString()); });
-    connect(btnHelpClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(brwHelp, &QTextBrowser::backwardAvailable, btnHelpBack, &QWidget::setEnabled);
+    connect(m_helpBackButton, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(m_helpHomeButton, &QToolButton::clicked, this, [this] { goTo(QString()); });
+    connect(m_helpCloseButton, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_helpBackButton, &QWidget::setEnabled);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    TranslateForm(this);
+    translateForm(this);
     resize(760, 640);
     if (parent && parent->window()) {
         const QRect area = parent->window()->frameGeometry();
@@ -96,18 +96,18 @@ TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
     }
 }
 
-bool TfrmHelp::openDocument(const QString &path)
+bool HelpWindow::openDocument(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    brwHelp->setSource(QUrl::fromLocalFile(path));
-    return !brwHelp->document()->isEmpty();
+    m_browser->setSource(QUrl::fromLocalFile(path));
+    return !m_browser->document()->isEmpty();
 }
 
-void TfrmHelp::goTo(const QString &anchor)
+void HelpWindow::goTo(const QString &anchor)
 {
     if (anchor.isEmpty())
-        brwHelp->verticalScrollBar()->setValue(0);
+        m_browser->verticalScrollBar()->setValue(0);
     else
-        brwHelp->scrollToAnchor(anchor);
+        m_browser->scrollToAnchor(anchor);
 }

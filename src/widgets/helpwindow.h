@@ -12,28 +12,28 @@ class QToolButton;
  * web pages go to the browser when there is one, and their addresses stay
  * readable and selectable in the window either way.
  */
-class TfrmHelp : public QWidget
+class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
     /** Shows the help window (one for the program), at anchor when given. False when the document is missing. */
     static bool showHelp(QWidget *parent, const QString &document, const QString &anchor = QString());
     /** The window showHelp made, if it is open. */
-    static TfrmHelp *instance();
+    static HelpWindow *instance();
 
-    explicit TfrmHelp(QWidget *parent = nullptr);
+    explicit HelpWindow(QWidget *parent = nullptr);
 
     /** Loads the document; false when it cannot be read. */
     bool openDocument(const QString &path);
     /** Scrolls to a named place of the document ("" for the top). */
     void goTo(const QString &anchor);
-    QTextBrowser *browser() const { return brwHelp; }
+    QTextBrowser *browser() const { return m_browser; }
 
 private:
-    static QPointer<TfrmHelp> s_instance;
+    static QPointer<HelpWindow> s_instance;
 
-    QTextBrowser *brwHelp = nullptr;
-    QToolButton *btnHelpBack = nullptr;
-    QToolButton *btnHelpHome = nullptr;
-    QToolButton *btnHelpClose = nullptr;
+    QTextBrowser *m_browser = nullptr;
+    QToolButton *m_helpBackButton = nullptr;
+    QToolButton *m_helpHomeButton = nullptr;
+    QToolButton *m_helpCloseButton = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QHash>
 
-QIcon QuilloraIcon(const char *name)
+QIcon quilloraIcon(const char *name)
 {
     static QHash<QString, QIcon> cache;
     const QString key = QString::fromLatin1(name);
@@ -17,13 +17,13 @@ QIcon QuilloraIcon(const char *name)
     return icon;
 }
 
-QIcon ProgramIcon()
+QIcon programIcon()
 {
-    return QuilloraIcon("quillora");
+    return quilloraIcon("quillora");
 }
 
-QIcon ThemedIcon(const char *name, QStyle::StandardPixmap fallback)
+QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    const QIcon icon = QuilloraIcon(name);
+    const QIcon icon = quilloraIcon(name);
     return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
 }

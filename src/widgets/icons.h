@@ -9,10 +9,10 @@
  * follow the common icon-naming habit ("zoom-fit-width", "document-save").
  * An unknown name gives an empty icon.
  */
-QIcon QuilloraIcon(const char *name);
+QIcon quilloraIcon(const char *name);
 
 /** The program's own icon of that name, or the style's fallback where there is none. */
-QIcon ThemedIcon(const char *name, QStyle::StandardPixmap fallback);
+QIcon themedIcon(const char *name, QStyle::StandardPixmap fallback);
 
 /** The program's own icon: windows, the About box and the desktop entry. */
-QIcon ProgramIcon();
+QIcon programIcon();

@@ -91,7 +91,7 @@ QString native(const QString &path)
 
 } // namespace
 
-TImageView::TImageView(QWidget *parent) : QAbstractScrollArea(parent)
+ImageView::ImageView(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -102,26 +102,26 @@ TImageView::TImageView(QWidget *parent) : QAbstractScrollArea(parent)
     updateCursor();
 }
 
-TImageView::~TImageView() = default;
+ImageView::~ImageView() = default;
 
 // ---- Image and file ----
 
-QImage TImageView::readPhoto(const QString &path, QString *errorString)
+QImage ImageView::readPhoto(const QString &path, QString *errorString)
 {
     if (!QFileInfo::exists(path)) {
-        *errorString = Msg(MessageId::ImageNotRead, { native(path), QStringLiteral("the file does not exist") });
+        *errorString = msg(MessageId::ImageNotRead, { native(path), QStringLiteral("the file does not exist") });
         return {};
     }
     // Only a regular file, decided by its content (a photo renamed by hand
     // may have another extension), and not larger than an edit can hold.
-    TPhotoFile photo(path);
+    PhotoFile photo(path);
     QImage loaded = photo.read(kEditDecodeBudget);
     if (loaded.isNull())
-        *errorString = Msg(MessageId::ImageNotRead, { native(path), photo.reason() });
+        *errorString = msg(MessageId::ImageNotRead, { native(path), photo.reason() });
     return loaded;
 }
 
-bool TImageView::loadFromFile(const QString &path)
+bool ImageView::loadFromFile(const QString &path)
 {
     QString error;
     const QImage loaded = readPhoto(path, &error);
@@ -133,17 +133,17 @@ bool TImageView::loadFromFile(const QString &path)
     return true;
 }
 
-void TImageView::showPhoto(const QString &path, const QImage &image)
+void ImageView::showPhoto(const QString &path, const QImage &image)
 {
     m_errorString.clear();
     m_fileName = path;
     replaceImage(image);
 }
 
-bool TImageView::saveToFile(const QString &path, int jpegQuality)
+bool ImageView::saveToFile(const QString &path, int jpegQuality)
 {
     const auto fail = [&](const QString &reason) {
-        m_errorString = Msg(MessageId::ImageNotWritten, { native(path), reason });
+        m_errorString = msg(MessageId::ImageNotWritten, { native(path), reason });
         return false;
     };
     if (m_image.isNull())
@@ -156,35 +156,35 @@ bool TImageView::saveToFile(const QString &path, int jpegQuality)
     // write never leaves a half photo in place of the old one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WriteFailureReason(file));
+        return fail(writeFailureReason(file));
     QImageWriter writer(&file, format);
     if (format == "jpg" || format == "jpeg")
         writer.setQuality(std::clamp(jpegQuality < 0 ? m_jpegQuality : jpegQuality, 0, 100));
     if (!writer.write(m_image)) {
-        const QString reason = WriteFailureReason(file, writer.errorString());
+        const QString reason = writeFailureReason(file, writer.errorString());
         file.cancelWriting();
         return fail(reason);
     }
-    if (!CommitSaveFile(file))
-        return fail(WriteFailureReason(file));
+    if (!commitSaveFile(file))
+        return fail(writeFailureReason(file));
     m_errorString.clear();
     m_fileName = path;
     return true;
 }
 
-void TImageView::setImage(const QImage &image)
+void ImageView::setImage(const QImage &image)
 {
     replaceImage(image);
 }
 
-void TImageView::clear()
+void ImageView::clear()
 {
     m_fileName.clear();
     removeAllObjects();
     replaceImage(QImage());
 }
 
-void TImageView::replaceImage(const QImage &image)
+void ImageView::replaceImage(const QImage &image)
 {
     const bool sizeChanged = image.size() != m_image.size();
     if (sizeChanged && m_drag == Drag::Rubber)
@@ -210,18 +210,18 @@ void TImageView::replaceImage(const QImage &image)
     Q_EMIT imageChanged();
 }
 
-void TImageView::setJpegQuality(int quality)
+void ImageView::setJpegQuality(int quality)
 {
     m_jpegQuality = std::clamp(quality, 0, 100);
 }
 
-double TImageView::screenPpi() const
+double ImageView::screenPpi() const
 {
     const QScreen *s = screen();
     return s ? s->logicalDotsPerInchX() : ZoomMath::kDefaultDpi;
 }
 
-void TImageView::setBackgroundColor(const QColor &color)
+void ImageView::setBackgroundColor(const QColor &color)
 {
     m_background = color;
     viewport()->update();
@@ -229,7 +229,7 @@ void TImageView::setBackgroundColor(const QColor &color)
 
 // ---- Geometry ----
 
-QSize TImageView::fullViewportSize() const
+QSize ImageView::fullViewportSize() const
 {
     // The area the viewport gets without scroll bars.
     const QMargins margins = viewportMargins();
@@ -238,12 +238,12 @@ QSize TImageView::fullViewportSize() const
         std::max(0, height() - frame - margins.top() - margins.bottom()));
 }
 
-QSize TImageView::displaySizeAt(double scale) const
+QSize ImageView::displaySizeAt(double scale) const
 {
     return QSize(extent(m_image.width() * scale), extent(m_image.height() * scale));
 }
 
-void TImageView::barsNeededAt(double scale, bool *horizontal, bool *vertical) const
+void ImageView::barsNeededAt(double scale, bool *horizontal, bool *vertical) const
 {
     const QSize full = fullViewportSize();
     const QSize shown = displaySizeAt(scale);
@@ -260,7 +260,7 @@ void TImageView::barsNeededAt(double scale, bool *horizontal, bool *vertical) co
     *vertical = v;
 }
 
-QSize TImageView::viewSize() const
+QSize ImageView::viewSize() const
 {
     bool h = false, v = false;
     barsNeededAt(scale(), &h, &v);
@@ -269,7 +269,7 @@ QSize TImageView::viewSize() const
         std::max(0, full.height() - (h ? horizontalScrollBar()->sizeHint().height() : 0)));
 }
 
-void TImageView::layoutImage()
+void ImageView::layoutImage()
 {
     // Showing or hiding a bar resizes the viewport, which lands here again.
     if (m_inGeometry)
@@ -296,7 +296,7 @@ void TImageView::layoutImage()
     m_inGeometry = false;
 }
 
-QPointF TImageView::origin() const
+QPointF ImageView::origin() const
 {
     const QSize view = viewSize();
     const double s = scale();
@@ -308,23 +308,23 @@ QPointF TImageView::origin() const
     return QPointF(x, y);
 }
 
-QPointF TImageView::mapToImage(const QPointF &viewportPos) const
+QPointF ImageView::mapToImage(const QPointF &viewportPos) const
 {
     return (viewportPos - origin()) / scale();
 }
 
-QPointF TImageView::mapFromImage(const QPointF &imagePoint) const
+QPointF ImageView::mapFromImage(const QPointF &imagePoint) const
 {
     return origin() + imagePoint * scale();
 }
 
-QPoint TImageView::clampToImage(const QPoint &pixel) const
+QPoint ImageView::clampToImage(const QPoint &pixel) const
 {
     return QPoint(std::clamp(pixel.x(), 0, std::max(0, m_image.width() - 1)),
         std::clamp(pixel.y(), 0, std::max(0, m_image.height() - 1)));
 }
 
-QPoint TImageView::imagePixelAt(const QPointF &viewportPos) const
+QPoint ImageView::imagePixelAt(const QPointF &viewportPos) const
 {
     const QPointF p = mapToImage(viewportPos);
     // Clamp in floating point first: far outside the photo the value may not fit an int.
@@ -333,7 +333,7 @@ QPoint TImageView::imagePixelAt(const QPointF &viewportPos) const
     return clampToImage(QPoint(int(x), int(y)));
 }
 
-QRectF TImageView::mapRectFromImage(const QRect &pixels) const
+QRectF ImageView::mapRectFromImage(const QRect &pixels) const
 {
     // Both corner pixels belong to the rectangle, so it ends at the far edge of the last one.
     return QRectF(mapFromImage(QPointF(pixels.left(), pixels.top())),
@@ -342,7 +342,7 @@ QRectF TImageView::mapRectFromImage(const QRect &pixels) const
 
 // ---- Zoom ----
 
-double TImageView::clampZoom(double zoom) const
+double ImageView::clampZoom(double zoom) const
 {
     if (!(zoom > 0) || !std::isfinite(zoom))
         return m_zoom;
@@ -352,7 +352,7 @@ double TImageView::clampZoom(double zoom) const
     return zoom;
 }
 
-void TImageView::applyZoom(double zoom, const QPointF &imagePoint, const QPointF *viewPoint)
+void ImageView::applyZoom(double zoom, const QPointF &imagePoint, const QPointF *viewPoint)
 {
     if (!(zoom > 0) || !std::isfinite(zoom))
         return;
@@ -369,13 +369,13 @@ void TImageView::applyZoom(double zoom, const QPointF &imagePoint, const QPointF
         Q_EMIT zoomChanged(m_zoom);
 }
 
-void TImageView::setZoom(double zoom)
+void ImageView::setZoom(double zoom)
 {
     const QSize view = viewSize();
     applyZoom(zoom, mapToImage(QPointF(view.width() / 2.0, view.height() / 2.0)), nullptr);
 }
 
-void TImageView::fitWidth()
+void ImageView::fitWidth()
 {
     if (m_image.isNull())
         return;
@@ -388,7 +388,7 @@ void TImageView::fitWidth()
     setZoom(s * 100);
 }
 
-void TImageView::fitWhole()
+void ImageView::fitWhole()
 {
     if (m_image.isNull())
         return;
@@ -396,7 +396,7 @@ void TImageView::fitWhole()
     setZoom(std::min(double(full.width()) / m_image.width(), double(full.height()) / m_image.height()) * 100);
 }
 
-void TImageView::fitHeight()
+void ImageView::fitHeight()
 {
     if (m_image.isNull())
         return;
@@ -409,7 +409,7 @@ void TImageView::fitHeight()
     setZoom(s * 100);
 }
 
-void TImageView::zoomToRect(const QRectF &imageRect)
+void ImageView::zoomToRect(const QRectF &imageRect)
 {
     const QRectF r = imageRect.normalized() & QRectF(0, 0, m_image.width(), m_image.height());
     if (r.width() <= 0 || r.height() <= 0)
@@ -425,7 +425,7 @@ void TImageView::zoomToRect(const QRectF &imageRect)
     applyZoom(s * 100, r.center(), nullptr);
 }
 
-void TImageView::centerOn(const QPointF &imagePoint)
+void ImageView::centerOn(const QPointF &imagePoint)
 {
     const QSize view = viewSize();
     horizontalScrollBar()->setValue(
@@ -434,14 +434,14 @@ void TImageView::centerOn(const QPointF &imagePoint)
         qRound(std::clamp(imagePoint.y() * scale() - view.height() / 2.0, -1.0, kMaxDisplayExtent)));
 }
 
-void TImageView::setWheelScrollPercent(double percent)
+void ImageView::setWheelScrollPercent(double percent)
 {
     m_wheelPercent = percent > 0 && std::isfinite(percent) ? percent : 0;
 }
 
 // ---- Painting ----
 
-const QImage &TImageView::levelFor(double s, double *levelScaleX, double *levelScaleY)
+const QImage &ImageView::levelFor(double s, double *levelScaleX, double *levelScaleY)
 {
     const QImage *best = &m_display;
     // Level i is the photo halved i + 1 times; it is used while the zoom is
@@ -465,7 +465,7 @@ const QImage &TImageView::levelFor(double s, double *levelScaleX, double *levelS
     return *best;
 }
 
-void TImageView::paintEvent(QPaintEvent *event)
+void ImageView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const QRect exposed = event->rect();
@@ -512,11 +512,11 @@ void TImageView::paintEvent(QPaintEvent *event)
     }
     if (m_drag == Drag::Rubber && !dragIsClick(m_lastPos)) {
         painter.setRenderHint(QPainter::Antialiasing, false);
-        TImageViewTool::drawMarquee(painter, QRectF(m_pressPos, m_lastPos).normalized(), Qt::transparent);
+        ImageViewTool::drawMarquee(painter, QRectF(m_pressPos, m_lastPos).normalized(), Qt::transparent);
     }
 }
 
-void TImageView::drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const QRect &exposed)
+void ImageView::drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const QRect &exposed)
 {
     // A soft shadow below and to the right, a few rings of growing offset.
     painter.save();
@@ -544,23 +544,23 @@ void TImageView::drawPhotoEdge(QPainter &painter, const QRectF &photoRect, const
 
 // ---- Events ----
 
-void TImageView::resizeEvent(QResizeEvent *event)
+void ImageView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     layoutImage();
 }
 
-void TImageView::scrollContentsBy(int dx, int dy)
+void ImageView::scrollContentsBy(int dx, int dy)
 {
     viewport()->scroll(dx, dy);
 }
 
-bool TImageView::dragIsClick(const QPointF &viewportPos) const
+bool ImageView::dragIsClick(const QPointF &viewportPos) const
 {
     return (viewportPos - m_pressPos).manhattanLength() < QApplication::startDragDistance();
 }
 
-void TImageView::mousePressEvent(QMouseEvent *event)
+void ImageView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || m_drag != Drag::None) {
         QAbstractScrollArea::mousePressEvent(event);
@@ -580,7 +580,7 @@ void TImageView::mousePressEvent(QMouseEvent *event)
     updateCursor();
 }
 
-void TImageView::mouseMoveEvent(QMouseEvent *event)
+void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     switch (m_drag) {
@@ -610,7 +610,7 @@ void TImageView::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
-void TImageView::mouseReleaseEvent(QMouseEvent *event)
+void ImageView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     if (event->button() == Qt::LeftButton && m_drag == Drag::Tool) {
@@ -624,7 +624,7 @@ void TImageView::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void TImageView::endDrag(const QPointF &viewportPos, bool cancelled)
+void ImageView::endDrag(const QPointF &viewportPos, bool cancelled)
 {
     const Drag drag = m_drag;
     m_drag = Drag::None;
@@ -636,7 +636,7 @@ void TImageView::endDrag(const QPointF &viewportPos, bool cancelled)
     viewport()->update();
 }
 
-void TImageView::wheelEvent(QWheelEvent *event)
+void ImageView::wheelEvent(QWheelEvent *event)
 {
     const QPoint angle = event->angleDelta();
     if (event->modifiers() & Qt::ControlModifier) {
@@ -664,7 +664,7 @@ void TImageView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void TImageView::keyPressEvent(QKeyEvent *event)
+void ImageView::keyPressEvent(QKeyEvent *event)
 {
     if (m_tool && m_tool->keyPress(event)) {
         event->accept();
@@ -694,7 +694,7 @@ void TImageView::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TImageView::keyReleaseEvent(QKeyEvent *event)
+void ImageView::keyReleaseEvent(QKeyEvent *event)
 {
     if (m_tool && m_tool->keyRelease(event)) {
         event->accept();
@@ -703,7 +703,7 @@ void TImageView::keyReleaseEvent(QKeyEvent *event)
     QAbstractScrollArea::keyReleaseEvent(event);
 }
 
-void TImageView::contextMenuEvent(QContextMenuEvent *event)
+void ImageView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (m_contextMenu) {
         m_contextMenu->popup(event->globalPos());
@@ -713,17 +713,17 @@ void TImageView::contextMenuEvent(QContextMenuEvent *event)
     QAbstractScrollArea::contextMenuEvent(event);
 }
 
-void TImageView::setContextMenu(QMenu *menu)
+void ImageView::setContextMenu(QMenu *menu)
 {
     m_contextMenu = menu;
 }
 
-QMenu *TImageView::contextMenu() const
+QMenu *ImageView::contextMenu() const
 {
     return m_contextMenu;
 }
 
-void TImageView::setMouseMode(MouseMode mode)
+void ImageView::setMouseMode(MouseMode mode)
 {
     if (m_drag == Drag::Pan || m_drag == Drag::Rubber)
         endDrag(m_lastPos, true);
@@ -731,7 +731,7 @@ void TImageView::setMouseMode(MouseMode mode)
     updateCursor();
 }
 
-void TImageView::updateCursor()
+void ImageView::updateCursor()
 {
     if (m_drag == Drag::Pan) {
         viewport()->setCursor(Qt::ClosedHandCursor);
@@ -748,13 +748,13 @@ void TImageView::updateCursor()
 
 // ---- Tool ----
 
-void TImageView::setTool(TImageViewTool *tool)
+void ImageView::setTool(ImageViewTool *tool)
 {
     if (tool == m_tool)
         return;
     if (m_drag == Drag::Tool)
         m_drag = Drag::None;
-    if (TImageViewTool *previous = m_tool) {
+    if (ImageViewTool *previous = m_tool) {
         m_tool = nullptr;
         previous->deactivated();
         previous->m_view = nullptr;
@@ -773,7 +773,7 @@ void TImageView::setTool(TImageViewTool *tool)
     viewport()->update();
 }
 
-void TImageView::removeAllObjects()
+void ImageView::removeAllObjects()
 {
     if (m_drag == Drag::Tool)
         m_drag = Drag::None;

@@ -28,7 +28,7 @@ class QMenu;
  * The view itself only navigates: a drag pans the photo (Hand) or zooms to
  * the dragged box (CropZoom). Drawing on the photo (a line, a box, a
  * selected area) is the work of a tool plugged into it (setTool(), see
- * TImageViewTool), which gets the mouse and the keys first.
+ * ImageViewTool), which gets the mouse and the keys first.
  *
  * Physical zoom (what the user reads in the zoom label) is the owner's
  * arithmetic: see zoommath.h, with imageDpi() and screenPpi() from here.
@@ -38,7 +38,7 @@ class QMenu;
  * returns. Arrow keys, Page Up/Down and Home/End scroll; the wheel scrolls
  * and Ctrl+wheel zooms around the mouse.
  */
-class TImageView : public QAbstractScrollArea
+class ImageView : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
@@ -51,8 +51,8 @@ public:
     };
     Q_ENUM(MouseMode)
 
-    explicit TImageView(QWidget *parent = nullptr);
-    ~TImageView() override;
+    explicit ImageView(QWidget *parent = nullptr);
+    ~ImageView() override;
 
     // ---- Image and file ----
 
@@ -162,8 +162,8 @@ public:
      * Makes tool the active one (nullptr: none); the previous one is told
      * and keeps what it drew. The view does not own the tool.
      */
-    void setTool(TImageViewTool *tool);
-    TImageViewTool *tool() const { return m_tool; }
+    void setTool(ImageViewTool *tool);
+    ImageViewTool *tool() const { return m_tool; }
     /** Drops what the active tool has drawn on the photo. */
     void removeAllObjects();
 
@@ -188,7 +188,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    friend class TImageViewTool;
+    friend class ImageViewTool;
     enum class Drag { None, Pan, Rubber, Tool };
 
     void replaceImage(const QImage &image);
@@ -223,7 +223,7 @@ private:
 
     MouseMode m_mouseMode = Hand;
     QPointer<QMenu> m_contextMenu;
-    QPointer<TImageViewTool> m_tool;
+    QPointer<ImageViewTool> m_tool;
 
     Drag m_drag = Drag::None;
     QPointF m_pressPos;

@@ -5,83 +5,83 @@
 #include <QApplication>
 #include <QPainter>
 
-TImageViewTool::TImageViewTool(QObject *parent) : QObject(parent)
+ImageViewTool::ImageViewTool(QObject *parent) : QObject(parent)
 { }
 
-TImageViewTool::~TImageViewTool()
+ImageViewTool::~ImageViewTool()
 {
     if (m_view && m_view->tool() == this)
         m_view->setTool(nullptr);
 }
 
-TImageView *TImageViewTool::view() const
+ImageView *ImageViewTool::view() const
 {
     return m_view;
 }
 
-bool TImageViewTool::mousePress(QMouseEvent *)
+bool ImageViewTool::mousePress(QMouseEvent *)
 {
     return false;
 }
 
-bool TImageViewTool::mouseMove(QMouseEvent *)
+bool ImageViewTool::mouseMove(QMouseEvent *)
 {
     return false;
 }
 
-bool TImageViewTool::mouseRelease(QMouseEvent *)
+bool ImageViewTool::mouseRelease(QMouseEvent *)
 {
     return false;
 }
 
-bool TImageViewTool::keyPress(QKeyEvent *)
+bool ImageViewTool::keyPress(QKeyEvent *)
 {
     return false;
 }
 
-bool TImageViewTool::keyRelease(QKeyEvent *)
+bool ImageViewTool::keyRelease(QKeyEvent *)
 {
     return false;
 }
 
-void TImageViewTool::paint(QPainter &)
+void ImageViewTool::paint(QPainter &)
 { }
 
-std::optional<Qt::CursorShape> TImageViewTool::cursor() const
+std::optional<Qt::CursorShape> ImageViewTool::cursor() const
 {
     return std::nullopt;
 }
 
-void TImageViewTool::imageReplaced(bool)
+void ImageViewTool::imageReplaced(bool)
 { }
 
-void TImageViewTool::clearDrawing()
+void ImageViewTool::clearDrawing()
 { }
 
-void TImageViewTool::activated()
+void ImageViewTool::activated()
 { }
 
-void TImageViewTool::deactivated()
+void ImageViewTool::deactivated()
 { }
 
-void TImageViewTool::update() const
+void ImageViewTool::update() const
 {
     if (m_view)
         m_view->viewport()->update();
 }
 
-void TImageViewTool::cursorChanged() const
+void ImageViewTool::cursorChanged() const
 {
     if (m_view && m_view->tool() == this)
         m_view->updateCursor();
 }
 
-bool TImageViewTool::isClick(const QPointF &pressPos, const QPointF &pos)
+bool ImageViewTool::isClick(const QPointF &pressPos, const QPointF &pos)
 {
     return (pos - pressPos).manhattanLength() < QApplication::startDragDistance();
 }
 
-void TImageViewTool::drawMarquee(QPainter &painter, const QRectF &rect, const QColor &fill)
+void ImageViewTool::drawMarquee(QPainter &painter, const QRectF &rect, const QColor &fill)
 {
     painter.setBrush(fill);
     painter.setPen(QPen(Qt::white, 1));

@@ -11,10 +11,10 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QRectF;
-class TImageView;
+class ImageView;
 
 /**
- * A tool plugged into a TImageView: whatever the user draws or adjusts on the
+ * A tool plugged into a ImageView: whatever the user draws or adjusts on the
  * photo (a line, a box, a selected area) is the tool's, not the view's. The
  * view keeps its navigation (panning, zooming) and hands the tool its mouse
  * and keys first and lets it paint over the photo.
@@ -27,17 +27,17 @@ class TImageView;
  * button down (the tool's hover) always reach the tool.
  *
  * The view holds the tool without owning it; one tool is active on one view
- * at a time (TImageView::setTool).
+ * at a time (ImageView::setTool).
  */
-class TImageViewTool : public QObject
+class ImageViewTool : public QObject
 {
     Q_OBJECT
 public:
-    explicit TImageViewTool(QObject *parent = nullptr);
-    ~TImageViewTool() override;
+    explicit ImageViewTool(QObject *parent = nullptr);
+    ~ImageViewTool() override;
 
     /** The view the tool is active on, or nullptr. */
-    TImageView *view() const;
+    ImageView *view() const;
 
     /** A left button pressed over the photo. */
     virtual bool mousePress(QMouseEvent *event);
@@ -75,6 +75,6 @@ protected:
     static void drawMarquee(QPainter &painter, const QRectF &rect, const QColor &fill);
 
 private:
-    friend class TImageView;
-    QPointer<TImageView> m_view;
+    friend class ImageView;
+    QPointer<ImageView> m_view;
 };

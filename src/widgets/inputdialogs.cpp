@@ -41,20 +41,20 @@ bool numberFilter(QLineEdit *edit, QChar key, const QString &allowed)
 class KeyFilter : public QObject
 {
 public:
-    KeyFilter(QLineEdit *edit, TStringType type) : QObject(edit), m_edit(edit), m_type(type) { }
+    KeyFilter(QLineEdit *edit, InputKind type) : QObject(edit), m_edit(edit), m_type(type) { }
 
     bool accepts(QChar c) const
     {
         switch (m_type) {
-        case stInteger:
-            return NumberKeyFilter(m_edit, c);
-        case stFloat:
-            return DecimalKeyFilter(m_edit, c);
-        case stFile:
-            return FileNameKeyFilter(m_edit, c);
-        case stDirectory:
-            return FolderKeyFilter(m_edit, c);
-        case stString:
+        case IntegerInput:
+            return numberKeyFilter(m_edit, c);
+        case DecimalInput:
+            return decimalKeyFilter(m_edit, c);
+        case FileInput:
+            return fileNameKeyFilter(m_edit, c);
+        case FolderInput:
+            return folderKeyFilter(m_edit, c);
+        case TextInput:
             break;
         }
         return true;
@@ -76,7 +76,7 @@ protected:
 
 private:
     QLineEdit *m_edit;
-    TStringType m_type;
+    InputKind m_type;
 };
 
 QString &lastFolder()
@@ -87,17 +87,17 @@ QString &lastFolder()
 
 } // namespace
 
-bool NumberKeyFilter(QLineEdit *edit, QChar key)
+bool numberKeyFilter(QLineEdit *edit, QChar key)
 {
     return numberFilter(edit, key, QStringLiteral("-."));
 }
 
-bool DecimalKeyFilter(QLineEdit *edit, QChar key)
+bool decimalKeyFilter(QLineEdit *edit, QChar key)
 {
     return numberFilter(edit, key, QStringLiteral(",-."));
 }
 
-bool FileNameKeyFilter(QLineEdit *edit, QChar key)
+bool fileNameKeyFilter(QLineEdit *edit, QChar key)
 {
     if (!kFileNameForbidden.contains(key))
         return true;
@@ -106,7 +106,7 @@ bool FileNameKeyFilter(QLineEdit *edit, QChar key)
     return false;
 }
 
-bool FolderKeyFilter(QLineEdit *edit, QChar key)
+bool folderKeyFilter(QLineEdit *edit, QChar key)
 {
     if (!kFolderForbidden.contains(key))
         return true;
@@ -115,17 +115,17 @@ bool FolderKeyFilter(QLineEdit *edit, QChar key)
     return false;
 }
 
-void InstallKeyFilter(QLineEdit *edit, TStringType stringType)
+void installKeyFilter(QLineEdit *edit, InputKind stringType)
 {
-    if (stringType == stString)
+    if (stringType == TextInput)
         return;
     auto *filter = new KeyFilter(edit, stringType);
     edit->installEventFilter(filter);
     // Pasted or dropped text: keep only the characters the filter takes,
     // without an error box per character.
     QObject::connect(edit, &QLineEdit::textEdited, filter, [edit, stringType](const QString &text) {
-        if (stringType != stInteger && stringType != stFloat) {
-            const QString &forbidden = stringType == stFile ? kFileNameForbidden : kFolderForbidden;
+        if (stringType != IntegerInput && stringType != DecimalInput) {
+            const QString &forbidden = stringType == FileInput ? kFileNameForbidden : kFolderForbidden;
             QString cleaned;
             for (QChar c : text) {
                 if (!forbidden.contains(c))
@@ -135,7 +135,7 @@ void InstallKeyFilter(QLineEdit *edit, TStringType stringType)
                 edit->setText(cleaned);
             return;
         }
-        const QString allowed = stringType == stFloat ? QStringLiteral(",-.") : QStringLiteral("-.");
+        const QString allowed = stringType == DecimalInput ? QStringLiteral(",-.") : QStringLiteral("-.");
         QString cleaned;
         for (QChar c : text) {
             if (c.isDigit() || allowed.contains(c))
@@ -146,104 +146,105 @@ void InstallKeyFilter(QLineEdit *edit, TStringType stringType)
     });
 }
 
-TfrmInputString::TfrmInputString(QWidget *parent) : QDialog(parent)
+InputStringDialog::InputStringDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmInputString"));
     setWindowTitle(QStringLiteral("Input string"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    pgcMain = new QTabWidget(this);
-    auto *page = new QWidget(pgcMain);
-    pgcMain->addTab(page, QStringLiteral("Input string"));
+    m_tabs = new QTabWidget(this);
+    auto *page = new QWidget(m_tabs);
+    m_tabs->addTab(page, QStringLiteral("Input string"));
     // One page: no tab bar.
-    pgcMain->setTabBarAutoHide(true);
+    m_tabs->setTabBarAutoHide(true);
 
     auto *icon = new QLabel(page);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(22, 22));
-    lblHint2 = new QLabel(page);
-    lblHint2->setObjectName(QStringLiteral("lblHint2"));
-    lblHint2->setWordWrap(true);
-    lblHint = new QLabel(QStringLiteral("Your string:"), page);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    edtString = new QLineEdit(page);
-    edtString->setObjectName(QStringLiteral("edtString"));
-    edtString->setMinimumWidth(274);
-    lblHint->setBuddy(edtString);
+    m_secondHintLabel = new QLabel(page);
+    m_secondHintLabel->setObjectName(QStringLiteral("lblHint2"));
+    m_secondHintLabel->setWordWrap(true);
+    m_hintLabel = new QLabel(QStringLiteral("Your string:"), page);
+    m_hintLabel->setObjectName(QStringLiteral("lblHint"));
+    m_stringEdit = new QLineEdit(page);
+    m_stringEdit->setObjectName(QStringLiteral("edtString"));
+    m_stringEdit->setMinimumWidth(274);
+    m_hintLabel->setBuddy(m_stringEdit);
 
     auto *top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
-    top->addWidget(lblHint2, 1);
+    top->addWidget(m_secondHintLabel, 1);
     auto *field = new QHBoxLayout;
-    field->addWidget(lblHint);
-    field->addWidget(edtString, 1);
+    field->addWidget(m_hintLabel);
+    field->addWidget(m_stringEdit, 1);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->addLayout(top);
     pageLayout->addSpacing(8);
     pageLayout->addLayout(field);
     pageLayout->addStretch();
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("btnOK"));
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(btnOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btnCancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(m_okButton, QDialogButtonBox::AcceptRole);
+    buttons->addButton(m_cancelButton, QDialogButtonBox::RejectRole);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pgcMain);
+    layout->addWidget(m_tabs);
     layout->addWidget(buttons);
     resize(401, 143);
 
     // An empty text is no answer: the dialog says so and stays.
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (edtString->text().trimmed().isEmpty()) {
-            lblHint2->setText(Msg(MessageId::InputEmpty, { Fshowcaption.toLower() }));
-            lblHint2->setStyleSheet(QStringLiteral("color: #c62828;"));
-            edtString->setFocus();
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
+        if (m_stringEdit->text().trimmed().isEmpty()) {
+            m_secondHintLabel->setText(msg(MessageId::InputEmpty, { m_showCaption.toLower() }));
+            m_secondHintLabel->setStyleSheet(QStringLiteral("color: #c62828;"));
+            m_stringEdit->setFocus();
             return;
         }
         accept();
     });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edtString, &QLineEdit::textChanged, this, &TfrmInputString::edtStringChange);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_stringEdit, &QLineEdit::textChanged, this, &InputStringDialog::checkText);
 }
 
-void TfrmInputString::showEvent(QShowEvent *event)
+void InputStringDialog::showEvent(QShowEvent *event)
 {
-    FormShow();
+    formShow();
     QDialog::showEvent(event);
 }
 
-void TfrmInputString::FormShow()
+void InputStringDialog::formShow()
 {
-    setWindowTitle(Fshowcaption);
-    pgcMain->setTabText(0, Fshowcaption);
-    lblHint->setText(QStringLiteral("%1:").arg(Fshowcaption));
-    lblHint2->setStyleSheet(QString());
-    lblHint2->setText(Msg(FExists ? MessageId::InputExists : MessageId::InputPrompt, { Fshowcaption.toLower() }));
+    setWindowTitle(m_showCaption);
+    m_tabs->setTabText(0, m_showCaption);
+    m_hintLabel->setText(QStringLiteral("%1:").arg(m_showCaption));
+    m_secondHintLabel->setStyleSheet(QString());
+    m_secondHintLabel->setText(
+        msg(m_exists ? MessageId::InputExists : MessageId::InputPrompt, { m_showCaption.toLower() }));
     if (!m_filterInstalled) {
-        InstallKeyFilter(edtString, FStringType);
+        installKeyFilter(m_stringEdit, m_inputKind);
         m_filterInstalled = true;
     }
-    edtString->setText(Fvalue);
-    FinitValue = Fvalue;
-    btnOK->setEnabled(true);
-    edtString->selectAll();
-    edtString->setFocus();
+    m_stringEdit->setText(m_value);
+    m_initValue = m_value;
+    m_okButton->setEnabled(true);
+    m_stringEdit->selectAll();
+    m_stringEdit->setFocus();
 }
 
-void TfrmInputString::edtStringChange(const QString &text)
+void InputStringDialog::checkText(const QString &text)
 {
-    Fvalue = text;
-    btnOK->setEnabled(text != FinitValue);
+    m_value = text;
+    m_okButton->setEnabled(text != m_initValue);
 }
 
-QString InputString(
-    QWidget *parent, const QString &showcaption, const QString &value, TStringType stringType, bool exists)
+QString inputString(
+    QWidget *parent, const QString &showcaption, const QString &value, InputKind stringType, bool exists)
 {
-    TfrmInputString dialog(parent);
+    InputStringDialog dialog(parent);
     dialog.setShowcaption(showcaption);
     dialog.setValue(value);
     dialog.setStringType(stringType);
@@ -251,7 +252,7 @@ QString InputString(
     return dialog.exec() == QDialog::Accepted ? dialog.value() : QString();
 }
 
-bool BrowseForFolder(QWidget *parent, const QString &title, const QString &root, QString &folder)
+bool browseForFolder(QWidget *parent, const QString &title, const QString &root, QString &folder)
 {
     QString start = lastFolder().isEmpty() ? root : lastFolder();
     if (start.isEmpty())

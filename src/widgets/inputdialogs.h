@@ -9,67 +9,67 @@ class QPushButton;
 class QTabWidget;
 
 /** The kind of text a field asks for, which decides the characters it accepts. */
-enum TStringType { stString, stInteger, stFloat, stFile, stDirectory };
+enum InputKind { TextInput, IntegerInput, DecimalInput, FileInput, FolderInput };
 
 /**
  * A one-line text input dialog whose caption and prompts are built from a
  * single term ("Wallpaper name" gives "Input wallpaper name").
  */
-class TfrmInputString : public QDialog
+class InputStringDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmInputString(QWidget *parent = nullptr);
+    explicit InputStringDialog(QWidget *parent = nullptr);
 
-    void setShowcaption(const QString &term) { Fshowcaption = term; }
-    void setValue(const QString &value) { Fvalue = value; }
-    QString value() const { return Fvalue; }
-    void setStringType(TStringType type) { FStringType = type; }
-    void setExists(bool exists) { FExists = exists; }
+    void setShowcaption(const QString &term) { m_showCaption = term; }
+    void setValue(const QString &value) { m_value = value; }
+    QString value() const { return m_value; }
+    void setStringType(InputKind type) { m_inputKind = type; }
+    void setExists(bool exists) { m_exists = exists; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
-    void edtStringChange(const QString &text);
+    void formShow();
+    void checkText(const QString &text);
 
-    QString Fshowcaption;
-    QString Fvalue;
-    QString FinitValue;
-    TStringType FStringType = stString;
-    bool FExists = false;
+    QString m_showCaption;
+    QString m_value;
+    QString m_initValue;
+    InputKind m_inputKind = TextInput;
+    bool m_exists = false;
     bool m_filterInstalled = false;
 
-    QTabWidget *pgcMain = nullptr;
-    QLabel *lblHint2 = nullptr;
-    QLabel *lblHint = nullptr;
-    QLineEdit *edtString = nullptr;
-    QPushButton *btnOK = nullptr;
-    QPushButton *btnCancel = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_secondHintLabel = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    QLineEdit *m_stringEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 };
 
 /** Asks for a text; the empty text when the user cancels. */
-QString InputString(
-    QWidget *parent, const QString &showcaption, const QString &value, TStringType stringType, bool exists);
+QString inputString(
+    QWidget *parent, const QString &showcaption, const QString &value, InputKind stringType, bool exists);
 
 /*
  * Key filters: each looks at one typed character for an edit box and returns
  * false to refuse it. The file-name and folder filters tell the user why.
  */
-bool NumberKeyFilter(QLineEdit *edit, QChar key);
-bool DecimalKeyFilter(QLineEdit *edit, QChar key);
-bool FileNameKeyFilter(QLineEdit *edit, QChar key);
-bool FolderKeyFilter(QLineEdit *edit, QChar key);
+bool numberKeyFilter(QLineEdit *edit, QChar key);
+bool decimalKeyFilter(QLineEdit *edit, QChar key);
+bool fileNameKeyFilter(QLineEdit *edit, QChar key);
+bool folderKeyFilter(QLineEdit *edit, QChar key);
 
 /**
  * Installs the key filter of a kind of text on an edit box, so characters it
  * refuses never reach the box (typed or pasted).
  */
-void InstallKeyFilter(QLineEdit *edit, TStringType stringType);
+void installKeyFilter(QLineEdit *edit, InputKind stringType);
 
 /**
  * Asks for a folder, preselecting the folder chosen last. False and an empty
  * folder when the user cancels; the folder chosen last is then forgotten.
  */
-bool BrowseForFolder(QWidget *parent, const QString &title, const QString &root, QString &folder);
+bool browseForFolder(QWidget *parent, const QString &title, const QString &root, QString &folder);

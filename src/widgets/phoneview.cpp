@@ -47,7 +47,7 @@ QIcon swatch(const QColor &colour)
 }
 } // namespace
 
-TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
+PhoneView::PhoneView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pnlPhoneView"));
     setAutoFillBackground(true);
@@ -59,75 +59,75 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     auto *top = new QHBoxLayout;
     auto *screenLabel = new QLabel(tr("Phone screen:"), this);
     screenLabel->setObjectName(QStringLiteral("lblPhoneScreen"));
-    cmbPhoneScreen = new QComboBox(this);
-    cmbPhoneScreen->setObjectName(QStringLiteral("cmbPhoneScreen"));
-    for (const PhoneScreen &screen : CommonPhoneScreens())
-        cmbPhoneScreen->addItem(screen.label, screen.size);
-    setScreenSize(CommonPhoneScreens().first().size);
+    m_phoneScreenCombo = new QComboBox(this);
+    m_phoneScreenCombo->setObjectName(QStringLiteral("cmbPhoneScreen"));
+    for (const PhoneScreen &screen : commonPhoneScreens())
+        m_phoneScreenCombo->addItem(screen.label, screen.size);
+    setScreenSize(commonPhoneScreens().first().size);
     auto *pageLabel = new QLabel(tr("Home-screen page:"), this);
     pageLabel->setObjectName(QStringLiteral("lblPhonePage"));
-    sldPhonePage = new QSlider(Qt::Horizontal, this);
-    sldPhonePage->setObjectName(QStringLiteral("sldPhonePage"));
-    sldPhonePage->setRange(0, 100);
-    sldPhonePage->setValue(50);
-    sldPhonePage->setFixedWidth(180);
+    m_pageSlider = new QSlider(Qt::Horizontal, this);
+    m_pageSlider->setObjectName(QStringLiteral("sldPhonePage"));
+    m_pageSlider->setRange(0, 100);
+    m_pageSlider->setValue(50);
+    m_pageSlider->setFixedWidth(180);
     top->addWidget(screenLabel);
-    top->addWidget(cmbPhoneScreen);
+    top->addWidget(m_phoneScreenCombo);
     top->addSpacing(24);
     top->addWidget(pageLabel);
-    top->addWidget(sldPhonePage);
+    top->addWidget(m_pageSlider);
     top->addStretch();
 
-    lblPhoneInfo = new QLabel(this);
-    lblPhoneInfo->setObjectName(QStringLiteral("lblPhoneInfo"));
-    lblPhoneInfo->setWordWrap(true);
-    lblPhoneInfo->setTextFormat(Qt::PlainText);
-    QFont infoFont = lblPhoneInfo->font();
+    m_phoneInfoLabel = new QLabel(this);
+    m_phoneInfoLabel->setObjectName(QStringLiteral("lblPhoneInfo"));
+    m_phoneInfoLabel->setWordWrap(true);
+    m_phoneInfoLabel->setTextFormat(Qt::PlainText);
+    QFont infoFont = m_phoneInfoLabel->font();
     infoFont.setPointSizeF(infoFont.pointSizeF() * 1.1);
-    lblPhoneInfo->setFont(infoFont);
+    m_phoneInfoLabel->setFont(infoFont);
 
     m_canvasSpace = new QWidget(this);
     m_canvasSpace->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // How the photo meets the screen, its bars and its time.
     m_framingRow = new QHBoxLayout;
-    cmbFit = new QComboBox(this);
-    cmbFit->setObjectName(QStringLiteral("cmbFit"));
-    cmbFit->addItem(tr("Fill the screen"), int(FramingFit::Fill));
-    cmbFit->addItem(tr("Fit the whole photo"), int(FramingFit::Fit));
-    cmbFit->setToolTip(tr("Fill: the photo covers the screen and is cut. Fit: the whole photo shows, with bars"));
-    cmbBars = new QComboBox(this);
-    cmbBars->setObjectName(QStringLiteral("cmbBars"));
-    cmbBars->addItem(tr("Bars: blurred photo"));
-    cmbBars->addItem(tr("Bars: colour"));
-    btnBarColour = new QToolButton(this);
-    btnBarColour->setObjectName(QStringLiteral("btnBarColour"));
-    btnBarColour->setText(tr("Colour..."));
-    btnBarColour->setToolTip(tr("Choose the bars' colour"));
-    btnBarColour->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_fitCombo = new QComboBox(this);
+    m_fitCombo->setObjectName(QStringLiteral("cmbFit"));
+    m_fitCombo->addItem(tr("Fill the screen"), int(FramingFit::Fill));
+    m_fitCombo->addItem(tr("Fit the whole photo"), int(FramingFit::Fit));
+    m_fitCombo->setToolTip(tr("Fill: the photo covers the screen and is cut. Fit: the whole photo shows, with bars"));
+    m_barsCombo = new QComboBox(this);
+    m_barsCombo->setObjectName(QStringLiteral("cmbBars"));
+    m_barsCombo->addItem(tr("Bars: blurred photo"));
+    m_barsCombo->addItem(tr("Bars: colour"));
+    m_barColourButton = new QToolButton(this);
+    m_barColourButton->setObjectName(QStringLiteral("btnBarColour"));
+    m_barColourButton->setText(tr("Colour..."));
+    m_barColourButton->setToolTip(tr("Choose the bars' colour"));
+    m_barColourButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *timeLabel = new QLabel(tr("Time:"), this);
     timeLabel->setObjectName(QStringLiteral("lblPhotoTime"));
-    spnPhotoTime = new QSpinBox(this);
-    spnPhotoTime->setObjectName(QStringLiteral("spnPhotoTime"));
-    spnPhotoTime->setRange(0, TPhotoFraming::MaxSeconds);
-    spnPhotoTime->setSuffix(tr(" s"));
-    spnPhotoTime->setSpecialValueText(tr("the wallpaper's interval"));
-    spnPhotoTime->setToolTip(tr("How long this photo stays on the phone; 0: the wallpaper's interval"));
+    m_photoTimeBox = new QSpinBox(this);
+    m_photoTimeBox->setObjectName(QStringLiteral("spnPhotoTime"));
+    m_photoTimeBox->setRange(0, PhotoFraming::MaxSeconds);
+    m_photoTimeBox->setSuffix(tr(" s"));
+    m_photoTimeBox->setSpecialValueText(tr("the wallpaper's interval"));
+    m_photoTimeBox->setToolTip(tr("How long this photo stays on the phone; 0: the wallpaper's interval"));
     // A typed time counts once, when it is entered.
-    spnPhotoTime->setKeyboardTracking(false);
+    m_photoTimeBox->setKeyboardTracking(false);
     // The panel's light text is for its labels: the box draws its arrows in
     // the text colour of the window around it, light on its light buttons.
-    QPalette boxColours = spnPhotoTime->palette();
+    QPalette boxColours = m_photoTimeBox->palette();
     boxColours.setColor(QPalette::WindowText, boxColours.color(QPalette::ButtonText));
-    spnPhotoTime->setPalette(boxColours);
+    m_photoTimeBox->setPalette(boxColours);
     fitTimeBox();
-    timeLabel->setBuddy(spnPhotoTime);
-    m_framingRow->addWidget(cmbFit);
-    m_framingRow->addWidget(cmbBars);
-    m_framingRow->addWidget(btnBarColour);
+    timeLabel->setBuddy(m_photoTimeBox);
+    m_framingRow->addWidget(m_fitCombo);
+    m_framingRow->addWidget(m_barsCombo);
+    m_framingRow->addWidget(m_barColourButton);
     m_framingRow->addSpacing(24);
     m_framingRow->addWidget(timeLabel);
-    m_framingRow->addWidget(spnPhotoTime);
+    m_framingRow->addWidget(m_photoTimeBox);
     m_framingRow->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -135,15 +135,15 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
     layout->addLayout(top);
     layout->addLayout(m_framingRow);
     layout->addWidget(m_canvasSpace, 1);
-    layout->addWidget(lblPhoneInfo);
+    layout->addWidget(m_phoneInfoLabel);
     setFocusPolicy(Qt::StrongFocus);
 
-    connect(cmbFit, qOverload<int>(&QComboBox::activated), this, [this] {
-        m_framing.fit = FramingFit(cmbFit->currentData().toInt());
+    connect(m_fitCombo, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_framing.fit = FramingFit(m_fitCombo->currentData().toInt());
         recompute();
         finishChange();
     });
-    connect(cmbBars, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    connect(m_barsCombo, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (index == 0) {
             m_framing.barColour = QColor();
             recompute();
@@ -152,24 +152,24 @@ TPhoneView::TPhoneView(QWidget *parent) : QWidget(parent)
             chooseBarColour();
         }
     });
-    connect(btnBarColour, &QToolButton::clicked, this, &TPhoneView::chooseBarColour);
-    connect(spnPhotoTime, qOverload<int>(&QSpinBox::valueChanged), this, [this](int seconds) {
+    connect(m_barColourButton, &QToolButton::clicked, this, &PhoneView::chooseBarColour);
+    connect(m_photoTimeBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int seconds) {
         if (seconds == m_framing.seconds)
             return;
         m_framing.seconds = seconds;
         finishChange();
     });
 
-    connect(cmbPhoneScreen, qOverload<int>(&QComboBox::activated), this, [this] {
+    connect(m_phoneScreenCombo, qOverload<int>(&QComboBox::activated), this, [this] {
         const QSize size = screenSize();
         recompute();
         Q_EMIT screenChanged(size);
     });
-    connect(sldPhonePage, &QSlider::valueChanged, this, [this] { update(); });
+    connect(m_pageSlider, &QSlider::valueChanged, this, [this] { update(); });
     recompute();
 }
 
-void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const TPhotoFraming &framing)
+void PhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const PhotoFraming &framing)
 {
     // A drag or arrow keys under way end with the photo they moved.
     m_dragging = false;
@@ -186,7 +186,7 @@ void TPhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const 
     recompute();
 }
 
-void TPhoneView::addFramingAction(QAction *action)
+void PhoneView::addFramingAction(QAction *action)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
@@ -195,7 +195,7 @@ void TPhoneView::addFramingAction(QAction *action)
     m_framingRow->insertWidget(0, button);
 }
 
-void TPhoneView::chooseBarColour()
+void PhoneView::chooseBarColour()
 {
     // Not modal: the view goes on drawing, and the choice is taken when made.
     if (!m_colourDialog) {
@@ -211,13 +211,13 @@ void TPhoneView::chooseBarColour()
             finishChange();
         });
         // Cancelled, the bars stay as they were.
-        connect(m_colourDialog, &QDialog::rejected, this, &TPhoneView::showFramingControls);
+        connect(m_colourDialog, &QDialog::rejected, this, &PhoneView::showFramingControls);
     }
     m_colourDialog->setCurrentColor(m_framing.barColour.isValid() ? m_framing.barColour : QColor(Qt::black));
     m_colourDialog->open();
 }
 
-void TPhoneView::finishChange()
+void PhoneView::finishChange()
 {
     showFramingControls();
     if (m_framing == m_reported || m_picture.isNull())
@@ -226,82 +226,83 @@ void TPhoneView::finishChange()
     Q_EMIT framingChosen(m_framing);
 }
 
-void TPhoneView::showFramingControls()
+void PhoneView::showFramingControls()
 {
     const bool photo = !m_picture.isNull();
     const bool fits = m_framing.fit == FramingFit::Fit;
-    const QSignalBlocker blockTime(spnPhotoTime);
-    cmbFit->setCurrentIndex(fits ? 1 : 0);
-    cmbBars->setCurrentIndex(m_framing.barColour.isValid() ? 1 : 0);
-    btnBarColour->setIcon(swatch(m_framing.barColour));
-    spnPhotoTime->setValue(m_framing.seconds);
-    cmbFit->setEnabled(photo);
-    cmbBars->setEnabled(photo && fits);
-    btnBarColour->setEnabled(photo && fits);
-    spnPhotoTime->setEnabled(photo);
+    const QSignalBlocker blockTime(m_photoTimeBox);
+    m_fitCombo->setCurrentIndex(fits ? 1 : 0);
+    m_barsCombo->setCurrentIndex(m_framing.barColour.isValid() ? 1 : 0);
+    m_barColourButton->setIcon(swatch(m_framing.barColour));
+    m_photoTimeBox->setValue(m_framing.seconds);
+    m_fitCombo->setEnabled(photo);
+    m_barsCombo->setEnabled(photo && fits);
+    m_barColourButton->setEnabled(photo && fits);
+    m_photoTimeBox->setEnabled(photo);
 }
 
-void TPhoneView::fitTimeBox()
+void PhoneView::fitTimeBox()
 {
     // Qt makes a spin box two pixels wider than its longest text, which its
     // line edit's own margins take: "the wallpaper's interval" would touch
     // the arrows and slide aside as soon as the cursor stands after it. The
     // box keeps room for its longest text with a character to spare, and the
     // style adds its frame and arrows.
-    const QFontMetrics metrics(spnPhotoTime->font());
-    const QString longest = spnPhotoTime->prefix() + QString::number(spnPhotoTime->maximum()) + spnPhotoTime->suffix();
+    const QFontMetrics metrics(m_photoTimeBox->font());
+    const QString longest =
+        m_photoTimeBox->prefix() + QString::number(m_photoTimeBox->maximum()) + m_photoTimeBox->suffix();
     const int text =
-        std::max(metrics.horizontalAdvance(spnPhotoTime->specialValueText()), metrics.horizontalAdvance(longest));
+        std::max(metrics.horizontalAdvance(m_photoTimeBox->specialValueText()), metrics.horizontalAdvance(longest));
     QStyleOptionSpinBox option;
-    option.initFrom(spnPhotoTime);
-    option.frame = spnPhotoTime->hasFrame();
-    option.buttonSymbols = spnPhotoTime->buttonSymbols();
+    option.initFrom(m_photoTimeBox);
+    option.frame = m_photoTimeBox->hasFrame();
+    option.buttonSymbols = m_photoTimeBox->buttonSymbols();
     option.subControls =
         QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-    const QSize contents(text + metrics.averageCharWidth(), spnPhotoTime->sizeHint().height());
-    spnPhotoTime->setMinimumWidth(
-        spnPhotoTime->style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, spnPhotoTime).width());
+    const QSize contents(text + metrics.averageCharWidth(), m_photoTimeBox->sizeHint().height());
+    m_photoTimeBox->setMinimumWidth(
+        m_photoTimeBox->style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, m_photoTimeBox).width());
 }
 
-void TPhoneView::changeEvent(QEvent *event)
+void PhoneView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // Another font or style measures the time box's text anew.
-    if (spnPhotoTime && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+    if (m_photoTimeBox && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         fitTimeBox();
 }
 
-void TPhoneView::clearPhoto()
+void PhoneView::clearPhoto()
 {
     setPhoto(QImage(), QSize());
 }
 
-QSize TPhoneView::screenSize() const
+QSize PhoneView::screenSize() const
 {
-    return cmbPhoneScreen->currentData().toSize();
+    return m_phoneScreenCombo->currentData().toSize();
 }
 
-void TPhoneView::setScreenSize(const QSize &size)
+void PhoneView::setScreenSize(const QSize &size)
 {
-    const int index = cmbPhoneScreen->findData(size);
+    const int index = m_phoneScreenCombo->findData(size);
     if (index < 0)
         return;
-    cmbPhoneScreen->setCurrentIndex(index);
-    if (lblPhoneInfo)
+    m_phoneScreenCombo->setCurrentIndex(index);
+    if (m_phoneInfoLabel)
         recompute();
 }
 
-double TPhoneView::pageOffset() const
+double PhoneView::pageOffset() const
 {
-    return sldPhonePage->value() / 100.0;
+    return m_pageSlider->value() / 100.0;
 }
 
-void TPhoneView::setPageOffset(double offset)
+void PhoneView::setPageOffset(double offset)
 {
-    sldPhonePage->setValue(qRound(std::clamp(offset, 0.0, 1.0) * 100));
+    m_pageSlider->setValue(qRound(std::clamp(offset, 0.0, 1.0) * 100));
 }
 
-void TPhoneView::setPhoneSettings(const PhoneSettingValues &settings)
+void PhoneView::setPhoneSettings(const PhoneSettingValues &settings)
 {
     const bool pans = settings.value(QStringLiteral("pan")) != 0;
     const int dim = settings.value(QStringLiteral("dim"));
@@ -312,18 +313,18 @@ void TPhoneView::setPhoneSettings(const PhoneSettingValues &settings)
     recompute();
 }
 
-double TPhoneView::drawnOffset() const
+double PhoneView::drawnOffset() const
 {
     return m_pans ? pageOffset() : 0.5;
 }
 
-void TPhoneView::recompute()
+void PhoneView::recompute()
 {
     m_geometry = m_picture.isNull() ? WallpaperGeometry()
-                                    : ComputeWallpaperGeometry(m_sourceSize, screenSize(),
+                                    : computeWallpaperGeometry(m_sourceSize, screenSize(),
                                         QPointF(m_framing.focusX, m_framing.focusY), m_framing.fit);
-    lblPhoneInfo->setText(infoText());
-    if (cmbFit)
+    m_phoneInfoLabel->setText(infoText());
+    if (m_fitCombo)
         showFramingControls();
     // The bars' blur: the photo made as small as the phone makes it, and
     // drawn large again (through a copy of a few hundred pixels, which
@@ -340,52 +341,52 @@ void TPhoneView::recompute()
     update();
 }
 
-QString TPhoneView::infoText() const
+QString PhoneView::infoText() const
 {
     if (!m_geometry.isValid())
-        return Msg(MessageId::PhoneViewNoPhoto);
+        return msg(MessageId::PhoneViewNoPhoto);
     const WallpaperGeometry &g = m_geometry;
     QStringList lines;
-    lines << Msg(
+    lines << msg(
         MessageId::PhoneViewSizes, { g.photo.width(), g.photo.height(), g.converted.width(), g.converted.height() });
     if (g.soft) {
         // Just over 1 is said as it is, not rounded to "1.0 times".
         const int decimals = g.enlargement < 1.1 ? 2 : 1;
-        lines << Msg(MessageId::PhoneViewSoft,
+        lines << msg(MessageId::PhoneViewSoft,
             { g.screen.width(), g.screen.height(), QString::number(g.enlargement, 'f', decimals) });
-        lines << Msg(g.softness == WallpaperSoftness::PixelCap ? MessageId::PhoneViewSoftByCap
+        lines << msg(g.softness == WallpaperSoftness::PixelCap ? MessageId::PhoneViewSoftByCap
                                                                : MessageId::PhoneViewSoftBySmallPhoto);
     } else {
-        lines << Msg(MessageId::PhoneViewSharp, { g.screen.width(), g.screen.height() });
+        lines << msg(MessageId::PhoneViewSharp, { g.screen.width(), g.screen.height() });
     }
     if (g.fit == FramingFit::Fit)
-        lines << Msg(MessageId::PhoneViewFitted);
+        lines << msg(MessageId::PhoneViewFitted);
     else if (m_pans && g.panPixels >= 1)
-        lines << Msg(MessageId::PhoneViewPans, { qRound(g.panPixels) });
+        lines << msg(MessageId::PhoneViewPans, { qRound(g.panPixels) });
     else
-        lines << Msg(MessageId::PhoneViewNoPan);
+        lines << msg(MessageId::PhoneViewNoPan);
     return lines.join(QLatin1Char('\n'));
 }
 
-QString TPhoneView::softBadgeText(const WallpaperGeometry &geometry)
+QString PhoneView::softBadgeText(const WallpaperGeometry &geometry)
 {
     switch (geometry.softness) {
     case WallpaperSoftness::Sharp:
         break;
     case WallpaperSoftness::SmallPhoto:
-        return Msg(MessageId::PhoneViewSoftBadge, { geometry.screen.width(), geometry.screen.height() });
+        return msg(MessageId::PhoneViewSoftBadge, { geometry.screen.width(), geometry.screen.height() });
     case WallpaperSoftness::PixelCap:
-        return Msg(MessageId::PhoneViewSoftBadgeByCap, { geometry.screen.width(), geometry.screen.height() });
+        return msg(MessageId::PhoneViewSoftBadgeByCap, { geometry.screen.width(), geometry.screen.height() });
     }
     return QString();
 }
 
-QRect TPhoneView::canvasRect() const
+QRect PhoneView::canvasRect() const
 {
     return m_canvasSpace->geometry();
 }
 
-TPhoneView::Layout TPhoneView::layOut() const
+PhoneView::Layout PhoneView::layOut() const
 {
     Layout places;
     const QRect canvas = canvasRect().adjusted(0, 8, 0, -8);
@@ -410,17 +411,17 @@ TPhoneView::Layout TPhoneView::layOut() const
     return places;
 }
 
-QRectF TPhoneView::photoArea() const
+QRectF PhoneView::photoArea() const
 {
     return layOut().photo;
 }
 
-QRectF TPhoneView::screenArea() const
+QRectF PhoneView::screenArea() const
 {
     return layOut().display;
 }
 
-void TPhoneView::mousePressEvent(QMouseEvent *event)
+void PhoneView::mousePressEvent(QMouseEvent *event)
 {
     const Layout places = layOut();
     const QPointF at = event->position();
@@ -438,7 +439,7 @@ void TPhoneView::mousePressEvent(QMouseEvent *event)
     setCursor(Qt::ClosedHandCursor);
 }
 
-void TPhoneView::mouseMoveEvent(QMouseEvent *event)
+void PhoneView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging) {
         QWidget::mouseMoveEvent(event);
@@ -460,13 +461,13 @@ void TPhoneView::mouseMoveEvent(QMouseEvent *event)
             return;
         delta = QPointF(-moved.x() / k / drawn.width(), -moved.y() / k / drawn.height());
     }
-    const QPointF focus = MovedFocus(m_dragGeometry, delta);
+    const QPointF focus = movedFocus(m_dragGeometry, delta);
     m_framing.focusX = focus.x();
     m_framing.focusY = focus.y();
     recompute();
 }
 
-void TPhoneView::mouseReleaseEvent(QMouseEvent *event)
+void PhoneView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_dragging || event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
@@ -477,7 +478,7 @@ void TPhoneView::mouseReleaseEvent(QMouseEvent *event)
     finishChange();
 }
 
-void TPhoneView::keyPressEvent(QKeyEvent *event)
+void PhoneView::keyPressEvent(QKeyEvent *event)
 {
     QPointF step;
     switch (event->key()) {
@@ -502,14 +503,14 @@ void TPhoneView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const double size = event->modifiers() & Qt::ShiftModifier ? 10 * kKeyStep : kKeyStep;
-    const QPointF focus = MovedFocus(m_geometry, step * size);
+    const QPointF focus = movedFocus(m_geometry, step * size);
     m_framing.focusX = focus.x();
     m_framing.focusY = focus.y();
     recompute();
     event->accept();
 }
 
-void TPhoneView::keyReleaseEvent(QKeyEvent *event)
+void PhoneView::keyReleaseEvent(QKeyEvent *event)
 {
     // A key held down repeats; the change is one when the key comes up.
     if (!event->isAutoRepeat() && !m_dragging
@@ -522,7 +523,7 @@ void TPhoneView::keyReleaseEvent(QKeyEvent *event)
     QWidget::keyReleaseEvent(event);
 }
 
-void TPhoneView::focusOutEvent(QFocusEvent *event)
+void PhoneView::focusOutEvent(QFocusEvent *event)
 {
     // A key released elsewhere still ends its change here.
     if (!m_dragging)
@@ -530,7 +531,7 @@ void TPhoneView::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
 }
 
-void TPhoneView::paintEvent(QPaintEvent *event)
+void PhoneView::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     QPainter painter(this);
@@ -566,7 +567,7 @@ void TPhoneView::paintEvent(QPaintEvent *event)
             if (m_framing.barColour.isValid()) {
                 painter.fillRect(display, m_framing.barColour);
             } else {
-                const WallpaperGeometry filled = ComputeWallpaperGeometry(g.photo, g.screen);
+                const WallpaperGeometry filled = computeWallpaperGeometry(g.photo, g.screen);
                 painter.drawImage(onScreen(filled.drawnRect(0.5)), m_blurred);
             }
         }

@@ -21,7 +21,7 @@ class QToolButton;
  * across the pages outlined; on the right a phone of the chosen screen size
  * showing exactly that part. Below, the sizes in words and whether the
  * photo will look soft. The arithmetic is the wallpaper's own
- * (ComputeWallpaperGeometry), and so are the phone settings it draws by:
+ * (computeWallpaperGeometry), and so are the phone settings it draws by:
  * with panning off the photo stays where the middle page shows it, and the
  * phone darkens the screen by the dim setting as the wallpaper does.
  *
@@ -33,11 +33,11 @@ class QToolButton;
  * done: a drag when the button is let go, arrow keys when the last one is
  * released.
  */
-class TPhoneView : public QWidget
+class PhoneView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TPhoneView(QWidget *parent = nullptr);
+    explicit PhoneView(QWidget *parent = nullptr);
 
     /**
      * Shows picture (the photo as read, any size: it is only drawn) for a
@@ -45,10 +45,10 @@ public:
      * (fractions of its sides) as the wallpaper frames it. A null picture
      * shows the hint to select a photo.
      */
-    void setPhoto(const QImage &picture, const QSize &sourceSize, const TPhotoFraming &framing = {});
+    void setPhoto(const QImage &picture, const QSize &sourceSize, const PhotoFraming &framing = {});
     void clearPhoto();
     /** The framing shown, with a drag or arrow keys not yet reported. */
-    const TPhotoFraming &framing() const { return m_framing; }
+    const PhotoFraming &framing() const { return m_framing; }
     /** Puts a button for action (such as Centre) in the framing controls. */
     void addFramingAction(QAction *action);
     /** The rectangle of the photo in the wallpaper (left) and of the phone's screen (right), in view pixels. */
@@ -56,7 +56,7 @@ public:
     QRectF screenArea() const;
 
     QSize screenSize() const;
-    /** Chooses a screen of CommonPhoneScreens() by its size; others are ignored. */
+    /** Chooses a screen of commonPhoneScreens() by its size; others are ignored. */
     void setScreenSize(const QSize &size);
     /** The home-screen page, 0 (first) to 1 (last); 0.5 at start. */
     double pageOffset() const;
@@ -81,7 +81,7 @@ Q_SIGNALS:
     /** The user chose another screen. */
     void screenChanged(const QSize &size);
     /** The user framed the photo anew: one finished change. */
-    void framingChosen(const TPhotoFraming &framing);
+    void framingChosen(const PhotoFraming &framing);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -114,8 +114,8 @@ private:
     /** The size of the phone's blurred copy that m_blurred shows. */
     QSize m_blurredSize;
     QSize m_sourceSize;
-    TPhotoFraming m_framing;
-    TPhotoFraming m_reported;
+    PhotoFraming m_framing;
+    PhotoFraming m_reported;
     WallpaperGeometry m_geometry;
     /** Whether the photo pans with the pages, and the percent the phone darkens it by. */
     bool m_pans = true;
@@ -125,14 +125,14 @@ private:
     bool m_dragOnPhoto = false;
     QPointF m_dragStart;
     WallpaperGeometry m_dragGeometry;
-    QComboBox *cmbFit = nullptr;
-    QComboBox *cmbBars = nullptr;
-    QToolButton *btnBarColour = nullptr;
-    QSpinBox *spnPhotoTime = nullptr;
+    QComboBox *m_fitCombo = nullptr;
+    QComboBox *m_barsCombo = nullptr;
+    QToolButton *m_barColourButton = nullptr;
+    QSpinBox *m_photoTimeBox = nullptr;
     QHBoxLayout *m_framingRow = nullptr;
     QColorDialog *m_colourDialog = nullptr;
-    QComboBox *cmbPhoneScreen = nullptr;
-    QSlider *sldPhonePage = nullptr;
-    QLabel *lblPhoneInfo = nullptr;
+    QComboBox *m_phoneScreenCombo = nullptr;
+    QSlider *m_pageSlider = nullptr;
+    QLabel *m_phoneInfoLabel = nullptr;
     QWidget *m_canvasSpace = nullptr;
 };

@@ -12,7 +12,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent)
+ProgressDialog::ProgressDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmProgress"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -23,46 +23,46 @@ TfrmProgress::TfrmProgress(QWidget *parent) : QDialog(parent)
     hourGlass->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(40, 40));
     hourGlass->setFixedSize(40, 40);
 
-    lblOpeObject = new QLabel(this);
-    lblOpeObject->setObjectName(QStringLiteral("lblOpeObject"));
-    QFont bold = lblOpeObject->font();
+    objectLabel = new QLabel(this);
+    objectLabel->setObjectName(QStringLiteral("lblOpeObject"));
+    QFont bold = objectLabel->font();
     bold.setBold(true);
-    lblOpeObject->setFont(bold);
-    lblOpeObject->setMinimumWidth(485);
-    lblOpeObject->setTextFormat(Qt::PlainText);
+    objectLabel->setFont(bold);
+    objectLabel->setMinimumWidth(485);
+    objectLabel->setTextFormat(Qt::PlainText);
 
-    pnlProgress = new QWidget(this);
-    pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
-    pbOperate = new QProgressBar(pnlProgress);
+    progressPanel = new QWidget(this);
+    progressPanel->setObjectName(QStringLiteral("pnlProgress"));
+    pbOperate = new QProgressBar(progressPanel);
     pbOperate->setObjectName(QStringLiteral("pbOperate"));
     pbOperate->setRange(0, 100);
     pbOperate->setTextVisible(false);
-    lblProgress = new QLabel(QStringLiteral("0%"), pnlProgress);
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    lblProgress->setFont(bold);
-    lblProgress->setMinimumWidth(40);
-    auto *strip = new QHBoxLayout(pnlProgress);
+    percentLabel = new QLabel(QStringLiteral("0%"), progressPanel);
+    percentLabel->setObjectName(QStringLiteral("lblProgress"));
+    percentLabel->setFont(bold);
+    percentLabel->setMinimumWidth(40);
+    auto *strip = new QHBoxLayout(progressPanel);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addWidget(pbOperate, 1);
-    strip->addWidget(lblProgress);
+    strip->addWidget(percentLabel);
 
     auto *top = new QHBoxLayout;
     top->addWidget(hourGlass);
-    top->addWidget(lblOpeObject, 1);
+    top->addWidget(objectLabel, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(pnlProgress);
+    layout->addWidget(progressPanel);
     resize(574, 68);
 }
 
-void TfrmProgress::closeEvent(QCloseEvent *event)
+void ProgressDialog::closeEvent(QCloseEvent *event)
 {
     // Only the operation itself closes the window.
     if (!m_closing)
         event->ignore();
 }
 
-void TfrmProgress::keyPressEvent(QKeyEvent *event)
+void ProgressDialog::keyPressEvent(QKeyEvent *event)
 {
     // Escape must not close it either.
     event->ignore();
@@ -78,7 +78,7 @@ void ProgressWindow::open(QObject *owner)
     if (m_window)
         return;
     auto *over = qobject_cast<QWidget *>(owner);
-    auto *window = new TfrmProgress(over);
+    auto *window = new ProgressDialog(over);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_window = window;
     window->show();
@@ -90,22 +90,22 @@ void ProgressWindow::open(QObject *owner)
 
 void ProgressWindow::show(const QString &operation, const QString &object, int position, int total)
 {
-    TfrmProgress *window = m_window;
+    ProgressDialog *window = m_window;
     if (!window)
         return;
     window->setWindowTitle(operation);
-    window->lblOpeObject->setText(object);
+    window->objectLabel->setText(object);
     if (position == 0 && total == 0) {
         const int height = window->height();
-        window->pnlProgress->hide();
+        window->progressPanel->hide();
         window->layout()->activate();
         window->setMinimumHeight(0);
         window->resize(window->width(), height - 20);
     } else {
-        window->pnlProgress->show();
+        window->progressPanel->show();
         const int percent = total != 0 ? position * 100 / total : 0;
         window->pbOperate->setValue(percent);
-        window->lblProgress->setText(QString::number(percent) + QLatin1Char('%'));
+        window->percentLabel->setText(QString::number(percent) + QLatin1Char('%'));
     }
     QApplication::processEvents();
     QThread::msleep(1);
@@ -113,10 +113,10 @@ void ProgressWindow::show(const QString &operation, const QString &object, int p
 
 void ProgressWindow::close()
 {
-    TfrmProgress *window = m_window;
+    ProgressDialog *window = m_window;
     if (!window)
         return;
-    window->lblProgress->setText(QStringLiteral("100%"));
+    window->percentLabel->setText(QStringLiteral("100%"));
     window->pbOperate->setValue(100);
     window->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -10,16 +10,16 @@ class QProgressBar;
 class QWidget;
 
 /** The small window that shows what a long operation is doing; it has no close button. */
-class TfrmProgress : public QDialog
+class ProgressDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmProgress(QWidget *parent = nullptr);
+    explicit ProgressDialog(QWidget *parent = nullptr);
 
-    QLabel *lblOpeObject = nullptr;
-    QWidget *pnlProgress = nullptr;
+    QLabel *objectLabel = nullptr;
+    QWidget *progressPanel = nullptr;
     QProgressBar *pbOperate = nullptr;
-    QLabel *lblProgress = nullptr;
+    QLabel *percentLabel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -49,8 +49,8 @@ public:
     void close() override;
     bool isOpen() const override;
     /** The window while it is open, for tests. */
-    TfrmProgress *window() const { return m_window; }
+    ProgressDialog *window() const { return m_window; }
 
 private:
-    QPointer<TfrmProgress> m_window;
+    QPointer<ProgressDialog> m_window;
 };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-TUpDown::TUpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent)
+UpDown::UpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent)
     : QWidget(parent), m_buddy(buddy), m_minimum(minimum), m_maximum(maximum)
 {
     auto *layout = new QVBoxLayout(this);
@@ -26,7 +26,7 @@ TUpDown::TUpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent)
     }
 }
 
-void TUpDown::setPosition(int position)
+void UpDown::setPosition(int position)
 {
     m_position = std::clamp(position, m_minimum, m_maximum);
     const QString text = QString::number(m_position);
@@ -34,7 +34,7 @@ void TUpDown::setPosition(int position)
         m_buddy->setText(text);
 }
 
-void TUpDown::syncFromBuddy()
+void UpDown::syncFromBuddy()
 {
     bool ok = false;
     const int number = m_buddy->text().toInt(&ok);

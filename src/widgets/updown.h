@@ -9,11 +9,11 @@ class QLineEdit;
  * step the number in the field within a range. Its position follows the
  * field while the field holds a number.
  */
-class TUpDown : public QWidget
+class UpDown : public QWidget
 {
     Q_OBJECT
 public:
-    TUpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent);
+    UpDown(QLineEdit *buddy, int minimum, int maximum, QWidget *parent);
 
     int position() const { return m_position; }
     /** Sets the position (kept in range) and writes it into the field. */

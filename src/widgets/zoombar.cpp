@@ -11,23 +11,23 @@
 #include <QStyle>
 #include <QToolButton>
 
-TZoomBar::TZoomBar(TImageView *view, QWidget *parent) : QToolBar(parent), m_view(view)
+ZoomBar::ZoomBar(ImageView *view, QWidget *parent) : QToolBar(parent), m_view(view)
 {
     setFixedHeight(30);
     setIconSize(QSize(16, 16));
     setMovable(false);
     auto *zoomIcon = new QLabel(this);
-    zoomIcon->setPixmap(QuilloraIcon("zoom").pixmap(16, 16));
+    zoomIcon->setPixmap(quilloraIcon("zoom").pixmap(16, 16));
     addWidget(zoomIcon);
-    lblZoom = new QLabel(QStringLiteral("100%"), this);
-    lblZoom->setObjectName(QStringLiteral("lblZoom"));
-    lblZoom->setFixedWidth(44);
-    lblZoom->setAlignment(Qt::AlignCenter);
-    lblZoom->setToolTip(tr("The zoom: at 100% the photo shows at its print size"));
-    addWidget(lblZoom);
+    m_zoomLabel = new QLabel(QStringLiteral("100%"), this);
+    m_zoomLabel->setObjectName(QStringLiteral("lblZoom"));
+    m_zoomLabel->setFixedWidth(44);
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->setToolTip(tr("The zoom: at 100% the photo shows at its print size"));
+    addWidget(m_zoomLabel);
 }
 
-QToolButton *TZoomBar::addButton(QAction *action)
+QToolButton *ZoomBar::addButton(QAction *action)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
@@ -38,45 +38,45 @@ QToolButton *TZoomBar::addButton(QAction *action)
     return button;
 }
 
-void TZoomBar::fitWidth()
+void ZoomBar::fitWidth()
 {
     m_view->fitWidth();
     showZoom();
 }
 
-void TZoomBar::fitWhole()
+void ZoomBar::fitWhole()
 {
     m_view->fitWhole();
     showZoom();
 }
 
-void TZoomBar::actualPixels()
+void ZoomBar::actualPixels()
 {
     m_view->setZoom(100);
     showZoom();
 }
 
-void TZoomBar::fitHeight()
+void ZoomBar::fitHeight()
 {
     m_view->fitHeight();
     showZoom();
 }
 
-void TZoomBar::stepZoom(double physicalStep)
+void ZoomBar::stepZoom(double physicalStep)
 {
     m_view->setZoom(ZoomMath::steppedViewZoom(m_view->zoom(), physicalStep, m_view->imageDpi(), m_view->screenPpi()));
     showZoom();
 }
 
-void TZoomBar::setPhysicalZoom(double physicalZoom)
+void ZoomBar::setPhysicalZoom(double physicalZoom)
 {
     m_view->setZoom(ZoomMath::physicalToViewZoom(physicalZoom, m_view->imageDpi(), m_view->screenPpi()));
-    lblZoom->setText(ZoomMath::zoomLabelText(physicalZoom));
+    m_zoomLabel->setText(ZoomMath::zoomLabelText(physicalZoom));
 }
 
-double TZoomBar::showZoom()
+double ZoomBar::showZoom()
 {
     const double physical = ZoomMath::viewToPhysicalZoom(m_view->zoom(), m_view->imageDpi(), m_view->screenPpi());
-    lblZoom->setText(ZoomMath::zoomLabelText(physical));
+    m_zoomLabel->setText(ZoomMath::zoomLabelText(physical));
     return physical;
 }

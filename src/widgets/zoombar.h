@@ -5,21 +5,21 @@
 class QAction;
 class QLabel;
 class QToolButton;
-class TImageView;
+class ImageView;
 
 /**
  * The zoom bar that the preview and the photo editor show above their image
- * view: a magnifier, the zoom label lblZoom, and the buttons a window adds.
+ * view: a magnifier, the zoom label m_zoomLabel, and the buttons a window adds.
  * It also holds the zoom arithmetic both windows share: the label always
  * shows the physical zoom (100% = the photo's own size in inches), while the
  * view works in screen pixels per image pixel.
  */
-class TZoomBar : public QToolBar
+class ZoomBar : public QToolBar
 {
     Q_OBJECT
 public:
     /** A bar for view, which must outlive it. */
-    TZoomBar(TImageView *view, QWidget *parent);
+    ZoomBar(ImageView *view, QWidget *parent);
 
     /** A flat button for action, named "btn" + the action's name without its prefix. */
     QToolButton *addButton(QAction *action);
@@ -38,6 +38,6 @@ public:
     double showZoom();
 
 private:
-    TImageView *m_view;
-    QLabel *lblZoom;
+    ImageView *m_view;
+    QLabel *m_zoomLabel;
 };

@@ -9,7 +9,7 @@
 /*
  * The user speaks of physical zoom p: at p = 100 one inch of the photo,
  * measured at the photo's own resolution, covers one inch of the screen.
- * TImageView speaks of view zoom z: at z = 100 one image pixel covers one
+ * ImageView speaks of view zoom z: at z = 100 one image pixel covers one
  * screen pixel. These helpers convert between the two and hold the zoom
  * step rule shared by the preview and the photo editor.
  */
@@ -51,7 +51,7 @@ inline double steppedViewZoom(double viewZoom, double physicalStep, double image
 /** The zoom label: the whole part of p and "%"; 33.9 shows "33%". */
 inline QString zoomLabelText(double physical)
 {
-    return FloatToFixedText(1, 0, physical) + QLatin1Char('%');
+    return floatToFixedText(1, 0, physical) + QLatin1Char('%');
 }
 
 } // namespace ZoomMath

@@ -46,7 +46,7 @@ QString makeArchive(const QString &path, const QStringList &entries)
 
 ProcessResult runBuild(const QStringList &arguments)
 {
-    return RunAndCapture(kProgramDir + QStringLiteral("quillora-build"), arguments, QDir::tempPath());
+    return runAndCapture(kProgramDir + QStringLiteral("quillora-build"), arguments, QDir::tempPath());
 }
 
 } // namespace
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
         const QString answer = ApkOutput::checkTarget(target, inputs);
         QVERIFY2(!answer.isEmpty(), "the target was accepted");
-        const QString expectedStart = Msg(message).section(QStringLiteral("%s"), 0, 0);
+        const QString expectedStart = msg(message).section(QStringLiteral("%s"), 0, 0);
         QVERIFY2(answer.startsWith(expectedStart), qPrintable(answer));
         QDir::setCurrent(QDir::tempPath());
     }
@@ -124,19 +124,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ScopedEnvironment folders{ { "XDG_DATA_HOME", dir.filePath(QStringLiteral("data")) },
             { "XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")) } };
-        const QString keyStore = TDefaultPublish::userKeyStore();
+        const QString keyStore = DefaultPublish::userKeyStore();
         if (target != QLatin1String("KEY-NOT-MADE"))
             writeFile(keyStore, "the user's key");
-        QVERIFY(!OpenScratchFolder().isEmpty());
-        QVERIFY(QFile::link(ExtractFilePath(keyStore), dir.filePath(QStringLiteral("key-folder"))));
-        QVERIFY(QFile::link(GetScratchFolder(), dir.filePath(QStringLiteral("scratch"))));
+        QVERIFY(!openScratchFolder().isEmpty());
+        QVERIFY(QFile::link(extractFilePath(keyStore), dir.filePath(QStringLiteral("key-folder"))));
+        QVERIFY(QFile::link(getScratchFolder(), dir.filePath(QStringLiteral("scratch"))));
         target.replace(QStringLiteral("LINK-TO-KEY-FOLDER"), dir.filePath(QStringLiteral("key-folder")))
             .replace(QStringLiteral("LINK-TO-SCRATCH"), dir.filePath(QStringLiteral("scratch")))
             .replace(QStringLiteral("KEY-NOT-MADE"), keyStore)
             .replace(QStringLiteral("KEY"), keyStore)
-            .replace(QStringLiteral("SCRATCH"), RemoveTrailingBackslash(GetScratchFolder()));
+            .replace(QStringLiteral("SCRATCH"), removeTrailingBackslash(getScratchFolder()));
         const QString answer = ApkOutput::checkTarget(target, {});
-        QCOMPARE(answer, Msg(message, { QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) }));
+        QCOMPARE(answer, msg(message, { QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) }));
     }
 
     void acceptedTargets()
@@ -245,8 +245,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ScopedEnvironment folders{ { "XDG_DATA_HOME", dir.filePath(QStringLiteral("data")) },
             { "XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")) } };
-        writeFile(TDefaultPublish::userKeyStore(), "the user's key");
-        QVERIFY(!OpenScratchFolder().isEmpty());
+        writeFile(DefaultPublish::userKeyStore(), "the user's key");
+        QVERIFY(!openScratchFolder().isEmpty());
         const QString photo = dir.filePath(QStringLiteral("one.jpg"));
         const QString project = dir.filePath(QStringLiteral("trip.xml"));
         writeFile(photo, "jpeg");
@@ -255,16 +255,16 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("out/trip.apk"));
         QCOMPARE(ApkOutput::checkTarget(target, inputs), QString());
 
-        const QString victim = linkedTo == QLatin1String("KEY") ? TDefaultPublish::userKeyStore()
+        const QString victim = linkedTo == QLatin1String("KEY") ? DefaultPublish::userKeyStore()
             : linkedTo == QLatin1String("PHOTO")                ? photo
             : linkedTo == QLatin1String("PROJECT")              ? project
-                                                                : GetScratchFolder() + QStringLiteral("planted.apk");
+                                                                : getScratchFolder() + QStringLiteral("planted.apk");
         const QByteArray before = readFile(victim);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
         QVERIFY(QFile::link(victim, target));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
         const QString answer = ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, inputs);
-        QVERIFY2(answer.startsWith(Msg(message).section(QStringLiteral("%s"), 0, 0)), qPrintable(answer));
+        QVERIFY2(answer.startsWith(msg(message).section(QStringLiteral("%s"), 0, 0)), qPrintable(answer));
         QCOMPARE(readFile(victim), before);
         QVERIFY(QFileInfo(target).isSymLink());
     }
@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
         QVERIFY(QFile::link(thesis, target));
         QCOMPARE(::lchown(QFile::encodeName(target).constData(), other->pw_uid, other->pw_gid), 0);
-        const QString refusal = Msg(MessageId::OutputLinkOfOtherUser, { QDir::toNativeSeparators(target) });
+        const QString refusal = msg(MessageId::OutputLinkOfOtherUser, { QDir::toNativeSeparators(target) });
         QVERIFY(!refusal.isEmpty());
         QCOMPARE(ApkOutput::checkTarget(target, {}), refusal);
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
@@ -316,7 +316,7 @@ private Q_SLOTS:
         // The user's signing key, as the command-line build finds it: in a
         // data folder of this test's own.
         ScopedEnvironment folders{ { "XDG_DATA_HOME", dir.filePath(QStringLiteral("data")) } };
-        const QString keyStore = TDefaultPublish::userKeyStore();
+        const QString keyStore = DefaultPublish::userKeyStore();
         writeFile(keyStore, "the user's key");
         if (output == QLatin1String("KEY"))
             target = keyStore;
@@ -325,7 +325,7 @@ private Q_SLOTS:
         const ProcessResult result = runBuild({ project, QStringLiteral("-o"), target });
         QCOMPARE(result.exitCode, 1u);
         // Refused before the build: not one progress line.
-        QVERIFY2(!result.output.contains(Msg(MessageId::ManifestWritten)), qPrintable(result.output));
+        QVERIFY2(!result.output.contains(msg(MessageId::ManifestWritten)), qPrintable(result.output));
         QVERIFY2(!result.output.contains(QStringLiteral("Written")), qPrintable(result.output));
         QCOMPARE(readFile(project), projectBefore);
         QCOMPARE(readFile(dir.filePath(QStringLiteral("one.jpg"))), photoBefore);
@@ -343,12 +343,12 @@ private Q_SLOTS:
         QVERIFY2(result.output.contains(QStringLiteral("Written: ") + QDir::toNativeSeparators(apk)),
             qPrintable(result.output));
         QCOMPARE(ApkOutput::checkBuiltPackage(apk), QString());
-        const ProcessResult badging = RunAndCapture(
+        const ProcessResult badging = runAndCapture(
             QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk }, dir.path());
         QVERIFY2(badging.output.contains(QStringLiteral("package: name='com.lumra.wallpaper.CLITEST' versionCode='7'")),
             qPrintable(badging.output));
         const ProcessResult verify =
-            RunAndCapture(QStringLiteral("apksigner"), { QStringLiteral("verify"), apk }, dir.path());
+            runAndCapture(QStringLiteral("apksigner"), { QStringLiteral("verify"), apk }, dir.path());
         QVERIFY2(verify.exitCode == 0, qPrintable(verify.output));
         // Nothing but the APK was written beside it.
         QCOMPARE(
@@ -363,11 +363,11 @@ private Q_SLOTS:
         QFile::remove(dir.filePath(QStringLiteral("two.png")));
         writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
         // A project whose only photo cannot be converted fails the build.
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.packageName = QStringLiteral("CLITEST");
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(dir.filePath(QStringLiteral("bad.jpg")));
-        WriteProjectFile(project, settings, images);
+        writeProjectFile(project, settings, images);
         const QString apk = dir.filePath(QStringLiteral("trip.apk"));
         writeFile(apk, "an older build");
         const ProcessResult result = runBuild({ project, QStringLiteral("-o"), apk });
@@ -384,15 +384,15 @@ private:
         photo.save(dir.filePath(QStringLiteral("one.jpg")), nullptr, 90);
         photo.fill(Qt::blue);
         photo.save(dir.filePath(QStringLiteral("two.png")));
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("Trip");
         settings.packageName = QStringLiteral("CLITEST");
         settings.versionCode = 7;
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(dir.filePath(QStringLiteral("one.jpg")));
         images.addImage(dir.filePath(QStringLiteral("two.png")));
         const QString project = dir.filePath(QStringLiteral("trip.xml"));
-        WriteProjectFile(project, settings, images);
+        writeProjectFile(project, settings, images);
         return project;
     }
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kApkName = QStringLiteral("temp_applicaiton_package.apk");
+const QString kApkName = QStringLiteral("temp_application_package.apk");
 
 // The work folder as the build leaves it, with the odd folders a template may bring.
 // Each file with the method it must be packed with.
@@ -134,9 +134,9 @@ private Q_SLOTS:
         QVERIFY2(!zipalign.isEmpty(), "zipalign is not installed: scripts/setup.sh installs it");
         const QString aligned = m_dir.filePath("aligned.apk");
         const ProcessResult align =
-            RunAndCapture(zipalign, { "-f", "-p", "-v", "4", m_archive, aligned }, m_dir.path());
+            runAndCapture(zipalign, { "-f", "-p", "-v", "4", m_archive, aligned }, m_dir.path());
         QVERIFY2(align.exitCode == 0, qPrintable(align.output));
-        const ProcessResult check = RunAndCapture(zipalign, { "-c", "-p", "-v", "4", aligned }, m_dir.path());
+        const ProcessResult check = runAndCapture(zipalign, { "-c", "-p", "-v", "4", aligned }, m_dir.path());
         QVERIFY2(check.exitCode == 0 && check.output.contains("Verification successful"), qPrintable(check.output));
         // Alignment keeps every entry and its method.
         const auto before = zipEntryStats(m_archive);

@@ -126,16 +126,16 @@ private Q_SLOTS:
         const QString &out = build.out;
         QVERIFY2(build.exitCode == 0, qPrintable(out + build.err));
         const QStringList lines = out.split(QLatin1Char('\n'));
-        QVERIFY2(lines.contains(Msg(MessageId::PhotoLeftOutLine, { gone })), qPrintable(out));
-        QVERIFY2(lines.contains(Msg(MessageId::PhotoLeftOutLine, { Msg(MessageId::NotAPhotoFile, { pipe }) })),
+        QVERIFY2(lines.contains(msg(MessageId::PhotoLeftOutLine, { gone })), qPrintable(out));
+        QVERIFY2(lines.contains(msg(MessageId::PhotoLeftOutLine, { msg(MessageId::NotAPhotoFile, { pipe }) })),
             qPrintable(out));
-        QVERIFY2(lines.contains(Msg(MessageId::PhotoDamaged, { damaged })), qPrintable(out));
-        QVERIFY2(!out.contains(Msg(MessageId::PhotoDamaged, { good })), qPrintable(out));
-        QVERIFY2(lines.contains(Msg(MessageId::ValueCorrectedLine,
-                     { Msg(MessageId::FramingFocusClamped, { QStringLiteral("good.jpg"), QStringLiteral("7") }) })),
+        QVERIFY2(lines.contains(msg(MessageId::PhotoDamaged, { damaged })), qPrintable(out));
+        QVERIFY2(!out.contains(msg(MessageId::PhotoDamaged, { good })), qPrintable(out));
+        QVERIFY2(lines.contains(msg(MessageId::ValueCorrectedLine,
+                     { msg(MessageId::FramingFocusClamped, { QStringLiteral("good.jpg"), QStringLiteral("7") }) })),
             qPrintable(out));
-        QVERIFY2(lines.contains(Msg(MessageId::ValueCorrectedLine,
-                     { Msg(MessageId::PhoneSettingReset,
+        QVERIFY2(lines.contains(msg(MessageId::ValueCorrectedLine,
+                     { msg(MessageId::PhoneSettingReset,
                          { QStringLiteral("phoneDim"), QStringLiteral("33"), QStringLiteral("0") }) })),
             qPrintable(out));
         QVERIFY(QFileInfo(apk).size() > 0);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         const QString &err = build.err;
         QCOMPARE(build.exitCode, 1);
         QVERIFY2(
-            err.contains(Msg(MessageId::NoPhotoFound, { project, gone.join(QLatin1Char('\n')) })), qPrintable(err));
+            err.contains(msg(MessageId::NoPhotoFound, { project, gone.join(QLatin1Char('\n')) })), qPrintable(err));
         QVERIFY(!QFileInfo::exists(apk));
     }
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(build.finished);
         QVERIFY2(!build.crashed, "ended by a signal");
         QCOMPARE(build.exitCode, 1);
-        QVERIFY2(build.err.contains(Msg(MessageId::FileSizeLimitReached, { QString::number(limit) })),
+        QVERIFY2(build.err.contains(msg(MessageId::FileSizeLimitReached, { QString::number(limit) })),
             qPrintable(build.out + build.err));
         QVERIFY(
             QDir(dir.filePath(QStringLiteral("out"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -279,8 +279,8 @@ private Q_SLOTS:
         QVERIFY(build.finished);
         QCOMPARE(build.exitCode, 1);
         const QString expected = said == QLatin1String("entity")
-            ? Msg(MessageId::PhotoEntryIsEntity, { 1, QStringLiteral("photo") })
-            : Msg(MessageId::WallpaperHasNoPhoto, { project });
+            ? msg(MessageId::PhotoEntryIsEntity, { 1, QStringLiteral("photo") })
+            : msg(MessageId::WallpaperHasNoPhoto, { project });
         QVERIFY2(build.err.contains(expected), qPrintable(build.out + build.err));
         QVERIFY(!QFileInfo::exists(apk));
     }
@@ -314,9 +314,9 @@ private Q_SLOTS:
         const QString &out = build.out;
         QVERIFY2(build.exitCode == 0, qPrintable(out + build.err));
         const QStringList lines = out.split(QLatin1Char('\n'));
-        QVERIFY2(lines.contains(Msg(MessageId::LabelUnusual, { QString() })), qPrintable(out));
-        QVERIFY2(lines.contains(Msg(MessageId::VersionCodeUnusual,
-                     { 0, TPublish::kLowestVersionCode, TPublish::kHighestVersionCode })),
+        QVERIFY2(lines.contains(msg(MessageId::LabelUnusual, { QString() })), qPrintable(out));
+        QVERIFY2(lines.contains(msg(
+                     MessageId::VersionCodeUnusual, { 0, Publish::kLowestVersionCode, Publish::kHighestVersionCode })),
             qPrintable(out));
         QProcess manifest;
         manifest.start(QStringLiteral("aapt"),

@@ -29,7 +29,7 @@ const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
 QString writeProject(const QString &folder, const QString &name, int versionCode, int count)
 {
     QDir().mkpath(folder);
-    TImageInfoList images;
+    ImageInfoList images;
     for (int i = 0; i < count; ++i) {
         QImage photo(1600, 1200, QImage::Format_RGB32);
         photo.fill(QColor::fromHsv((i * 40 + versionCode) % 360, 200, 200));
@@ -37,14 +37,14 @@ QString writeProject(const QString &folder, const QString &name, int versionCode
         photo.save(path, "jpeg", 95);
         images.addImage(path);
     }
-    TWallpaperIdentity settings;
+    WallpaperIdentity settings;
     settings.label = name;
     settings.packagePrefix = QStringLiteral("com.lumra.wallpaper");
     settings.packageName = name;
     settings.versionCode = versionCode;
     settings.versionName = QStringLiteral("1.%1").arg(versionCode);
     const QString project = QDir(folder).filePath(name + QStringLiteral(".xml"));
-    WriteProjectFile(project, settings, images);
+    writeProjectFile(project, settings, images);
     return project;
 }
 
@@ -58,7 +58,7 @@ std::unique_ptr<QProcess> startBuild(const QString &project, const QString &apk)
 
 QStringList buildFolders()
 {
-    return QDir(GetScratchFolder()).entryList({ QStringLiteral("build-*") }, QDir::Dirs | QDir::NoDotAndDotDot);
+    return QDir(getScratchFolder()).entryList({ QStringLiteral("build-*") }, QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 // Waits (generously) until a build has made its work folder.
@@ -76,7 +76,7 @@ bool waitForBuildFolder(QProcess &process, int atLeast)
 
 QString badging(const QString &apk)
 {
-    return RunAndCapture(
+    return runAndCapture(
         QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk }, QDir::tempPath())
         .output;
 }
@@ -105,7 +105,7 @@ private Q_SLOTS:
         auto b = startBuild(second, secondApk);
         // Both work at once; the program's start-up comes meanwhile.
         QVERIFY(waitForBuildFolder(*b, before + 2));
-        CleanScratchFolder();
+        cleanScratchFolder();
         QVERIFY(a->waitForFinished(180000));
         QVERIFY(b->waitForFinished(180000));
         const QString outA = QString::fromLocal8Bit(a->readAll());
@@ -131,7 +131,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString project = writeProject(dir.filePath(QStringLiteral("k")), QStringLiteral("KILLED"), 3, 6);
-        CleanScratchFolder();
+        cleanScratchFolder();
         QCOMPARE(buildFolders().size(), 0);
         auto build = startBuild(project, dir.filePath(QStringLiteral("killed.apk")));
         QVERIFY(waitForBuildFolder(*build, 1));
@@ -145,7 +145,7 @@ private Q_SLOTS:
             { dir.filePath(QStringLiteral("none.xml")), QStringLiteral("-o"), dir.filePath(QStringLiteral("x.apk")) });
         QVERIFY(next.waitForFinished(60000));
         QCOMPARE(
-            QDir(GetScratchFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            QDir(getScratchFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 };
 

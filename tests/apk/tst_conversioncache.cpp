@@ -19,10 +19,10 @@
 namespace {
 
 // The photo step of a build, open to the tests.
-class PhotoStep : public TPhotoPublish
+class PhotoStep : public PhotoPublish
 {
 public:
-    using TPhotoPublish::TPhotoPublish;
+    using PhotoPublish::PhotoPublish;
     void writePhotos(const QString &folder) { copyResources(folder, QString()); }
 };
 
@@ -59,7 +59,7 @@ class TestConversionCache : public QObject
     /** The photo step of a build of these photos; the converted photos' bytes, in order. */
     QList<QByteArray> build(const QStringList &photos, int *fromCache)
     {
-        TImageInfoList images;
+        ImageInfoList images;
         for (const QString &photo : photos)
             images.addImage(photo);
         PhotoStep step(images, {});
@@ -72,7 +72,7 @@ class TestConversionCache : public QObject
         return written;
     }
 
-    QString cacheFolder() const { return GetCacheBaseFolder() + QStringLiteral("/lumra/Quillora/conversions/"); }
+    QString cacheFolder() const { return getCacheBaseFolder() + QStringLiteral("/lumra/Quillora/conversions/"); }
 
 private Q_SLOTS:
     // Each test has a cache folder of its own.
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QStringList photos;
         for (int i = 0; i < 3; ++i) {
             photos << m_dir->filePath(QStringLiteral("photos/p%1.jpg").arg(i));
-            QVERIFY(QDir().mkpath(ExtractFilePath(photos.last())));
+            QVERIFY(QDir().mkpath(extractFilePath(photos.last())));
             writeNoisePhoto(photos.last(), i);
         }
         int fromCache = -1;
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(after.at(0), first.at(0));
         QCOMPARE(after.at(2), first.at(2));
         const QString fresh = m_dir->filePath(QStringLiteral("fresh.jpg"));
-        TPhotoPublish::convertImage(photos.at(1), fresh);
+        PhotoPublish::convertImage(photos.at(1), fresh);
         QCOMPARE(after.at(1), readFile(fresh));
         QVERIFY(after.at(1) != first.at(1));
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         const QString photo = m_dir->filePath(QStringLiteral("photos/beach.jpg"));
         const QString other = m_dir->filePath(QStringLiteral("photos/other.jpg"));
-        QVERIFY(QDir().mkpath(ExtractFilePath(photo)));
+        QVERIFY(QDir().mkpath(extractFilePath(photo)));
         writeNoisePhoto(photo, 1);
         writeNoisePhoto(other, 2);
         int fromCache = -1;
@@ -149,7 +149,7 @@ private Q_SLOTS:
         const QString otherEntry = cacheFolder() + entriesOf(cacheFolder()).first();
         const QList<QByteArray> first = build({ photo }, &fromCache);
         QStringList entries = entriesOf(cacheFolder());
-        entries.removeAll(ExtractFileName(otherEntry));
+        entries.removeAll(extractFileName(otherEntry));
         QCOMPARE(entries.size(), 1);
         const QString entry = cacheFolder() + entries.first();
         const QByteArray sound = readFile(entry);
@@ -214,7 +214,7 @@ private Q_SLOTS:
             for (int i = 0; i < 4; ++i) {
                 const QString photo = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i));
                 writeFile(photo, QByteArray::number(i));
-                keys << ConversionCache::keyOf(photo, TPhotoPublish::conversionRule());
+                keys << ConversionCache::keyOf(photo, PhotoPublish::conversionRule());
                 QVERIFY(cache.store(keys.last(), file));
             }
             QVERIFY(keys.at(0) != ConversionCache::keyOf(m_dir->filePath(QStringLiteral("photo0.jpg")), "rule 2"));

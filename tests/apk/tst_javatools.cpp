@@ -37,15 +37,15 @@ QString programFolder()
 // The user's key store, as the first build makes it.
 QString defaultKeyStore()
 {
-    OverrideProgramFolder(programFolder());
-    TDefaultPublish::makeUserKeyStore();
-    OverrideProgramFolder(QString());
-    return TDefaultPublish::userKeyStore();
+    overrideProgramFolder(programFolder());
+    DefaultPublish::makeUserKeyStore();
+    overrideProgramFolder(QString());
+    return DefaultPublish::userKeyStore();
 }
 
 ProcessResult runJavaTool(const QString &jar, const QStringList &arguments)
 {
-    return RunAndCapture(programFolder() + QStringLiteral("jre/bin/java"),
+    return runAndCapture(programFolder() + QStringLiteral("jre/bin/java"),
         QStringList{ QStringLiteral("-jar"), jar } + arguments, programFolder() + QStringLiteral("Tools/"));
 }
 
@@ -60,7 +60,7 @@ QString runChecked(const QString &program, const QStringList &arguments);
 // verifier prints it (lowercase hexadecimal); empty when there is none.
 QString certificateDigest(const QString &apk)
 {
-    const QString out = RunAndCapture(QStringLiteral("apksigner"),
+    const QString out = runAndCapture(QStringLiteral("apksigner"),
         { QStringLiteral("verify"), QStringLiteral("--print-certs"), apk }, QDir::tempPath())
                             .output;
     const QRegularExpressionMatch match = QRegularExpression(
@@ -72,7 +72,7 @@ QString certificateDigest(const QString &apk)
 // The same digest of the key store's certificate, as keytool prints it.
 QString keyStoreCertificateDigest(const QString &keyStore)
 {
-    const QString out = RunAndCapture(QStringLiteral("keytool"),
+    const QString out = runAndCapture(QStringLiteral("keytool"),
         { QStringLiteral("-list"), QStringLiteral("-v"), QStringLiteral("-keystore"), keyStore,
             QStringLiteral("-storepass"), QLatin1String(DefaultKeyStore::password), QStringLiteral("-alias"),
             QLatin1String(DefaultKeyStore::alias) },
@@ -84,7 +84,7 @@ QString keyStoreCertificateDigest(const QString &keyStore)
 
 QString runChecked(const QString &program, const QStringList &arguments)
 {
-    const ProcessResult result = RunAndCapture(program, arguments, QDir::tempPath());
+    const ProcessResult result = runAndCapture(program, arguments, QDir::tempPath());
     if (result.exitCode != 0)
         qWarning().noquote() << program << arguments.join(QLatin1Char(' ')) << "failed:" << result.output;
     return result.output;
@@ -604,7 +604,7 @@ private Q_SLOTS:
             QVERIFY2(verify.contains(QStringLiteral("Verified using %1: true").arg(QLatin1String(scheme))),
                 qPrintable(verify));
         }
-        const ProcessResult check = RunAndCapture(QStringLiteral("zipalign"),
+        const ProcessResult check = runAndCapture(QStringLiteral("zipalign"),
             { QStringLiteral("-c"), QStringLiteral("-p"), QStringLiteral("-v"), QStringLiteral("4"), signedApk },
             QDir::tempPath());
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
@@ -663,7 +663,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString password = QLatin1String(DefaultKeyStore::password);
         auto start = [&](const QString &apk) {
-            return std::make_unique<TStartedTool>(programFolder() + QStringLiteral("jre/bin/java"),
+            return std::make_unique<StartedTool>(programFolder() + QStringLiteral("jre/bin/java"),
                 QStringList{ QStringLiteral("-jar"), QStringLiteral("JarSigner.jar"), QStringLiteral("-verbose"),
                     QStringLiteral("-wait"), QStringLiteral("-keystore"), defaultKeyStore(),
                     QStringLiteral("-storepass"), password, QStringLiteral("-keypass"), password, apk,
@@ -680,7 +680,7 @@ private Q_SLOTS:
         const ProcessResult signedResult = signer->finish("sign");
         QVERIFY2(signedResult.exitCode == 0, qPrintable(signedResult.output));
         QVERIFY2(
-            !TJarSigner::signingFailed(signedResult.output, signedResult.exitCode), qPrintable(signedResult.output));
+            !JarSigner::signingFailed(signedResult.output, signedResult.exitCode), qPrintable(signedResult.output));
         QVERIFY(readZipEntry(apk, "META-INF/MANIFEST.MF").size() > 0);
 
         const QString other = folder + QStringLiteral("other.apk");
@@ -688,7 +688,7 @@ private Q_SLOTS:
         const QByteArray before = readFile(other);
         auto givenUp = start(other);
         const ProcessResult refused = givenUp->finish("stop");
-        QVERIFY(TJarSigner::signingFailed(refused.output, refused.exitCode));
+        QVERIFY(JarSigner::signingFailed(refused.output, refused.exitCode));
         QCOMPARE(readFile(other), before);
     }
 

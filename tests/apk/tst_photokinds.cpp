@@ -272,12 +272,12 @@ private Q_SLOTS:
         const QString source = makeKind(kind, transform, shown);
         QVERIFY2(!source.isEmpty(), "the encoder failed (scripts/setup.sh installs the encoders)");
         // Nothing but the photo is looked at before the build converts it.
-        QCOMPARE(TPhotoPublish::conversionProblem(source), QString());
+        QCOMPARE(PhotoPublish::conversionProblem(source), QString());
         const QString target = m_dir.filePath(QStringLiteral("out.jpg"));
         QFile::remove(target);
-        TPhotoPublish::convertImage(source, target);
+        PhotoPublish::convertImage(source, target);
         const QImage result(target);
-        QCOMPARE(result.size(), WallpaperPhotoSize(shown));
+        QCOMPARE(result.size(), wallpaperPhotoSize(shown));
         checkCorners(result);
     }
 
@@ -330,14 +330,14 @@ private Q_SLOTS:
         // Built as the wallpaper's photos are, into the folder whose assets
         // go into the APK.
         QTemporaryDir work;
-        struct Publish : TPhotoPublish
+        struct ConvertingPublish : PhotoPublish
         {
-            using TPhotoPublish::TPhotoPublish;
+            using PhotoPublish::PhotoPublish;
             void writePhotos(const QString &folder) { copyResources(folder, QString()); }
         };
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(source);
-        Publish publish(images, [](const QString &) {});
+        ConvertingPublish publish(images, [](const QString &) {});
         publish.writePhotos(work.path());
         const QString written = work.filePath(QStringLiteral("assets/image1.jpg"));
         const QImage result(written);
@@ -361,14 +361,14 @@ private Q_SLOTS:
     {
         const QString source = m_dir.filePath(QStringLiteral("huge.png"));
         QVERIFY(writePngBomb(source, 100000, 100000, false, false, true));
-        const QString problem = TPhotoPublish::conversionProblem(source);
-        QVERIFY2(problem.startsWith(Msg(MessageId::ReasonTooManyPixels,
-                     { 100000, 100000, int(TPhotoPublish::kMaxPhotoPixels / 1000000) })),
+        const QString problem = PhotoPublish::conversionProblem(source);
+        QVERIFY2(problem.startsWith(msg(
+                     MessageId::ReasonTooManyPixels, { 100000, 100000, int(PhotoPublish::kMaxPhotoPixels / 1000000) })),
             qPrintable(problem));
-        QVERIFY(problem.endsWith(Msg(MessageId::AdviceDamagedPhoto)));
+        QVERIFY(problem.endsWith(msg(MessageId::AdviceDamagedPhoto)));
         const QString target = m_dir.filePath(QStringLiteral("huge.jpg"));
         try {
-            TPhotoPublish::convertImage(source, target);
+            PhotoPublish::convertImage(source, target);
             QFAIL("not refused");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("huge.png")), qPrintable(error.message()));

@@ -49,34 +49,34 @@ QString makePhoto(const QString &path, QSize size, QColor color = QColor(200, 12
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QDir().mkpath(ExtractFilePath(path));
+    QDir().mkpath(extractFilePath(path));
     image.save(path, nullptr, 90);
     return path;
 }
 
 // A small template of our own under a program folder of our own.
-class TestTemplate : public TAppResource
+class TestTemplate : public AppResource
 {
 public:
-    TestTemplate(const QString &md5) : TAppResource(QStringLiteral("Tiny"))
+    TestTemplate(const QString &md5) : AppResource(QStringLiteral("Tiny"))
     {
-        fClasses.append({ 1, md5, QStringLiteral("code.bin") });
+        m_classes.append({ 1, md5, QStringLiteral("code.bin") });
     }
 };
 
 // Opens the pipeline's protected steps to the tests.
-class OpenPhotoPublish : public TPhotoPublish
+class OpenPhotoPublish : public PhotoPublish
 {
 public:
-    using TPhotoPublish::TPhotoPublish;
-    using TPublish::prepareManifest;
-    void useTemplate() { InitAppSource(0); }
+    using PhotoPublish::PhotoPublish;
+    using Publish::prepareManifest;
+    void useTemplate() { initAppSource(0); }
     void writePhotos(const QString &folder) { copyResources(folder, QString()); }
 };
 
 ProcessResult runTool(const QString &program, const QStringList &arguments)
 {
-    return RunAndCapture(program, arguments, QDir::tempPath());
+    return runAndCapture(program, arguments, QDir::tempPath());
 }
 
 // What a phone asks of an APK that targets API level 35, as the platform's
@@ -111,13 +111,13 @@ class TestPublish : public QObject
     Q_OBJECT
 private Q_SLOTS:
 
-    void cleanup() { OverrideProgramFolder(QString()); }
+    void cleanup() { overrideProgramFolder(QString()); }
 
     void hermiteResample()
     {
         QImage flat(37, 23, QImage::Format_RGB32);
         flat.fill(QColor(10, 128, 250));
-        const QImage smaller = HermiteResample(flat, QSize(13, 9));
+        const QImage smaller = ::hermiteResample(flat, QSize(13, 9));
         QCOMPARE(smaller.size(), QSize(13, 9));
         for (int y = 0; y < smaller.height(); ++y) {
             for (int x = 0; x < smaller.width(); ++x)
@@ -127,14 +127,14 @@ private Q_SLOTS:
         QImage noise(16, 16, QImage::Format_RGB32);
         for (int i = 0; i < 256; ++i)
             noise.setPixel(i % 16, i / 16, qRgb(i * 7 % 256, i * 13 % 256, i * 31 % 256));
-        QCOMPARE(HermiteResample(noise, noise.size()), noise);
+        QCOMPARE(::hermiteResample(noise, noise.size()), noise);
         // A black and white checker halved averages to grey.
         QImage checker(8, 8, QImage::Format_RGB32);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
                 checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         }
-        const QImage grey = HermiteResample(checker, QSize(4, 4));
+        const QImage grey = ::hermiteResample(checker, QSize(4, 4));
         QVERIFY(qAbs(qRed(grey.pixel(1, 1)) - 128) <= 2);
     }
 
@@ -167,8 +167,8 @@ private Q_SLOTS:
             for (int i = 0; i < source.bytesPerLine(); ++i)
                 line[i] = uchar(random.bounded(256));
         }
-        const QImage vector = HermiteResample(source, to);
-        const QImage plain = HermiteResampleScalar(source, to);
+        const QImage vector = ::hermiteResample(source, to);
+        const QImage plain = hermiteResampleScalar(source, to);
         QCOMPARE(vector.size(), to);
         QCOMPARE(vector.format(), plain.format());
         const int bytes = to.width() * (grey ? 1 : 4);
@@ -181,18 +181,18 @@ private Q_SLOTS:
     void classFileCheck()
     {
         QTemporaryDir program;
-        OverrideProgramFolder(program.path());
+        overrideProgramFolder(program.path());
         const QString folder = program.filePath(QStringLiteral("Resources/Tiny/"));
         const QByteArray code("dex\n035 some class file bytes");
         writeFile(folder + QStringLiteral("code.bin"), code);
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Md5).toHex());
-        QVERIFY(TestTemplate(md5).ValidateClasses(1));
-        QVERIFY(!TestTemplate(md5.toUpper()).ValidateClasses(1)); // capitals do not match
-        QVERIFY(!TestTemplate(md5).ValidateClasses(2)); // no such entry
+        QVERIFY(TestTemplate(md5).validateClasses(1));
+        QVERIFY(!TestTemplate(md5.toUpper()).validateClasses(1)); // capitals do not match
+        QVERIFY(!TestTemplate(md5).validateClasses(2)); // no such entry
         QByteArray changed = code;
         changed[3] = 'X';
         writeFile(folder + QStringLiteral("code.bin"), changed);
-        QVERIFY(!TestTemplate(md5).ValidateClasses(1));
+        QVERIFY(!TestTemplate(md5).validateClasses(1));
     }
 
     void templateCopyRules_data()
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, missing);
         QFETCH(bool, copied);
         QTemporaryDir program;
-        OverrideProgramFolder(program.path());
+        overrideProgramFolder(program.path());
         const QString folder = program.filePath(QStringLiteral("Resources/Tiny/"));
         const QByteArray dex("dex\n035 class file");
         writeFile(folder + QStringLiteral("assets/a.txt"), "a");
@@ -220,7 +220,7 @@ private Q_SLOTS:
         writeFile(folder + QStringLiteral("assembly-descriptor.xml"), "<d/>");
         // The template holds the class file enciphered.
         writeFile(program.filePath(QStringLiteral("plain.dex")), dex);
-        QVERIFY(TAppResource::decryptClasses(
+        QVERIFY(AppResource::decryptClasses(
             program.filePath(QStringLiteral("plain.dex")), folder + QStringLiteral("code.bin")));
         if (!missing.isEmpty()) {
             const QString path = folder + missing;
@@ -230,7 +230,7 @@ private Q_SLOTS:
                 QFile::remove(path);
         }
         const QString work = program.filePath(QStringLiteral("work/"));
-        QCOMPARE(TestTemplate(QString()).CopyResources(work, 1), copied);
+        QCOMPARE(TestTemplate(QString()).copyResources(work, 1), copied);
         if (copied) {
             QCOMPARE(readFile(work + QStringLiteral("classes.dex")), dex); // deciphered
             QVERIFY(QFile::exists(work + QStringLiteral("res/drawable/icon.png")));
@@ -240,7 +240,7 @@ private Q_SLOTS:
 
     void workFolderName()
     {
-        const QString name = TPhotoResource().ApplicationFolder();
+        const QString name = PhotoResource().applicationFolder();
         QVERIFY(QRegularExpression(QStringLiteral("^Glimset[1-8]{10}$")).match(name).hasMatch());
     }
 
@@ -256,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         QFETCH(QByteArray, bytes);
-        OverrideProgramFolder(kProgramDir);
+        overrideProgramFolder(kProgramDir);
         OpenPhotoPublish publish({}, {});
         publish.useTemplate();
         publish.publishInfo().setVersionCode(code);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         const QString folder = publish.prepareManifest(templateFolder);
         // In the build's own folder in the scratch folder.
         QCOMPARE(folder, publish.workArea());
-        QVERIFY(folder.startsWith(GetScratchFolder() + QStringLiteral("build-")));
+        QVERIFY(folder.startsWith(getScratchFolder() + QStringLiteral("build-")));
         const QByteArray original = readFile(templateFolder + QStringLiteral("AndroidManifest.xml"));
         const QByteArray patched = readFile(folder + QStringLiteral("AndroidManifest.xml"));
         const int at = GlimsetTemplate::VersionCodePosition;
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
     void manifestFailureSaysWhich()
     {
-        OverrideProgramFolder(kProgramDir);
+        overrideProgramFolder(kProgramDir);
         OpenPhotoPublish publish({}, {});
         publish.useTemplate();
         QTemporaryDir empty;
@@ -301,9 +301,9 @@ private Q_SLOTS:
         QFETCH(QString, output);
         QFETCH(bool, aligned);
         QFETCH(bool, signFailed);
-        QCOMPARE(TJarSigner::alignmentSucceeded(output), aligned);
-        QCOMPARE(TJarSigner::signingFailed(output, 0), signFailed);
-        QVERIFY(TJarSigner::signingFailed(QStringLiteral("Error: Unable to access jarfile"), 1));
+        QCOMPARE(JarSigner::alignmentSucceeded(output), aligned);
+        QCOMPARE(JarSigner::signingFailed(output, 0), signFailed);
+        QVERIFY(JarSigner::signingFailed(QStringLiteral("Error: Unable to access jarfile"), 1));
     }
 
     void packageNames_data()
@@ -350,11 +350,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, full);
         QFETCH(bool, usable);
-        TPublishInfo info;
+        PublishInfo info;
         info.setPackagePrefix(prefix);
         info.setPackageName(name);
         QCOMPARE(info.fullPackageName(), full);
-        QCOMPARE(TPublish::packageNameProblem(full).isEmpty(), usable);
+        QCOMPARE(Publish::packageNameProblem(full).isEmpty(), usable);
     }
 
     // An entry without a path stays an empty entry of the list, with a gap
@@ -362,7 +362,7 @@ private Q_SLOTS:
     void photosWithAnEmptyMiddleEntry()
     {
         QTemporaryDir dir;
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
         images.addImage(QString());
         images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
@@ -379,9 +379,9 @@ private Q_SLOTS:
         QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).format(),
             QByteArray("jpeg")); // PNG written as JPEG
         QCOMPARE(lines,
-            (QStringList{ Msg(MessageId::AddingPhotoToBuild, { images.getImage(0).resourceImage(), 1, 4 }),
-                Msg(MessageId::AddingPhotoToBuild, { images.getImage(2).resourceImage(), 3, 4 }),
-                Msg(MessageId::AddingPhotoToBuild, { images.getImage(3).resourceImage(), 4, 4 }) }));
+            (QStringList{ msg(MessageId::AddingPhotoToBuild, { images.getImage(0).resourceImage(), 1, 4 }),
+                msg(MessageId::AddingPhotoToBuild, { images.getImage(2).resourceImage(), 3, 4 }),
+                msg(MessageId::AddingPhotoToBuild, { images.getImage(3).resourceImage(), 4, 4 }) }));
         const QByteArray listFile = readFile(work + QStringLiteral("assets/images.xml"));
         QVERIFY(listFile.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         QVERIFY2(listFile.contains("<wallpaper><imageInfo><![CDATA[image1.jpg]]></imageInfo><imageInfo>"),
@@ -400,21 +400,21 @@ private Q_SLOTS:
     void framingAndPhoneSettingsReachTheList()
     {
         QTemporaryDir dir;
-        TImageInfoList images;
-        TPhotoFraming framing;
+        ImageInfoList images;
+        PhotoFraming framing;
         framing.focusX = 0;
         framing.focusY = 1;
         framing.fit = FramingFit::Fit;
         framing.barColour = QColor(0xff, 0x80, 0x00);
         framing.seconds = 120;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
-        images.addImage(TImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
-        TWallpaperIdentity identity;
+        images.addImage(ImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
+        WallpaperIdentity identity;
         identity.phone.setValue("interval", 300);
         identity.phone.setValue("shuffle", 1);
         identity.phone.setValue("fade", 0);
         identity.phone.setValue("dim", 40);
-        OpenPhotoPublish publish(images, TGetStrProc(), identity.phoneSettings());
+        OpenPhotoPublish publish(images, TextCallback(), identity.phoneSettings());
         const QString work = dir.filePath(QStringLiteral("work/"));
         publish.writePhotos(work);
 
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(second.attribute("fit"), QStringLiteral("fit"));
         QCOMPARE(second.attribute("bars"), QStringLiteral("#ff8000"));
         QCOMPARE(second.attribute("seconds"), QStringLiteral("120"));
-        QVERIFY(TPhotoFraming::fromAttributes(second, QString()) == framing);
+        QVERIFY(PhotoFraming::fromAttributes(second, QString()) == framing);
     }
 
     // Photos whose files are gone (deleted while the wallpaper was open, or
@@ -446,7 +446,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString gone = dir.filePath(QStringLiteral("gone/missing.jpg"));
         const QString alsoGone = dir.filePath(QStringLiteral("deleted.jpg"));
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
         images.addImage(gone);
         images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
@@ -458,7 +458,7 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QCOMPARE(error.message(),
-                Msg(MessageId::PhotosMissingFromBuild, { QString(gone + QLatin1Char('\n') + alsoGone) }));
+                msg(MessageId::PhotosMissingFromBuild, { QString(gone + QLatin1Char('\n') + alsoGone) }));
         }
         QVERIFY(!QFile::exists(work + QStringLiteral("assets/images.xml")));
     }
@@ -469,7 +469,7 @@ private Q_SLOTS:
     void photosOfABuildShareOneMemoryBudget()
     {
         QTemporaryDir dir;
-        TImageInfoList images;
+        ImageInfoList images;
         for (const QString &name : { QStringLiteral("a.png"), QStringLiteral("b.png") }) {
             // 64 megapixels of grey: about 440 MB of the budget while
             // converted, as 32-bit pixels and in the resampling passes.
@@ -478,7 +478,7 @@ private Q_SLOTS:
         }
         resetPeakMemory();
         qint64 before = peakMemoryMB();
-        TPhotoPublish::convertImage(dir.filePath(QStringLiteral("a.png")), dir.filePath(QStringLiteral("alone.jpg")));
+        PhotoPublish::convertImage(dir.filePath(QStringLiteral("a.png")), dir.filePath(QStringLiteral("alone.jpg")));
         const qint64 alone = peakMemoryMB() - before;
 
         OpenPhotoPublish publish(images, [](const QString &) {});
@@ -488,7 +488,7 @@ private Q_SLOTS:
         publish.writePhotos(work);
         const qint64 together = peakMemoryMB() - before;
         for (const char *name : { "assets/image1.jpg", "assets/image2.jpg" })
-            QCOMPARE(QImage(work + QLatin1String(name)).size(), WallpaperPhotoSize(QSize(8000, 8000)));
+            QCOMPARE(QImage(work + QLatin1String(name)).size(), wallpaperPhotoSize(QSize(8000, 8000)));
         QVERIFY2(
             together < alone * 3 / 2, qPrintable(QStringLiteral("%1 MB, one alone %2 MB").arg(together).arg(alone)));
     }
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString source = makePhoto(dir.filePath(QStringLiteral("big.jpg")), size);
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
-        TPhotoPublish::convertImage(source, target);
+        PhotoPublish::convertImage(source, target);
         const QImage result(target);
         QCOMPARE(result.size(), written);
         QVERIFY(qAbs(qRed(result.pixel(written.width() / 2, written.height() / 2)) - 200) <= 3);
@@ -549,7 +549,7 @@ private Q_SLOTS:
         const QString source = dir.filePath(QStringLiteral("wide.jpg"));
         writeFile(source, turned ? withExifOrientation6(jpeg.data()) : jpeg.data());
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
-        TPhotoPublish::convertImage(source, target);
+        PhotoPublish::convertImage(source, target);
         const QImage result(target);
         QCOMPARE(result.size(), written);
         QCOMPARE(result.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
@@ -570,7 +570,7 @@ private Q_SLOTS:
         const QString source = makeModernPhoto(dir.path(), QStringLiteral("phone"), format);
         QVERIFY(!source.isEmpty());
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
-        TPhotoPublish::convertImage(source, target);
+        PhotoPublish::convertImage(source, target);
         QImageReader written(target);
         QCOMPARE(written.format(), QByteArray("jpeg"));
         const QImage result = written.read();
@@ -582,16 +582,14 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         try {
-            TPhotoPublish::convertImage(
-                dir.filePath(QStringLiteral("none.jpg")), dir.filePath(QStringLiteral("o.jpg")));
+            PhotoPublish::convertImage(dir.filePath(QStringLiteral("none.jpg")), dir.filePath(QStringLiteral("o.jpg")));
             QFAIL("no error");
         } catch (const QuilloraError &error) {
-            QCOMPARE(error.message(), Msg(MessageId::PhotoMissing, { dir.filePath(QStringLiteral("none.jpg")) }));
+            QCOMPARE(error.message(), msg(MessageId::PhotoMissing, { dir.filePath(QStringLiteral("none.jpg")) }));
         }
         writeFile(dir.filePath(QStringLiteral("bad.jpg")), "not a photo");
         QVERIFY_THROWS_EXCEPTION(QuilloraError,
-            TPhotoPublish::convertImage(
-                dir.filePath(QStringLiteral("bad.jpg")), dir.filePath(QStringLiteral("o.jpg"))));
+            PhotoPublish::convertImage(dir.filePath(QStringLiteral("bad.jpg")), dir.filePath(QStringLiteral("o.jpg"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("o.jpg"))));
     }
 
@@ -604,10 +602,10 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("written");
         QTest::addColumn<QString>("reason");
         QTest::newRow("PNG claiming 16000 x 16000, decoded small")
-            << "bomb" << WallpaperPhotoSize(QSize(16000, 16000)) << QString();
+            << "bomb" << wallpaperPhotoSize(QSize(16000, 16000)) << QString();
         // 1.6 GB as pixels, decoded at a quarter by the decoder itself.
         QTest::newRow("JPEG of 20000 x 20000, decoded small")
-            << "large JPEG" << WallpaperPhotoSize(QSize(20000, 20000)) << QString();
+            << "large JPEG" << wallpaperPhotoSize(QSize(20000, 20000)) << QString();
         QTest::newRow("interlaced PNG claiming 16000 x 16000, refused")
             << "interlaced" << QSize() << "16000 x 16000 pixels";
         QTest::newRow("grey PNG claiming 16000 x 16000, refused") << "grey" << QSize() << "16000 x 16000 pixels";
@@ -628,7 +626,7 @@ private Q_SLOTS:
         const QString source = dir.filePath(QStringLiteral("hostile.png"));
         if (kind == QLatin1String("fifo")) {
             QVERIFY(makeFifo(source));
-            reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
+            reason = msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
         } else if (kind == QLatin1String("budget"))
             makePhoto(source, QSize(1000, 1000));
         else if (kind == QLatin1String("progressive"))
@@ -639,11 +637,11 @@ private Q_SLOTS:
             QVERIFY(
                 writePngBomb(source, 16000, 16000, kind == QLatin1String("interlaced"), kind == QLatin1String("grey")));
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
-        TMemoryBudget small(1 << 20);
+        MemoryBudget small(1 << 20);
         const FifoWatchdog watchdog(source);
         resetPeakMemory();
         try {
-            TPhotoPublish::convertImage(source, target, kind == QLatin1String("budget") ? &small : nullptr);
+            PhotoPublish::convertImage(source, target, kind == QLatin1String("budget") ? &small : nullptr);
             QVERIFY2(written.isValid(), "the photo was not refused");
             QCOMPARE(QImage(target).size(), written);
         } catch (const QuilloraError &error) {
@@ -677,28 +675,28 @@ private Q_SLOTS:
             writeFile(source, "not a photo at all");
             QImageReader reader(source);
             QVERIFY(reader.read().isNull());
-            reason = Msg(MessageId::PhotoUndecodable, { reader.errorString() });
+            reason = msg(MessageId::PhotoUndecodable, { reader.errorString() });
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(source));
-            reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
+            reason = msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
         } else if (kind == QLatin1String("pipe")) {
             // Opening a pipe for reading would wait for a writer for ever.
             QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
-            reason = Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
+            reason = msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(source) });
         } else {
             if (::geteuid() == 0)
                 QUILLORA_SKIP_AS_ROOT("root reads every file");
             makePhoto(source, QSize(8, 8));
             QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
-            reason = Msg(MessageId::PhotoUnreadable, { QString::fromLocal8Bit(std::strerror(EACCES)) });
+            reason = msg(MessageId::PhotoUnreadable, { QString::fromLocal8Bit(std::strerror(EACCES)) });
             code = ENOENT;
         }
         try {
-            TPhotoPublish::convertImage(source, target);
+            PhotoPublish::convertImage(source, target);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QCOMPARE(error.message(),
-                Msg(MessageId::PhotoNotConverted, { source, target, code }) + QLatin1Char('\n') + reason);
+                msg(MessageId::PhotoNotConverted, { source, target, code }) + QLatin1Char('\n') + reason);
         }
         QVERIFY(!QFile::exists(target));
     }
@@ -747,13 +745,13 @@ private Q_SLOTS:
                 bytes[at] = char(20000 >> 8);
                 bytes[at + 1] = char(20000 & 0xFF);
             }
-            size = WallpaperPhotoSize(QSize(20000, 20000));
+            size = wallpaperPhotoSize(QSize(20000, 20000));
         }
         writeFile(source, bytes);
-        QCOMPARE(IsCompleteJpeg(source), complete);
+        QCOMPARE(isCompleteJpeg(source), complete);
 
         // Through the photo step of a build: named in the progress, still converted.
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(source);
         QStringList lines;
         OpenPhotoPublish publish(images, [&lines](const QString &line) { lines << line; });
@@ -761,7 +759,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(work + QStringLiteral("assets")));
         publish.writePhotos(work);
         QCOMPARE(QImageReader(work + QStringLiteral("assets/image1.jpg")).size(), size);
-        const QString prefix = Msg(named).section(QStringLiteral("%s"), 0, 0) + source;
+        const QString prefix = msg(named).section(QStringLiteral("%s"), 0, 0) + source;
         QStringList naming;
         for (const QString &line : std::as_const(lines)) {
             if (line.contains(source) && line != lines.first())
@@ -793,18 +791,18 @@ private Q_SLOTS:
         writeFile(source, bytes);
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
         try {
-            TPhotoPublish::convertImage(source, target);
+            PhotoPublish::convertImage(source, target);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(source), qPrintable(error.message()));
-            QVERIFY2(error.message().contains(Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })),
+            QVERIFY2(error.message().contains(msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })),
                 qPrintable(error.message()));
         }
         QVERIFY(!QFile::exists(target));
         // The thumbnail and the editor's reading refuse it as well.
         QString error;
-        QVERIFY(ReadThumbnail(source, QSize(96, 96), &error).isNull());
-        QVERIFY2(error.contains(Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })), qPrintable(error));
+        QVERIFY(readThumbnail(source, QSize(96, 96), &error).isNull());
+        QVERIFY2(error.contains(msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })), qPrintable(error));
     }
 
     void fullDiskIsSaidToBeFull()
@@ -815,12 +813,12 @@ private Q_SLOTS:
         const QString source = makePhoto(dir.filePath(QStringLiteral("big.jpg")), QSize(600, 400));
         const QString target = volume.path(QStringLiteral("image1.jpg"));
         try {
-            TPhotoPublish::convertImage(source, target);
+            PhotoPublish::convertImage(source, target);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QCOMPARE(error.message(),
-                Msg(MessageId::PhotoNotConverted, { source, target, ENOSPC }) + QLatin1Char('\n')
-                    + Msg(MessageId::DiskFull));
+                msg(MessageId::PhotoNotConverted, { source, target, ENOSPC }) + QLatin1Char('\n')
+                    + msg(MessageId::DiskFull));
         }
     }
 
@@ -828,7 +826,7 @@ private Q_SLOTS:
     {
         SmallVolume volume(SmallVolume::ReadOnly);
         QUILLORA_NEED_VOLUME(volume);
-        OverrideProgramFolder(kProgramDir);
+        overrideProgramFolder(kProgramDir);
         const QByteArray oldTemp = qgetenv("TMPDIR");
         const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
         qputenv("TMPDIR", QFile::encodeName(volume.path()));
@@ -838,16 +836,16 @@ private Q_SLOTS:
             qputenv("XDG_CACHE_HOME", oldCache);
         });
         QTemporaryDir dir;
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("Beach");
         settings.packageName = QStringLiteral("BEACH");
         QStringList errors;
-        TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), settings,
+        DefaultPublish driver(
+            std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), settings,
             [](const QString &, const QString &) {}, [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(!errors.first().contains(Msg(MessageId::TemplateCopyFailed)), qPrintable(errors.first()));
+        QVERIFY2(!errors.first().contains(msg(MessageId::TemplateCopyFailed)), qPrintable(errors.first()));
         QVERIFY2(errors.first().contains(QDir::toNativeSeparators(volume.path())), qPrintable(errors.first()));
         QVERIFY2(errors.first().contains(QString::fromLocal8Bit(std::strerror(EROFS))), qPrintable(errors.first()));
     }
@@ -855,16 +853,16 @@ private Q_SLOTS:
     // One whole build with the real template, tools and Java runtime.
     void endToEndBuild()
     {
-        CleanScratchFolder(); // as at program start
-        OverrideProgramFolder(kProgramDir);
+        cleanScratchFolder(); // as at program start
+        overrideProgramFolder(kProgramDir);
         QTemporaryDir dir;
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("Été à Paris \"2\"");
         settings.packagePrefix = QStringLiteral("com.lumra.wallpaper");
         settings.packageName = QStringLiteral("TESTBUILD");
         settings.versionCode = 42;
         settings.versionName = QStringLiteral("4.2");
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("one.jpg")), QSize(64, 48)));
         images.addImage(makePhoto(dir.filePath(QStringLiteral("two.png")), QSize(48, 64), Qt::blue));
 
@@ -872,8 +870,8 @@ private Q_SLOTS:
         QString built;
         QString device;
         QStringList errors;
-        TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(images, [&lines](const QString &line) { lines << line; }), settings,
+        DefaultPublish driver(
+            std::make_unique<PhotoPublish>(images, [&lines](const QString &line) { lines << line; }), settings,
             [&](const QString &apk, const QString &label) {
                 built = apk;
                 device = label;
@@ -884,15 +882,15 @@ private Q_SLOTS:
         QCOMPARE(built, driver.publisher().tempApkFile());
         QCOMPARE(device, QStringLiteral("Pixel 7 (Android 14)"));
         // The line that names a key store made by this build comes first.
-        if (lines.first().startsWith(Msg(MessageId::KeyStoreMade).section(QLatin1Char('"'), 0, 0)))
+        if (lines.first().startsWith(msg(MessageId::KeyStoreMade).section(QLatin1Char('"'), 0, 0)))
             lines.removeFirst();
-        QCOMPARE(lines.first(), Msg(MessageId::ManifestWritten));
-        QCOMPARE(lines.last(), Msg(MessageId::SigningAndAligning));
-        QVERIFY(lines.contains(Msg(MessageId::SigningWithKeyStore, { TDefaultPublish::defaultKeyStore() })));
+        QCOMPARE(lines.first(), msg(MessageId::ManifestWritten));
+        QCOMPARE(lines.last(), msg(MessageId::SigningAndAligning));
+        QVERIFY(lines.contains(msg(MessageId::SigningWithKeyStore, { DefaultPublish::defaultKeyStore() })));
         // Only the APK and the manifest copy stay in the build's own folder.
         QStringList left = QDir(driver.publisher().workArea()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();
-        QCOMPARE(left, (QStringList{ "AndroidManifest.xml", "temp_applicaiton_package.apk" }));
+        QCOMPARE(left, (QStringList{ "AndroidManifest.xml", "temp_application_package.apk" }));
 
         const ProcessResult badging =
             runTool(QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), built });
@@ -927,8 +925,8 @@ private Q_SLOTS:
         QFETCH(QString, storePassword);
         QFETCH(QString, archive);
         QFETCH(QString, failure);
-        OverrideProgramFolder(kProgramDir);
-        TDefaultPublish::makeUserKeyStore();
+        overrideProgramFolder(kProgramDir);
+        DefaultPublish::makeUserKeyStore();
         QTemporaryDir dir;
         const QString apk = dir.filePath(QStringLiteral("work/unsigned.apk"));
         const QString dest = dir.filePath(QStringLiteral("out/wallpaper.apk"));
@@ -948,10 +946,10 @@ private Q_SLOTS:
         }
         const QByteArray before = readFile(apk);
 
-        TJarSigner signer;
+        JarSigner signer;
         QString error;
         try {
-            signer.signApkFile(TDefaultPublish::userKeyStore(), storePassword,
+            signer.signApkFile(DefaultPublish::userKeyStore(), storePassword,
                 QString::fromLatin1(DefaultKeyStore::alias), storePassword, apk, dest);
         } catch (const QuilloraError &e) {
             error = e.message();
@@ -963,7 +961,7 @@ private Q_SLOTS:
             checkSignedAndAligned(dest);
         } else {
             QVERIFY2(failure == QLatin1String("alignment")
-                    ? error.startsWith(Msg(MessageId::AlignmentFailed, { apk, QString() }))
+                    ? error.startsWith(msg(MessageId::AlignmentFailed, { apk, QString() }))
                     : error.contains(QLatin1String("Exception")),
                 qPrintable(error));
             QCOMPARE(work, QStringList{ QStringLiteral("unsigned.apk") });
@@ -978,12 +976,12 @@ private Q_SLOTS:
     // can read, never on its command line, which every user can.
     void signerCommandLineHoldsNoPassword()
     {
-        OverrideProgramFolder(kProgramDir);
-        TDefaultPublish::makeUserKeyStore();
+        overrideProgramFolder(kProgramDir);
+        DefaultPublish::makeUserKeyStore();
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTemporaryDir dir;
-        TJarSigner signer;
-        signer.startSigning(TDefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
+        JarSigner signer;
+        signer.startSigning(DefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
             password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")));
         // The command lines of this test's children, as any user sees them.
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
@@ -1025,14 +1023,14 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         const auto restore = qScopeGuard([&] {
             ToolTime::setScale(1);
-            OverrideProgramFolder(QString());
+            overrideProgramFolder(QString());
             qputenv("XDG_DATA_HOME", savedData);
         });
         const QString java = kProgramDir + QStringLiteral("jre/bin/java");
         // The key store is there already, except when its making is what hangs.
         if (tool != QLatin1String("keytool")) {
-            OverrideProgramFolder(kProgramDir);
-            QVERIFY(TDefaultPublish::makeUserKeyStore());
+            overrideProgramFolder(kProgramDir);
+            QVERIFY(DefaultPublish::makeUserKeyStore());
         }
         // A program folder whose one tool hangs; the others are the real ones.
         QTemporaryDir program;
@@ -1062,37 +1060,37 @@ private Q_SLOTS:
         writeScript(program.filePath(QStringLiteral("jre/bin/java")),
             "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = \"" + tool.toUtf8() + "\" ] && exec sleep 60; done\nexec \""
                 + QFile::encodeName(java) + "\" \"$@\"\n");
-        OverrideProgramFolder(program.path());
+        overrideProgramFolder(program.path());
         // Only the hanging tool's limit is made short: the real tools before it
         // keep the time they need on a busy machine.
         ToolTime::setScale(0.01, tool);
 
         QTemporaryDir dir;
-        TImageInfoList images;
+        ImageInfoList images;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.jpg")), QSize(40, 30)));
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("Hang");
         settings.packageName = QStringLiteral("HANG");
         QStringList errors;
-        TDefaultPublish driver(std::make_unique<TPhotoPublish>(images, TGetStrProc()), settings, {},
+        DefaultPublish driver(std::make_unique<PhotoPublish>(images, TextCallback()), settings, {},
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
         // Within a minute, scaled: a second at most.
-        QVERIFY2(errors.first().contains(Msg(MessageId::ToolTimedOut, { tool, 1 })), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(msg(MessageId::ToolTimedOut, { tool, 1 })), qPrintable(errors.first()));
     }
 
     void failedBuildReportsOnce()
     {
-        OverrideProgramFolder(kProgramDir);
+        overrideProgramFolder(kProgramDir);
         QTemporaryDir dir;
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("Bad");
         settings.packageName = QStringLiteral("9LIVES"); // Android refuses a part starting with a digit
         QStringList errors;
         bool finished = false;
-        TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), settings,
+        DefaultPublish driver(
+            std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), settings,
             [&finished](const QString &, const QString &) { finished = true; },
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
@@ -1109,13 +1107,13 @@ private Q_SLOTS:
         for (const QString &entry : { QStringLiteral("Resources"), QStringLiteral("jre"), QStringLiteral("Language") })
             QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
         QDir().mkpath(program.filePath(QStringLiteral("Tools")));
-        OverrideProgramFolder(program.path());
+        overrideProgramFolder(program.path());
         QTemporaryDir dir;
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("W");
         settings.packageName = QStringLiteral("NOJAR");
         QStringList errors;
-        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), settings, {},
+        DefaultPublish driver(std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), settings, {},
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);

@@ -43,28 +43,28 @@ void makeProgramFolder(const QString &folder)
 // certificate digest of the APK, empty when the build failed.
 QString buildAndCertificate(const QString &programFolder, QStringList *lines = nullptr)
 {
-    OverrideProgramFolder(programFolder);
+    overrideProgramFolder(programFolder);
     QTemporaryDir dir;
-    TWallpaperIdentity settings;
+    WallpaperIdentity settings;
     settings.label = QStringLiteral("Key");
     settings.packagePrefix = QStringLiteral("com.lumra.wallpaper");
     settings.packageName = QStringLiteral("KEYTEST");
     QImage photo(32, 24, QImage::Format_RGB32);
     photo.fill(Qt::red);
     photo.save(dir.filePath(QStringLiteral("p.jpg")));
-    TImageInfoList images;
+    ImageInfoList images;
     images.addImage(dir.filePath(QStringLiteral("p.jpg")));
     QString digest;
     QStringList errors;
-    TDefaultPublish driver(
-        std::make_unique<TPhotoPublish>(images,
+    DefaultPublish driver(
+        std::make_unique<PhotoPublish>(images,
             [lines](const QString &line) {
                 if (lines)
                     *lines << line;
             }),
         settings,
         [&digest](const QString &apk, const QString &) {
-            const QString out = RunAndCapture(QStringLiteral("apksigner"),
+            const QString out = runAndCapture(QStringLiteral("apksigner"),
                 { QStringLiteral("verify"), QStringLiteral("--print-certs"), apk }, QDir::tempPath())
                                     .output;
             const QRegularExpressionMatch match =
@@ -73,7 +73,7 @@ QString buildAndCertificate(const QString &programFolder, QStringList *lines = n
         },
         [&errors](const QString &text) { errors << text; });
     driver.publishApplication(QString());
-    OverrideProgramFolder(QString());
+    overrideProgramFolder(QString());
     if (!errors.isEmpty())
         qWarning().noquote() << errors.join(QLatin1Char('\n'));
     return digest;
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void cleanup()
     {
         qputenv("XDG_DATA_HOME", m_savedData);
-        OverrideProgramFolder(QString());
+        overrideProgramFolder(QString());
     }
 
     // Two program folders sign one user's wallpapers with one key, made once
@@ -105,14 +105,14 @@ private Q_SLOTS:
         QTemporaryDir programs;
         makeProgramFolder(programs.filePath(QStringLiteral("one")));
         makeProgramFolder(programs.filePath(QStringLiteral("two")));
-        const QString store = TDefaultPublish::userKeyStore();
+        const QString store = DefaultPublish::userKeyStore();
         QCOMPARE(store, m_data->filePath(QStringLiteral("lumra/Quillora/lumra.key")));
 
         QStringList lines;
         const QString first = buildAndCertificate(programs.filePath(QStringLiteral("one")), &lines);
         QVERIFY(!first.isEmpty());
-        QVERIFY(lines.contains(Msg(MessageId::KeyStoreMade, { store })));
-        QVERIFY(lines.contains(Msg(MessageId::SigningWithKeyStore, { store })));
+        QVERIFY(lines.contains(msg(MessageId::KeyStoreMade, { store })));
+        QVERIFY(lines.contains(msg(MessageId::SigningWithKeyStore, { store })));
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(store).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
@@ -120,9 +120,9 @@ private Q_SLOTS:
 
         lines.clear();
         QCOMPARE(buildAndCertificate(programs.filePath(QStringLiteral("two")), &lines), first);
-        QVERIFY(!lines.contains(Msg(MessageId::KeyStoreMade, { store })));
+        QVERIFY(!lines.contains(msg(MessageId::KeyStoreMade, { store })));
         QCOMPARE(readFile(store), storeBytes);
-        QCOMPARE(QDir(ExtractFilePath(store)).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(extractFilePath(store)).entryList(QDir::Files | QDir::Hidden),
             QStringList{ QStringLiteral("lumra.key") });
 
         // Another user.
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QTemporaryDir thirdUser;
         qputenv("XDG_DATA_HOME", thirdUser.path().toUtf8());
         QCOMPARE(buildAndCertificate(shipped), first);
-        QVERIFY(!QFileInfo::exists(TDefaultPublish::userKeyStore()));
+        QVERIFY(!QFileInfo::exists(DefaultPublish::userKeyStore()));
     }
 
     // A key store that cannot be made leaves nothing under its name, and an
@@ -156,10 +156,10 @@ private Q_SLOTS:
             "echo keytool broke in a folder of mode $(stat -c %a \"$(dirname \"$2\")\")\nexit 1\n");
         QFile::setPermissions(jre + QStringLiteral("/bin/keytool"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QVERIFY(QFile::link(kProgramDir + QStringLiteral("jre/bin/java"), jre + QStringLiteral("/bin/java")));
-        OverrideProgramFolder(program.filePath(QStringLiteral("p")));
-        const QString store = TDefaultPublish::userKeyStore();
+        overrideProgramFolder(program.filePath(QStringLiteral("p")));
+        const QString store = DefaultPublish::userKeyStore();
         try {
-            TDefaultPublish::makeUserKeyStore();
+            DefaultPublish::makeUserKeyStore();
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(store), qPrintable(error.message()));
@@ -168,11 +168,11 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QStringLiteral("folder of mode 700")), qPrintable(error.message()));
         }
         QVERIFY(!QFileInfo::exists(store));
-        QCOMPARE(QDir(ExtractFilePath(store)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(extractFilePath(store)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList());
 
         writeFile(store, "the user's key store");
-        QVERIFY(!TDefaultPublish::makeUserKeyStore());
+        QVERIFY(!DefaultPublish::makeUserKeyStore());
         QCOMPARE(readFile(store), QByteArray("the user's key store"));
     }
 
@@ -210,10 +210,10 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(data).constData(), 0777) == 0);
         }
         try {
-            TDefaultPublish::makeUserKeyStore();
+            DefaultPublish::makeUserKeyStore();
             QFAIL("no error");
         } catch (const QuilloraError &error) {
-            QVERIFY2(error.message().contains(Msg(reason)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(msg(reason)), qPrintable(error.message()));
         }
         QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
@@ -233,8 +233,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(int, reason);
-        const QString store = TDefaultPublish::userKeyStore();
-        QVERIFY(QDir().mkpath(ExtractFilePath(store)));
+        const QString store = DefaultPublish::userKeyStore();
+        QVERIFY(QDir().mkpath(extractFilePath(store)));
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(store));
         else if (kind == QLatin1String("fifo"))
@@ -245,11 +245,11 @@ private Q_SLOTS:
             QVERIFY(QFile::link(m_data->filePath(QStringLiteral("gone.key")), store));
         const FifoWatchdog watchdog(store);
         QStringList errors;
-        TDefaultPublish driver(std::make_unique<TPhotoPublish>(TImageInfoList(), TGetStrProc()), identity(), {},
+        DefaultPublish driver(std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), identity(), {},
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains(Msg(MessageId::KeyStoreUnusable, { store, Msg(reason) })),
+        QVERIFY2(errors.first().contains(msg(MessageId::KeyStoreUnusable, { store, msg(reason) })),
             qPrintable(errors.first()));
         QVERIFY(!watchdog.fired());
     }
@@ -258,18 +258,18 @@ private Q_SLOTS:
     // and the user is told.
     void readableKeyStoreIsMadePrivate()
     {
-        const QString store = TDefaultPublish::userKeyStore();
+        const QString store = DefaultPublish::userKeyStore();
         writeFile(store, "the user's key store");
         QVERIFY(::chmod(QFile::encodeName(store).constData(), 0644) == 0);
         // A program folder without a template: the build ends after its parameters.
         QTemporaryDir program;
-        OverrideProgramFolder(program.path());
+        overrideProgramFolder(program.path());
         QStringList lines;
-        TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(TImageInfoList(), [&lines](const QString &line) { lines << line; }),
+        DefaultPublish driver(
+            std::make_unique<PhotoPublish>(ImageInfoList(), [&lines](const QString &line) { lines << line; }),
             identity(), {}, {});
         driver.publishApplication(QString());
-        QVERIFY2(lines.contains(Msg(MessageId::KeyStoreMadePrivate, { store })), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains(msg(MessageId::KeyStoreMadePrivate, { store })), qPrintable(lines.join('\n')));
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(store).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
@@ -280,7 +280,7 @@ private Q_SLOTS:
     // start-up; the folder of a creation that runs stays.
     void killedKeyCreationsLeaveNothing()
     {
-        const QString folder = ExtractFilePath(TDefaultPublish::userKeyStore());
+        const QString folder = extractFilePath(DefaultPublish::userKeyStore());
         QVERIFY(QDir().mkpath(folder + QStringLiteral(".keystore-Ab12Cd")));
         writeFile(folder + QStringLiteral(".keystore-Ef34Gh/lumra.key"), "half a key");
         QVERIFY(QDir().mkpath(folder + QStringLiteral(".keystore-running")));
@@ -289,7 +289,7 @@ private Q_SLOTS:
             ::open(QFile::encodeName(folder + QStringLiteral(".keystore-running")).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(running >= 0);
         QCOMPARE(::flock(running, LOCK_EX), 0);
-        QCOMPARE(TDefaultPublish::removeKeyStoreLeftovers(), 2);
+        QCOMPARE(DefaultPublish::removeKeyStoreLeftovers(), 2);
         ::close(running);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{ QStringLiteral(".keystore-running"), QStringLiteral("lumra.key") }));
@@ -297,9 +297,9 @@ private Q_SLOTS:
     }
 
 private:
-    static TWallpaperIdentity identity()
+    static WallpaperIdentity identity()
     {
-        TWallpaperIdentity settings;
+        WallpaperIdentity settings;
         settings.label = QStringLiteral("Key");
         settings.packageName = QStringLiteral("KEYTEST");
         return settings;

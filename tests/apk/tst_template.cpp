@@ -58,7 +58,7 @@ QString poolString(const QByteArray &manifest, quint32 index)
 
 QString runTool(const QString &program, const QStringList &arguments, const QString &folder)
 {
-    const ProcessResult result = RunAndCapture(program, arguments, folder);
+    const ProcessResult result = runAndCapture(program, arguments, folder);
     if (result.exitCode != 0)
         qWarning().noquote() << program << arguments.join(QLatin1Char(' ')) << "ended with" << result.exitCode;
     return result.output;
@@ -267,7 +267,7 @@ private Q_SLOTS:
         writeFile(work.filePath(QStringLiteral("compiled.xml")), compiled);
         writeFile(work.filePath(QStringLiteral("classes.dex")), QByteArray("dex\n035\0 code", 13));
 
-        const ProcessResult result = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
+        const ProcessResult result = runAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
             { QStringLiteral("classes.dex"), QStringLiteral("compiled.xml"), QStringLiteral("out"),
                 QStringLiteral("classes.bin"), QStringLiteral("out/glimsettemplate.h") },
             work.path());
@@ -296,7 +296,7 @@ private Q_SLOTS:
     {
         const QString strings = QStringLiteral(QUILLORA_TESTS_SOURCE "../android/template/res/values/strings.xml");
         QTemporaryDir work;
-        const ProcessResult result = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
+        const ProcessResult result = runAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
             { QStringLiteral("settings"), strings, QStringLiteral("res"), QStringLiteral("smali") }, work.path());
         QVERIFY2(result.exitCode == 0, qPrintable(result.output));
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
         taken.replace(
             QStringLiteral("</resources>"), QStringLiteral("<string name=\"dim_20\">20</string></resources>"));
         writeFile(work.filePath(QStringLiteral("taken.xml")), taken.toUtf8());
-        const ProcessResult refused = RunAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
+        const ProcessResult refused = runAndCapture(QStringLiteral(GLIMSET_TEMPLATE_TOOL),
             { QStringLiteral("settings"), QStringLiteral("taken.xml"), QStringLiteral("refused-res"),
                 QStringLiteral("refused-smali") },
             work.path());

@@ -28,9 +28,9 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("Tools"));
         installTool();
         play(conf);
-        OverrideProgramFolder(m_dir.path());
+        overrideProgramFolder(m_dir.path());
     }
-    ~AdbStandin() { OverrideProgramFolder(QString()); }
+    ~AdbStandin() { overrideProgramFolder(QString()); }
 
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
     /** The bridge that runs the stand-in: the setup of a context of this program folder. */
@@ -109,9 +109,9 @@ public:
     /** True for the install's copy: "install-XXXXXXXX/install.apk" in the scratch folder. */
     static bool isInstallCopy(const QString &path)
     {
-        return path.startsWith(GetScratchFolder() + QStringLiteral("install-"))
+        return path.startsWith(getScratchFolder() + QStringLiteral("install-"))
             && path.endsWith(QStringLiteral("/install.apk"))
-            && path.count(QLatin1Char('/')) == GetScratchFolder().count(QLatin1Char('/')) + 1;
+            && path.count(QLatin1Char('/')) == getScratchFolder().count(QLatin1Char('/')) + 1;
     }
     void clearCalls() { QFile::remove(tools() + QStringLiteral("adb-standin.calls")); }
 

@@ -41,14 +41,14 @@ const QStringList kInstallCall{ QStringLiteral("-s"), QStringLiteral("0123456789
 
 QString withState(const char *serial, int stateWord)
 {
-    return Msg(MessageId::DeviceWithState, { QLatin1String(serial), Msg(stateWord) });
+    return msg(MessageId::DeviceWithState, { QLatin1String(serial), msg(stateWord) });
 }
 
 // A bridge over the stand-in whose server start has been recorded, so the
 // calls that follow are the test's own.
-std::unique_ptr<TAdbTool> startedBridge(AdbStandin &standin)
+std::unique_ptr<AdbTool> startedBridge(AdbStandin &standin)
 {
-    auto bridge = std::make_unique<TAdbTool>(standin.setup());
+    auto bridge = std::make_unique<AdbTool>(standin.setup());
     if (!QTest::qWaitFor([&standin] { return standin.callCount(kDevicesCall) == 1; }, 5000))
         qWarning("the stand-in recorded no server start");
     standin.clearCalls();
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(service >= 0);
         const QByteArray name = "android:name=\"" + QByteArray(kWallpaperServiceClass) + '"';
         QCOMPARE(text.indexOf("android:name=", service), text.indexOf(name, service));
-        QCOMPARE(WallpaperComponent(QStringLiteral("com.example.beach")),
+        QCOMPARE(wallpaperComponent(QStringLiteral("com.example.beach")),
             QStringLiteral("com.example.beach/") + QLatin1String(kWallpaperServiceClass));
     }
 
@@ -149,17 +149,17 @@ private Q_SLOTS:
         QFETCH(QString, output);
         QFETCH(QStringList, keys);
         QFETCH(QStringList, values);
-        const TStringMap properties = ::parseProperties(output);
-        QCOMPARE(properties.Keys(), keys);
+        const StringMap properties = ::parseProperties(output);
+        QCOMPARE(properties.keys(), keys);
         for (int i = 0; i < keys.size(); ++i)
-            QCOMPARE(properties.Get(keys.at(i)), values.at(i));
+            QCOMPARE(properties.get(keys.at(i)), values.at(i));
     }
 
     void startsServerAndEndsIt()
     {
         AdbStandin standin;
         {
-            TAdbTool bridge(standin.setup());
+            AdbTool bridge(standin.setup());
             QVERIFY(bridge.initFlag());
             QTRY_COMPARE_WITH_TIMEOUT(standin.calls(), QList<QStringList>{ kDevicesCall }, 5000);
         }
@@ -171,7 +171,7 @@ private Q_SLOTS:
         AdbStandin standin;
         standin.removeTool();
         {
-            TAdbTool bridge(standin.setup());
+            AdbTool bridge(standin.setup());
             QVERIFY(!bridge.initFlag());
             // Now it appears: the end must not end a server this program never started.
             standin.installTool();
@@ -218,9 +218,9 @@ private Q_SLOTS:
         AdbStandin standin(conf);
         auto bridge = startedBridge(standin);
         QCOMPARE(bridge->listVirtualDevices(), labels);
-        QCOMPARE(bridge->deviceInfos().Keys(), labels);
+        QCOMPARE(bridge->deviceInfos().keys(), labels);
         for (int i = 0; i < labels.size(); ++i)
-            QCOMPARE(bridge->deviceInfos().Get(labels.at(i)), serials.at(i));
+            QCOMPARE(bridge->deviceInfos().get(labels.at(i)), serials.at(i));
     }
 
     void listingCommandLines()
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(bridge->listVirtualDevices().size(), 3);
         standin.play(QStringLiteral("DEVICES=none"));
         QVERIFY(bridge->listVirtualDevices().isEmpty());
-        QVERIFY(bridge->deviceInfos().Keys().isEmpty());
+        QVERIFY(bridge->deviceInfos().keys().isEmpty());
     }
 
     void listingFailureRaises_data()
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QFETCH(bool, toolPresent);
         QFETCH(QString, expected);
         AdbStandin standin(QStringLiteral("DEVICES=broken"));
-        TAdbTool bridge(standin.setup());
+        AdbTool bridge(standin.setup());
         if (!toolPresent)
             standin.removeTool();
         try {
@@ -302,8 +302,8 @@ private Q_SLOTS:
         if (!apkExists)
             apk += QStringLiteral(".gone");
         // An old copy from an earlier install must never be what gets installed.
-        QVERIFY(QDir().mkpath(GetScratchFolder()));
-        writeFile(GetScratchFolder() + QStringLiteral("install.apk"), "an old package");
+        QVERIFY(QDir().mkpath(getScratchFolder()));
+        writeFile(getScratchFolder() + QStringLiteral("install.apk"), "an old package");
 
         auto bridge = startedBridge(standin);
         QCOMPARE(bridge->listVirtualDevices(), QStringList{ kPixel });
@@ -312,7 +312,7 @@ private Q_SLOTS:
         standin.clearCalls();
 
         InstallResult result;
-        TAdbTool *raw = bridge.get();
+        AdbTool *raw = bridge.get();
         QVERIFY(bridge->installToDevices(
             useKnownLabel ? kPixel : QStringLiteral("gone (Android 9)"), apk, [&result, raw](const QString &text) {
                 ++result.calls;
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(standin.installCount(QStringLiteral("0123456789ABCDEF")), toolInstalls ? 1 : 0);
         if (toolInstalls)
             QCOMPARE(standin.installed(), bytes);
-        QCOMPARE(QDir(GetScratchFolder()).entryList({ QStringLiteral("install-*") }), QStringList());
+        QCOMPARE(QDir(getScratchFolder()).entryList({ QStringLiteral("install-*") }), QStringList());
 
         // Exactly once, however long one waits: no poll is left running that could call it again.
         for (const QTimer *poll : raw->findChildren<QTimer *>())
@@ -465,24 +465,24 @@ private Q_SLOTS:
         AdbStandin standin(conf);
         auto bridge = startedBridge(standin);
         bridge->listVirtualDevices();
-        TDevice found;
-        for (const TDevice &device : bridge->devices()) {
+        Device found;
+        for (const Device &device : bridge->devices()) {
             if (device.serial == serial)
                 found = device;
         }
         QCOMPARE(found.serial, serial);
         QVERIFY(!found.isReady());
         QCOMPARE(bridge->deviceByLabel(found.label).serial, serial);
-        const QString text = DeviceAdvice(found);
+        const QString text = deviceAdvice(found);
         QVERIFY(!text.isEmpty());
         QCOMPARE(text,
-            advice == MessageId::AdviceOtherState ? Msg(advice, { found.label, found.state })
-                                                  : Msg(advice, { found.label }));
+            advice == MessageId::AdviceOtherState ? msg(advice, { found.label, found.state })
+                                                  : msg(advice, { found.label }));
         // Its properties are not asked for: the phone would not answer.
         QCOMPARE(
             standin.callCount({ QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop") }), 0);
         // A ready phone needs no advice.
-        QVERIFY(DeviceAdvice({ QStringLiteral("X"), QStringLiteral("device"), QStringLiteral("x") }).isEmpty());
+        QVERIFY(deviceAdvice({ QStringLiteral("X"), QStringLiteral("device"), QStringLiteral("x") }).isEmpty());
     }
 
     void installFailuresGetAdvice_data()
@@ -522,8 +522,8 @@ private Q_SLOTS:
         if (advice < 0) {
             QVERIFY2(!text.contains(QStringLiteral("What to do")), qPrintable(text));
         } else {
-            const QStringList lines = SplitLines(text.trimmed());
-            QCOMPARE(lines.last(), Msg(advice));
+            const QStringList lines = splitLines(text.trimmed());
+            QCOMPARE(lines.last(), msg(advice));
             QVERIFY(lines.size() >= 2);
         }
     }
@@ -531,11 +531,11 @@ private Q_SLOTS:
     void adviceFollowsTheFailureThePhoneNamed()
     {
         // Words of the connection inside a failure the phone named are the package's, not the cable's.
-        QCOMPARE(InstallAdvice(QStringLiteral("Performing Streamed Install\nadb: failed to install x.apk: Failure "
+        QCOMPARE(installAdvice(QStringLiteral("Performing Streamed Install\nadb: failed to install x.apk: Failure "
                                               "[INSTALL_FAILED_MISSING_SHARED_LIBRARY: library not found]")),
             QString());
-        QCOMPARE(InstallAdvice(QStringLiteral("adb: device 'R58M12ABCDE' not found")),
-            Msg(MessageId::InstallAdviceConnection));
+        QCOMPARE(installAdvice(QStringLiteral("adb: device 'R58M12ABCDE' not found")),
+            msg(MessageId::InstallAdviceConnection));
     }
 
     void listingDoesNotBlockTheMainThread()
@@ -579,7 +579,7 @@ private Q_SLOTS:
         }));
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QCOMPARE(labels, (QStringList{ kGalaxy, kPixel, kRedmi }));
-        QCOMPARE(bridge->deviceInfos().Keys(), labels);
+        QCOMPARE(bridge->deviceInfos().keys(), labels);
 
         standin.play(QStringLiteral("DEVICES=broken"));
         QString error;
@@ -616,7 +616,7 @@ private Q_SLOTS:
         clock.start();
         bridge->cancelInstall();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
-        QCOMPARE(text, Msg(MessageId::InstallCancelled));
+        QCOMPARE(text, msg(MessageId::InstallCancelled));
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -668,7 +668,7 @@ private Q_SLOTS:
         QVERIFY(program >= 0);
         if (program == 0) {
             // A copy of this program: it starts its bridge and is then ended.
-            new TAdbTool(standin.setup());
+            new AdbTool(standin.setup());
             for (;;)
                 ::pause();
         }
@@ -719,13 +719,13 @@ private Q_SLOTS:
         auto endServer = qScopeGuard([setup] {
             // The bridge's end has stopped its server already; this only
             // makes sure that none outlives the test.
-            RunAndCapture(setup.program, { QStringLiteral("kill-server") }, setup.folder, setup.processEnvironment());
+            runAndCapture(setup.program, { QStringLiteral("kill-server") }, setup.folder, setup.processEnvironment());
         });
         {
-            TAdbTool bridge(setup);
+            AdbTool bridge(setup);
             QVERIFY(bridge.initFlag());
             QCOMPARE(bridge.listVirtualDevices(), QStringList{});
-            QVERIFY(bridge.deviceInfos().Keys().isEmpty());
+            QVERIFY(bridge.deviceInfos().keys().isEmpty());
             // The listing went to the test's own server.
             QVERIFY(isListening(port));
         }

@@ -41,7 +41,7 @@ bool anyMessageBox()
 
 // Waits until the window has polled the bridge count more times and an
 // answer asked for after the call has reached it.
-bool waitForPolls(const QWidget &dialog, const TAdbTool &bridge, int count)
+bool waitForPolls(const QWidget &dialog, const AdbTool &bridge, int count)
 {
     QSignalSpy ticks(dialog.findChild<QTimer *>(QStringLiteral("tmrADB")), &QTimer::timeout);
     return ticks.isValid() && QTest::qWaitFor([&] { return ticks.count() > count && !bridge.isListing(); }, 15000);
@@ -79,8 +79,8 @@ struct NoPhoneWindow
     explicit NoPhoneWindow(const QString &conf = QStringLiteral("DEVICES=none")) : standin(conf) { }
 
     AdbStandin standin;
-    TAdbTool bridge{ standin.setup() };
-    TfrmNoPhone dialog{ nullptr, &bridge };
+    AdbTool bridge{ standin.setup() };
+    NoPhoneDialog dialog{ nullptr, &bridge };
 };
 
 } // namespace
@@ -92,7 +92,7 @@ private Q_SLOTS:
 
     void controlsByName()
     {
-        TfrmNoPhone dialog;
+        NoPhoneDialog dialog;
         QCOMPARE(dialog.objectName(), QStringLiteral("frmNoPhone"));
         const char *names[] = { "pnlImage", "imgGetAnError", "lblCantFinePhone", "lblSeen", "lblConfirm",
             "lblDeveloperOptions", "imgDeveloperOptions", "lblUSBDebugging", "imgUSBDebugging", "lblLinkUsb",
@@ -107,7 +107,7 @@ private Q_SLOTS:
     // Laid out by its texts, it fits a small screen with every step whole.
     void fitsASmallScreen()
     {
-        TfrmNoPhone dialog;
+        NoPhoneDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QSize wanted = dialog.sizeHint().expandedTo(dialog.minimumSizeHint());
@@ -130,10 +130,10 @@ private Q_SLOTS:
     {
         // The shipped language file names controls the window has and holds
         // the texts the window starts with.
-        TfrmNoPhone dialog;
+        NoPhoneDialog dialog;
         const QString file = QStringLiteral(QUILLORA_PROGRAM_DIR "Language/uCantFindPhone.lng");
         bool ok = false;
-        const QStringList lines = ReadLanguageFileLines(file, &ok);
+        const QStringList lines = readLanguageFileLines(file, &ok);
         QVERIFY2(ok, qPrintable(file));
         QList<QObject *> targets;
         for (const QString &line : lines) {
@@ -152,9 +152,9 @@ private Q_SLOTS:
             return result;
         };
         const QStringList before = texts();
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        TranslateForm(&dialog);
-        OverrideProgramFolder(QString());
+        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        translateForm(&dialog);
+        overrideProgramFolder(QString());
         QCOMPARE(texts(), before);
     }
 
@@ -171,8 +171,8 @@ private Q_SLOTS:
                    "Entwickleroptionen > USB-Debugging. Dieser Satz ist lang, damit er umbrechen muss, statt in "
                    "das Bild daneben zu laufen.\n");
         file.close();
-        TAdbTool bridge(standin.setup());
-        TfrmNoPhone dialog(nullptr, &bridge);
+        AdbTool bridge(standin.setup());
+        NoPhoneDialog dialog(nullptr, &bridge);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ger\u00e4t nicht gefunden"));
         QCOMPARE(child(&dialog, "btnOK")->property("text").toString(), QStringLiteral("Schlie\u00dfen"));
@@ -415,16 +415,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("seen");
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("step");
-        QTest::newRow("no phone") << "none" << int(TfrmNoPhone::Seen::NoPhone) << int(MessageId::NoPhoneSeenNone)
+        QTest::newRow("no phone") << "none" << int(NoPhoneDialog::Seen::NoPhone) << int(MessageId::NoPhoneSeenNone)
                                   << QString();
-        QTest::newRow("not allowed yet") << "locked" << int(TfrmNoPhone::Seen::Unauthorized)
+        QTest::newRow("not allowed yet") << "locked" << int(NoPhoneDialog::Seen::Unauthorized)
                                          << int(MessageId::NoPhoneSeenUnauthorized) << "lblLinkUsb";
-        QTest::newRow("no permissions") << "nopermission" << int(TfrmNoPhone::Seen::NoPermissions)
+        QTest::newRow("no permissions") << "nopermission" << int(NoPhoneDialog::Seen::NoPermissions)
                                         << int(MessageId::NoPhoneSeenNoPermissions) << "lblPermissions";
         // Of two phones, the one this user may not open says most.
-        QTest::newRow("both") << "stuck" << int(TfrmNoPhone::Seen::NoPermissions)
+        QTest::newRow("both") << "stuck" << int(NoPhoneDialog::Seen::NoPermissions)
                               << int(MessageId::NoPhoneSeenNoPermissions) << "lblPermissions";
-        QTest::newRow("offline") << "offline" << int(TfrmNoPhone::Seen::Other) << -1 << QString();
+        QTest::newRow("offline") << "offline" << int(NoPhoneDialog::Seen::Other) << -1 << QString();
     }
     void saysWhatItSees()
     {
@@ -438,7 +438,7 @@ private Q_SLOTS:
         auto *said = noPhone.dialog.findChild<QLabel *>(QStringLiteral("lblSeen"));
         QCOMPARE(said->isVisible(), message >= 0);
         if (message >= 0)
-            QCOMPARE(said->text(), Msg(message));
+            QCOMPARE(said->text(), msg(message));
         for (const char *name : { "lblDeveloperOptions", "lblUSBDebugging", "lblLinkUsb", "lblPermissions" })
             QCOMPARE(
                 noPhone.dialog.findChild<QLabel *>(QLatin1String(name))->font().bold(), step == QLatin1String(name));
@@ -456,7 +456,7 @@ private Q_SLOTS:
         watcher.start(10);
         QSignalSpy finished(&noPhone.dialog, &QDialog::finished);
         noPhone.dialog.show();
-        QTRY_COMPARE_WITH_TIMEOUT(noPhone.dialog.seen(), TfrmNoPhone::Seen::NoPhone, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(noPhone.dialog.seen(), NoPhoneDialog::Seen::NoPhone, 5000);
         QVERIFY(waitForPolls(noPhone.dialog, noPhone.bridge, 1));
         const int before = noPhone.standin.callCount(kDevicesCall);
         qobject_cast<QPushButton *>(child(&noPhone.dialog, "btnRetry"))->click();

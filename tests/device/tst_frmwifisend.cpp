@@ -43,7 +43,7 @@ private Q_SLOTS:
 
     void codeLeadsToTheDownloadOnce()
     {
-        TfrmWifiSend dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach day"), m_keyStore);
+        WifiSendDialog dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach day"), m_keyStore);
         QString error;
         QVERIFY2(dialog.start(&error), qPrintable(error));
         dialog.show();
@@ -63,7 +63,7 @@ private Q_SLOTS:
         const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(html);
         QVERIFY2(link.hasMatch(), qPrintable(html));
         QCOMPARE(link.captured(1), QStringLiteral("Beach_day.apk"));
-        QVERIFY2(html.contains(Msg(MessageId::WifiPageKey, { QStringLiteral("lumra.key") }).toHtmlEscaped()),
+        QVERIFY2(html.contains(msg(MessageId::WifiPageKey, { QStringLiteral("lumra.key") }).toHtmlEscaped()),
             qPrintable(html));
         QVERIFY(!html.contains(QStringLiteral("/home/someone")));
 
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!button(&dialog, "btnClose")->isHidden());
         QVERIFY(button(&dialog, "btnStop")->isHidden());
-        QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedDownloaded));
+        QCOMPARE(label(&dialog, "lblStatus")->text(), msg(MessageId::WifiEndedDownloaded));
         QVERIFY(dialog.shownUrl().isEmpty());
         QVERIFY(label(&dialog, "lblAddress")->text().isEmpty());
         QVERIFY(decodeQrCode(dialog.grab().toImage(), m_dir.path()).isEmpty());
@@ -90,14 +90,14 @@ private Q_SLOTS:
     void closingEndsTheOffer()
     {
         QFETCH(bool, pressStop);
-        TfrmWifiSend dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach"), m_keyStore);
+        WifiSendDialog dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach"), m_keyStore);
         QVERIFY(dialog.start(nullptr));
         dialog.show();
         const QString url = dialog.shownUrl();
         QCOMPARE(runCurl(url, m_dir.path()).status, 200);
         if (pressStop) {
             button(&dialog, "btnStop")->click();
-            QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedByUser));
+            QCOMPARE(label(&dialog, "lblStatus")->text(), msg(MessageId::WifiEndedByUser));
             QVERIFY(dialog.isVisible());
         } else {
             QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -109,15 +109,15 @@ private Q_SLOTS:
 
     void timeLimitIsShown()
     {
-        TfrmWifiSend dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach"), m_keyStore);
-        TWifiSend::Limits limits;
+        WifiSendDialog dialog(nullptr, m_loopback, m_apk, QStringLiteral("Beach"), m_keyStore);
+        WifiSend::Limits limits;
         limits.timeLimitMs = 200;
         dialog.server()->setLimits(limits);
-        QSignalSpy stopped(dialog.server(), &TWifiSend::stopped);
+        QSignalSpy stopped(dialog.server(), &WifiSend::stopped);
         QVERIFY(dialog.start(nullptr));
         dialog.show();
         QVERIFY(stopped.wait(10000));
-        QCOMPARE(label(&dialog, "lblStatus")->text(), Msg(MessageId::WifiEndedTime, { 1 }));
+        QCOMPARE(label(&dialog, "lblStatus")->text(), msg(MessageId::WifiEndedTime, { 1 }));
         QVERIFY(!button(&dialog, "btnClose")->isHidden());
     }
 
@@ -129,14 +129,14 @@ private Q_SLOTS:
             { loopbackInterface(QStringLiteral("first"), QStringLiteral("127.0.0.1")),
                 loopbackInterface(QStringLiteral("second"), QStringLiteral("127.0.0.2")) },
             QStringLiteral("first"));
-        TfrmWifiSend dialog(nullptr, addresses, m_apk, QStringLiteral("Beach"), m_keyStore);
+        WifiSendDialog dialog(nullptr, addresses, m_apk, QStringLiteral("Beach"), m_keyStore);
         QVERIFY(dialog.start(nullptr));
         dialog.show();
         auto *choice = dialog.findChild<QComboBox *>(QStringLiteral("cbAddress"));
         QVERIFY(choice && !choice->isHidden());
         QCOMPARE(choice->count(), 2);
         QCOMPARE(choice->itemText(1),
-            Msg(MessageId::WifiAddressChoice, { QStringLiteral("127.0.0.2"), QStringLiteral("second") }));
+            msg(MessageId::WifiAddressChoice, { QStringLiteral("127.0.0.2"), QStringLiteral("second") }));
         const QString before = decodeQrCode(dialog.grab().toImage(), m_dir.path());
         QVERIFY(before.startsWith(QStringLiteral("http://127.0.0.1:")));
 
@@ -152,10 +152,10 @@ private Q_SLOTS:
     void noAddressNoOffer()
     {
         const LoopbackAddresses none(QList<InterfaceAddress>{});
-        TfrmWifiSend dialog(nullptr, none, m_apk, QStringLiteral("Beach"), m_keyStore);
+        WifiSendDialog dialog(nullptr, none, m_apk, QStringLiteral("Beach"), m_keyStore);
         QString error;
         QVERIFY(!dialog.start(&error));
-        QCOMPARE(error, Msg(MessageId::WifiNoNetwork));
+        QCOMPARE(error, msg(MessageId::WifiNoNetwork));
     }
 };
 

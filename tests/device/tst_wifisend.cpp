@@ -26,7 +26,7 @@
 
 namespace {
 
-const TWifiAddress kLoopback{ QHostAddress(QHostAddress::LocalHost), 8, QStringLiteral("lo"), true };
+const WifiAddress kLoopback{ QHostAddress(QHostAddress::LocalHost), 8, QStringLiteral("lo"), true };
 
 // Adds what fd has to read now to got; false when nothing came.
 bool receiveSome(int fd, QByteArray &got)
@@ -104,15 +104,15 @@ class TestWifiSend : public QObject
     QTemporaryDir m_dir;
     QString m_apk;
     QByteArray m_apkBytes;
-    std::unique_ptr<TWifiSend> m_server;
+    std::unique_ptr<WifiSend> m_server;
     QStringList m_log;
 
     // Starts an offer of the fixture APK as "Beach.apk" with these limits.
-    void startServer(const TWifiSend::Limits &limits = TWifiSend::Limits())
+    void startServer(const WifiSend::Limits &limits = WifiSend::Limits())
     {
-        m_server = std::make_unique<TWifiSend>(m_loopback);
+        m_server = std::make_unique<WifiSend>(m_loopback);
         m_server->setLimits(limits);
-        connect(m_server.get(), &TWifiSend::logLine, this, [this](const QString &line) { m_log << line; });
+        connect(m_server.get(), &WifiSend::logLine, this, [this](const QString &line) { m_log << line; });
         QString error;
         QVERIFY2(m_server->start(m_apk, QStringLiteral("Beach"), QByteArray("<html>landing</html>"), kLoopback, &error),
             qPrintable(error));
@@ -150,13 +150,13 @@ private Q_SLOTS:
     void oneDownloadThenNothing()
     {
         startServer();
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         QVERIFY(m_server->pageUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(m_server->token()).hasMatch());
         QCOMPARE(m_server->apkUrl(), m_server->pageUrl() + QStringLiteral("Beach.apk"));
         {
             // Each offer draws a token of its own.
-            TWifiSend other(m_loopback);
+            WifiSend other(m_loopback);
             QVERIFY(other.start(m_apk, QStringLiteral("Beach"), QByteArray(), kLoopback, nullptr));
             QVERIFY(other.token() != m_server->token());
         }
@@ -181,11 +181,11 @@ private Q_SLOTS:
             apk.headers.constData());
 
         QTRY_COMPARE(stopped.size(), 1);
-        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::Downloaded);
+        QCOMPARE(stopped.at(0).at(0).value<WifiSend::StopReason>(), WifiSend::StopReason::Downloaded);
         QVERIFY(!m_server->isServing());
-        QVERIFY2(m_log.contains(Msg(MessageId::WifiPageOpened, { QStringLiteral("127.0.0.1") })),
+        QVERIFY2(m_log.contains(msg(MessageId::WifiPageOpened, { QStringLiteral("127.0.0.1") })),
             qPrintable(m_log.join('\n')));
-        QVERIFY2(m_log.contains(Msg(MessageId::WifiDownloaded, { QStringLiteral("127.0.0.1") })),
+        QVERIFY2(m_log.contains(msg(MessageId::WifiDownloaded, { QStringLiteral("127.0.0.1") })),
             qPrintable(m_log.join('\n')));
 
         // A second download finds no one listening.
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(int, status);
         startServer();
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         if (target.endsWith(QStringLiteral("@upper"))) {
             target.chop(6);
             target = path(target);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, request);
         QFETCH(int, status);
         startServer();
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         request.replace("{T}", m_server->token().toLatin1());
         const QByteArray answer = rawRequest(port(), request);
         if (status < 0)
@@ -287,7 +287,7 @@ private Q_SLOTS:
     void headCountsNoneAndStopEnds()
     {
         startServer();
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         const CurlResult head = runCurl(m_server->apkUrl(), m_dir.path(), { QStringLiteral("--head") });
         QCOMPARE(head.status, 200);
         QVERIFY(head.headers.contains(QByteArray("Content-Length: " + QByteArray::number(m_apkBytes.size()))));
@@ -297,19 +297,19 @@ private Q_SLOTS:
         const QString page = m_server->pageUrl();
         m_server->stop();
         QCOMPARE(stopped.size(), 1);
-        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::ByUser);
+        QCOMPARE(stopped.at(0).at(0).value<WifiSend::StopReason>(), WifiSend::StopReason::ByUser);
         QCOMPARE(runCurl(page, m_dir.path()).status, 0);
-        QVERIFY(m_log.contains(Msg(MessageId::WifiEndedByUser)));
+        QVERIFY(m_log.contains(msg(MessageId::WifiEndedByUser)));
     }
 
     void timeLimitEndsTheOffer()
     {
-        TWifiSend::Limits limits;
+        WifiSend::Limits limits;
         limits.timeLimitMs = 300;
         startServer(limits);
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         QVERIFY(stopped.wait(10000));
-        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TimeLimit);
+        QCOMPARE(stopped.at(0).at(0).value<WifiSend::StopReason>(), WifiSend::StopReason::TimeLimit);
         QVERIFY(!m_server->isServing());
         QCOMPARE(runCurl(m_server->apkUrl(), m_dir.path()).status, 0);
     }
@@ -331,10 +331,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, asked);
         QFETCH(bool, ends);
-        TWifiSend::Limits limits;
+        WifiSend::Limits limits;
         limits.maxRequests = 3;
         startServer(limits);
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         for (int i = 0; i < 6; ++i) {
             const QString random = QString::number(QRandomGenerator::global()->generate64(), 16);
             const CurlResult answer =
@@ -346,13 +346,13 @@ private Q_SLOTS:
         QCOMPARE(m_server->isServing(), !ends);
         if (ends) {
             QCOMPARE(stopped.size(), 1);
-            QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::TooManyRequests);
+            QCOMPARE(stopped.at(0).at(0).value<WifiSend::StopReason>(), WifiSend::StopReason::TooManyRequests);
             return;
         }
         const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
         QVERIFY(apk.body == m_apkBytes);
         QTRY_COMPARE(stopped.size(), 1);
-        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::Downloaded);
+        QCOMPARE(stopped.at(0).at(0).value<WifiSend::StopReason>(), WifiSend::StopReason::Downloaded);
     }
 
     // Slow clients that hold every connection without naming the token are
@@ -370,7 +370,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, held);
         QFETCH(int, pageStatus);
-        TWifiSend::Limits limits;
+        WifiSend::Limits limits;
         limits.maxConnections = 8;
         limits.requestTimeoutMs = 10 * 60 * 1000;
         startServer(limits);
@@ -407,10 +407,10 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(small), qint64(small.size()));
         }
-        m_server = std::make_unique<TWifiSend>(m_loopback);
-        connect(m_server.get(), &TWifiSend::logLine, this, [this](const QString &line) { m_log << line; });
+        m_server = std::make_unique<WifiSend>(m_loopback);
+        connect(m_server.get(), &WifiSend::logLine, this, [this](const QString &line) { m_log << line; });
         QVERIFY(m_server->start(smallApk, QStringLiteral("Beach"), QByteArray("<html></html>"), kLoopback, nullptr));
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
 
         // A phone with a small receive buffer that stops reading.
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -434,7 +434,7 @@ private Q_SLOTS:
         QVERIFY2(stopped.isEmpty(), "counted as downloaded while the phone had not received it");
         closer.dismiss();
         ::close(fd);
-        const QString broken = Msg(MessageId::WifiDownloadBroken, { QStringLiteral("127.0.0.1") });
+        const QString broken = msg(MessageId::WifiDownloadBroken, { QStringLiteral("127.0.0.1") });
         QTRY_VERIFY2(m_log.contains(broken) || !stopped.isEmpty(), qPrintable(m_log.join('\n')));
         QCOMPARE(stopped.size(), 0);
         QVERIFY(m_server->isServing());
@@ -443,7 +443,7 @@ private Q_SLOTS:
         const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
         QVERIFY(apk.body == small);
         QTRY_COMPARE(stopped.size(), 1);
-        QCOMPARE(stopped.at(0).at(0).value<TWifiSend::StopReason>(), TWifiSend::StopReason::Downloaded);
+        QCOMPARE(stopped.at(0).at(0).value<WifiSend::StopReason>(), WifiSend::StopReason::Downloaded);
     }
 
     // No more connections than the bound are open: one beyond it pushes
@@ -451,7 +451,7 @@ private Q_SLOTS:
     // that sends nothing is closed when its time is up.
     void idleConnectionsAreBounded()
     {
-        TWifiSend::Limits limits;
+        WifiSend::Limits limits;
         limits.maxConnections = 2;
         limits.requestTimeoutMs = 10 * 60 * 1000;
         startServer(limits);
@@ -490,9 +490,9 @@ private Q_SLOTS:
     // one address, a neighbour on loopback (127.0.0.2) is turned away.
     void otherNetworksAreTurnedAway()
     {
-        m_server = std::make_unique<TWifiSend>(m_loopback);
+        m_server = std::make_unique<WifiSend>(m_loopback);
         QVERIFY(m_server->start(m_apk, QStringLiteral("Beach"), QByteArray("<html></html>"),
-            TWifiAddress{ QHostAddress(QHostAddress::LocalHost), 32, QStringLiteral("lo"), true }, nullptr));
+            WifiAddress{ QHostAddress(QHostAddress::LocalHost), 32, QStringLiteral("lo"), true }, nullptr));
         QTcpSocket neighbour;
         QVERIFY(neighbour.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
         QSignalSpy closed(&neighbour, &QTcpSocket::disconnected);
@@ -507,7 +507,7 @@ private Q_SLOTS:
     void brokenDownloadMayBeTriedAgain()
     {
         startServer();
-        QSignalSpy stopped(m_server.get(), &TWifiSend::stopped);
+        QSignalSpy stopped(m_server.get(), &WifiSend::stopped);
         {
             QTcpSocket socket;
             socket.setReadBufferSize(4096);
@@ -520,7 +520,7 @@ private Q_SLOTS:
             QVERIFY(socket.peek(20).startsWith("HTTP/1.1 200"));
             socket.abort();
         }
-        const QString broken = Msg(MessageId::WifiDownloadBroken, { QStringLiteral("127.0.0.1") });
+        const QString broken = msg(MessageId::WifiDownloadBroken, { QStringLiteral("127.0.0.1") });
         QTRY_VERIFY2(m_log.contains(broken), qPrintable(m_log.join('\n')));
         QCOMPARE(stopped.size(), 0);
         const CurlResult apk = runCurl(m_server->apkUrl(), m_dir.path());
@@ -551,7 +551,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(bool, isPrivate);
-        QCOMPARE(IsPrivateLanAddress(QHostAddress(address)), isPrivate);
+        QCOMPARE(isPrivateLanAddress(QHostAddress(address)), isPrivate);
         // A private address would put a port on this machine's network, and
         // so would "any" if it were taken: neither is tried.
         if (isPrivate || QHostAddress(address).isEqual(QHostAddress::AnyIPv4)
@@ -559,13 +559,13 @@ private Q_SLOTS:
             return;
         // The program's own rule, as the system's addresses come with it.
         const SystemAddressSource system;
-        TWifiSend server(system);
+        WifiSend server(system);
         QString error;
         const bool started = server.start(m_apk, QStringLiteral("Beach"), QByteArray(),
-            TWifiAddress{ QHostAddress(address), 8, QStringLiteral("x"), true }, &error);
+            WifiAddress{ QHostAddress(address), 8, QStringLiteral("x"), true }, &error);
         QVERIFY(!started);
         QVERIFY(!server.isServing());
-        QVERIFY2(error.contains(Msg(MessageId::WifiNotPrivate)), qPrintable(error));
+        QVERIFY2(error.contains(msg(MessageId::WifiNotPrivate)), qPrintable(error));
     }
 
     void offeredAddressesArePrivate_data()
@@ -602,7 +602,7 @@ private Q_SLOTS:
         QFETCH(QStringList, offered);
         const FixedAddresses source(interfaces(machine), defaultRoute);
         QStringList got;
-        for (const TWifiAddress &address : WifiSendAddresses(source)) {
+        for (const WifiAddress &address : wifiSendAddresses(source)) {
             got << (address.defaultRoute ? QStringLiteral("*") : QString()) + address.address.toString();
             QVERIFY(address.interfaceName.endsWith(QStringLiteral(" (label)")));
             const auto entries = source.addresses();
@@ -636,7 +636,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, file);
-        QCOMPARE(WifiFileName(name), file);
+        QCOMPARE(wifiFileName(name), file);
     }
 };
 

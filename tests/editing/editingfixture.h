@@ -69,13 +69,13 @@ public:
         else
             qputenv("XDG_CACHE_HOME", m_saved);
     }
-    bool isValid() const { return m_root->isValid() && GetScratchFolder().startsWith(m_root->path()); }
+    bool isValid() const { return m_root->isValid() && getScratchFolder().startsWith(m_root->path()); }
 
     /** Empties the scratch folder and returns a new, empty photo folder (with a trailing separator). */
     QString freshPhotoFolder()
     {
         unblockScratchFolder();
-        DeleteFolderTree(GetScratchFolder());
+        deleteFolderTree(getScratchFolder());
         const QString folder = m_root->filePath(QStringLiteral("photos/%1/").arg(++m_count));
         QDir().mkpath(folder);
         return folder;
@@ -84,13 +84,13 @@ public:
     /** Puts a file where the scratch folder belongs, so no step file can be written. */
     bool blockScratchFolder()
     {
-        DeleteFolderTree(GetScratchFolder());
-        const QString blocker = RemoveTrailingBackslash(GetScratchFolder());
+        deleteFolderTree(getScratchFolder());
+        const QString blocker = removeTrailingBackslash(getScratchFolder());
         QDir().mkpath(QFileInfo(blocker).absolutePath());
         QFile file(blocker);
         return file.open(QIODevice::WriteOnly);
     }
-    void unblockScratchFolder() { QFile::remove(RemoveTrailingBackslash(GetScratchFolder())); }
+    void unblockScratchFolder() { QFile::remove(removeTrailingBackslash(getScratchFolder())); }
 
 private:
     QByteArray m_saved;

@@ -24,7 +24,7 @@ using Expectation = std::function<QString(const QImage &before, const QImage &af
 QHash<QString, QString> languageTexts(bool *ok)
 {
     const QStringList lines =
-        ReadLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), ok);
+        readLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), ok);
     QHash<QString, QString> texts;
     for (const QString &line : lines) {
         if (!line.startsWith(QLatin1Char(';')) && line.contains(QLatin1Char('=')))
@@ -227,9 +227,9 @@ private Q_SLOTS:
         const QString id = key.mid(3).section(QLatin1Char('.'), 0, 0);
         const QImage picture = softSquare();
         QImage result;
-        if (const TOneClickEdit *edit = FindOneClickEdit(id))
+        if (const OneClickEdit *edit = findOneClickEdit(id))
             result = edit->apply(picture);
-        else if (const TParamEdit *preview = FindParamEdit(id))
+        else if (const ParamEdit *preview = findParamEdit(id))
             result = preview->apply(picture, 77);
         else
             QFAIL(qPrintable(key + QStringLiteral(" is no edit of the catalogue")));
@@ -243,9 +243,9 @@ private Q_SLOTS:
     void everyEditIsDeclaredWhole_data()
     {
         QTest::addColumn<QString>("id");
-        for (const TOneClickEdit &edit : OneClickEdits())
+        for (const OneClickEdit &edit : oneClickEdits())
             QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
-        for (const TParamEdit &edit : ParamEdits())
+        for (const ParamEdit &edit : paramEdits())
             QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
     }
 
@@ -256,13 +256,13 @@ private Q_SLOTS:
         const QHash<QString, QString> texts = languageTexts(&ok);
         QVERIFY(ok);
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$")).match(id).hasMatch());
-        const TOneClickEdit *oneClick = FindOneClickEdit(id);
-        const TParamEdit *preview = FindParamEdit(id);
+        const OneClickEdit *oneClick = findOneClickEdit(id);
+        const ParamEdit *preview = findParamEdit(id);
         QVERIFY(oneClick || preview);
         const char *caption = oneClick ? oneClick->caption : preview->caption;
         const char *hint = oneClick ? oneClick->hint : preview->hint;
         const char *icon = oneClick ? oneClick->icon : preview->icon;
-        QVERIFY2(!QuilloraIcon(icon).isNull(), icon);
+        QVERIFY2(!quilloraIcon(icon).isNull(), icon);
         const QString key = QStringLiteral("act") + id;
         QCOMPARE(texts.value(key + QStringLiteral(".Caption")), QString::fromUtf8(caption));
         QCOMPARE(texts.value(key + QStringLiteral(".Hint")), QString::fromUtf8(hint));
@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         QSet<QString> ids;
         QSet<int> places;
-        for (const TOneClickEdit &edit : OneClickEdits()) {
+        for (const OneClickEdit &edit : oneClickEdits()) {
             QVERIFY2(!ids.contains(QLatin1String(edit.id)), edit.id);
             ids.insert(QLatin1String(edit.id));
             if (edit.toolBarOrder > 0) {
@@ -294,7 +294,7 @@ private Q_SLOTS:
                 places.insert(edit.toolBarOrder);
             }
         }
-        for (const TParamEdit &edit : ParamEdits()) {
+        for (const ParamEdit &edit : paramEdits()) {
             QVERIFY2(!ids.contains(QLatin1String(edit.id)), edit.id);
             ids.insert(QLatin1String(edit.id));
         }

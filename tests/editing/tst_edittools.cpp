@@ -44,7 +44,7 @@ void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 }
 
-QPair<QPoint, QPoint> cornersOf(const TEditTool &tool)
+QPair<QPoint, QPoint> cornersOf(const EditTool &tool)
 {
     QPoint p1(-1, -1), p2(-1, -1);
     tool.corners(&p1, &p2);
@@ -52,7 +52,7 @@ QPair<QPoint, QPoint> cornersOf(const TEditTool &tool)
 }
 
 // A brightness edit with a live preview: any parametrised edit can be one.
-const TParamEdit kBrightness = { "Brightness", "Brightness", "Brightness", "bright-up", "Brightness", "B",
+const ParamEdit kBrightness = { "Brightness", "Brightness", "Brightness", "bright-up", "Brightness", "B",
     "Brightness (%):", "brightness ", -100, 100, 0,
     [](const QImage &image, int percent) { return ImageOps::brightness(image, percent); } };
 
@@ -62,12 +62,12 @@ class TestEditTools : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TImageView> m_view;
+    std::unique_ptr<ImageView> m_view;
 
     // A shown view of a known size with an 800 x 600 photo at zoom 100, scrolled to its top-left corner.
-    TImageView &view(TImageViewTool *tool)
+    ImageView &view(ImageViewTool *tool)
     {
-        m_view = std::make_unique<TImageView>();
+        m_view = std::make_unique<ImageView>();
         m_view->resize(kViewWidth, kViewHeight);
         m_view->show();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
@@ -120,18 +120,18 @@ private Q_SLOTS:
         QFETCH(QPoint, to);
         QFETCH(QPoint, p1);
         QFETCH(QPoint, p2);
-        TCropBoxTool box;
-        TStraightenLineTool line;
-        TClearAreaTool area;
-        TEditTool *edit = tool == QLatin1String("box") ? static_cast<TEditTool *>(&box)
-            : tool == QLatin1String("line")            ? static_cast<TEditTool *>(&line)
-                                                       : &area;
-        TImageView &v = view(edit);
+        CropBoxTool box;
+        StraightenLineTool line;
+        ClearAreaTool area;
+        EditTool *edit = tool == QLatin1String("box") ? static_cast<EditTool *>(&box)
+            : tool == QLatin1String("line")           ? static_cast<EditTool *>(&line)
+                                                      : &area;
+        ImageView &v = view(edit);
         v.setZoom(zoom);
         v.horizontalScrollBar()->setValue(scroll.x());
         v.verticalScrollBar()->setValue(scroll.y());
-        QSignalSpy ready(edit, &TEditTool::canSubmitChanged);
-        QSignalSpy picked(edit, &TEditTool::cornersPicked);
+        QSignalSpy ready(edit, &EditTool::canSubmitChanged);
+        QSignalSpy picked(edit, &EditTool::cornersPicked);
         QVERIFY(!edit->canSubmit());
 
         drag(v.viewport(), from, to);
@@ -151,9 +151,9 @@ private Q_SLOTS:
 
     void clicksLeaveNothingBehind()
     {
-        TClearAreaTool area;
-        TImageView &v = view(&area);
-        QSignalSpy dropped(&area, &TEditTool::cornersDropped);
+        ClearAreaTool area;
+        ImageView &v = view(&area);
+        QSignalSpy dropped(&area, &EditTool::cornersDropped);
         drag(v.viewport(), QPoint(10, 10), QPoint(100, 100));
         QVERIFY(area.canSubmit());
         // A click replaces the area with none.
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!area.canSubmit());
         QCOMPARE(dropped.size(), 1);
 
-        TStraightenLineTool line;
+        StraightenLineTool line;
         v.setTool(&line);
         QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
         QVERIFY(!line.hasShape());
@@ -176,8 +176,8 @@ private Q_SLOTS:
     // One shape per edit: once drawn, a drag beside it pans instead of drawing another.
     void oneShapePerEdit()
     {
-        TCropBoxTool box;
-        TImageView &v = view(&box);
+        CropBoxTool box;
+        ImageView &v = view(&box);
         drag(v.viewport(), QPoint(10, 10), QPoint(60, 60));
         const auto drawn = cornersOf(box);
         drag(v.viewport(), QPoint(300, 200), QPoint(250, 150));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(v.horizontalScrollBar()->value(), 50);
         QVERIFY(!box.isSelected());
 
-        QSignalSpy ready(&box, &TEditTool::canSubmitChanged);
+        QSignalSpy ready(&box, &EditTool::canSubmitChanged);
         box.clearDrawing();
         QVERIFY(!box.hasShape());
         QCOMPARE(ready.size(), 1);
@@ -196,9 +196,9 @@ private Q_SLOTS:
 
     void setCornersOrdersBoxAndClamps()
     {
-        TCropBoxTool box;
-        TStraightenLineTool line;
-        TImageView &v = view(&box);
+        CropBoxTool box;
+        StraightenLineTool line;
+        ImageView &v = view(&box);
         QVERIFY(!box.setCorners(QPoint(1, 1), QPoint(5, 5)));
         box.placeShape(QPoint(10, 10), QPoint(20, 20));
         QVERIFY(box.setCorners(QPoint(300, 900), QPoint(-5, 100)));
@@ -211,14 +211,14 @@ private Q_SLOTS:
 
     void shapeMovesAndResizes()
     {
-        TCropBoxTool box;
-        TImageView &v = view(&box);
+        CropBoxTool box;
+        ImageView &v = view(&box);
         v.setZoom(200);
         v.horizontalScrollBar()->setValue(0);
         v.verticalScrollBar()->setValue(0);
         // Box of pixels (20, 20)-(49, 39): viewport (40, 40)-(100, 80).
         box.placeShape(QPoint(20, 20), QPoint(49, 39));
-        QSignalSpy picked(&box, &TEditTool::cornersPicked);
+        QSignalSpy picked(&box, &EditTool::cornersPicked);
 
         // Drag from inside by (+20, +10) viewport pixels: 10 and 5 image pixels.
         drag(v.viewport(), QPoint(70, 60), QPoint(90, 70));
@@ -243,13 +243,13 @@ private Q_SLOTS:
     // Another size of photo (a crop applied) takes the shape's meaning away; a new version of the same size keeps it.
     void anotherSizeOfPhotoDropsTheShape()
     {
-        TCropBoxTool box;
-        TClearAreaTool area;
-        TImageView &v = view(&box);
+        CropBoxTool box;
+        ClearAreaTool area;
+        ImageView &v = view(&box);
         box.placeShape(QPoint(5, 5), QPoint(50, 50));
         v.setImage(gradientImage(800, 600).mirrored());
         QVERIFY(box.hasShape());
-        QSignalSpy ready(&box, &TEditTool::canSubmitChanged);
+        QSignalSpy ready(&box, &EditTool::canSubmitChanged);
         v.setImage(gradientImage(300, 200));
         QVERIFY(!box.hasShape());
         QCOMPARE(ready.size(), 1);
@@ -274,10 +274,10 @@ private Q_SLOTS:
     void cropBoxShadesWhatGoes()
     {
         QFETCH(bool, whileDrawing);
-        TCropBoxTool box;
+        CropBoxTool box;
         QImage white(200, 150, QImage::Format_RGB32);
         white.fill(Qt::white);
-        TImageView &v = view(&box);
+        ImageView &v = view(&box);
         v.setImage(white);
         if (whileDrawing) {
             const QPoint from = v.mapFromImage(QPointF(50.5, 40.5)).toPoint();
@@ -310,26 +310,26 @@ private Q_SLOTS:
         const QString photo = sandbox.freshPhotoFolder() + QStringLiteral("photo.png");
         const QImage picture = pattern(60, 40);
         QVERIFY(writePicture(photo, picture));
-        TLivePreviewTool tool(kBrightness);
-        TImageView &v = view(&tool);
-        TImageViewAdapter image(&v);
+        LivePreviewTool tool(kBrightness);
+        ImageView &v = view(&tool);
+        ImageViewAdapter image(&v);
         QString error;
         QVERIFY2(image.loadFromFile(photo, &error), qPrintable(error));
-        TImageAdjust engine;
+        ImageAdjust engine;
         QCOMPARE(tool.timer()->objectName(), QStringLiteral("tmrB"));
 
-        QSignalSpy due(&tool, &TLivePreviewTool::previewDue);
+        QSignalSpy due(&tool, &LivePreviewTool::previewDue);
         tool.begin(engine, image);
         tool.setValue(30);
         QVERIFY(due.wait(3000));
         QCOMPARE(due.first().first().toInt(), 30);
         tool.preview(engine, image);
         QCOMPARE(v.image().convertToFormat(QImage::Format_RGB32), ImageOps::brightness(picture, 30));
-        QCOMPARE(engine.TotalUndoCount(), 0);
+        QCOMPARE(engine.totalUndoCount(), 0);
 
         tool.setValue(-40);
         tool.apply(engine, image);
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        QCOMPARE(engine.totalUndoCount(), 1);
         QCOMPARE(readImage(image.fileName()), ImageOps::brightness(picture, -40));
     }
 };

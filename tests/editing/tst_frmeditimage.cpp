@@ -37,9 +37,9 @@ namespace {
 QStringList editCommands()
 {
     QStringList names = { "actRotate", "actCrop", "actClearColor" };
-    for (const TOneClickEdit &edit : OneClickEdits())
+    for (const OneClickEdit &edit : oneClickEdits())
         names << QStringLiteral("act") + QLatin1String(edit.id);
-    for (const TParamEdit &edit : ParamEdits())
+    for (const ParamEdit &edit : paramEdits())
         names << QStringLiteral("act") + QLatin1String(edit.id);
     return names;
 }
@@ -76,7 +76,7 @@ void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
 }
 
 // Where the middle of an image pixel lies on the view.
-QPoint onView(const TImageView *view, const QPoint &pixel)
+QPoint onView(const ImageView *view, const QPoint &pixel)
 {
     const QPointF middle = view->mapFromImage(QPointF(pixel) + QPointF(0.5, 0.5));
     return QPoint(int(std::floor(middle.x())), int(std::floor(middle.y())));
@@ -99,7 +99,7 @@ class TestFrmEditImage : public QObject
 
     std::unique_ptr<Sandbox> m_sandbox;
     QString m_photos;
-    std::unique_ptr<TfrmEditImage> m_editor;
+    std::unique_ptr<PhotoEditor> m_editor;
 
     QString writePhoto(const QString &name, const QImage &image)
     {
@@ -110,10 +110,10 @@ class TestFrmEditImage : public QObject
     }
 
     // A shown editor on the photos, of a known size.
-    TfrmEditImage &open(const QStringList &paths)
+    PhotoEditor &open(const QStringList &paths)
     {
-        m_editor = std::make_unique<TfrmEditImage>();
-        if (!m_editor->LoadImage(paths))
+        m_editor = std::make_unique<PhotoEditor>();
+        if (!m_editor->loadImage(paths))
             qWarning("cannot load: %s", qPrintable(m_editor->errorString()));
         m_editor->setWindowState(Qt::WindowNoState);
         m_editor->resize(1000, 700);
@@ -138,15 +138,15 @@ class TestFrmEditImage : public QObject
     QPair<QPoint, QPoint> shape() const
     {
         QPoint p1(-1, -1), p2(-1, -1);
-        if (TEditTool *tool = m_editor->openTool())
+        if (EditTool *tool = m_editor->openTool())
             tool->corners(&p1, &p2);
         return { p1, p2 };
     }
-    TClearAreaTool *clearArea() const { return m_editor->findChild<TClearAreaTool *>(); }
+    ClearAreaTool *clearArea() const { return m_editor->findChild<ClearAreaTool *>(); }
     // No edit tool holds a shape or an area, and the view has none.
     bool nothingDrawn() const
     {
-        for (const TShapeTool *tool : m_editor->findChildren<TShapeTool *>()) {
+        for (const ShapeTool *tool : m_editor->findChildren<ShapeTool *>()) {
             if (tool->hasShape())
                 return false;
         }
@@ -165,7 +165,7 @@ class TestFrmEditImage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         m_sandbox = std::make_unique<Sandbox>();
         QVERIFY(m_sandbox->isValid());
     }
@@ -175,7 +175,7 @@ private Q_SLOTS:
 
     void undoReloadAndSaveFollowTheHistory()
     {
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(60, 40)) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(60, 40)) });
         QCOMPARE(editor.windowTitle(), QStringLiteral("photo"));
         QVERIFY(commandsEnabled());
         QVERIFY(!action("actUndo")->isEnabled());
@@ -201,21 +201,21 @@ private Q_SLOTS:
     void everyOneClickEditRunsFromItsCommand_data()
     {
         QTest::addColumn<QString>("id");
-        for (const TOneClickEdit &edit : OneClickEdits())
+        for (const OneClickEdit &edit : oneClickEdits())
             QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
     }
 
     void everyOneClickEditRunsFromItsCommand()
     {
         QFETCH(QString, id);
-        const TOneClickEdit &edit = *FindOneClickEdit(id);
+        const OneClickEdit &edit = *findOneClickEdit(id);
         const QImage picture = pattern(60, 40);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
         QAction *command = action(QStringLiteral("act") + id);
         QVERIFY(command);
         QCOMPARE(command->toolTip(), QString::fromUtf8(edit.hint));
         command->trigger();
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
         const QImage want = edit.apply(picture).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), want);
         QCOMPARE(readImage(editor.editedImage().fileName()), want);
@@ -247,14 +247,14 @@ private Q_SLOTS:
             "actCancel" };
         QCOMPARE(knownOnly(toolBar, toolBarOrder), toolBarOrder);
 
-        for (const TOneClickEdit &edit : OneClickEdits()) {
+        for (const OneClickEdit &edit : oneClickEdits()) {
             const QString name = QStringLiteral("act") + QLatin1String(edit.id);
-            QVERIFY2((edit.group == TEditGroup::Turn ? rotateMenu : editMenu).contains(name), edit.id);
+            QVERIFY2((edit.group == EditGroup::Turn ? rotateMenu : editMenu).contains(name), edit.id);
             QCOMPARE(toolBar.contains(name), edit.toolBarOrder > 0);
             if (edit.toolBarOrder > 0)
                 QVERIFY(control<QToolButton>(qPrintable(QStringLiteral("btn") + QLatin1String(edit.id))));
         }
-        for (const TParamEdit &edit : ParamEdits())
+        for (const ParamEdit &edit : paramEdits())
             QVERIFY(toolBar.contains(QStringLiteral("act") + QLatin1String(edit.id)));
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         const QImage picture = pattern(60, 40);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TfrmEditImage &editor = open({ original });
+        PhotoEditor &editor = open({ original });
         action("actFlipH")->trigger();
         action("actGrayScale")->trigger();
         const QString newest = editor.editedImage().fileName();
@@ -285,7 +285,7 @@ private Q_SLOTS:
             QVERIFY(!action("actSave")->isEnabled());
         } else {
             QCOMPARE(editor.editedImage().fileName(), newest);
-            QCOMPARE(editor.imageAdjust().TotalUndoCount(), 2);
+            QCOMPARE(editor.imageAdjust().totalUndoCount(), 2);
             QVERIFY(action("actUndo")->isEnabled());
         }
     }
@@ -317,7 +317,7 @@ private Q_SLOTS:
         photo.fill(Qt::red);
         photo.setDotsPerMeterX(qRound(dpi / 0.0254));
         photo.setDotsPerMeterY(qRound(dpi / 0.0254));
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), photo) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), photo) });
         for (const QString &step : steps)
             action(step)->trigger();
         QCOMPARE(control<QLabel>("lblZoom")->text(), label);
@@ -361,13 +361,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("bar");
-        QTest::newRow("rotate") << "actRotate" << int(osRotate) << "pnlRotateHint"
+        QTest::newRow("rotate") << "actRotate" << int(StraightenTool) << "pnlRotateHint"
                                 << "pnlPosition";
-        QTest::newRow("crop") << "actCrop" << int(osCrop) << "pnlCropHint"
+        QTest::newRow("crop") << "actCrop" << int(CropTool) << "pnlCropHint"
                               << "pnlPosition";
-        QTest::newRow("clear area") << "actClearColor" << int(osClearColor) << "pnlClearHint"
+        QTest::newRow("clear area") << "actClearColor" << int(ClearColorTool) << "pnlClearHint"
                                     << "pnlPosition";
-        QTest::newRow("black and white") << "actBlackwhite" << int(osBlackWhite) << ""
+        QTest::newRow("black and white") << "actBlackwhite" << int(BlackWhiteTool) << ""
                                          << "pnlThreadhold";
     }
 
@@ -378,20 +378,20 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         QFETCH(QString, bar);
 
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(200, 150)) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(200, 150)) });
         editor.findChild<QAction *>(command)->trigger();
-        QCOMPARE(int(editor.OpeState()), state);
+        QCOMPARE(int(editor.opeState()), state);
         QVERIFY(commandsDisabled());
         QVERIFY(editor.findChild<QWidget *>(bar)->isVisibleTo(&editor));
         if (!hint.isEmpty())
             QVERIFY(editor.findChild<QLabel *>(hint)->isVisibleTo(&editor));
         // A box drawn for crop must go with the operation.
-        if (state == osCrop)
+        if (state == CropTool)
             drag(editor.imageView()->viewport(), onView(editor.imageView(), QPoint(20, 20)),
                 onView(editor.imageView(), QPoint(80, 60)));
 
         QTest::keyRelease(editor.imageView(), Qt::Key_Escape);
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QVERIFY(commandsEnabled());
         QVERIFY(!control<QWidget>("pnlPosition")->isVisibleTo(&editor));
         QVERIFY(!control<QWidget>("pnlThreadhold")->isVisibleTo(&editor));
@@ -408,8 +408,8 @@ private Q_SLOTS:
     void cropByDrawnBox()
     {
         const QImage picture = pattern(400, 300);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        ImageView *view = editor.imageView();
         action("actCrop")->trigger();
         auto *submit = control<QToolButton>("btnSubmitOpe");
         QVERIFY(!submit->isEnabled());
@@ -440,10 +440,10 @@ private Q_SLOTS:
         QCOMPARE(width->text(), QStringLiteral("199"));
 
         submit->click();
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QCOMPARE(view->image().size(), QSize(200, 51));
         QCOMPARE(readImage(editor.editedImage().fileName()), picture.copy(10, 40, 200, 51));
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
         QVERIFY(nothingDrawn());
         QVERIFY(commandsEnabled());
     }
@@ -466,8 +466,8 @@ private Q_SLOTS:
         QFETCH(QPoint, to);
         QFETCH(bool, cropCorners);
         const QImage picture = pattern(200, 200);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        ImageView *view = editor.imageView();
         action("actRotate")->trigger();
         auto *crop = control<QCheckBox>("chkCropCorners");
         QVERIFY(crop->isVisible());
@@ -478,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(shape().first, from);
         QCOMPARE(shape().second, to);
         QCOMPARE(
-            control<QLabel>("lblAngle")->text(), Msg(MessageId::StraightenAngle, { QLocale().toString(45.0, 'f', 1) }));
+            control<QLabel>("lblAngle")->text(), msg(MessageId::StraightenAngle, { QLocale().toString(45.0, 'f', 1) }));
         control<QToolButton>("btnSubmitOpe")->click();
 
         QImage want = ImageOps::rotate(picture, 45).convertToFormat(QImage::Format_RGB32);
@@ -486,7 +486,7 @@ private Q_SLOTS:
             want = ImageOps::crop(want, ImageOps::straightenedArea(picture.size(), 45));
         QCOMPARE(view->image().convertToFormat(QImage::Format_RGB32), want);
         QCOMPARE(readImage(editor.editedImage().fileName()), want);
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
     }
 
     // A click without a drag leaves nothing to clear; a dragged area is
@@ -494,8 +494,8 @@ private Q_SLOTS:
     void clearSelectedArea()
     {
         const QImage picture = pattern(200, 150);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        ImageView *view = editor.imageView();
         action("actClearColor")->trigger();
         auto *submit = control<QToolButton>("btnSubmitOpe");
 
@@ -504,7 +504,7 @@ private Q_SLOTS:
         QVERIFY(!submit->isEnabled());
         QVERIFY(control<QLineEdit>("edtLeft")->text().isEmpty());
         QTest::keyRelease(view, Qt::Key_Delete);
-        QCOMPARE(int(editor.OpeState()), int(osClearColor));
+        QCOMPARE(int(editor.opeState()), int(ClearColorTool));
         QVERIFY(editor.imageAdjust().historyFiles().empty());
 
         drag(view->viewport(), onView(view, QPoint(20, 30)), onView(view, QPoint(69, 59)));
@@ -514,7 +514,7 @@ private Q_SLOTS:
         QVERIFY(!control<QLabel>("pnlClearHint")->isVisibleTo(&editor));
         QTest::keyRelease(view, Qt::Key_Delete);
 
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QCOMPARE(
             readImage(editor.editedImage().fileName()), ImageOps::clearArea(picture, QRect(20, 30, 50, 30), Qt::white));
         QVERIFY(nothingDrawn());
@@ -527,11 +527,11 @@ private Q_SLOTS:
     void thresholdPreviewWaitsForTheLastChange()
     {
         const QImage picture = pattern(120, 80);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
-        QSignalSpy previews(&editor, &TfrmEditImage::blackWhitePreviewed);
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QSignalSpy previews(&editor, &PhotoEditor::blackWhitePreviewed);
         QElapsedTimer sinceLastChange;
         qint64 restedFor = -1;
-        connect(&editor, &TfrmEditImage::blackWhitePreviewed, this, [&] { restedFor = sinceLastChange.elapsed(); });
+        connect(&editor, &PhotoEditor::blackWhitePreviewed, this, [&] { restedFor = sinceLastChange.elapsed(); });
         auto *field = control<QLineEdit>("edtThreadhold");
         auto *trackBar = control<QSlider>("trckbrThreadhold");
         action("actBlackwhite")->trigger();
@@ -565,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(previews.wait(3000));
         QCOMPARE(previews.count(), 2);
         QCOMPARE(previews.last().first().toInt(), 30);
-        QVERIFY(editor.imageAdjust().TotalUndoCount() == 0);
+        QVERIFY(editor.imageAdjust().totalUndoCount() == 0);
     }
 
     void blackWhiteEnds_data()
@@ -579,13 +579,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, submit);
         const QImage picture = pattern(120, 80);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
         action("actBlackwhite")->trigger();
         control<QToolButton>(submit ? "btnSubmitBW" : "btnCancelBW")->click();
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QVERIFY(commandsEnabled());
         if (submit) {
-            QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+            QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
             QCOMPARE(readImage(editor.editedImage().fileName()), ImageOps::threshold(picture, 150));
             QVERIFY(action("actUndo")->isEnabled());
         } else {
@@ -599,14 +599,14 @@ private Q_SLOTS:
     void failedEditIsReported()
     {
         const QImage picture = pattern(60, 40);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
         QVERIFY(m_sandbox->blockScratchFolder());
         QString message;
         answerMessageBox(QMessageBox::Ok, &message);
         action("actContrastUp")->trigger();
         m_sandbox->unblockScratchFolder();
 
-        QVERIFY2(message.contains(QDir::toNativeSeparators(RemoveTrailingBackslash(GetScratchFolder()))),
+        QVERIFY2(message.contains(QDir::toNativeSeparators(removeTrailingBackslash(getScratchFolder()))),
             qPrintable(message));
         QVERIFY(!editor.isBusy());
         QVERIFY(commandsEnabled());
@@ -616,10 +616,10 @@ private Q_SLOTS:
         QCOMPARE(editor.imageView()->image().convertToFormat(QImage::Format_RGB32), picture);
 
         action("actContrastUp")->trigger();
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
     }
 
-    // The main window's entry: the file changes only on Save (with its
+    // The main window's entry: the file changes only on save (with its
     // backup), and the caller hears about the path either way.
     void editImageEntry_data()
     {
@@ -636,7 +636,7 @@ private Q_SLOTS:
         const QByteArray before = readFile(path);
         QByteArray newest;
         whenDialogOpens([&](QWidget *dialog) {
-            auto *editor = qobject_cast<TfrmEditImage *>(dialog);
+            auto *editor = qobject_cast<PhotoEditor *>(dialog);
             if (!editor) {
                 dialog->close();
                 return;
@@ -650,7 +650,7 @@ private Q_SLOTS:
             editor->findChild<QAction *>(QLatin1String(save ? "actSave" : "actCancel"))->trigger();
         });
         QStringList updated;
-        EditImage(nullptr, path, [&](const QString &imageName) { updated << imageName; });
+        editImage(nullptr, path, [&](const QString &imageName) { updated << imageName; });
 
         QCOMPARE(updated, QStringList{ path });
         QVERIFY(!newest.isEmpty());
@@ -670,7 +670,7 @@ private Q_SLOTS:
         QString message;
         answerMessageBox(QMessageBox::Ok, &message);
         bool called = false;
-        EditImage(nullptr, path, [&](const QString &) { called = true; });
+        editImage(nullptr, path, [&](const QString &) { called = true; });
         QVERIFY(!called);
         QVERIFY2(message.contains(QStringLiteral("missing.jpg")), qPrintable(message));
     }
@@ -679,15 +679,15 @@ private Q_SLOTS:
     void blackWhiteSubmitAppliesTheFieldsNumber()
     {
         const QImage picture = pattern(120, 80);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
-        QSignalSpy previews(&editor, &TfrmEditImage::blackWhitePreviewed);
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        QSignalSpy previews(&editor, &PhotoEditor::blackWhitePreviewed);
         action("actBlackwhite")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(previews.count(), 1, 3000);
         auto *field = control<QLineEdit>("edtThreadhold");
         field->setText(QStringLiteral("40"));
         control<QToolButton>("btnSubmitBW")->click();
         QCOMPARE(previews.count(), 1);
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
         QCOMPARE(readImage(editor.editedImage().fileName()), ImageOps::threshold(picture, 40));
     }
 
@@ -696,13 +696,13 @@ private Q_SLOTS:
     {
         const QImage picture = pattern(60, 40);
         const QString path = writePhoto(QStringLiteral("photo.png"), picture);
-        TfrmEditImage &editor = open({ path });
+        PhotoEditor &editor = open({ path });
         action("actFlipH")->trigger();
         action("actBrightUp")->trigger();
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 2);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 2);
 
         QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
 
         answerMessageBox(QMessageBox::Yes);
         QTest::keyClick(&editor, Qt::Key_F5);
@@ -724,19 +724,19 @@ private Q_SLOTS:
     // with none open it closes the window like Cancel.
     void escapeEndsTheOperationThenTheWindow()
     {
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(120, 80)) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(120, 80)) });
         action("actBlackwhite")->trigger();
         auto *field = control<QLineEdit>("edtThreadhold");
         // Typing goes to the threshold at once.
         QCOMPARE(editor.focusWidget(), static_cast<QWidget *>(field));
         QTest::keyClick(field, Qt::Key_Escape);
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QVERIFY(editor.isVisible());
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 0);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 0);
 
         action("actCrop")->trigger();
         QTest::keyClick(editor.imageView(), Qt::Key_Escape);
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QVERIFY(editor.isVisible());
 
         // Esc held down to end a crop repeats its press: it ends the crop, not the window.
@@ -747,7 +747,7 @@ private Q_SLOTS:
         }
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(editor.imageView(), &release);
-        QCOMPARE(int(editor.OpeState()), int(osNone));
+        QCOMPARE(int(editor.opeState()), int(NoTool));
         QVERIFY(editor.isVisible());
 
         // Without edits there is nothing to ask about.
@@ -779,7 +779,7 @@ private Q_SLOTS:
         QFETCH(bool, written);
         const QString path = writePhoto(QStringLiteral("photo.png"), pattern(60, 40));
         const QByteArray before = readFile(path);
-        TfrmEditImage &editor = open({ path });
+        PhotoEditor &editor = open({ path });
         action("actFlipH")->trigger();
 
         QString question;
@@ -801,8 +801,8 @@ private Q_SLOTS:
 
     void fitWholeShowsTheWholePhoto()
     {
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(3000, 1000)) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(3000, 1000)) });
+        ImageView *view = editor.imageView();
         action("actFitWhole")->trigger();
         const double shownWidth = view->image().width() * view->zoom() / 100;
         const double shownHeight = view->image().height() * view->zoom() / 100;
@@ -815,7 +815,7 @@ private Q_SLOTS:
     // The crop preset: the largest box of the phone screen's shape, centred; cropping keeps that shape.
     void cropToThePhonesShape()
     {
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
         editor.setPhoneScreen(QSize(1080, 2400));
         action("actCrop")->trigger();
         auto *preset = control<QToolButton>("btnPhoneShape");
@@ -852,7 +852,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         QFETCH(QStringList, buttons);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
         const QSize screen(1024, 700);
         const QSize least = editor.minimumSizeHint().expandedTo(editor.minimumSize());
         QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
@@ -874,8 +874,8 @@ private Q_SLOTS:
     // The bar of an edit shows what belongs to it, and nothing an earlier edit left.
     void positionBarShowsOnlyWhatBelongs()
     {
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        ImageView *view = editor.imageView();
         auto *height = control<QLineEdit>("edtHeight");
         auto *angle = control<QLabel>("lblAngle");
 
@@ -928,24 +928,24 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QSize, size);
         const QImage picture = pattern(400, 300);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        ImageView *view = editor.imageView();
         action(command)->trigger();
-        if (editor.OpeState() != osBlackWhite) {
+        if (editor.opeState() != BlackWhiteTool) {
             // Nothing drawn yet: Enter has nothing to apply.
-            const TOperateState opened = editor.OpeState();
+            const EditorTool opened = editor.opeState();
             QTest::keyClick(view, Qt::Key_Return);
-            QCOMPARE(int(editor.OpeState()), int(opened));
+            QCOMPARE(int(editor.opeState()), int(opened));
             drag(view->viewport(), onView(view, QPoint(30, 40)), onView(view, QPoint(130, 90)));
-            if (editor.OpeState() != osRotate)
+            if (editor.opeState() != StraightenTool)
                 typeInto(control<QLineEdit>("edtTop"), QStringLiteral("40"));
-            QVERIFY(editor.OpeState() != osNone);
-            QCOMPARE(editor.imageAdjust().TotalUndoCount(), 0);
+            QVERIFY(editor.opeState() != NoTool);
+            QCOMPARE(editor.imageAdjust().totalUndoCount(), 0);
             view->setFocus();
         }
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Enter);
-        QCOMPARE(int(editor.OpeState()), int(osNone));
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(int(editor.opeState()), int(NoTool));
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
         QCOMPARE(view->image().size(), size);
         QVERIFY(editor.isVisible());
     }
@@ -962,7 +962,7 @@ private Q_SLOTS:
     {
         QFETCH(QKeySequence, redoKey);
         const QImage picture = pattern(60, 40);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), picture) });
         const QStringList editMenu = actionNames(control<QMenu>("mniEdit")->actions());
         QCOMPARE(editMenu.mid(0, 2), QStringList({ "actUndo", "actRedo" }));
         const QStringList toolBar = actionNames(control<QToolBar>("tlbEdit")->actions());
@@ -978,7 +978,7 @@ private Q_SLOTS:
 
         QTest::keySequence(&editor, redoKey);
         QCOMPARE(editor.imageView()->image(), flipped);
-        QCOMPARE(editor.imageAdjust().TotalUndoCount(), 1);
+        QCOMPARE(editor.imageAdjust().totalUndoCount(), 1);
         QVERIFY(!action("actRedo")->isEnabled());
         QVERIFY(action("actSave")->isEnabled());
 
@@ -1001,9 +1001,9 @@ private Q_SLOTS:
     {
         QFETCH(QSize, size);
         QFETCH(bool, whole);
-        TfrmEditImage &editor =
+        PhotoEditor &editor =
             open({ writePhoto(QStringLiteral("photo.png"), pattern(size.width(), size.height(), 96)) });
-        TImageView *view = editor.imageView();
+        ImageView *view = editor.imageView();
         const QSizeF shown = QSizeF(view->image().size()) * view->zoom() / 100;
         const QSize room = view->viewport()->size();
         QVERIFY(shown.width() <= room.width() + 0.5 && shown.height() <= room.height() + 0.5);
@@ -1024,8 +1024,8 @@ private Q_SLOTS:
     void viewFitsAfterATurn()
     {
         QFETCH(QString, command);
-        TfrmEditImage &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(3000, 1000, 96)) });
-        TImageView *view = editor.imageView();
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(3000, 1000, 96)) });
+        ImageView *view = editor.imageView();
         if (command == QLatin1String("actUndo"))
             action("actRotate90_1")->trigger();
         action("actOriginalSize")->trigger();
@@ -1044,7 +1044,7 @@ private Q_SLOTS:
         open({ writePhoto(QStringLiteral("photo.png"), pattern(30, 20)) });
         bool ok = false;
         const QStringList lines =
-            ReadLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), &ok);
+            readLanguageFileLines(QStringLiteral(QUILLORA_TESTS_SOURCE "../data/Language/uFrmEditImage.lng"), &ok);
         QVERIFY(ok);
         int checked = 0;
         for (const QString &line : lines) {

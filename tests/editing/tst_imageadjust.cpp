@@ -29,12 +29,12 @@ namespace {
 
 // The image being edited, kept in memory and read from real files: what the
 // editor's view does, without a window.
-class FileImage : public TEditedImage
+class FileImage : public EditedImage
 {
 public:
     bool open(const QString &path)
     {
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         m_image = photo.read(kEditDecodeBudget);
         m_fileName = m_image.isNull() ? QString() : path;
         return !m_image.isNull();
@@ -65,17 +65,17 @@ QStringList fileNames(const QStringList &paths)
 }
 
 // A one-click edit of the catalogue by its id.
-const TOneClickEdit &edit(const char *id)
+const OneClickEdit &edit(const char *id)
 {
-    const TOneClickEdit *found = FindOneClickEdit(QLatin1String(id));
+    const OneClickEdit *found = findOneClickEdit(QLatin1String(id));
     if (!found)
         qFatal("no one-click edit \"%s\"", id);
     return *found;
 }
 
-const TParamEdit &blackWhite()
+const ParamEdit &blackWhite()
 {
-    const TParamEdit *found = FindParamEdit(QStringLiteral("Blackwhite"));
+    const ParamEdit *found = findParamEdit(QStringLiteral("Blackwhite"));
     if (!found)
         qFatal("no black and white edit");
     return *found;
@@ -141,23 +141,23 @@ private Q_SLOTS:
         const QString original = writePhoto(QStringLiteral("beach.jpg"));
         for (const QString &name : filesBeside)
             writePhoto(name);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         for (const QChar action : actions) {
             if (action == QLatin1Char('e'))
-                engine.ApplyEdit(shown, edit("BrightUp"));
+                engine.applyEdit(shown, edit("BrightUp"));
             else
-                engine.Undo(shown);
+                engine.undo(shown);
         }
         QCOMPARE(engine.historyFiles().size(), size_t(1));
         const QStringList entries = engine.historyFiles().front();
         QCOMPARE(entries.first(), original);
         QCOMPARE(fileNames(entries.mid(1)), history);
         const QString stepFolder = engine.getTempImagePath(original);
-        QVERIFY(stepFolder.startsWith(GetScratchFolder() + QStringLiteral("edit-")));
+        QVERIFY(stepFolder.startsWith(getScratchFolder() + QStringLiteral("edit-")));
         for (const QString &step : entries.mid(1))
-            QCOMPARE(ExtractFilePath(step), stepFolder);
+            QCOMPARE(extractFilePath(step), stepFolder);
         QCOMPARE(shown.fileName(), entries.last());
         QCOMPARE(QDir(stepFolder).entryList(QDir::Files, QDir::Name), onDisk);
     }
@@ -172,20 +172,20 @@ private Q_SLOTS:
         writeFile(victim, "the user's file");
         QString folder;
         {
-            TImageAdjust engine;
-            TImageAdjust other;
+            ImageAdjust engine;
+            ImageAdjust other;
             folder = engine.getTempImagePath(original);
             QVERIFY(folder != other.getTempImagePath(original));
             QVERIFY(QFile::link(victim, folder + QStringLiteral("beach_1.jpg")));
             FileImage shown;
             QVERIFY(shown.open(original));
-            engine.ApplyEdit(shown, edit("BrightUp"));
+            engine.applyEdit(shown, edit("BrightUp"));
             QCOMPARE(readFile(victim), QByteArray("the user's file"));
-            QCOMPARE(ExtractFilePath(shown.fileName()), folder);
+            QCOMPARE(extractFilePath(shown.fileName()), folder);
             QVERIFY(!QFileInfo(shown.fileName()).isSymLink());
-            CleanScratchFolder();
+            cleanScratchFolder();
             QVERIFY(QFileInfo(shown.fileName()).isFile());
-            engine.ApplyEdit(shown, edit("BrightUp"));
+            engine.applyEdit(shown, edit("BrightUp"));
             QVERIFY(QFileInfo(shown.fileName()).isFile());
         }
         QVERIFY(!QFileInfo::exists(folder));
@@ -199,23 +199,23 @@ private Q_SLOTS:
     {
         const QString first = writePhoto(QStringLiteral("a/beach.jpg"), pattern(40, 30));
         const QString second = writePhoto(QStringLiteral("b/beach.jpg"), pattern(20, 50));
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage a, b;
         QVERIFY(a.open(first));
         QVERIFY(b.open(second));
-        engine.ApplyEdit(a, edit("FlipH"));
+        engine.applyEdit(a, edit("FlipH"));
         const QByteArray firstStep = readFile(a.fileName());
-        engine.ApplyEdit(b, edit("FlipH"));
+        engine.applyEdit(b, edit("FlipH"));
 
         QCOMPARE(engine.historyFiles().size(), size_t(2));
         QVERIFY(a.fileName() != b.fileName());
         QCOMPARE(QFileInfo(a.fileName()).fileName(), QStringLiteral("beach_1.jpg"));
         QCOMPARE(QFileInfo(b.fileName()).fileName(), QStringLiteral("beach_1.jpg"));
-        QVERIFY(ExtractFilePath(a.fileName()) != ExtractFilePath(b.fileName()));
+        QVERIFY(extractFilePath(a.fileName()) != extractFilePath(b.fileName()));
         QCOMPARE(readFile(a.fileName()), firstStep);
-        QCOMPARE(engine.GetLastImagePath(first), a.fileName());
-        QCOMPARE(engine.GetLastImagePath(second), b.fileName());
-        QCOMPARE(engine.TotalUndoCount(), 2);
+        QCOMPARE(engine.getLastImagePath(first), a.fileName());
+        QCOMPARE(engine.getLastImagePath(second), b.fileName());
+        QCOMPARE(engine.totalUndoCount(), 2);
     }
 
     // Every one-click edit of the catalogue writes its operation's result
@@ -225,20 +225,20 @@ private Q_SLOTS:
     void oneClickEdits_data()
     {
         QTest::addColumn<QString>("id");
-        for (const TOneClickEdit &edit : OneClickEdits())
+        for (const OneClickEdit &edit : ::oneClickEdits())
             QTest::newRow(edit.id) << QString::fromLatin1(edit.id);
     }
 
     void oneClickEdits()
     {
         QFETCH(QString, id);
-        const TOneClickEdit &oneClick = edit(qPrintable(id));
+        const OneClickEdit &oneClick = edit(qPrintable(id));
         const int presses = 2;
 
         QImage picture = pattern(40, 30, 300);
         picture.setDotsPerMeterY(qRound(150 / 0.0254));
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         int heavyRuns = 0;
         engine.setWorkRunner([&](const std::function<void()> &work) {
             ++heavyRuns;
@@ -249,7 +249,7 @@ private Q_SLOTS:
         FileImage shown;
         QVERIFY(shown.open(original));
         for (int i = 1; i <= presses; ++i) {
-            engine.ApplyEdit(shown, oneClick);
+            engine.applyEdit(shown, oneClick);
             // A quarter turn swaps the resolutions at each press.
             const bool swapped = oneClick.swapsAxes && i % 2 == 1;
             for (const QImage &result : { readImage(shown.fileName()), shown.image() }) {
@@ -259,7 +259,7 @@ private Q_SLOTS:
         }
 
         const QImage want = oneClick.apply(oneClick.apply(picture)).convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(engine.TotalUndoCount(), presses);
+        QCOMPARE(engine.totalUndoCount(), presses);
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want);
         QCOMPARE(readImage(shown.fileName()), want);
         // One run of heavy work per press (the edit and its file), no read.
@@ -273,28 +273,28 @@ private Q_SLOTS:
     {
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         QStringList updates;
         engine.setOnUpdateImage([&](const QString &name) { updates << name; });
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ApplyEdit(shown, edit("ContrastUp"));
+        engine.applyEdit(shown, edit("ContrastUp"));
         const QString firstStep = shown.fileName();
-        engine.ApplyEdit(shown, edit("FlipV"));
-        engine.Undo(shown);
+        engine.applyEdit(shown, edit("FlipV"));
+        engine.undo(shown);
         QCOMPARE(shown.fileName(), firstStep);
-        QVERIFY(engine.CanUndo(shown));
+        QVERIFY(engine.canUndo(shown));
 
-        engine.Undo(shown);
+        engine.undo(shown);
         QCOMPARE(shown.fileName(), original);
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
-        QVERIFY(!engine.CanUndo(shown));
-        QVERIFY(!engine.CanUndo(original));
-        QCOMPARE(engine.TotalUndoCount(), 0);
+        QVERIFY(!engine.canUndo(shown));
+        QVERIFY(!engine.canUndo(original));
+        QCOMPARE(engine.totalUndoCount(), 0);
         QVERIFY(engine.historyFiles().empty());
         QCOMPARE(updates.mid(2), (QStringList{ firstStep, original }));
         // A further undo has nothing to do.
-        engine.Undo(shown);
+        engine.undo(shown);
         QCOMPARE(shown.fileName(), original);
     }
 
@@ -331,10 +331,10 @@ private Q_SLOTS:
         QFETCH(QString, actions);
         QFETCH(QString, shows);
         QFETCH(bool, canRedo);
-        const std::vector<const TOneClickEdit *> edits = { &edit("ContrastUp"), &edit("FlipV"), &edit("Rotate90_1") };
+        const std::vector<const OneClickEdit *> edits = { &edit("ContrastUp"), &edit("FlipV"), &edit("Rotate90_1") };
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         QStringList updates;
         engine.setOnUpdateImage([&](const QString &name) { updates << name; });
         FileImage shown;
@@ -343,18 +343,18 @@ private Q_SLOTS:
         for (const QChar action : actions) {
             switch (action.toLatin1()) {
             case 'e':
-                engine.ApplyEdit(shown, *edits.at(made++));
+                engine.applyEdit(shown, *edits.at(made++));
                 break;
             case 'u':
-                engine.Undo(shown);
+                engine.undo(shown);
                 break;
             case 'r':
-                engine.Redo(shown);
+                engine.redo(shown);
                 break;
             case 'p':
-                engine.BeginProcess(shown);
-                engine.PreviewEdit(shown, blackWhite(), 100);
-                engine.CancelProcess(shown);
+                engine.beginProcess(shown);
+                engine.previewEdit(shown, blackWhite(), 100);
+                engine.cancelProcess(shown);
                 break;
             case 'l':
                 engine.reload(shown);
@@ -366,10 +366,10 @@ private Q_SLOTS:
             want = edits.at(size_t(index.digitValue()))->apply(want).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want);
         QCOMPARE(readImage(shown.fileName()), want);
-        QCOMPARE(engine.TotalUndoCount(), int(shows.size()));
-        QCOMPARE(engine.CanUndo(shown), !shows.isEmpty());
-        QCOMPARE(engine.CanRedo(shown), canRedo);
-        QCOMPARE(engine.GetLastImagePath(original), shown.fileName());
+        QCOMPARE(engine.totalUndoCount(), int(shows.size()));
+        QCOMPARE(engine.canUndo(shown), !shows.isEmpty());
+        QCOMPARE(engine.canRedo(shown), canRedo);
+        QCOMPARE(engine.getLastImagePath(original), shown.fileName());
         // The window hears of every version shown.
         QCOMPARE(updates.last(), shown.fileName());
     }
@@ -378,35 +378,35 @@ private Q_SLOTS:
     void redoOfALostVersion()
     {
         const QString original = writePhoto(QStringLiteral("photo.png"), pattern(40, 30));
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ApplyEdit(shown, edit("ContrastUp"));
+        engine.applyEdit(shown, edit("ContrastUp"));
         const QString step = shown.fileName();
-        engine.Undo(shown);
+        engine.undo(shown);
         QVERIFY(QFile::remove(step));
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.Redo(shown));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.redo(shown));
         QCOMPARE(shown.fileName(), original);
-        QVERIFY(engine.CanRedo(shown));
-        QVERIFY(!engine.CanUndo(shown));
+        QVERIFY(engine.canRedo(shown));
+        QVERIFY(!engine.canUndo(shown));
         // A new edit takes a fresh step and ends the redo.
-        engine.ApplyEdit(shown, edit("FlipV"));
-        QVERIFY(!engine.CanRedo(shown));
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        engine.applyEdit(shown, edit("FlipV"));
+        QVERIFY(!engine.canRedo(shown));
+        QCOMPARE(engine.totalUndoCount(), 1);
     }
 
     void reloadGoesBackToTheOriginal()
     {
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         QStringList updates;
         engine.setOnUpdateImage([&](const QString &name) { updates << name; });
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ApplyEdit(shown, edit("ContrastUp"));
-        engine.ApplyEdit(shown, edit("Rotate90_1"));
-        engine.ApplyEdit(shown, edit("GrayScale"));
+        engine.applyEdit(shown, edit("ContrastUp"));
+        engine.applyEdit(shown, edit("Rotate90_1"));
+        engine.applyEdit(shown, edit("GrayScale"));
         const QStringList steps = engine.historyFiles().front().mid(1);
 
         engine.reload(shown);
@@ -416,7 +416,7 @@ private Q_SLOTS:
         QCOMPARE(updates.last(), original);
         for (const QString &step : steps)
             QVERIFY2(QFileInfo::exists(step), qPrintable(step));
-        QCOMPARE(engine.GetLastImagePath(original), original);
+        QCOMPARE(engine.getLastImagePath(original), original);
     }
 
     // The first save keeps the original as "_bak"; a backup that is there
@@ -447,19 +447,19 @@ private Q_SLOTS:
             backupBefore = readFile(backup);
         }
 
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         for (int i = 0; i < saves; ++i) {
-            engine.ApplyEdit(shown, edit("FlipH"));
-            engine.Save(original);
+            engine.applyEdit(shown, edit("FlipH"));
+            engine.save(original);
             QCOMPARE(readFile(original), readFile(shown.fileName()));
             QCOMPARE(readFile(backup), backupBefore);
         }
         QCOMPARE(readImage(original), saves % 2 ? ImageOps::flipHorizontal(picture) : picture);
         // The history and the shown version stay.
-        QCOMPARE(engine.TotalUndoCount(), saves);
-        QCOMPARE(shown.fileName(), engine.GetLastImagePath(original));
+        QCOMPARE(engine.totalUndoCount(), saves);
+        QCOMPARE(shown.fileName(), engine.getLastImagePath(original));
         QCOMPARE(QFile::permissions(original), permissions);
         QCOMPARE(QDir(m_photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList{ "beach.png", "beach_bak.png" }));
@@ -495,15 +495,15 @@ private Q_SLOTS:
             image->writeMetadata();
         }
         QCOMPARE(QImageReader(original).read().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         QCOMPARE(shown.image().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
         QCOMPARE(shown.image().size(), shownSize);
-        engine.ApplyEdit(shown, edit("BrightUp"));
-        engine.ApplyEdit(shown, edit("FlipH"));
+        engine.applyEdit(shown, edit("BrightUp"));
+        engine.applyEdit(shown, edit("FlipH"));
         QCOMPARE(QImageReader(shown.fileName()).read().colorSpace(), QColorSpace(QColorSpace::DisplayP3));
-        QCOMPARE(engine.Save(original), original);
+        QCOMPARE(engine.save(original), original);
 
         QImageReader saved(original);
         saved.setAutoTransform(true);
@@ -556,15 +556,15 @@ private Q_SLOTS:
         writePhoto(taken, pattern(7, 7));
         const QByteArray originalBefore = readFile(original);
         const QByteArray takenBefore = readFile(m_photos + taken);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         const QSize size = shown.image().size();
-        engine.ApplyEdit(shown, edit("Rotate90_1"));
-        engine.ApplyEdit(shown, edit("FlipV"));
+        engine.applyEdit(shown, edit("Rotate90_1"));
+        engine.applyEdit(shown, edit("FlipV"));
         QVERIFY(shown.fileName().endsWith(QLatin1Char('.') + savedType));
 
-        const QString saved = engine.Save(original);
+        const QString saved = engine.save(original);
         QCOMPARE(saved, m_photos + QStringLiteral("anim_1.") + savedType);
         QCOMPARE(
             QImageReader(saved).format(), savedType == QLatin1String("jpg") ? QByteArray("jpeg") : QByteArray("png"));
@@ -598,20 +598,20 @@ private Q_SLOTS:
 
         const QString original = writePhoto(fileName);
         const QByteArray before = readFile(original);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         if (failure == QLatin1String("none")) {
-            engine.BeginProcess(shown);
-            engine.Undo(shown);
+            engine.beginProcess(shown);
+            engine.undo(shown);
             QCOMPARE(engine.historyFiles().size(), size_t(1));
-            engine.Save(original);
+            engine.save(original);
         } else {
-            engine.ApplyEdit(shown, edit("ContrastUp"));
+            engine.applyEdit(shown, edit("ContrastUp"));
             if (failure == QLatin1String("cannot be read"))
                 QVERIFY(QFile::remove(shown.fileName()));
             try {
-                engine.Save(original);
+                engine.save(original);
                 QFAIL("the save did not fail");
             } catch (const QuilloraError &error) {
                 QVERIFY2(error.message().contains(failure), qPrintable(error.message()));
@@ -628,11 +628,11 @@ private Q_SLOTS:
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
         QVERIFY(m_sandbox->blockScratchFolder());
 
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.ApplyEdit(shown, edit("ContrastUp")));
-        QVERIFY(!engine.CanUndo(shown));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, engine.applyEdit(shown, edit("ContrastUp")));
+        QVERIFY(!engine.canUndo(shown));
         QVERIFY(engine.historyFiles().empty());
         QCOMPARE(shown.fileName(), original);
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
@@ -663,7 +663,7 @@ private Q_SLOTS:
 
         const QImage picture = pattern(120, 160);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         engine.rotateImage(shown, start, start, cropCorners);
@@ -675,7 +675,7 @@ private Q_SLOTS:
             want = ImageOps::crop(want, ImageOps::straightenedArea(picture.size(), angle));
         QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), want.convertToFormat(QImage::Format_RGB32));
         QCOMPARE(readImage(shown.fileName()), want.convertToFormat(QImage::Format_RGB32));
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        QCOMPARE(engine.totalUndoCount(), 1);
     }
 
     // Both corners of the box are inside the crop.
@@ -683,7 +683,7 @@ private Q_SLOTS:
     {
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
         engine.cropImage(shown, QRect());
@@ -692,22 +692,22 @@ private Q_SLOTS:
         engine.cropImage(shown, QRect(QPoint(2, 3), QPoint(11, 7)));
         QCOMPARE(shown.image().size(), QSize(10, 5));
         QCOMPARE(readImage(shown.fileName()), picture.copy(2, 3, 10, 5));
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        QCOMPARE(engine.totalUndoCount(), 1);
     }
 
     void clearTheSelectedArea()
     {
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ClearSelectedArea(shown, QRect());
+        engine.clearSelectedArea(shown, QRect());
         QVERIFY2(engine.historyFiles().empty(), "no selection, no step");
 
-        engine.ClearSelectedArea(shown, QRect(5, 6, 10, 4));
+        engine.clearSelectedArea(shown, QRect(5, 6, 10, 4));
         QCOMPARE(readImage(shown.fileName()), ImageOps::clearArea(picture, QRect(5, 6, 10, 4), Qt::white));
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        QCOMPARE(engine.totalUndoCount(), 1);
     }
 
     // Previews start from the newest version in memory each time, write
@@ -716,36 +716,36 @@ private Q_SLOTS:
     {
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.ApplyEdit(shown, edit("BrightUp"));
+        engine.applyEdit(shown, edit("BrightUp"));
         const QString newest = shown.fileName();
         const QImage newestImage = shown.image();
         // Kept on the side: the previews must not need the file.
         QVERIFY(QFile::rename(newest, newest + QStringLiteral(".aside")));
 
-        engine.BeginProcess(shown);
-        engine.PreviewEdit(shown, blackWhite(), 100);
+        engine.beginProcess(shown);
+        engine.previewEdit(shown, blackWhite(), 100);
         const QImage first = shown.image();
         QCOMPARE(first, ImageOps::threshold(newestImage, 100));
-        engine.PreviewEdit(shown, blackWhite(), 200);
+        engine.previewEdit(shown, blackWhite(), 200);
         QVERIFY(shown.image() != first);
-        engine.PreviewEdit(shown, blackWhite(), 100);
+        engine.previewEdit(shown, blackWhite(), 100);
         QCOMPARE(shown.image(), first);
         QCOMPARE(shown.fileName(), newest);
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        QCOMPARE(engine.totalUndoCount(), 1);
 
-        engine.CancelProcess(shown);
+        engine.cancelProcess(shown);
         QCOMPARE(shown.image(), newestImage);
         QCOMPARE(shown.fileName(), newest);
-        QCOMPARE(engine.TotalUndoCount(), 1);
+        QCOMPARE(engine.totalUndoCount(), 1);
         QVERIFY(QFile::rename(newest + QStringLiteral(".aside"), newest));
 
-        engine.BeginProcess(shown);
-        engine.PreviewEdit(shown, blackWhite(), 128);
-        engine.SubmitPorcess(shown);
-        QCOMPARE(engine.TotalUndoCount(), 2);
+        engine.beginProcess(shown);
+        engine.previewEdit(shown, blackWhite(), 128);
+        engine.submitProcess(shown);
+        QCOMPARE(engine.totalUndoCount(), 2);
         QCOMPARE(readImage(shown.fileName()), ImageOps::threshold(newestImage, 128));
     }
 
@@ -761,20 +761,20 @@ private Q_SLOTS:
         QFETCH(bool, submit);
         const QImage picture = pattern(40, 30);
         const QString original = writePhoto(QStringLiteral("photo.png"), picture);
-        TImageAdjust engine;
+        ImageAdjust engine;
         FileImage shown;
         QVERIFY(shown.open(original));
-        engine.BeginProcess(shown);
-        QVERIFY(engine.CanUndo(shown));
-        QCOMPARE(engine.TotalUndoCount(), 0);
+        engine.beginProcess(shown);
+        QVERIFY(engine.canUndo(shown));
+        QCOMPARE(engine.totalUndoCount(), 0);
         if (submit) {
-            engine.SubmitPorcess(shown);
-            QCOMPARE(engine.TotalUndoCount(), 1);
+            engine.submitProcess(shown);
+            QCOMPARE(engine.totalUndoCount(), 1);
             QCOMPARE(readImage(shown.fileName()), picture);
         } else {
-            engine.PreviewEdit(shown, blackWhite(), 90);
-            engine.CancelProcess(shown);
-            QVERIFY(!engine.CanUndo(shown));
+            engine.previewEdit(shown, blackWhite(), 90);
+            engine.cancelProcess(shown);
+            QVERIFY(!engine.canUndo(shown));
             QCOMPARE(shown.fileName(), original);
             QCOMPARE(shown.image().convertToFormat(QImage::Format_RGB32), picture);
         }

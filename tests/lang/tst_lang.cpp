@@ -23,7 +23,7 @@ namespace {
 // Language files are UTF-16 LE with a byte-order mark and CR LF line ends.
 void writeLanguageFile(const QString &path, const QString &text)
 {
-    QDir().mkpath(ExtractFilePath(path));
+    QDir().mkpath(extractFilePath(path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QString crlf = text;
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QFETCH(QString, delimiter);
         QFETCH(QString, quotes);
         QFETCH(QStringList, pieces);
-        QCOMPARE(SplitEscaped(text, delimiter, QLatin1Char('\\'), quotes), pieces);
+        QCOMPARE(::splitEscaped(text, delimiter, QLatin1Char('\\'), quotes), pieces);
     }
 
     void messageTable()
@@ -92,10 +92,10 @@ private Q_SLOTS:
                            "7=%s of %d\n"
                            "8=")
                 + QString(3000, QLatin1Char('x')) + QStringLiteral("\n"));
-        TMessageTable table;
+        MessageTable table;
         table[4] = QStringLiteral("kept");
         table[5] = QStringLiteral("kept too");
-        QVERIFY(LoadMessageTable(table, kHighestMessage, path, QStringLiteral("strings")));
+        QVERIFY(loadMessageTable(table, kHighestMessage, path, QStringLiteral("strings")));
         QCOMPARE(table[0], QStringLiteral("Line one\nLine two"));
         QCOMPARE(table[1], QString());
         QCOMPARE(table[2], QStringLiteral("padded"));
@@ -103,15 +103,15 @@ private Q_SLOTS:
         QCOMPARE(table[4], QStringLiteral("kept"));
         QCOMPARE(table[5], QStringLiteral("kept too"));
         QCOMPARE(table[8].size(), 2047);
-        QCOMPARE(FormatText(table[7], { QStringLiteral("photo"), 3 }), QStringLiteral("photo of 3"));
-        QCOMPARE(FormatText(QStringLiteral("100%% %s"), { QStringLiteral("done") }), QStringLiteral("100% done"));
+        QCOMPARE(formatText(table[7], { QStringLiteral("photo"), 3 }), QStringLiteral("photo of 3"));
+        QCOMPARE(formatText(QStringLiteral("100%% %s"), { QStringLiteral("done") }), QStringLiteral("100% done"));
     }
 
     void messageTableMissingFile()
     {
-        TMessageTable table;
-        QVERIFY(!LoadMessageTable(table, kHighestMessage, QString(), QStringLiteral("Strings")));
-        QVERIFY(LoadMessageTable(
+        MessageTable table;
+        QVERIFY(!loadMessageTable(table, kHighestMessage, QString(), QStringLiteral("Strings")));
+        QVERIFY(loadMessageTable(
             table, kHighestMessage, QStringLiteral("/nonexistent/English.lng"), QStringLiteral("Strings")));
         QVERIFY(table[5].isEmpty());
     }
@@ -136,13 +136,13 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("English.lng"));
         if (!contents.isEmpty())
             writeLanguageFile(path, contents);
-        TMessageTable shipped;
-        QVERIFY(LoadMessageTable(shipped, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+        MessageTable shipped;
+        QVERIFY(loadMessageTable(shipped, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
             QStringLiteral("Strings")));
 
-        TMessageTable table;
-        QCOMPARE(LoadProgramMessages(table, path), newest);
-        QCOMPARE(MissingLanguageFileText(table), QString());
+        MessageTable table;
+        QCOMPARE(loadProgramMessages(table, path), newest);
+        QCOMPARE(missingLanguageFileText(table), QString());
         QCOMPARE(table[0], contents.isEmpty() ? shipped[0] : QStringLiteral("Own zero"));
         QCOMPARE(table[size_t(MessageId::NewestMessage)],
             newest ? QStringLiteral("Own newest") : shipped[size_t(MessageId::NewestMessage)]);
@@ -152,8 +152,8 @@ private Q_SLOTS:
     void shippedMessagesCoverEveryUse()
     {
         // Every message the program uses has a text in the shipped file.
-        TMessageTable table;
-        QVERIFY(LoadMessageTable(table, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
+        MessageTable table;
+        QVERIFY(loadMessageTable(table, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
             QStringLiteral("Strings")));
         // The numbers in use are those that the message names stand for.
         QFile names(QStringLiteral(QUILLORA_TESTS_SOURCE "../src/lang/messageids.h"));
@@ -170,15 +170,15 @@ private Q_SLOTS:
         }
         QVERIFY(count > 100);
         // The newest message is there, so the programs start; without the file they say why instead.
-        QCOMPARE(MissingLanguageFileText(table), QString());
-        QVERIFY(MissingLanguageFileText(TMessageTable{}).contains(QStringLiteral("English.lng")));
+        QCOMPARE(missingLanguageFileText(table), QString());
+        QVERIFY(missingLanguageFileText(MessageTable{}).contains(QStringLiteral("English.lng")));
         QVERIFY(QFile::exists(QStringLiteral(QUILLORA_PROGRAM_DIR) + table[61]));
     }
 
     void translateForm()
     {
         QTemporaryDir dir;
-        OverrideProgramFolder(dir.path());
+        overrideProgramFolder(dir.path());
         writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")),
             QStringLiteral("[frmTest]\n"
                            "btnOK.Caption=Close\n"
@@ -213,7 +213,7 @@ private Q_SLOTS:
         auto *action = new QAction(&form);
         action->setObjectName(QStringLiteral("actBuild"));
 
-        QVERIFY(TranslateForm(&form));
+        QVERIFY(::translateForm(&form));
         QCOMPARE(form.windowTitle(), QStringLiteral("My window"));
         QCOMPARE(button->text(), QStringLiteral("Close"));
         QCOMPARE(hint->text(), QStringLiteral(" Name"));
@@ -228,25 +228,25 @@ private Q_SLOTS:
         // A bad number skips its own line only; the lines after it still apply.
         QCOMPARE(spin->maximum(), 99);
         QCOMPARE(spin->value(), 7);
-        OverrideProgramFolder(QString());
+        overrideProgramFolder(QString());
     }
 
     void translateFormCaptionWithoutComponentName()
     {
         QTemporaryDir dir;
-        OverrideProgramFolder(dir.path());
+        overrideProgramFolder(dir.path());
         writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")), QStringLiteral("Caption=Plain\n"));
         QWidget form;
         form.setObjectName(QStringLiteral("frmTest"));
-        QVERIFY(TranslateForm(&form, QStringLiteral("uTest.lng")));
+        QVERIFY(::translateForm(&form, QStringLiteral("uTest.lng")));
         QCOMPARE(form.windowTitle(), QStringLiteral("Plain"));
         writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")), QStringLiteral(".Caption=Dotted\n"));
-        QVERIFY(TranslateForm(&form, QStringLiteral("uTest.lng")));
+        QVERIFY(::translateForm(&form, QStringLiteral("uTest.lng")));
         QCOMPARE(form.windowTitle(), QStringLiteral("Dotted"));
         // A missing file changes nothing.
-        QVERIFY(TranslateForm(&form, QStringLiteral("missing.lng")));
+        QVERIFY(::translateForm(&form, QStringLiteral("missing.lng")));
         QCOMPARE(form.windowTitle(), QStringLiteral("Dotted"));
-        OverrideProgramFolder(QString());
+        overrideProgramFolder(QString());
     }
 };
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
         for (const QString &file : files)
             touch(dir.filePath(file));
         QString path = expand(stored, dir);
-        QCOMPARE(TImageInfoList::replaceFile(path, dir.filePath(QStringLiteral("proj"))), found);
+        QCOMPARE(ImageInfoList::replaceFile(path, dir.filePath(QStringLiteral("proj"))), found);
         QCOMPARE(path, expand(result, dir));
     }
 
@@ -84,7 +84,7 @@ private Q_SLOTS:
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("cwd"))));
         QString path = QStringLiteral("sub/a.jpg");
-        const bool found = TImageInfoList::replaceFile(path, dir.filePath(QStringLiteral("proj")));
+        const bool found = ImageInfoList::replaceFile(path, dir.filePath(QStringLiteral("proj")));
         QDir::setCurrent(previous);
         QVERIFY(!found);
     }
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QStringList, paths);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("images.xml"));
-        TImageInfoList list;
+        ImageInfoList list;
         for (const QString &p : paths)
             list.addImage(p);
         list.saveToFile(path);
@@ -138,16 +138,16 @@ private Q_SLOTS:
         touch(image);
         const QString other = dir.filePath(QStringLiteral("other.jpg"));
         touch(other);
-        TImageInfoList list;
+        ImageInfoList list;
         list.addImage(image);
         list.addImage(other);
         list.addImage(image);
         const QString path = dir.filePath(QStringLiteral("list.xml"));
         list.saveToFile(path);
 
-        TXmlHelper reader(path, xhm_read_file);
-        TImageInfoList loaded;
-        QVERIFY(loaded.loadFromNode(&reader, reader.RootNode(), dir.path()));
+        XmlHelper reader(path, XmlReadFile);
+        ImageInfoList loaded;
+        QVERIFY(loaded.loadFromNode(&reader, reader.rootNode(), dir.path()));
         QCOMPARE(loaded.imagePaths(), list.imagePaths());
     }
 
@@ -155,12 +155,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("list.xml"));
-        TImageInfoList good;
+        ImageInfoList good;
         good.addImage(QStringLiteral("a.jpg"));
         good.saveToFile(path);
         const QByteArray before = readFile(path);
 
-        TImageInfoList bad;
+        ImageInfoList bad;
         bad.addImage(QStringLiteral("b.jpg"));
         bad.addImage(QStringLiteral("bell\x07.jpg"));
         try {
@@ -179,7 +179,7 @@ private Q_SLOTS:
         touch(dir.filePath(QStringLiteral("a.jpg")));
         QVERIFY(makeFifo(dir.filePath(QStringLiteral("b.jpg"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("c.png"))));
-        QStringList found = AndroidImagesOfFolder(dir.path());
+        QStringList found = androidImagesOfFolder(dir.path());
         found.sort();
         QCOMPARE(found, (QStringList{ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("c.png")) }));
     }
@@ -214,7 +214,7 @@ private Q_SLOTS:
         for (const QString &name : files)
             touch(dir.filePath(name));
         int leftOut = -1;
-        const QStringList found = AndroidImagesOfFolder(dir.path(), &leftOut);
+        const QStringList found = androidImagesOfFolder(dir.path(), &leftOut);
         QStringList names;
         for (const QString &path : found)
             names << QFileInfo(path).fileName();
@@ -235,9 +235,9 @@ private Q_SLOTS:
                    "<imageInfo>C:\\x\\3.jpg</imageInfo></wallpaper>");
         file.close();
 
-        TXmlHelper reader(path, xhm_read_file);
-        TImageInfoList loaded;
-        QVERIFY(loaded.loadFromNode(&reader, reader.RootNode(), dir.path()));
+        XmlHelper reader(path, XmlReadFile);
+        ImageInfoList loaded;
+        QVERIFY(loaded.loadFromNode(&reader, reader.rootNode(), dir.path()));
         // An entry without a path stays one, so a file read and saved again
         // keeps its count of entries.
         QCOMPARE(loaded.imagePaths(),
@@ -246,13 +246,13 @@ private Q_SLOTS:
         // An absent node adds nothing; a missing helper is refused.
         QVERIFY(loaded.loadFromNode(&reader, QDomElement(), dir.path()));
         QCOMPARE(loaded.imageCount(), 3);
-        QVERIFY(!loaded.loadFromNode(nullptr, reader.RootNode(), dir.path()));
+        QVERIFY(!loaded.loadFromNode(nullptr, reader.rootNode(), dir.path()));
     }
 
     void failedWriteNamesTheFile()
     {
         QTemporaryDir dir;
-        TImageInfoList list;
+        ImageInfoList list;
         list.addImage(QStringLiteral("a.jpg"));
         try {
             list.saveToFile(dir.filePath(QStringLiteral("missing/images.xml")));

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TPhotoFraming)
+Q_DECLARE_METATYPE(PhotoFraming)
 
 namespace {
 
@@ -30,7 +30,7 @@ void touch(const QString &path)
     file.write("image");
 }
 
-void fillAll(TWallpaperIdentity &identity, const QString &marker)
+void fillAll(WallpaperIdentity &identity, const QString &marker)
 {
     identity.label = QStringLiteral("Été ") + marker;
     identity.versionCode = 42;
@@ -51,9 +51,9 @@ void fillAll(TWallpaperIdentity &identity, const QString &marker)
     identity.phone.setValue("dim", 40);
 }
 
-TPhotoFraming framed(double x, double y, FramingFit fit, const QColor &bars, int seconds)
+PhotoFraming framed(double x, double y, FramingFit fit, const QColor &bars, int seconds)
 {
-    TPhotoFraming framing;
+    PhotoFraming framing;
     framing.focusX = x;
     framing.focusY = y;
     framing.fit = fit;
@@ -83,7 +83,7 @@ private Q_SLOTS:
             images << dir.filePath(QString::fromUtf8(name));
             touch(images.last());
         }
-        TImageInfoList list;
+        ImageInfoList list;
         for (const QString &image : images)
             list.addImage(image);
         // Framed entries beside plain ones, each part of the framing apart.
@@ -91,10 +91,10 @@ private Q_SLOTS:
         list.getImage(1).setFraming(framed(0.5, 0.5, FramingFit::Fit, QColor(0x12, 0xab, 0xef), 0));
         list.getImage(3).setFraming(framed(0.123456, 0.75, FramingFit::Fit, QColor(), 86400));
 
-        TWallpaperIdentity written;
+        WallpaperIdentity written;
         fillAll(written, QStringLiteral("Ω"));
         const QString path = dir.filePath(QStringLiteral("Sommer ü.xml"));
-        WriteProjectFile(path, written, list);
+        writeProjectFile(path, written, list);
 
         // The file's shape: "project" holding "config" (CDATA values) then "wallpapers".
         QDomDocument doc;
@@ -111,12 +111,12 @@ private Q_SLOTS:
         }
         QCOMPARE(names, kConfigOrder);
         QCOMPARE(
-            TXmlHelper::getValueOfChild(root.firstChildElement(), QStringLiteral("VersionCode")), QStringLiteral("42"));
+            XmlHelper::getValueOfChild(root.firstChildElement(), QStringLiteral("VersionCode")), QStringLiteral("42"));
 
-        TWallpaperIdentity read;
+        WallpaperIdentity read;
         fillAll(read, QStringLiteral("old"));
         QStringList corrected;
-        const TImageInfoList loaded = ReadProjectFile(path, read, nullptr, &corrected);
+        const ImageInfoList loaded = readProjectFile(path, read, nullptr, &corrected);
         QCOMPARE(loaded.imagePaths(), images);
         QVERIFY(read == written);
         QCOMPARE(corrected, QStringList());
@@ -128,7 +128,7 @@ private Q_SLOTS:
         const QDomElement wallpapers = root.lastChildElement();
         QStringList plain;
         for (QDomElement e = wallpapers.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            plain << TXmlHelper::getValue(e);
+            plain << XmlHelper::getValue(e);
         QCOMPARE(plain, images);
     }
 
@@ -136,11 +136,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QByteArray>("framingXml");
-        QTest::addColumn<TPhotoFraming>("framing");
+        QTest::addColumn<PhotoFraming>("framing");
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("dim");
         QTest::addColumn<int>("corrections");
-        const TPhotoFraming centred;
+        const PhotoFraming centred;
         QTest::newRow("no framing: centred fill, default settings")
             << QByteArray() << QByteArray() << centred << 10 << 0 << 0;
         QTest::newRow("empty framing element") << QByteArray() << QByteArray("<framing/>") << centred << 10 << 0 << 0;
@@ -188,7 +188,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, config);
         QFETCH(QByteArray, framingXml);
-        QFETCH(TPhotoFraming, framing);
+        QFETCH(PhotoFraming, framing);
         QFETCH(int, interval);
         QFETCH(int, dim);
         QFETCH(int, corrections);
@@ -196,9 +196,9 @@ private Q_SLOTS:
         touch(dir.filePath(QStringLiteral("a.jpg")));
         const QString path = dir.filePath(QStringLiteral("p.xml"));
         writeFile(path, framedProject(config, framingXml));
-        TWallpaperIdentity identity;
+        WallpaperIdentity identity;
         QStringList corrected;
-        const TImageInfoList list = ReadProjectFile(path, identity, nullptr, &corrected);
+        const ImageInfoList list = readProjectFile(path, identity, nullptr, &corrected);
         QCOMPARE(list.imageCount(), 1);
         QVERIFY2(list.getImage(0).framing() == framing,
             qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
@@ -216,10 +216,10 @@ private Q_SLOTS:
                 line.startsWith(QLatin1String("a.jpg:")) || line.contains(QLatin1String("phone")), qPrintable(line));
 
         // Saved again, the corrected values are what the file holds.
-        WriteProjectFile(path, identity, list);
-        TWallpaperIdentity again;
+        writeProjectFile(path, identity, list);
+        WallpaperIdentity again;
         QStringList none;
-        QVERIFY(ReadProjectFile(path, again, nullptr, &none) == list);
+        QVERIFY(readProjectFile(path, again, nullptr, &none) == list);
         QVERIFY(again == identity);
         QCOMPARE(none, QStringList());
     }
@@ -280,9 +280,9 @@ private Q_SLOTS:
         touch(dir.filePath(QStringLiteral("a.jpg")));
         const QString path = dir.filePath(QStringLiteral("p.xml"));
         writeFile(path, content);
-        TWallpaperIdentity user;
+        WallpaperIdentity user;
         fillAll(user, QStringLiteral("before"));
-        const TImageInfoList list = ReadProjectFile(path, user);
+        const ImageInfoList list = readProjectFile(path, user);
         QCOMPARE(user.label, applicationName);
         QCOMPARE(user.versionCode, versionCode);
         QCOMPARE(user.type, applicationType);
@@ -320,11 +320,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("broken.xml"));
         if (!content.isNull())
             writeFile(path, content);
-        TWallpaperIdentity user;
+        WallpaperIdentity user;
         fillAll(user, QStringLiteral("before"));
-        const TWallpaperIdentity before = user;
+        const WallpaperIdentity before = user;
         try {
-            ReadProjectFile(path, user);
+            readProjectFile(path, user);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("broken.xml")), qPrintable(error.message()));
@@ -341,8 +341,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(QUILLORA_TEST_DATA "project/windows-project.xml"), path));
         for (const char *name : { "a.jpg", "Strand/Möwe.png", "b.jpg", "summer/a.jpg" })
             touch(dir.filePath(QString::fromUtf8(name)));
-        TWallpaperIdentity user;
-        const TImageInfoList list = ReadProjectFile(path, user);
+        WallpaperIdentity user;
+        const ImageInfoList list = readProjectFile(path, user);
         // gone.jpg is found nowhere and left out; the others keep their order.
         QCOMPARE(list.imagePaths(),
             QStringList({ dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QString::fromUtf8("Strand/Möwe.png")),
@@ -366,19 +366,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("keep.xml"));
         writeFile(path, "old project");
-        TWallpaperIdentity user;
+        WallpaperIdentity user;
         user.label = value;
-        TImageInfoList list;
+        ImageInfoList list;
         list.addImage(image);
         try {
-            WriteProjectFile(path, user, list);
+            writeProjectFile(path, user, list);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("keep.xml")), qPrintable(error.message()));
         }
         QCOMPARE(readFile(path), QByteArray("old project"));
         QVERIFY_THROWS_EXCEPTION(
-            QuilloraError, WriteProjectFile(dir.filePath(QStringLiteral("no/folder/p.xml")), TWallpaperIdentity(), {}));
+            QuilloraError, writeProjectFile(dir.filePath(QStringLiteral("no/folder/p.xml")), WallpaperIdentity(), {}));
     }
 
     void fullDiskIsSaidToBeFullAndKeepsTheOldFile()
@@ -388,17 +388,17 @@ private Q_SLOTS:
         const QString path = volume.path(QStringLiteral("beach.xml"));
         writeFile(path, "old project");
         volume.fill();
-        TWallpaperIdentity user;
+        WallpaperIdentity user;
         user.label = QString(3000, QLatin1Char('n')); // more than the few bytes left
-        TImageInfoList list;
+        ImageInfoList list;
         for (int i = 0; i < 50; ++i)
             list.addImage(QStringLiteral("/photos/beach %1.jpg").arg(i));
         try {
-            WriteProjectFile(path, user, list);
+            writeProjectFile(path, user, list);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
-            QVERIFY2(error.message().endsWith(Msg(MessageId::DiskFull)), qPrintable(error.message()));
+            QVERIFY2(error.message().endsWith(msg(MessageId::DiskFull)), qPrintable(error.message()));
         }
         QCOMPARE(readFile(path), QByteArray("old project"));
     }

@@ -9,45 +9,45 @@ class TestStringMap : public QObject
 private Q_SLOTS:
     void emptyValuesAreNotStored()
     {
-        TStringMap map;
-        map.Put(QStringLiteral("serial"), QString());
-        QVERIFY(map.Keys().isEmpty());
-        QVERIFY(!map.Exists(QStringLiteral("serial")));
-        map.Put(QStringLiteral("serial"), QStringLiteral("1"));
-        map.Put(QStringLiteral("serial"), QString());
-        QCOMPARE(map.Get(QStringLiteral("serial")), QStringLiteral("1"));
+        StringMap map;
+        map.put(QStringLiteral("serial"), QString());
+        QVERIFY(map.keys().isEmpty());
+        QVERIFY(!map.exists(QStringLiteral("serial")));
+        map.put(QStringLiteral("serial"), QStringLiteral("1"));
+        map.put(QStringLiteral("serial"), QString());
+        QCOMPARE(map.get(QStringLiteral("serial")), QStringLiteral("1"));
     }
 
     void secondPutReplacesInPlace()
     {
-        TStringMap map;
-        map.Put(QStringLiteral("a"), QStringLiteral("1"));
-        map.Put(QStringLiteral("b"), QStringLiteral("2"));
-        map.Put(QStringLiteral("a"), QStringLiteral("3"));
-        QCOMPARE(map.Keys(), (QStringList{ "a", "b" }));
-        QCOMPARE(map.Get(QStringLiteral("a")), QStringLiteral("3"));
+        StringMap map;
+        map.put(QStringLiteral("a"), QStringLiteral("1"));
+        map.put(QStringLiteral("b"), QStringLiteral("2"));
+        map.put(QStringLiteral("a"), QStringLiteral("3"));
+        QCOMPARE(map.keys(), (QStringList{ "a", "b" }));
+        QCOMPARE(map.get(QStringLiteral("a")), QStringLiteral("3"));
     }
 
     void letterCaseRules()
     {
-        TStringMap map;
-        map.Put(QStringLiteral("Pixel"), QStringLiteral("1"));
-        map.Put(QStringLiteral("pixel"), QStringLiteral("2"));
-        QCOMPARE(map.Keys(), (QStringList{ "Pixel", "pixel" }));
-        map.Put(QStringLiteral("pixel"), QStringLiteral("3"));
-        QCOMPARE(map.Get(QStringLiteral("Pixel")), QStringLiteral("3"));
-        QCOMPARE(map.Get(QStringLiteral("pixel")), QStringLiteral("2"));
-        QVERIFY(!map.Exists(QStringLiteral("PIXEL")));
+        StringMap map;
+        map.put(QStringLiteral("Pixel"), QStringLiteral("1"));
+        map.put(QStringLiteral("pixel"), QStringLiteral("2"));
+        QCOMPARE(map.keys(), (QStringList{ "Pixel", "pixel" }));
+        map.put(QStringLiteral("pixel"), QStringLiteral("3"));
+        QCOMPARE(map.get(QStringLiteral("Pixel")), QStringLiteral("3"));
+        QCOMPARE(map.get(QStringLiteral("pixel")), QStringLiteral("2"));
+        QVERIFY(!map.exists(QStringLiteral("PIXEL")));
     }
 
     void clearKeepsTheSameKeyList()
     {
-        TStringMap map;
-        const QStringList *keys = &map.Keys();
-        map.Put(QStringLiteral("k"), QStringLiteral("v"));
-        map.Clear();
-        QCOMPARE(&map.Keys(), keys);
-        QVERIFY(map.Keys().isEmpty());
+        StringMap map;
+        const QStringList *keys = &map.keys();
+        map.put(QStringLiteral("k"), QStringLiteral("v"));
+        map.clear();
+        QCOMPARE(&map.keys(), keys);
+        QVERIFY(map.keys().isEmpty());
     }
 };
 

@@ -55,12 +55,12 @@ private Q_SLOTS:
         if (currentExists)
             writeFile(current, "<Configs/>");
 
-        QVERIFY(MoveEarlierConfigFile(earlier, current));
+        QVERIFY(moveEarlierConfigFile(earlier, current));
         if (expectMoved) {
             QCOMPARE(readFile(current), old);
             QVERIFY(!QFileInfo::exists(earlier));
-            TUser user(dir.filePath(QStringLiteral("config/lumra/Quillora/UserConfig")));
-            user.LoadConfigs();
+            User user(dir.filePath(QStringLiteral("config/lumra/Quillora/UserConfig")));
+            user.loadConfigs();
             QCOMPARE(user.VersionCode(), 7);
         } else {
             // Whatever was in the old place is still there, untouched.
@@ -80,10 +80,10 @@ private Q_SLOTS:
     void defaultsAndFileShape()
     {
         QTemporaryDir dir;
-        TUser user(dir.filePath(QStringLiteral("sub/folder/UserConfig")));
-        QCOMPARE(user.FUserConfigFilePath(), dir.filePath(QStringLiteral("sub/folder/UserConfig.xml")));
+        User user(dir.filePath(QStringLiteral("sub/folder/UserConfig")));
+        QCOMPARE(user.userConfigFilePath(), dir.filePath(QStringLiteral("sub/folder/UserConfig.xml")));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("sub/folder"))).isDir());
-        user.LoadConfigs(); // no file: defaults stay
+        user.loadConfigs(); // no file: defaults stay
         QCOMPARE(user.PackagePrefix(), QStringLiteral("com.lumra.wallpaper"));
         QCOMPARE(user.ApplicationName(), QStringLiteral("New wallpaper"));
         QCOMPARE(user.VersionCode(), 1);
@@ -92,8 +92,8 @@ private Q_SLOTS:
         QVERIFY(user.packageName().isEmpty());
 
         user.setApkPath(QStringLiteral("a]]>b"));
-        QCOMPARE(user.SaveConfigs(), QStringList());
-        QFile file(user.FUserConfigFilePath());
+        QCOMPARE(user.saveConfigs(), QStringList());
+        QFile file(user.userConfigFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QDomDocument doc;
         QVERIFY(doc.setContent(&file));
@@ -106,8 +106,8 @@ private Q_SLOTS:
         }
         QCOMPARE(names, kElementOrder);
 
-        TUser again(dir.filePath(QStringLiteral("sub/folder/UserConfig")));
-        again.LoadConfigs();
+        User again(dir.filePath(QStringLiteral("sub/folder/UserConfig")));
+        again.loadConfigs();
         QCOMPARE(again.apkPath(), QStringLiteral("ab"));
     }
 
@@ -137,9 +137,9 @@ private Q_SLOTS:
         // The document element's name is not checked.
         writeFile(dir.filePath(QStringLiteral("UserConfig.xml")),
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><Settings>" + body + "</Settings>");
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        User user(dir.filePath(QStringLiteral("UserConfig")));
         user.setVersionCode(7);
-        user.LoadConfigs();
+        user.loadConfigs();
         QCOMPARE(user.VersionCode(), versionCode);
         // A missing text element gives the empty text, not the default.
         QCOMPARE(user.ApplicationName(), applicationName);
@@ -175,15 +175,15 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, unique);
         QFETCH(QString, name);
-        QCOMPARE(PackageNameFromLabel(label, unique), name);
+        QCOMPARE(packageNameFromLabel(label, unique), name);
     }
 
     void newWallpaperPackageFollowsItsName()
     {
         QTemporaryDir dir;
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        User user(dir.filePath(QStringLiteral("UserConfig")));
         user.resetPackageIdentity(QStringLiteral("APBPCANCLIVAIDMP"));
-        const TWallpaperIdentity identity = user.newWallpaperIdentity(QStringLiteral("Garden"));
+        const WallpaperIdentity identity = user.newWallpaperIdentity(QStringLiteral("Garden"));
         QCOMPARE(identity.packageName, QStringLiteral("garden_aidmp"));
         QCOMPARE(identity.fullPackageName(), QStringLiteral("com.lumra.wallpaper.garden_aidmp"));
     }
@@ -194,15 +194,15 @@ private Q_SLOTS:
     void recentWallpapers()
     {
         QTemporaryDir dir;
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        User user(dir.filePath(QStringLiteral("UserConfig")));
         QCOMPARE(user.recentWallpaperList(), QStringList());
         QStringList expected;
-        for (int i = 0; i < TUser::kRecentCount + 2; ++i) {
+        for (int i = 0; i < User::kRecentCount + 2; ++i) {
             const QString path = QStringLiteral("/walls/w%1.xml").arg(i);
             user.addRecentWallpaper(path);
             expected.prepend(path);
         }
-        expected = expected.mid(0, TUser::kRecentCount);
+        expected = expected.mid(0, User::kRecentCount);
         QCOMPARE(user.recentWallpaperList(), expected);
         user.addRecentWallpaper(QStringLiteral("/walls/w5.xml")); // again: to the front, not twice
         expected.removeAll(QStringLiteral("/walls/w5.xml"));
@@ -213,9 +213,9 @@ private Q_SLOTS:
         QCOMPARE(user.recentWallpaperList(), expected);
         user.removeRecentWallpaper(QStringLiteral("/walls/w9.xml"));
         expected.removeAll(QStringLiteral("/walls/w9.xml"));
-        QCOMPARE(user.SaveConfigs(), QStringList());
-        TUser again(dir.filePath(QStringLiteral("UserConfig")));
-        again.LoadConfigs();
+        QCOMPARE(user.saveConfigs(), QStringList());
+        User again(dir.filePath(QStringLiteral("UserConfig")));
+        again.loadConfigs();
         QCOMPARE(again.recentWallpaperList(), expected);
 
         again.setRecentWallpapers(QStringLiteral("\n/a.xml\nrelative.xml\n/a.xml\n  /b.xml  \n"));
@@ -227,16 +227,16 @@ private Q_SLOTS:
     void valueXmlCannotHoldIsReportedNotWritten()
     {
         QTemporaryDir dir;
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        User user(dir.filePath(QStringLiteral("UserConfig")));
         user.setLoadProjectFile(QStringLiteral("/photos/beach\x01.xml"));
         user.setSavedMessageFile(QStringLiteral("/logs/\x1b[31mred.log"));
         user.setApplicationName(QStringLiteral("Beach"));
         user.setVersionCode(9);
-        QCOMPARE(user.SaveConfigs(), (QStringList{ "loadProjectFile", "savedMessageFile" }));
+        QCOMPARE(user.saveConfigs(), (QStringList{ "loadProjectFile", "savedMessageFile" }));
 
-        TUser again(dir.filePath(QStringLiteral("UserConfig")));
-        QCOMPARE(again.LoadConfigsKeepingDamaged(), QString());
-        QVERIFY(QFile::exists(user.FUserConfigFilePath()));
+        User again(dir.filePath(QStringLiteral("UserConfig")));
+        QCOMPARE(again.loadConfigsKeepingDamaged(), QString());
+        QVERIFY(QFile::exists(user.userConfigFilePath()));
         QCOMPARE(again.ApplicationName(), QStringLiteral("Beach"));
         QCOMPARE(again.VersionCode(), 9);
         QCOMPARE(again.loadProjectFile(), QString());
@@ -262,9 +262,9 @@ private Q_SLOTS:
             writeFile(path,
                 "<Configs>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000) + "</Configs>");
         const FifoWatchdog watchdog(path);
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
+        User user(dir.filePath(QStringLiteral("UserConfig")));
         user.setVersionCode(4);
-        QVERIFY(!user.LoadConfigsKeepingDamaged().isEmpty());
+        QVERIFY(!user.loadConfigsKeepingDamaged().isEmpty());
         QVERIFY2(!watchdog.fired(), "the settings waited on the FIFO");
         QCOMPARE(user.VersionCode(), 4);
         QVERIFY(!QFileInfo::exists(path));
@@ -274,8 +274,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("UserConfig.xml")), "<Configs><VersionCode>5</Vers");
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
-        const QString aside = user.LoadConfigsKeepingDamaged();
+        User user(dir.filePath(QStringLiteral("UserConfig")));
+        const QString aside = user.loadConfigsKeepingDamaged();
         QVERIFY(!aside.isEmpty());
         QFile kept(aside);
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -298,8 +298,8 @@ private Q_SLOTS:
             writeFile(earlier.last(), "kept earlier");
         }
         writeFile(path, "<Configs><VersionCode>5</Vers");
-        TUser user(dir.filePath(QStringLiteral("UserConfig")));
-        const QString aside = user.LoadConfigsKeepingDamaged();
+        User user(dir.filePath(QStringLiteral("UserConfig")));
+        const QString aside = user.loadConfigsKeepingDamaged();
         QVERIFY(!aside.isEmpty());
         QVERIFY(!earlier.contains(aside));
         QCOMPARE(readFile(aside), QByteArray("<Configs><VersionCode>5</Vers"));

@@ -55,7 +55,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, input);
         QFETCH(QSize, output);
-        const QSize size = WallpaperPhotoSize(input);
+        const QSize size = wallpaperPhotoSize(input);
         QCOMPARE(size, output);
         QVERIFY(qint64(size.width()) * size.height() <= kWallpaperPixelCap);
     }
@@ -67,7 +67,7 @@ private Q_SLOTS:
         for (int w = 2001; w <= 20000; w += 997) {
             for (int h = 1001; h <= 16000; h += 509) {
                 const QSize in(w, h);
-                const QSize out = WallpaperPhotoSize(in);
+                const QSize out = wallpaperPhotoSize(in);
                 const qint64 pixels = qint64(out.width()) * out.height();
                 if (qint64(w) * h <= kWallpaperPixelCap) {
                     QCOMPARE(out, in);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QRectF, middle);
         QFETCH(WallpaperSoftness, softness);
 
-        const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen);
+        const WallpaperGeometry g = computeWallpaperGeometry(photo, screen);
         QCOMPARE(g.converted, converted);
         QCOMPARE(g.sampleSize, sample);
         QCOMPARE(g.decoded, QSize(converted.width() / sample, converted.height() / sample));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QFETCH(QString, attributes);
         QDomDocument document;
         QVERIFY(document.setContent(QStringLiteral("<imageInfo %1/>").arg(attributes)));
-        const TPhotoFraming framing = TPhotoFraming::fromAttributes(document.documentElement(), QStringLiteral("row"));
+        const PhotoFraming framing = PhotoFraming::fromAttributes(document.documentElement(), QStringLiteral("row"));
         if (bars == QLatin1String("-")) {
             QCOMPARE(framing.fit, FramingFit::Fill);
         } else {
@@ -250,7 +250,7 @@ private Q_SLOTS:
             QCOMPARE(framing.barColour.isValid() ? framing.barColour.name() : QStringLiteral("blur"), bars);
         }
         const WallpaperGeometry g =
-            ComputeWallpaperGeometry(photo, screen, QPointF(framing.focusX, framing.focusY), framing.fit);
+            computeWallpaperGeometry(photo, screen, QPointF(framing.focusX, framing.focusY), framing.fit);
         const auto near = [](double a, double b) { return qAbs(a - b) < 0.01; };
         const double offsets[] = { 0.0, 0.5, 1.0 };
         for (int i = 0; i < 3; ++i) {
@@ -317,10 +317,10 @@ private Q_SLOTS:
         QFETCH(bool, soft);
         QFETCH(int, sample);
         QFETCH(QSize, blurred);
-        const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen, QPointF(0.1, 0.9), FramingFit::Fit);
+        const WallpaperGeometry g = computeWallpaperGeometry(photo, screen, QPointF(0.1, 0.9), FramingFit::Fit);
         QCOMPARE(g.sampleSize, sample);
         QCOMPARE(g.blurred, blurred);
-        QVERIFY(ComputeWallpaperGeometry(photo, screen).blurred.isEmpty());
+        QVERIFY(computeWallpaperGeometry(photo, screen).blurred.isEmpty());
         const auto near = [](const QRectF &a, const QRectF &b) {
             return qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 && qAbs(a.width() - b.width()) < 0.01
                 && qAbs(a.height() - b.height()) < 0.01;
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QFETCH(QSize, photo);
         QFETCH(QSize, screen);
         QFETCH(QRectF, range);
-        const WallpaperGeometry g = ComputeWallpaperGeometry(photo, screen);
+        const WallpaperGeometry g = computeWallpaperGeometry(photo, screen);
         const QRectF r = g.focusRange();
         const auto near = [](double a, double b) { return qAbs(a - b) < 1e-4; };
         QVERIFY2(near(r.left(), range.left()) && near(r.right(), range.right()) && near(r.top(), range.top())
@@ -369,20 +369,20 @@ private Q_SLOTS:
         // At the range's corners the frame touches the photo's edges; moved
         // beyond, the focus stays at the corner.
         for (const QPointF &corner : { r.topLeft(), r.bottomRight() }) {
-            const WallpaperGeometry at = ComputeWallpaperGeometry(photo, screen, corner);
+            const WallpaperGeometry at = computeWallpaperGeometry(photo, screen, corner);
             const QRectF shown = at.visibleRect(0.5);
             QVERIFY(shown.left() > -0.5 && shown.top() > -0.5);
             QVERIFY(shown.right() < at.converted.width() + 0.5 && shown.bottom() < at.converted.height() + 0.5);
-            const QPointF beyond = MovedFocus(at, (corner - QPointF(0.5, 0.5)) * 10);
+            const QPointF beyond = movedFocus(at, (corner - QPointF(0.5, 0.5)) * 10);
             QVERIFY(near(beyond.x(), corner.x()) && near(beyond.y(), corner.y()));
         }
     }
 
     void emptyInputsGiveNoGeometry()
     {
-        QVERIFY(!ComputeWallpaperGeometry(QSize(), QSize(1080, 2400)).isValid());
-        QVERIFY(!ComputeWallpaperGeometry(QSize(100, 100), QSize()).isValid());
-        QVERIFY(ComputeWallpaperGeometry(QSize(100, 100), QSize()).visibleRect(0.5).isNull());
+        QVERIFY(!computeWallpaperGeometry(QSize(), QSize(1080, 2400)).isValid());
+        QVERIFY(!computeWallpaperGeometry(QSize(100, 100), QSize()).isValid());
+        QVERIFY(computeWallpaperGeometry(QSize(100, 100), QSize()).visibleRect(0.5).isNull());
     }
 
     void sourceSizeReadsTheHeader()
@@ -390,13 +390,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.png"));
         QImage(300, 200, QImage::Format_RGB32).save(path);
-        QCOMPARE(WallpaperSourceSize(path), QSize(300, 200));
-        QCOMPARE(WallpaperSourceSize(dir.filePath(QStringLiteral("missing.jpg"))), QSize());
+        QCOMPARE(wallpaperSourceSize(path), QSize(300, 200));
+        QCOMPARE(wallpaperSourceSize(dir.filePath(QStringLiteral("missing.jpg"))), QSize());
     }
 
     void commonScreensStartWithTheDefault()
     {
-        const QList<PhoneScreen> &screens = CommonPhoneScreens();
+        const QList<PhoneScreen> &screens = commonPhoneScreens();
         QVERIFY(screens.size() >= 4);
         QCOMPARE(screens.first().size, QSize(1080, 2400));
         QCOMPARE(screens.first().label, QStringLiteral("1080 × 2400 (20:9)"));

@@ -40,15 +40,15 @@ QStringList filesBelow(const QString &folder)
 }
 
 // A wallpaper whose images lie below dir/src, each with content of its own.
-struct Wallpaper
+struct WallpaperFixture
 {
-    TImageInfoList images;
+    ImageInfoList images;
     QList<QByteArray> contents;
 };
 
-Wallpaper makeWallpaper(const QTemporaryDir &dir, const QStringList &relativePaths)
+WallpaperFixture makeWallpaper(const QTemporaryDir &dir, const QStringList &relativePaths)
 {
-    Wallpaper wallpaper;
+    WallpaperFixture wallpaper;
     for (const QString &relative : relativePaths) {
         const QString path = dir.filePath(QStringLiteral("src/") + relative);
         const QByteArray content = "image " + relative.toUtf8();
@@ -61,13 +61,13 @@ Wallpaper makeWallpaper(const QTemporaryDir &dir, const QStringList &relativePat
 }
 
 // Exports through a freshly written project file, as the main window does.
-QString exportWallpaper(const QTemporaryDir &dir, const TWallpaperIdentity &config, const TImageInfoList &images)
+QString exportWallpaper(const QTemporaryDir &dir, const WallpaperIdentity &config, const ImageInfoList &images)
 {
     const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
-    const QString project = PackageProjectFilePath(package, QString(), config.label);
-    WriteProjectFile(project, config, images);
-    ExportWallpaperPackage(package, project, images);
+    const QString project = packageProjectFilePath(package, QString(), config.label);
+    writeProjectFile(project, config, images);
+    exportWallpaperPackage(package, project, images);
     return package;
 }
 
@@ -97,22 +97,22 @@ private Q_SLOTS:
         QFETCH(QString, projectPath);
         QFETCH(QString, applicationName);
         QFETCH(QString, name);
-        QCOMPARE(PackageProjectFilePath(QStringLiteral("/packages/Beach.pwp"), projectPath, applicationName),
+        QCOMPARE(packageProjectFilePath(QStringLiteral("/packages/Beach.pwp"), projectPath, applicationName),
             QStringLiteral("/packages/") + name);
     }
 
     void entriesInOrder()
     {
         QTemporaryDir dir;
-        const Wallpaper wallpaper = makeWallpaper(dir, { "z/b.png", "a/c.gif", "Été/a.jpg" });
+        const WallpaperFixture wallpaper = makeWallpaper(dir, { "z/b.png", "a/c.gif", "Été/a.jpg" });
         const QString package = dir.filePath(QStringLiteral("Beach.pwp"));
         const QString project = dir.filePath(QStringLiteral("Beach.xml"));
-        TWallpaperIdentity config;
-        WriteProjectFile(project, config, wallpaper.images);
+        WallpaperIdentity config;
+        writeProjectFile(project, config, wallpaper.images);
         const QByteArray projectBytes = readFile(project);
 
         QList<QPair<qint64, qint64>> calls;
-        ExportWallpaperPackage(package, project, wallpaper.images, [&calls](qint64 done, qint64 total) {
+        exportWallpaperPackage(package, project, wallpaper.images, [&calls](qint64 done, qint64 total) {
             calls.append({ done, total });
         });
         QCOMPARE(entryNames(package), QStringList({ "Beach.xml", "b.png", "c.gif", "a.jpg" }));
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(project), projectBytes);
 
         // A wallpaper without images: the project file alone.
-        ExportWallpaperPackage(package, project, TImageInfoList());
+        exportWallpaperPackage(package, project, ImageInfoList());
         QCOMPARE(entryNames(package), QStringList({ "Beach.xml" }));
     }
 
@@ -154,18 +154,18 @@ private Q_SLOTS:
         QFETCH(QStringList, images);
         QFETCH(QStringList, entries);
         QTemporaryDir dir;
-        const Wallpaper wallpaper = makeWallpaper(dir, images);
-        TWallpaperIdentity config;
+        const WallpaperFixture wallpaper = makeWallpaper(dir, images);
+        WallpaperIdentity config;
         config.label = QStringLiteral("Beach");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         QCOMPARE(entryNames(package), entries);
 
         // On another machine the images are only in the package.
         QVERIFY(QDir().rename(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("gone"))));
-        const QString project = ImportWallpaperPackage(package, DefaultImportFolder(package));
+        const QString project = importWallpaperPackage(package, defaultImportFolder(package));
         QCOMPARE(project, dir.filePath(QStringLiteral("out/Beach/Beach.xml")));
-        TWallpaperIdentity loadedConfig;
-        const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
+        WallpaperIdentity loadedConfig;
+        const ImageInfoList loaded = readProjectFile(project, loadedConfig);
         QCOMPARE(loaded.imageCount(), wallpaper.images.imageCount());
         for (int i = 0; i < loaded.imageCount(); ++i) {
             QVERIFY2(loaded.getImage(i).resourceImage().startsWith(dir.filePath(QStringLiteral("out/Beach/"))),
@@ -177,15 +177,15 @@ private Q_SLOTS:
     void importLoadsTheWallpaper()
     {
         QTemporaryDir dir;
-        Wallpaper wallpaper = makeWallpaper(dir, { "Фото/1.jpg", "2.png", "Фото/3.gif" });
+        WallpaperFixture wallpaper = makeWallpaper(dir, { "Фото/1.jpg", "2.png", "Фото/3.gif" });
         // Framing and the phone's settings travel with the photos.
-        TPhotoFraming framing;
+        PhotoFraming framing;
         framing.focusX = 0.25;
         framing.fit = FramingFit::Fit;
         framing.barColour = QColor(0x10, 0x20, 0x30);
         framing.seconds = 90;
         wallpaper.images.getImage(1).setFraming(framing);
-        TWallpaperIdentity config;
+        WallpaperIdentity config;
         config.label = QStringLiteral("Strand am Meer");
         config.versionCode = 7;
         config.packageName = QStringLiteral("QWERTY");
@@ -197,13 +197,13 @@ private Q_SLOTS:
 
         // A taken folder name moves the proposal on.
         writeFile(dir.filePath(QStringLiteral("out/Beach/keep.txt")), "mine");
-        const QString target = DefaultImportFolder(package);
+        const QString target = defaultImportFolder(package);
         QCOMPARE(target, dir.filePath(QStringLiteral("out/Beach (2)")));
-        const QString project = ImportWallpaperPackage(package, target);
+        const QString project = importWallpaperPackage(package, target);
         QCOMPARE(filesBelow(target), QStringList({ "1.jpg", "2.png", "3.gif", "Strand am Meer.xml" }));
 
-        TWallpaperIdentity loadedConfig;
-        const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
+        WallpaperIdentity loadedConfig;
+        const ImageInfoList loaded = readProjectFile(project, loadedConfig);
         QCOMPARE(loaded.imagePaths(),
             QStringList({ target + QStringLiteral("/1.jpg"), target + QStringLiteral("/2.png"),
                 target + QStringLiteral("/3.gif") }));
@@ -223,18 +223,18 @@ private Q_SLOTS:
     void emptyEntryTravelsThroughAPackage()
     {
         QTemporaryDir dir;
-        Wallpaper wallpaper = makeWallpaper(dir, { "1.jpg", "2.png" });
-        wallpaper.images.insertImage(1, TImageInfo(QString()));
-        TWallpaperIdentity config;
+        WallpaperFixture wallpaper = makeWallpaper(dir, { "1.jpg", "2.png" });
+        wallpaper.images.insertImage(1, ImageInfo(QString()));
+        WallpaperIdentity config;
         config.label = QStringLiteral("Beach");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         QCOMPARE(entryNames(package), QStringList({ "Beach.xml", "1.jpg", "2.png" }));
         const QString target = dir.filePath(QStringLiteral("in"));
         QStringList leftOut;
-        const QString project = ImportWallpaperPackage(package, target, &leftOut);
+        const QString project = importWallpaperPackage(package, target, &leftOut);
         QCOMPARE(leftOut, QStringList());
-        TWallpaperIdentity read;
-        QCOMPARE(ReadProjectFile(project, read).imagePaths(),
+        WallpaperIdentity read;
+        QCOMPARE(readProjectFile(project, read).imagePaths(),
             QStringList({ target + QStringLiteral("/1.jpg"), QString(), target + QStringLiteral("/2.png") }));
     }
 
@@ -245,26 +245,26 @@ private Q_SLOTS:
     void importUsesOnlyWhatThePackageHolds()
     {
         QTemporaryDir dir;
-        const Wallpaper wallpaper = makeWallpaper(dir, { "a/beach.jpg", "b/sea.png" });
+        const WallpaperFixture wallpaper = makeWallpaper(dir, { "a/beach.jpg", "b/sea.png" });
         const QString secret = dir.filePath(QStringLiteral("private/secret.jpg"));
         writeFile(secret, "the user's private photo");
-        TWallpaperIdentity config;
+        WallpaperIdentity config;
         config.label = QStringLiteral("Crafted");
         // The project names one photo more than the package holds.
-        TImageInfoList named = wallpaper.images;
+        ImageInfoList named = wallpaper.images;
         named.addImage(secret);
         const QString package = dir.filePath(QStringLiteral("out/Crafted.pwp"));
         QDir().mkpath(dir.filePath(QStringLiteral("out")));
         const QString projectFile = dir.filePath(QStringLiteral("Crafted.xml"));
-        WriteProjectFile(projectFile, config, named);
-        ExportWallpaperPackage(package, projectFile, wallpaper.images);
+        writeProjectFile(projectFile, config, named);
+        exportWallpaperPackage(package, projectFile, wallpaper.images);
 
         const QString target = dir.filePath(QStringLiteral("out/Crafted"));
         QStringList leftOut;
-        const QString project = ImportWallpaperPackage(package, target, &leftOut);
+        const QString project = importWallpaperPackage(package, target, &leftOut);
         QCOMPARE(leftOut, QStringList{ secret });
-        TWallpaperIdentity loadedConfig;
-        const TImageInfoList loaded = ReadProjectFile(project, loadedConfig);
+        WallpaperIdentity loadedConfig;
+        const ImageInfoList loaded = readProjectFile(project, loadedConfig);
         QCOMPARE(loaded.imagePaths(),
             QStringList({ target + QStringLiteral("/beach.jpg"), target + QStringLiteral("/sea.png") }));
         QCOMPARE(readFile(loaded.getImage(0).resourceImage()), wallpaper.contents.at(0));
@@ -281,14 +281,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, missing);
         QTemporaryDir dir;
-        const Wallpaper wallpaper = makeWallpaper(dir, { "x/a.jpg", "y/b.jpg", "z/a.jpg" });
+        const WallpaperFixture wallpaper = makeWallpaper(dir, { "x/a.jpg", "y/b.jpg", "z/a.jpg" });
         const QString package = dir.filePath(QStringLiteral("out/Beach.pwp"));
         const QString project = dir.filePath(QStringLiteral("out/Beach.xml"));
         writeFile(package, "old package");
-        WriteProjectFile(project, TWallpaperIdentity(), wallpaper.images);
+        writeProjectFile(project, WallpaperIdentity(), wallpaper.images);
         QVERIFY(QFile::remove(dir.filePath(missing)));
         try {
-            ExportWallpaperPackage(package, project, wallpaper.images);
+            exportWallpaperPackage(package, project, wallpaper.images);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("Beach.pwp")), qPrintable(error.message()));
@@ -327,7 +327,7 @@ private Q_SLOTS:
         const QStringList before = filesBelow(dir.path());
         const QString target = dir.filePath(QStringLiteral("place/bad"));
         try {
-            ImportWallpaperPackage(package, target);
+            importWallpaperPackage(package, target);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("bad.pwp")), qPrintable(error.message()));
@@ -363,11 +363,11 @@ private Q_SLOTS:
             QVERIFY(QFile::link(QStringLiteral("/dev/null"), package));
         const FifoWatchdog watchdog(package);
         try {
-            ImportWallpaperPackage(package, dir.filePath(QStringLiteral("in")));
+            importWallpaperPackage(package, dir.filePath(QStringLiteral("in")));
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("odd.pwp")), qPrintable(error.message()));
-            QVERIFY2(error.message().contains(Msg(reason)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(msg(reason)), qPrintable(error.message()));
         }
         QVERIFY(!watchdog.fired());
     }
@@ -381,17 +381,17 @@ private Q_SLOTS:
         QByteArray noise(200 * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < noise.size(); ++i)
             noise[i] = char((i * 7919 + (i >> 5) * 104729) & 0xFF);
-        Wallpaper wallpaper;
+        WallpaperFixture wallpaper;
         writeFile(dir.filePath(QStringLiteral("src/big.jpg")), noise);
         wallpaper.images.addImage(dir.filePath(QStringLiteral("src/big.jpg")));
-        TWallpaperIdentity config;
+        WallpaperIdentity config;
         config.label = QStringLiteral("Beach");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         try {
-            ImportWallpaperPackage(package, volume.path(QStringLiteral("in")));
+            importWallpaperPackage(package, volume.path(QStringLiteral("in")));
             QFAIL("no error");
         } catch (const QuilloraError &error) {
-            QVERIFY2(error.message().contains(Msg(MessageId::DiskFull)), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(msg(MessageId::DiskFull)), qPrintable(error.message()));
             QVERIFY2(!error.message().contains(QStringLiteral("Unknown error")), qPrintable(error.message()));
         }
         QVERIFY(!QFileInfo::exists(volume.path(QStringLiteral("in"))));
@@ -404,7 +404,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString huge = dir.filePath(QStringLiteral("p.xml"));
         writeFile(huge,
-            "<project><config/><wallpapers>" + QByteArray(int(TXmlHelper::MaxFileBytes), ' ')
+            "<project><config/><wallpapers>" + QByteArray(int(XmlHelper::MaxFileBytes), ' ')
                 + "</wallpapers></project>");
         writeFile(dir.filePath(QStringLiteral("a.jpg")), "image");
         const QString package = dir.filePath(QStringLiteral("huge.pwp"));
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(package).size() < 1024 * 1024);
         const QString target = dir.filePath(QStringLiteral("place/huge"));
         try {
-            ImportWallpaperPackage(package, target);
+            importWallpaperPackage(package, target);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("huge.pwp")), qPrintable(error.message()));
@@ -444,8 +444,8 @@ private Q_SLOTS:
         QFETCH(QString, occupant);
         QFETCH(bool, accepted);
         QTemporaryDir dir;
-        const Wallpaper wallpaper = makeWallpaper(dir, { "a.jpg" });
-        TWallpaperIdentity config;
+        const WallpaperFixture wallpaper = makeWallpaper(dir, { "a.jpg" });
+        WallpaperIdentity config;
         config.label = QStringLiteral("New wallpaper");
         const QString package = exportWallpaper(dir, config, wallpaper.images);
         const QString target = dir.filePath(QStringLiteral("target"));
@@ -465,17 +465,17 @@ private Q_SLOTS:
         const QStringList before = filesBelow(dir.path());
 
         if (accepted) {
-            const QString project = ImportWallpaperPackage(package, target);
+            const QString project = importWallpaperPackage(package, target);
             QCOMPARE(project, target + QStringLiteral("/New wallpaper.xml"));
             QVERIFY(QFileInfo(project).isFile());
             QCOMPARE(readFile(target + QStringLiteral("/a.jpg")), wallpaper.contents.first());
         } else {
             try {
-                ImportWallpaperPackage(package, target);
+                importWallpaperPackage(package, target);
                 QFAIL("no error");
             } catch (const QuilloraError &error) {
                 if (occupant.startsWith(QLatin1String("link"))) {
-                    const QString said = Msg(MessageId::PackageTargetIsLink, { QDir::toNativeSeparators(target) });
+                    const QString said = msg(MessageId::PackageTargetIsLink, { QDir::toNativeSeparators(target) });
                     QVERIFY2(error.message().contains(said), qPrintable(error.message()));
                 }
             }

@@ -35,29 +35,29 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("v.xml"));
         {
-            TXmlHelper writer(path, xhm_write_file);
-            writer.CreateRoot(QStringLiteral("Configs"));
-            writer.AddNodeWithValueToRoot(QStringLiteral("value"), value);
-            writer.Release();
+            XmlHelper writer(path, XmlWriteFile);
+            writer.createRoot(QStringLiteral("Configs"));
+            writer.addNodeWithValueToRoot(QStringLiteral("value"), value);
+            writer.release();
         }
         const QByteArray bytes = readFile(path);
         QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
         QVERIFY(bytes.contains("<![CDATA["));
-        TXmlHelper reader(path, xhm_read_file);
+        XmlHelper reader(path, XmlReadFile);
         const QDomElement element = reader.getChildOfRoot(QStringLiteral("value"), 0);
         QCOMPARE(element.childNodes().count(), 1);
         QVERIFY(element.firstChild().isCDATASection());
-        QCOMPARE(TXmlHelper::getValue(element), stored);
+        QCOMPARE(XmlHelper::getValue(element), stored);
     }
 
     void addValueIsUnfiltered()
     {
         QDomDocument doc;
-        TXmlHelper writer(QStringLiteral("/unused"), xhm_write_file);
-        QDomElement root = writer.CreateRoot(QStringLiteral("wallpaper"));
-        QDomElement info = writer.AddEmptyNode(root, QStringLiteral("imageInfo"));
-        writer.AddValue(info, QStringLiteral("a<![CDATA[b"));
-        QCOMPARE(TXmlHelper::getValue(info), QStringLiteral("a<![CDATA[b"));
+        XmlHelper writer(QStringLiteral("/unused"), XmlWriteFile);
+        QDomElement root = writer.createRoot(QStringLiteral("wallpaper"));
+        QDomElement info = writer.addEmptyNode(root, QStringLiteral("imageInfo"));
+        writer.addValue(info, QStringLiteral("a<![CDATA[b"));
+        QCOMPARE(XmlHelper::getValue(info), QStringLiteral("a<![CDATA[b"));
     }
 
     void readRules()
@@ -71,20 +71,20 @@ private Q_SLOTS:
             "<project>\n  <name>plain text</name>\n  <other/>\n"
             "  <imageInfo><![CDATA[a.jpg]]></imageInfo>\n  <empty></empty>\n"
             "  <imageInfo><![CDATA[b.jpg]]></imageInfo>\n  <nested><inner>deep</inner></nested>\n</project>\n");
-        TXmlHelper reader(path, xhm_read_file);
-        const QDomElement root = reader.RootNode();
+        XmlHelper reader(path, XmlReadFile);
+        const QDomElement root = reader.rootNode();
         QCOMPARE(root.tagName(), QStringLiteral("project"));
-        QCOMPARE(TXmlHelper::getValueOfChild(root, QStringLiteral("name")), QStringLiteral("plain text"));
-        QCOMPARE(TXmlHelper::getValueOfChild(root, QStringLiteral("empty")), QString());
-        QCOMPARE(TXmlHelper::getValueOfChild(root, QStringLiteral("missing")), QString());
-        QCOMPARE(TXmlHelper::getValueOfChild(root, QStringLiteral("nested")), QStringLiteral("deep"));
-        QCOMPARE(TXmlHelper::ChildCount(root, QStringLiteral("imageInfo")), 2);
-        QCOMPARE(TXmlHelper::getValue(reader.getChildOfRoot(QStringLiteral("imageInfo"), 0)), QStringLiteral("a.jpg"));
-        QCOMPARE(TXmlHelper::getValue(reader.getChildOfRoot(QStringLiteral("imageInfo"), 1)), QStringLiteral("b.jpg"));
+        QCOMPARE(XmlHelper::getValueOfChild(root, QStringLiteral("name")), QStringLiteral("plain text"));
+        QCOMPARE(XmlHelper::getValueOfChild(root, QStringLiteral("empty")), QString());
+        QCOMPARE(XmlHelper::getValueOfChild(root, QStringLiteral("missing")), QString());
+        QCOMPARE(XmlHelper::getValueOfChild(root, QStringLiteral("nested")), QStringLiteral("deep"));
+        QCOMPARE(XmlHelper::childCount(root, QStringLiteral("imageInfo")), 2);
+        QCOMPARE(XmlHelper::getValue(reader.getChildOfRoot(QStringLiteral("imageInfo"), 0)), QStringLiteral("a.jpg"));
+        QCOMPARE(XmlHelper::getValue(reader.getChildOfRoot(QStringLiteral("imageInfo"), 1)), QStringLiteral("b.jpg"));
         QVERIFY(reader.getChildOfRoot(QStringLiteral("imageInfo"), 2).isNull());
         QVERIFY(reader.getChildOfRoot(QStringLiteral("ImageInfo"), 0).isNull());
         // Queries on an absent node raise.
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, TXmlHelper::getValue(QDomNode()));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, XmlHelper::getValue(QDomNode()));
     }
 
     // A value is read whole, however comments, CDATA sections or processing
@@ -112,8 +112,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("v.xml"));
         writeFile(path, "<?xml version=\"1.0\"?><Configs x=\"1\" y='2'><v>" + value + "</v></Configs>");
-        TXmlHelper reader(path, xhm_read_file);
-        QCOMPARE(TXmlHelper::getValueOfChild(reader.RootNode(), QStringLiteral("v")), read);
+        XmlHelper reader(path, XmlReadFile);
+        QCOMPARE(XmlHelper::getValueOfChild(reader.rootNode(), QStringLiteral("v")), read);
     }
 
     void badFilesRaise_data()
@@ -129,12 +129,12 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("bad.xml"));
         writeFile(path, content);
         try {
-            TXmlHelper reader(path, xhm_read_file);
+            XmlHelper reader(path, XmlReadFile);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("bad.xml")), qPrintable(error.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, TXmlHelper(dir.filePath(QStringLiteral("missing.xml")), xhm_read_file));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, XmlHelper(dir.filePath(QStringLiteral("missing.xml")), XmlReadFile));
     }
 
     // Files no program of ours writes end quickly with the file's name and
@@ -183,7 +183,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("large")) {
             // Well-formed: only its size gives it away.
             writeFile(
-                path, "<Configs><v><![CDATA[" + QByteArray(int(TXmlHelper::MaxFileBytes), 'x') + "]]></v></Configs>");
+                path, "<Configs><v><![CDATA[" + QByteArray(int(XmlHelper::MaxFileBytes), 'x') + "]]></v></Configs>");
         } else if (kind.startsWith(QLatin1String("attributes"))) {
             QByteArray element = "<Configs";
             for (int i = 0; i < 20000; ++i)
@@ -212,7 +212,7 @@ private Q_SLOTS:
         const qint64 memoryBefore = peakMemoryMB();
         const FifoWatchdog watchdog(path);
         try {
-            TXmlHelper reader(path, xhm_read_file);
+            XmlHelper reader(path, XmlReadFile);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("hostile.xml")), qPrintable(error.message()));
@@ -241,24 +241,24 @@ private Q_SLOTS:
         QFETCH(bool, unfiltered);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kept.xml"));
-        TXmlHelper writer(path, xhm_write_file);
-        const QDomElement root = writer.CreateRoot(QStringLiteral("Configs"));
-        writer.AddNodeWithValueToRoot(QStringLiteral("good"), QStringLiteral("tab\tand line\nfeed"));
+        XmlHelper writer(path, XmlWriteFile);
+        const QDomElement root = writer.createRoot(QStringLiteral("Configs"));
+        writer.addNodeWithValueToRoot(QStringLiteral("good"), QStringLiteral("tab\tand line\nfeed"));
         try {
             if (unfiltered)
-                writer.AddValue(writer.AddEmptyNode(root, QStringLiteral("bad")), value);
+                writer.addValue(writer.addEmptyNode(root, QStringLiteral("bad")), value);
             else
-                writer.AddNodeWithValueToRoot(QStringLiteral("bad"), value);
+                writer.addNodeWithValueToRoot(QStringLiteral("bad"), value);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("\"bad\"")), qPrintable(error.message()));
             QVERIFY2(error.message().contains(QStringLiteral("kept.xml")), qPrintable(error.message()));
         }
-        writer.Release();
-        TXmlHelper reader(path, xhm_read_file);
-        QCOMPARE(TXmlHelper::getValueOfChild(reader.RootNode(), QStringLiteral("good")),
+        writer.release();
+        XmlHelper reader(path, XmlReadFile);
+        QCOMPARE(XmlHelper::getValueOfChild(reader.rootNode(), QStringLiteral("good")),
             QStringLiteral("tab\tand line\nfeed"));
-        QCOMPARE(TXmlHelper::getValueOfChild(reader.RootNode(), QStringLiteral("bad")), QString());
+        QCOMPARE(XmlHelper::getValueOfChild(reader.rootNode(), QStringLiteral("bad")), QString());
     }
 
     void failedWriteKeepsOldFile()
@@ -267,14 +267,14 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("keep.xml"));
         writeFile(path, "old");
         {
-            // A helper dropped without Release (the document failed part-way) writes nothing.
-            TXmlHelper writer(path, xhm_write_file);
-            writer.CreateRoot(QStringLiteral("Configs"));
+            // A helper dropped without release (the document failed part-way) writes nothing.
+            XmlHelper writer(path, XmlWriteFile);
+            writer.createRoot(QStringLiteral("Configs"));
         }
         QCOMPARE(readFile(path), QByteArray("old"));
-        TXmlHelper writer(dir.filePath(QStringLiteral("no/such/folder/x.xml")), xhm_write_file);
-        writer.CreateRoot(QStringLiteral("Configs"));
-        QVERIFY_THROWS_EXCEPTION(QuilloraError, writer.Release());
+        XmlHelper writer(dir.filePath(QStringLiteral("no/such/folder/x.xml")), XmlWriteFile);
+        writer.createRoot(QStringLiteral("Configs"));
+        QVERIFY_THROWS_EXCEPTION(QuilloraError, writer.release());
     }
 };
 

@@ -28,12 +28,12 @@ class MainWindowFixture
 protected:
     QTemporaryDir m_dir;
     std::unique_ptr<AppContext> m_context;
-    TfrmMain *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
-    TUser *settings() const { return m_context->settings(); }
+    User *settings() const { return m_context->settings(); }
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
-    TThumbnailList *list() const { return m_window->thumbnails(); }
+    ThumbnailList *list() const { return m_window->thumbnails(); }
 
     /**
      * Makes a context with settings in the test's folder (read from their
@@ -44,9 +44,9 @@ protected:
         m_context = makeTestContext(
             QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
         if (load)
-            settings()->LoadConfigs();
+            settings()->loadConfigs();
         m_context->setProgress(std::make_unique<ProgressWindow>());
-        m_window = new TfrmMain(*m_context);
+        m_window = new MainWindow(*m_context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }

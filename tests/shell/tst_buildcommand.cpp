@@ -38,8 +38,8 @@ class TestBuildCommand : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<AdbStandin> m_adb;
     std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<TAdbTool> m_bridge;
-    TfrmMain *m_window = nullptr;
+    std::unique_ptr<AdbTool> m_bridge;
+    MainWindow *m_window = nullptr;
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     QPlainTextEdit *log() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("mmoInstallMessage")); }
@@ -47,7 +47,7 @@ class TestBuildCommand : public QObject
 
     void setPackageName(const QString &name)
     {
-        TWallpaperIdentity identity = m_window->wallpaper()->identity();
+        WallpaperIdentity identity = m_window->wallpaper()->identity();
         identity.packageName = name;
         m_window->wallpaper()->setIdentity(identity);
     }
@@ -101,7 +101,7 @@ class TestBuildCommand : public QObject
     static QStringList chooserRows(QWidget *dialog, int choose)
     {
         QStringList rows;
-        auto *chooser = qobject_cast<TfrmChoosePhone *>(dialog);
+        auto *chooser = qobject_cast<ChoosePhoneDialog *>(dialog);
         if (!chooser)
             return rows;
         auto *phones = chooser->findChild<QTreeWidget *>(QStringLiteral("lstPhones"));
@@ -131,8 +131,8 @@ private Q_SLOTS:
         m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=one"));
         m_adb->linkProgramParts();
         m_context = makeTestContext(m_adb->folder(), m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_bridge = std::make_unique<TAdbTool>(m_context->phoneBridge());
-        m_window = new TfrmMain(*m_context, m_bridge.get());
+        m_bridge = std::make_unique<AdbTool>(m_context->phoneBridge());
+        m_window = new MainWindow(*m_context, m_bridge.get());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         openWallpaperWithPhotos();
@@ -160,11 +160,11 @@ private Q_SLOTS:
     {
         pressBuildAndWaitForTheBuild();
         const QString text = log()->toPlainText();
-        QVERIFY2(text.contains(Msg(MessageId::ManifestWritten)), qPrintable(text));
-        QVERIFY2(text.contains(Msg(MessageId::SigningAndAligning)), qPrintable(text));
-        const QString label = m_bridge->deviceInfos().Keys().value(0);
+        QVERIFY2(text.contains(msg(MessageId::ManifestWritten)), qPrintable(text));
+        QVERIFY2(text.contains(msg(MessageId::SigningAndAligning)), qPrintable(text));
+        const QString label = m_bridge->deviceInfos().keys().value(0);
         QVERIFY(!label.isEmpty());
-        QVERIFY2(text.contains(Msg(MessageId::InstallingOn, { label })), qPrintable(text));
+        QVERIFY2(text.contains(msg(MessageId::InstallingOn, { label })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Success")), qPrintable(text));
         // The stand-in received the install of the copy in the install's own folder.
         QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 1);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
         QVERIFY2(log()->toPlainText().contains(
-                     Msg(MessageId::InstallingOn, { QStringLiteral("google Pixel 7 (Android 14)") })),
+                     msg(MessageId::InstallingOn, { QStringLiteral("google Pixel 7 (Android 14)") })),
             qPrintable(log()->toPlainText()));
         QCOMPARE(m_adb->installCount(QStringLiteral("0123456789ABCDEF")), 1);
         QCOMPARE(m_adb->installCount(QStringLiteral("R58M12ABCDE")), 0);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         m_adb->play(QStringLiteral("DEVICES=none"));
         bool dialogSeen = false;
         whenDialogOpens([this, &dialogSeen](QWidget *dialog) {
-            dialogSeen = qobject_cast<TfrmNoPhone *>(dialog) != nullptr;
+            dialogSeen = qobject_cast<NoPhoneDialog *>(dialog) != nullptr;
             m_adb->play(QStringLiteral("DEVICES=one")); // the user plugs the phone in
         });
         action("actBuild")->trigger();
@@ -225,7 +225,7 @@ private Q_SLOTS:
                 m_adb->play(QStringLiteral("DEVICES=none")); // ... and out again
                 whenDialogOpens(
                     [&dialogs](QWidget *again) {
-                        if (qobject_cast<TfrmNoPhone *>(again))
+                        if (qobject_cast<NoPhoneDialog *>(again))
                             ++dialogs;
                         again->close();
                     },
@@ -245,9 +245,9 @@ private Q_SLOTS:
     {
         m_adb->play(QStringLiteral("DEVICES=none"));
         const QString apk = m_dir.filePath(QStringLiteral("out/Beach.apk"));
-        QDir().mkpath(ExtractFilePath(apk));
+        QDir().mkpath(extractFilePath(apk));
         whenDialogOpens([apk](QWidget *dialog) {
-            QVERIFY(qobject_cast<TfrmNoPhone *>(dialog));
+            QVERIFY(qobject_cast<NoPhoneDialog *>(dialog));
             auto *instead = dialog->findChild<QPushButton *>(QStringLiteral("btnSaveToFile"));
             QVERIFY(instead);
             QCOMPARE(instead->text(), QStringLiteral("Save the wallpaper as a file instead"));
@@ -258,23 +258,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(logPanel()->isVisible(), 20000);
         waitForIdle();
         const QString text = log()->toPlainText();
-        QVERIFY2(text.contains(Msg(MessageId::ApkWritten, { QDir::toNativeSeparators(apk) })), qPrintable(text));
+        QVERIFY2(text.contains(msg(MessageId::ApkWritten, { QDir::toNativeSeparators(apk) })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Files app")), qPrintable(text));
-        QVERIFY2(text.contains(QDir::toNativeSeparators(TDefaultPublish::defaultKeyStore())), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(DefaultPublish::defaultKeyStore())), qPrintable(text));
         // Nothing was installed, and nobody was asked to.
         QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
-                     QStringLiteral("-r"), GetScratchFolder() + QStringLiteral("install.apk") }),
+                     QStringLiteral("-r"), getScratchFolder() + QStringLiteral("install.apk") }),
             0);
 
-        const ProcessResult badging = RunAndCapture(
+        const ProcessResult badging = runAndCapture(
             QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), apk }, m_dir.path());
         QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Beach'")), qPrintable(badging.output));
         QVERIFY2(badging.output.contains(QStringLiteral("provides-component:'wallpaper'")), qPrintable(badging.output));
-        const ProcessResult verify = RunAndCapture(
+        const ProcessResult verify = runAndCapture(
             QStringLiteral("apksigner"), { QStringLiteral("verify"), QStringLiteral("--verbose"), apk }, m_dir.path());
         QVERIFY2(verify.output.contains(QStringLiteral("Verified using v1 scheme (JAR signing): true")),
             qPrintable(verify.output));
-        QCOMPARE(QDir(ExtractFilePath(apk)).entryList(QDir::Files | QDir::Hidden), QStringList{ "Beach.apk" });
+        QCOMPARE(QDir(extractFilePath(apk)).entryList(QDir::Files | QDir::Hidden), QStringList{ "Beach.apk" });
     }
 
     void buildToFileKeepsWhatItMustNotReplace()
@@ -307,7 +307,7 @@ private Q_SLOTS:
         action("actBuildToFile")->trigger();
         QTRY_VERIFY(!error.isEmpty());
         QVERIFY2(error.contains(QDir::toNativeSeparators(photo)), qPrintable(error));
-        QVERIFY(!log()->toPlainText().contains(Msg(MessageId::ManifestWritten)));
+        QVERIFY(!log()->toPlainText().contains(msg(MessageId::ManifestWritten)));
         QFile same(photo);
         QVERIFY(same.open(QIODevice::ReadOnly));
         QCOMPARE(same.readAll(), photoBefore);
@@ -358,7 +358,7 @@ private Q_SLOTS:
         bool dialogSeen = false;
         whenDialogOpens(
             [&dialogSeen](QWidget *dialog) {
-                dialogSeen = qobject_cast<TfrmNoPhone *>(dialog) != nullptr;
+                dialogSeen = qobject_cast<NoPhoneDialog *>(dialog) != nullptr;
                 dialog->close();
             },
             10000);
@@ -384,8 +384,8 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Ok, &text);
         action("actBuild")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
-        const TDevice device = m_bridge->devices().value(0);
-        QCOMPARE(text, Msg(advice, { device.label }));
+        const Device device = m_bridge->devices().value(0);
+        QCOMPARE(text, msg(advice, { device.label }));
         QVERIFY(!m_window->isBuilding());
         QVERIFY(!logPanel()->isVisible());
         QTRY_VERIFY(action("actBuild")->isEnabled());
@@ -403,11 +403,11 @@ private Q_SLOTS:
         action("actBuild")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
         QCOMPARE(rows.size(), 5);
-        const QStringList labels = m_bridge->deviceInfos().Keys();
+        const QStringList labels = m_bridge->deviceInfos().keys();
         QVERIFY(rows.at(1).startsWith(labels.at(1)));
-        QVERIFY(labels.at(1).contains(Msg(MessageId::DeviceStateUnauthorized)));
+        QVERIFY(labels.at(1).contains(msg(MessageId::DeviceStateUnauthorized)));
         // Choosing a phone that cannot install gives its advice, not a build.
-        QCOMPARE(text, Msg(MessageId::AdviceUnauthorized, { labels.at(1) }));
+        QCOMPARE(text, msg(MessageId::AdviceUnauthorized, { labels.at(1) }));
         QVERIFY(!m_window->isBuilding());
     }
 
@@ -422,7 +422,7 @@ private Q_SLOTS:
         const QString att = QStringLiteral("AT&T Radiant & Max (Android 12)");
         QCOMPARE(rows.value(0), att + QStringLiteral(" | ATT00001"));
         QVERIFY2(
-            log()->toPlainText().contains(Msg(MessageId::InstallingOn, { att })), qPrintable(log()->toPlainText()));
+            log()->toPlainText().contains(msg(MessageId::InstallingOn, { att })), qPrintable(log()->toPlainText()));
         QCOMPARE(m_adb->installCount(QStringLiteral("ATT00001")), 1);
     }
 
@@ -444,8 +444,8 @@ private Q_SLOTS:
         auto *preview = m_window->findChild<QPushButton *>(QStringLiteral("btnOpenPreview"));
         auto *title = m_window->findChild<QLabel *>(QStringLiteral("lblInstallLog"));
         pressBuildAndWaitForTheBuild();
-        QCOMPARE(title->text(), Msg(MessageId::BuildInstallLogTitle));
-        QVERIFY2(log()->toPlainText().contains(Msg(MessageId::InstalledNextSteps, { QStringLiteral("Beach") })),
+        QCOMPARE(title->text(), msg(MessageId::BuildInstallLogTitle));
+        QVERIFY2(log()->toPlainText().contains(msg(MessageId::InstalledNextSteps, { QStringLiteral("Beach") })),
             qPrintable(log()->toPlainText()));
         QVERIFY(preview->isVisible());
         preview->click();
@@ -457,7 +457,7 @@ private Q_SLOTS:
                      "android.service.wallpaper.extra.LIVE_WALLPAPER_COMPONENT", component }),
             1);
         const QString text = log()->toPlainText();
-        QVERIFY2(text.contains(Msg(MessageId::PreviewOpened)) == opens, qPrintable(text));
+        QVERIFY2(text.contains(msg(MessageId::PreviewOpened)) == opens, qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("unable to resolve Intent")) == !opens, qPrintable(text));
     }
 
@@ -467,7 +467,7 @@ private Q_SLOTS:
         m_adb->play(QStringLiteral("DEVICES=one; INSTALL=storage"));
         pressBuildAndWaitForTheBuild();
         QVERIFY(!m_window->findChild<QPushButton *>(QStringLiteral("btnOpenPreview"))->isVisible());
-        QVERIFY(!log()->toPlainText().contains(Msg(MessageId::InstalledNextSteps, { QStringLiteral("Beach") })));
+        QVERIFY(!log()->toPlainText().contains(msg(MessageId::InstalledNextSteps, { QStringLiteral("Beach") })));
     }
 
     void installAdviceAndCancelInTheLog()
@@ -476,7 +476,7 @@ private Q_SLOTS:
         pressBuildAndWaitForTheBuild();
         QString text = log()->toPlainText();
         QVERIFY2(text.contains(QStringLiteral("INSTALL_FAILED_INSUFFICIENT_STORAGE")), qPrintable(text));
-        QVERIFY2(text.contains(Msg(MessageId::InstallAdviceStorage)), qPrintable(text));
+        QVERIFY2(text.contains(msg(MessageId::InstallAdviceStorage)), qPrintable(text));
 
         m_adb->play(QStringLiteral("DEVICES=one; HANG='install'"));
         log()->clear();
@@ -488,7 +488,7 @@ private Q_SLOTS:
         waitForIdle();
         QVERIFY(!stop->isVisible());
         text = log()->toPlainText();
-        QVERIFY2(text.trimmed().endsWith(Msg(MessageId::InstallCancelled)), qPrintable(text));
+        QVERIFY2(text.trimmed().endsWith(msg(MessageId::InstallCancelled)), qPrintable(text));
     }
 
     void logButtons()
@@ -502,7 +502,7 @@ private Q_SLOTS:
         m_window->addLogLine(QStringLiteral("first line"));
         m_window->addLogLine(QStringLiteral("Été"));
         const QString file = m_dir.filePath(QStringLiteral("logs/build"));
-        QDir().mkpath(ExtractFilePath(file));
+        QDir().mkpath(extractFilePath(file));
         whenDialogOpens([file](QWidget *dialog) {
             // As a user would: type the name, press Save.
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));

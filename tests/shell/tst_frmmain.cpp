@@ -94,12 +94,12 @@ class TestFrmMain : public QObject, protected MainWindowFixture
     {
         QStringList result;
         for (const QString &path : list()->paths())
-            result << FileNameWithoutExt(path);
+            result << fileNameWithoutExt(path);
         return result;
     }
 
 private Q_SLOTS:
-    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
+    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init() { openMainWindow(); }
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
             QVERIFY2(!action(name)->isEnabled(), name);
         QVERIFY(!m_window->exportPackage(m_dir.filePath(QStringLiteral("none.pwp"))));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.pwp"))));
-        QVERIFY(QFile::exists(settings()->FUserConfigFilePath()));
+        QVERIFY(QFile::exists(settings()->userConfigFilePath()));
     }
 
     void newWallpaperOpensIt()
@@ -123,7 +123,7 @@ private Q_SLOTS:
         newWallpaper(QStringLiteral("Beach days"));
         const QString packageBefore = m_window->wallpaper()->identity().packageName;
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Beach days"));
-        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
+        QCOMPARE(caption(), msg(MessageId::MainWindowCaption, { QStringLiteral("Beach days") }));
         QVERIFY(action("actAddImages")->isEnabled());
         QVERIFY(action("actRenameWallpaper")->isEnabled());
         QVERIFY(action("actExportProject")->isEnabled());
@@ -132,7 +132,7 @@ private Q_SLOTS:
         // Each new wallpaper gets a package name of its own and starts at
         // version 1, whatever the one before had.
         QVERIFY(!packageBefore.isEmpty());
-        TWallpaperIdentity before = m_window->wallpaper()->identity();
+        WallpaperIdentity before = m_window->wallpaper()->identity();
         before.versionCode = 7;
         m_window->wallpaper()->setIdentity(before);
         m_window->wallpaper()->setModified(false); // as if saved
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QString question;
         answerMessageBox(QMessageBox::No, &question);
         action("actRemove")->trigger();
-        QCOMPARE(question, Msg(MessageId::RemoveSelectedPhotos));
+        QCOMPARE(question, msg(MessageId::RemoveSelectedPhotos));
         QCOMPARE(list()->count(), 3);
 
         answerMessageBox(QMessageBox::Yes);
@@ -263,7 +263,7 @@ private Q_SLOTS:
 
         answerMessageBox(QMessageBox::Yes, &question);
         action("actClear")->trigger();
-        QCOMPARE(question, Msg(MessageId::RemoveAllPhotos));
+        QCOMPARE(question, msg(MessageId::RemoveAllPhotos));
         QCOMPARE(list()->count(), 0);
         QVERIFY(m_window->preview()->image().isNull());
         QVERIFY(!action("actBuild")->isEnabled());
@@ -275,7 +275,7 @@ private Q_SLOTS:
         const QString package = m_window->wallpaper()->identity().packageName;
         answerInput(QStringLiteral("Beach")); // unchanged name, confirmed
         action("actRenameWallpaper")->trigger();
-        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") }));
+        QCOMPARE(caption(), msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") }));
         QVERIFY(action("actSaveProject")->isEnabled());
         QCOMPARE(m_window->wallpaper()->identity().packageName, package);
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         action("actNewWallpaper")->trigger();
         // The question names the wallpaper as the caption does.
-        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
+        QCOMPARE(question, msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
         QCOMPARE(list()->count(), 2);
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Keep me"));
 
@@ -306,7 +306,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Cancel, &question);
         question.clear();
         action("actExit")->trigger();
-        QCOMPARE(question, Msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
+        QCOMPARE(question, msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
         QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
@@ -320,7 +320,7 @@ private Q_SLOTS:
         const QStringList paths = photos(3);
         m_window->appendImages(paths);
         const QString project = m_dir.filePath(QStringLiteral("projects/été.xml"));
-        QDir().mkpath(ExtractFilePath(project));
+        QDir().mkpath(extractFilePath(project));
         QVERIFY(m_window->writeProject(project));
 
         m_window->wallpaper()->setModified(false); // as if saved
@@ -352,7 +352,7 @@ private Q_SLOTS:
         const QStringList paths = photos(3);
         m_window->appendImages(paths);
         const QString project = m_dir.filePath(QStringLiteral("projects/beach.xml"));
-        QDir().mkpath(ExtractFilePath(project));
+        QDir().mkpath(extractFilePath(project));
         QVERIFY(m_window->writeProject(project));
         m_window->wallpaper()->setModified(false); // as if saved
         // One photo has gone, another is now a folder.
@@ -365,8 +365,8 @@ private Q_SLOTS:
         QVERIFY(m_window->readProject(project));
         QCOMPARE(list()->paths(), QStringList{ paths.at(1) });
         const QString lines = QDir::toNativeSeparators(paths.at(0)) + QLatin1Char('\n')
-            + Msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(paths.at(2)) });
-        QCOMPARE(notice, Msg(MessageId::PhotosLeftOut, { lines }));
+            + msg(MessageId::NotAPhotoFile, { QDir::toNativeSeparators(paths.at(2)) });
+        QCOMPARE(notice, msg(MessageId::PhotosLeftOut, { lines }));
 
         // Everything there: no notice.
         QVERIFY(m_window->writeProject(project));
@@ -384,7 +384,7 @@ private Q_SLOTS:
         const QStringList paths = photos(2);
         m_window->appendImages(paths);
         const QString project = m_dir.filePath(QStringLiteral("projects/framed.xml"));
-        QDir().mkpath(ExtractFilePath(project));
+        QDir().mkpath(extractFilePath(project));
         QVERIFY(m_window->writeProject(project));
         m_window->wallpaper()->setModified(false); // as if saved
         // The second photo framed by hand, one coordinate below the photo;
@@ -403,15 +403,15 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->readProject(project));
         QCOMPARE(list()->paths(), paths);
-        const TImageInfoList loaded = m_window->wallpaper()->photos();
+        const ImageInfoList loaded = m_window->wallpaper()->photos();
         QVERIFY(loaded.getImage(0).framing().isDefault());
         QCOMPARE(loaded.getImage(1).framing().focusX, 0.2);
         QCOMPARE(loaded.getImage(1).framing().focusY, 0.0);
         QCOMPARE(loaded.getImage(1).framing().fit, FramingFit::Fit);
         QCOMPARE(m_window->wallpaper()->identity().phone.value("dim"), 0);
-        const QString lines = Msg(MessageId::PhoneSettingReset, { "phoneDim", "33", "0" }) + QLatin1Char('\n')
-            + Msg(MessageId::FramingFocusClamped, { ExtractFileName(paths.at(1)), "-1" });
-        QCOMPARE(notice, Msg(MessageId::ValuesCorrected, { lines }));
+        const QString lines = msg(MessageId::PhoneSettingReset, { "phoneDim", "33", "0" }) + QLatin1Char('\n')
+            + msg(MessageId::FramingFocusClamped, { extractFileName(paths.at(1)), "-1" });
+        QCOMPARE(notice, msg(MessageId::ValuesCorrected, { lines }));
 
         // Saved, the file holds the corrected values: no notice, same framing.
         QVERIFY(m_window->writeProject(project));
@@ -436,7 +436,7 @@ private Q_SLOTS:
             QString error;
             answerMessageBox(QMessageBox::Ok, &error);
             QVERIFY(!m_window->exportPackage(target));
-            QCOMPARE(error, Msg(MessageId::ApkTargetIsInput, { QDir::toNativeSeparators(target) }));
+            QCOMPARE(error, msg(MessageId::ApkTargetIsInput, { QDir::toNativeSeparators(target) }));
             QCOMPARE(readFile(target), before);
         }
         m_window->wallpaper()->setModified(false);
@@ -448,16 +448,16 @@ private Q_SLOTS:
         const QStringList paths = photos(2);
         m_window->appendImages(paths);
         const QString package = m_dir.filePath(QStringLiteral("out/trip.pwp"));
-        QDir().mkpath(ExtractFilePath(package));
+        QDir().mkpath(extractFilePath(package));
         // A project of the same name beside the package is the user's, not the export's.
         const QString beside = m_dir.filePath(QStringLiteral("out/Trip day 1.xml"));
         writeFile(beside, "the user's other project");
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->exportPackage(package));
-        QCOMPARE(notice, Msg(MessageId::PackageExported, { package }));
+        QCOMPARE(notice, msg(MessageId::PackageExported, { package }));
         QCOMPARE(readFile(beside), QByteArray("the user's other project"));
-        QCOMPARE(QDir(ExtractFilePath(package)).entryList(QDir::Files),
+        QCOMPARE(QDir(extractFilePath(package)).entryList(QDir::Files),
             (QStringList{ QStringLiteral("Trip day 1.xml"), QStringLiteral("trip.pwp") }));
         // The package's project file lost the characters file names cannot hold.
         QCOMPARE(readZipEntries(package).first().first, QStringLiteral("Trip day 1.xml"));
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QString question;
         answerMessageBox(QMessageBox::No, &question);
         QVERIFY(!m_window->exportPackage(package));
-        QCOMPARE(question, Msg(MessageId::ReplacePackage, { m_dir.filePath(QStringLiteral("out/Trip day 1.xml")) }));
+        QCOMPARE(question, msg(MessageId::ReplacePackage, { m_dir.filePath(QStringLiteral("out/Trip day 1.xml")) }));
         QFile again(package);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(!action("actSaveProject")->isEnabled());
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Trip: day 1?"));
         // Where it was unpacked stays in the log, after the status bar has moved on.
-        const QString unpacked = Msg(
+        const QString unpacked = msg(
             MessageId::WallpaperUnpacked, { QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("out/trip/"))) });
         auto *log = m_window->findChild<QPlainTextEdit *>(QStringLiteral("mmoInstallMessage"));
         QVERIFY(log);
@@ -497,7 +497,7 @@ private Q_SLOTS:
     // enough to read its columns, also where the pictures folder is missing.
     void addPhotosDialogOpensReadable()
     {
-        SizeFileDialogsFromScreen(qApp);
+        sizeFileDialogsFromScreen(qApp);
         newWallpaper(QStringLiteral("W"));
         QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
         bool seen = false;
@@ -526,22 +526,22 @@ private Q_SLOTS:
     void importNamesWhatThePackageLacks()
     {
         const QStringList paths = photos(2);
-        TWallpaperIdentity config;
+        WallpaperIdentity config;
         config.label = QStringLiteral("Crafted");
         QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("crafted"))));
-        TImageInfoList held;
+        ImageInfoList held;
         held.addImage(paths.at(0));
-        TImageInfoList named = held;
+        ImageInfoList named = held;
         named.addImage(paths.at(1));
         const QString projectFile = m_dir.filePath(QStringLiteral("crafted/Crafted.xml"));
-        WriteProjectFile(projectFile, config, named);
+        writeProjectFile(projectFile, config, named);
         const QString package = m_dir.filePath(QStringLiteral("crafted/Crafted.pwp"));
-        ExportWallpaperPackage(package, projectFile, held);
+        exportWallpaperPackage(package, projectFile, held);
 
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         QVERIFY(m_window->importPackage(package));
-        QCOMPARE(notice, Msg(MessageId::PackagePhotosLeftOut, { paths.at(1) }));
+        QCOMPARE(notice, msg(MessageId::PackagePhotosLeftOut, { paths.at(1) }));
         QCOMPARE(list()->paths(), QStringList{ m_dir.filePath(QStringLiteral("crafted/Crafted/p0.png")) });
     }
 
@@ -593,7 +593,7 @@ private Q_SLOTS:
         const QString photo = m_dir.filePath(QStringLiteral("wide.png"));
         QVERIFY(image.save(photo));
         m_window->appendImages({ photo });
-        TImageView *view = m_window->preview();
+        ImageView *view = m_window->preview();
         QTRY_VERIFY(view->isVisible());
         action("actZoomin")->trigger();
 
@@ -650,7 +650,7 @@ private Q_SLOTS:
         const QString photo = makePhoto(m_dir.path(), QStringLiteral("print.png"), Qt::red, 300);
         m_window->appendImages({ photo });
         QTRY_VERIFY(!m_window->isOpeningPhoto());
-        TImageView *view = m_window->preview();
+        ImageView *view = m_window->preview();
         const double ppi = view->screenPpi();
         QCOMPARE(view->imageDpi(), 300.0);
         QVERIFY(qAbs(view->zoom() - 100 * ppi / 300) < 0.01);

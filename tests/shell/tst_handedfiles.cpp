@@ -20,18 +20,18 @@ private Q_SLOTS:
         // The files of each hand-over, and how each is answered.
         QTest::addColumn<QList<int>>("files");
         QTest::addColumn<QList<int>>("answers");
-        const int queued = int(THandOver::Queued);
-        const int away = int(THandOver::TurnedAway);
-        QList<int> many(THandedFiles::kMaxWaitingHandOvers, 1);
-        QList<int> manyAnswers(THandedFiles::kMaxWaitingHandOvers, queued);
+        const int queued = int(HandOver::Queued);
+        const int away = int(HandOver::TurnedAway);
+        QList<int> many(HandedFiles::kMaxWaitingHandOvers, 1);
+        QList<int> manyAnswers(HandedFiles::kMaxWaitingHandOvers, queued);
         QTest::newRow("one hand-over more than may wait") << (many << 1) << (manyAnswers << away);
         QTest::newRow("files up to the bound, then one more")
-            << QList<int>{ 1, THandedFiles::kMaxWaitingPaths - 1, 1 } << QList<int>{ queued, queued, away };
+            << QList<int>{ 1, HandedFiles::kMaxWaitingPaths - 1, 1 } << QList<int>{ queued, queued, away };
         // The first to wait is bounded by its request alone.
         QTest::newRow("a large first hand-over, then another")
-            << QList<int>{ THandedFiles::kMaxWaitingPaths + 5, 1 } << QList<int>{ queued, away };
+            << QList<int>{ HandedFiles::kMaxWaitingPaths + 5, 1 } << QList<int>{ queued, away };
         QTest::newRow("turned away, then a smaller one that fits")
-            << QList<int>{ 10, THandedFiles::kMaxWaitingPaths, 5 } << QList<int>{ queued, away, queued };
+            << QList<int>{ 10, HandedFiles::kMaxWaitingPaths, 5 } << QList<int>{ queued, away, queued };
     }
 
     void boundsWhatWaits()
@@ -41,10 +41,10 @@ private Q_SLOTS:
         QWidget window;
         bool free = false;
         QList<QStringList> opened;
-        THandedFiles handed(
+        HandedFiles handed(
             &window, [&free] { return free; }, [&opened](const QStringList &paths) { opened << paths; });
 
-        QSignalSpy turnedAway(&handed, &THandedFiles::turnedAway);
+        QSignalSpy turnedAway(&handed, &HandedFiles::turnedAway);
         QList<int> got;
         QList<int> kept;
         QList<int> away;
@@ -52,12 +52,12 @@ private Q_SLOTS:
             QStringList paths;
             for (int j = 0; j < files.at(i); ++j)
                 paths << QStringLiteral("/photos/%1-%2.jpg").arg(i).arg(j);
-            if (answers.at(i) == int(THandOver::TurnedAway))
+            if (answers.at(i) == int(HandOver::TurnedAway))
                 QTest::ignoreMessage(QtWarningMsg,
                     QRegularExpression(QStringLiteral("^%1 files handed over were turned away").arg(files.at(i))));
             else
                 kept << i;
-            if (answers.at(i) == int(THandOver::TurnedAway))
+            if (answers.at(i) == int(HandOver::TurnedAway))
                 away << files.at(i);
             got << int(handed.take(paths, {}));
         }
@@ -78,7 +78,7 @@ private Q_SLOTS:
         }
         QVERIFY(!handed.hasWaiting());
         // Nothing waits now: the next hand-over is taken at once.
-        QCOMPARE(handed.take({ QStringLiteral("/photos/next.jpg") }, {}), THandOver::Taken);
+        QCOMPARE(handed.take({ QStringLiteral("/photos/next.jpg") }, {}), HandOver::Taken);
         QTRY_COMPARE(opened.size(), kept.size() + 1);
     }
 };

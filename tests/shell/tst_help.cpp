@@ -29,10 +29,10 @@ class TestHelp : public QObject
 
     QTemporaryDir m_dir;
     std::unique_ptr<AppContext> m_context;
-    TfrmMain *m_window = nullptr;
+    MainWindow *m_window = nullptr;
     QString m_html;
 
-    QString helpPath() const { return GetProgramFolder() + Msg(MessageId::HelpDocumentPath); }
+    QString helpPath() const { return getProgramFolder() + msg(MessageId::HelpDocumentPath); }
 
     static QString plain(QString html)
     {
@@ -44,13 +44,13 @@ class TestHelp : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QFile file(helpPath());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(helpPath()));
         m_html = QString::fromUtf8(file.readAll());
         m_context = makeTestContext(
             QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain(*m_context);
+        m_window = new MainWindow(*m_context);
         m_window->show(); // translated as the user sees it
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void helpAndContactOpenTheHelpWindow()
     {
         m_window->findChild<QAction *>(QStringLiteral("actHelp"))->trigger();
-        TfrmHelp *help = TfrmHelp::instance();
+        HelpWindow *help = HelpWindow::instance();
         QVERIFY(help);
         QVERIFY(QTest::qWaitForWindowExposed(help));
         QCOMPARE(help->windowTitle(), QStringLiteral("Quillora Help"));
@@ -134,23 +134,23 @@ private Q_SLOTS:
         QCOMPARE(help->browser()->verticalScrollBar()->value(), 0);
 
         m_window->findChild<QAction *>(QStringLiteral("actContact"))->trigger();
-        QCOMPARE(TfrmHelp::instance(), help); // one help window
+        QCOMPARE(HelpWindow::instance(), help); // one help window
         QVERIFY(help->browser()->verticalScrollBar()->value() > 0);
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("https://www.lumra.com/quillora/contact/")));
         help->close();
-        QTRY_VERIFY(!TfrmHelp::instance());
+        QTRY_VERIFY(!HelpWindow::instance());
     }
 
     void missingHelpSaysWhere()
     {
         QTemporaryDir empty;
-        OverrideProgramFolder(empty.path());
+        overrideProgramFolder(empty.path());
         QString error;
         answerMessageBox(QMessageBox::Ok, &error);
         m_window->findChild<QAction *>(QStringLiteral("actHelp"))->trigger();
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QVERIFY2(error.contains(QStringLiteral("Quillora.html")), qPrintable(error));
-        QVERIFY(!TfrmHelp::instance());
+        QVERIFY(!HelpWindow::instance());
     }
 };
 

@@ -63,18 +63,18 @@ class TestIcons : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QIcon::setThemeName(QStringLiteral("no-such-theme"));
     }
 
-    void programIcon() { QVERIFY(drawsSomething(ProgramIcon())); }
+    void programIcon() { QVERIFY(drawsSomething(::programIcon())); }
 
     void mainWindowButtons()
     {
         const auto context = makeTestContext(
             QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("settings/UserConfig")));
         {
-            TfrmMain window(*context);
+            MainWindow window(*context);
             window.show();
             const QStringList missing = buttonsWithoutIcon(&window);
             QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
@@ -83,12 +83,12 @@ private Q_SLOTS:
 
     void editorButtons()
     {
-        TfrmEditImage editor;
+        PhotoEditor editor;
         const QStringList missing = buttonsWithoutIcon(&editor);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
-    void unknownNameGivesNoIcon() { QVERIFY(QuilloraIcon("no-such-icon").isNull()); }
+    void unknownNameGivesNoIcon() { QVERIFY(quilloraIcon("no-such-icon").isNull()); }
 };
 
 QUILLORA_TEST_CLASS(TestIcons)

@@ -97,9 +97,9 @@ class TestLaterStart : public QObject, private MainWindowFixture
     // and the door for later starts, which hands their files to the window
     // as the program does.
     std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<TInstanceServer> m_server;
+    std::unique_ptr<InstanceServer> m_server;
 
-    THandOver windowTakes(const THandOverRequest &request)
+    HandOver windowTakes(const HandOverRequest &request)
     {
         return m_window->handedFiles()->take(request.paths, request.activation);
     }
@@ -107,13 +107,13 @@ class TestLaterStart : public QObject, private MainWindowFixture
 private Q_SLOTS:
     void init()
     {
-        m_lock.reset(AcquireSingleInstanceLock());
+        m_lock.reset(acquireSingleInstanceLock());
         if (!m_lock)
             QSKIP("a copy of the program runs with this runtime folder: run the test in its sandbox");
         openMainWindow();
-        m_server = std::make_unique<TInstanceServer>();
+        m_server = std::make_unique<InstanceServer>();
         QVERIFY(m_server->listen());
-        m_server->setReceiver([this](const THandOverRequest &request) { return windowTakes(request); });
+        m_server->setReceiver([this](const HandOverRequest &request) { return windowTakes(request); });
     }
 
     void cleanup()
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void laterStartAddsItsPhotoToTheRunningWindow()
     {
         // Only the user may enter the folder of the socket.
-        const QFileInfo folder(InstanceFolder());
+        const QFileInfo folder(instanceFolder());
         QCOMPARE(folder.permissions()
                 & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                     | QFileDevice::WriteOther | QFileDevice::ExeOther),
@@ -151,14 +151,14 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("wayland-token_42"));
         environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("files-1234-host-quillora-0_TIME5678"));
         later.setProcessEnvironment(environment);
-        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
-        QSignalSpy raised(m_window->handedFiles(), &THandedFiles::broughtToFront);
+        QSignalSpy received(m_server.get(), &InstanceServer::filesReceived);
+        QSignalSpy raised(m_window->handedFiles(), &HandedFiles::broughtToFront);
         later.start(QStringLiteral(QUILLORA_PROGRAM_DIR "quillora"), { QStringLiteral("dunes.jpg") });
         QVERIFY(received.wait(30000));
         QCOMPARE(received.first().first().toStringList(), QStringList{ photo });
         // The window came to the front with the token.
         QCOMPARE(raised.count(), 1);
-        const auto token = raised.first().first().value<TActivationToken>();
+        const auto token = raised.first().first().value<ActivationToken>();
         QCOMPARE(token.wayland, QByteArray("wayland-token_42"));
         QCOMPARE(token.x11, QByteArray("files-1234-host-quillora-0_TIME5678"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->wallpaper()->photoCount(), 1, 30000);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         // the dialog closed, from within it.
         QProcess later;
         later.setWorkingDirectory(m_dir.filePath(QStringLiteral("photos")));
-        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
+        QSignalSpy received(m_server.get(), &InstanceServer::filesReceived);
         bool answered = false;
         whenDialogOpens(
             [&](QWidget *open) {
@@ -221,7 +221,7 @@ private Q_SLOTS:
                 QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 30000);
                 QCOMPARE(later.exitStatus(), QProcess::NormalExit);
                 QCOMPARE(later.exitCode(), 0);
-                QCOMPARE(QString::fromUtf8(later.readAllStandardOutput()).trimmed(), Msg(MessageId::FilesQueued));
+                QCOMPARE(QString::fromUtf8(later.readAllStandardOutput()).trimmed(), msg(MessageId::FilesQueued));
                 QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
                 QVERIFY(m_window->keepsHandedFilesWaiting());
                 QCOMPARE(QApplication::activeModalWidget(), open);
@@ -292,26 +292,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("request");
         QTest::newRow("another greeting") << QByteArray("GET / HTTP/1.0\r\n\r\n");
         QTest::newRow("endless path") << (QByteArray("quillora-open 1\n")
-            + QByteArray(TInstanceServer::kMaxRequestBytes + 16, 'a'));
+            + QByteArray(InstanceServer::kMaxRequestBytes + 16, 'a'));
         QTest::newRow("endless field") << (QByteArray("quillora-open 2\nfile=/")
-            + QByteArray(TInstanceServer::kMaxRequestBytes + 16, 'a'));
+            + QByteArray(InstanceServer::kMaxRequestBytes + 16, 'a'));
     }
 
     void strayRequestsAreDropped()
     {
         QFETCH(QByteArray, request);
         recordRequests();
-        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
+        QSignalSpy received(m_server.get(), &InstanceServer::filesReceived);
         QCOMPARE(exchangeRaw(request), QByteArray());
         QVERIFY(m_taken.isEmpty());
 
         // The later start waits for its answer: it runs beside this event loop.
-        const THandOverRequest sent{ { QStringLiteral("/photos/a b\nc.jpg") }, { "wl-1", "id-2_TIME3" } };
+        const HandOverRequest sent{ { QStringLiteral("/photos/a b\nc.jpg") }, { "wl-1", "id-2_TIME3" } };
         QString error;
-        const QFuture<THandOver> answer =
-            QtConcurrent::run([&error, sent] { return SendToRunningInstance(sent, 10000, &error); });
+        const QFuture<HandOver> answer =
+            QtConcurrent::run([&error, sent] { return sendToRunningInstance(sent, 10000, &error); });
         QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
-        QVERIFY2(answer.result() == THandOver::Taken, qPrintable(error));
+        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
         QCOMPARE(m_taken.size(), 1);
         QCOMPARE(m_taken.first().paths, sent.paths);
         QVERIFY(m_taken.first().activation == sent.activation);
@@ -350,7 +350,7 @@ private Q_SLOTS:
             lowered.rlim_cur = rlim_t(openFileCount() + 60);
             QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
         }
-        const QByteArray path = QFile::encodeName(InstanceSocketPath());
+        const QByteArray path = QFile::encodeName(instanceSocketPath());
         for (int i = 0; i < held; ++i) {
             const int fd = halfSentRequest(path);
             if (fd < 0)
@@ -358,10 +358,10 @@ private Q_SLOTS:
             clients.push_back(fd);
             QCoreApplication::processEvents(); // the door takes them as they come
         }
-        QTRY_VERIFY(m_server->openConnections() <= TInstanceServer::kMaxConnections);
+        QTRY_VERIFY(m_server->openConnections() <= InstanceServer::kMaxConnections);
         if (toFileLimit) {
             // The door met the limit while these were held, and Qt's server closed it.
-            QTRY_VERIFY(!QFileInfo::exists(InstanceSocketPath()));
+            QTRY_VERIFY(!QFileInfo::exists(instanceSocketPath()));
             release.dismiss();
             for (const int fd : clients)
                 ::close(fd);
@@ -369,18 +369,18 @@ private Q_SLOTS:
             ::setrlimit(RLIMIT_NOFILE, &before);
         }
 
-        const THandOverRequest sent{ { QStringLiteral("/photos/a.jpg") }, {} };
+        const HandOverRequest sent{ { QStringLiteral("/photos/a.jpg") }, {} };
         QString error;
-        const QFuture<THandOver> answer =
-            QtConcurrent::run([&error, sent] { return SendToRunningInstance(sent, 10000, &error); });
+        const QFuture<HandOver> answer =
+            QtConcurrent::run([&error, sent] { return sendToRunningInstance(sent, 10000, &error); });
         QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
-        QVERIFY2(answer.result() == THandOver::Taken, qPrintable(error));
+        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
         QCOMPARE(m_taken.size(), 1);
         QCOMPARE(m_taken.first().paths, sent.paths);
 
         // What was held is closed within the time a request may take.
         QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(clients.cbegin(), clients.cend(), closedByPeer), TInstanceServer::kRequestTimeMs * 4);
+            std::all_of(clients.cbegin(), clients.cend(), closedByPeer), InstanceServer::kRequestTimeMs * 4);
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
 
@@ -389,7 +389,7 @@ private Q_SLOTS:
     void firstVersionRunningCopyGetsTheFiles()
     {
         m_server.reset();
-        const QString path = InstanceSocketPath();
+        const QString path = instanceSocketPath();
         QLocalServer first;
         QLocalServer::removeServer(path);
         QVERIFY(first.listen(path));
@@ -415,11 +415,11 @@ private Q_SLOTS:
         });
 
         QString error;
-        const QFuture<THandOver> answer = QtConcurrent::run([&error] {
-            return SendToRunningInstance({ { QStringLiteral("/photos/a.jpg") }, { "wl-1", {} } }, 10000, &error);
+        const QFuture<HandOver> answer = QtConcurrent::run([&error] {
+            return sendToRunningInstance({ { QStringLiteral("/photos/a.jpg") }, { "wl-1", {} } }, 10000, &error);
         });
         QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
-        QVERIFY2(answer.result() == THandOver::Taken, qPrintable(error));
+        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
         QCOMPARE(requests, QList<QByteArray>{ raw("quillora-open 1\n/photos/a.jpg\0\0") });
     }
 
@@ -429,12 +429,12 @@ private Q_SLOTS:
     {
         QWidget busy;
         QList<QStringList> opened;
-        THandedFiles queue(
+        HandedFiles queue(
             &busy, [] { return false; }, [&opened](const QStringList &paths) { opened << paths; });
-        for (int i = 0; i < THandedFiles::kMaxWaitingHandOvers; ++i)
-            QCOMPARE(queue.take({ QStringLiteral("/photos/%1.jpg").arg(i) }, {}), THandOver::Queued);
+        for (int i = 0; i < HandedFiles::kMaxWaitingHandOvers; ++i)
+            QCOMPARE(queue.take({ QStringLiteral("/photos/%1.jpg").arg(i) }, {}), HandOver::Queued);
         m_server->setReceiver(
-            [&queue](const THandOverRequest &request) { return queue.take(request.paths, request.activation); });
+            [&queue](const HandOverRequest &request) { return queue.take(request.paths, request.activation); });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^1 files handed over were turned away")));
 
         QProcess later;
@@ -443,9 +443,9 @@ private Q_SLOTS:
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 1);
         const QString said = QString::fromUtf8(later.readAllStandardError());
-        QVERIFY2(said.contains(Msg(MessageId::FilesTurnedAway)), qPrintable(said));
+        QVERIFY2(said.contains(msg(MessageId::FilesTurnedAway)), qPrintable(said));
         QVERIFY(opened.isEmpty());
-        QCOMPARE(queue.waitingCount(), THandedFiles::kMaxWaitingHandOvers);
+        QCOMPARE(queue.waitingCount(), HandedFiles::kMaxWaitingHandOvers);
     }
 
     // Another user's process gets nothing through the door: the folder of
@@ -472,8 +472,8 @@ private Q_SLOTS:
                            .arg(QString::fromLocal8Bit(name))));
         const uid_t uid = user->pw_uid;
         const gid_t gid = user->pw_gid;
-        const QByteArray folder = QFile::encodeName(InstanceFolder());
-        const QByteArray socketPath = QFile::encodeName(InstanceSocketPath());
+        const QByteArray folder = QFile::encodeName(instanceFolder());
+        const QByteArray socketPath = QFile::encodeName(instanceSocketPath());
         // However the test ends, the folder is the user's alone again.
         const auto closeAgain = qScopeGuard([&] { ::chmod(folder.constData(), 0700); });
         if (folderOpened) {
@@ -487,8 +487,8 @@ private Q_SLOTS:
         image.fill(Qt::darkRed);
         QVERIFY(image.save(photo, "JPEG"));
         const QByteArray request = "quillora-open 2\nfile=" + QFile::encodeName(photo) + QByteArray(2, '\0');
-        QSignalSpy received(m_server.get(), &TInstanceServer::filesReceived);
-        QSignalSpy raised(m_window->handedFiles(), &THandedFiles::broughtToFront);
+        QSignalSpy received(m_server.get(), &InstanceServer::filesReceived);
+        QSignalSpy raised(m_window->handedFiles(), &HandedFiles::broughtToFront);
 
         // The other user's client, in a child process of its own: between
         // fork() and its end it makes system calls only, and it tells how
@@ -551,14 +551,14 @@ private Q_SLOTS:
 
 private:
     // The requests the door takes are kept here instead of reaching the window.
-    QList<THandOverRequest> m_taken;
+    QList<HandOverRequest> m_taken;
 
     void recordRequests()
     {
         m_taken.clear();
-        m_server->setReceiver([this](const THandOverRequest &request) {
+        m_server->setReceiver([this](const HandOverRequest &request) {
             m_taken << request;
-            return THandOver::Taken;
+            return HandOver::Taken;
         });
     }
 
@@ -567,7 +567,7 @@ private:
     static QByteArray exchangeRaw(const QByteArray &data)
     {
         QLocalSocket client;
-        client.connectToServer(InstanceSocketPath());
+        client.connectToServer(instanceSocketPath());
         if (!client.waitForConnected(10000))
             return "(not connected: " + client.errorString().toUtf8() + ")";
         client.write(data);

@@ -97,7 +97,7 @@ class TestNewcomer : public QObject, protected MainWindowFixture
     {
         QStringList result;
         for (const QString &path : list()->paths())
-            result << FileNameWithoutExt(path);
+            result << fileNameWithoutExt(path);
         return result;
     }
     void newWallpaper(const QString &name)
@@ -120,7 +120,7 @@ class TestNewcomer : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
+    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init() { openMainWindow(); }
 
@@ -128,10 +128,10 @@ private Q_SLOTS:
 
     void welcomePanelOffersTheWaysIn()
     {
-        TWelcomePanel *panel = m_window->welcomePanel();
+        WelcomePanel *panel = m_window->welcomePanel();
         QVERIFY(!m_window->isShowingPhoto());
         QVERIFY(panel->isVisible());
-        QCOMPARE(panel->mode(), TWelcomePanel::NoWallpaper);
+        QCOMPARE(panel->mode(), WelcomePanel::NoWallpaper);
         QVERIFY(!panel->findChild<QLabel *>(QStringLiteral("lblDropHint"))->text().isEmpty());
         for (const char *name : { "btnWelcomeNewWallpaper", "btnWelcomeLoadProject", "btnWelcomeImportProject" }) {
             auto *button = panel->findChild<QToolButton *>(QLatin1String(name));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         answerInput(QStringLiteral("Garden"));
         panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeNewWallpaper"))->click();
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Garden"));
-        QCOMPARE(panel->mode(), TWelcomePanel::EmptyWallpaper);
+        QCOMPARE(panel->mode(), WelcomePanel::EmptyWallpaper);
         QVERIFY(panel->findChild<QToolButton *>(QStringLiteral("btnWelcomeAddImages"))->isEnabled());
 
         m_window->appendImages(photos(QStringLiteral("a"), 2));
@@ -149,7 +149,7 @@ private Q_SLOTS:
         answerMessageBox(QMessageBox::Yes);
         action("actClear")->trigger();
         QVERIFY(!m_window->isShowingPhoto());
-        QCOMPARE(panel->mode(), TWelcomePanel::EmptyWallpaper);
+        QCOMPARE(panel->mode(), WelcomePanel::EmptyWallpaper);
     }
 
     void droppedPathsGivePhotos()
@@ -160,10 +160,10 @@ private Q_SLOTS:
         const QString single = photo(QStringLiteral("single.jpg"));
         const QString text = m_dir.filePath(QStringLiteral("readme.txt"));
         writeText(text);
-        QStringList fromFolder = PhotosOfDroppedPaths({ m_dir.filePath(QStringLiteral("holiday")) });
+        QStringList fromFolder = photosOfDroppedPaths({ m_dir.filePath(QStringLiteral("holiday")) });
         fromFolder.sort();
         QCOMPARE(fromFolder, folder);
-        const QStringList all = PhotosOfDroppedPaths(
+        const QStringList all = photosOfDroppedPaths(
             { single, text, m_dir.filePath(QStringLiteral("holiday")), m_dir.filePath(QStringLiteral("gone.png")) });
         QCOMPARE(all.size(), 3);
         QCOMPARE(all.first(), single);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         dropOn(list()->viewport(), { text });
-        QTRY_COMPARE(notice, Msg(MessageId::NoPhotosDropped));
+        QTRY_COMPARE(notice, msg(MessageId::NoPhotosDropped));
         QCOMPARE(list()->count(), 1);
     }
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
         m_window->appendImages({ first.at(1), fresh, first.at(0), fresh });
         QCOMPARE(names(), (QStringList{ "p0", "p1", "p2", "new" }));
         QCOMPARE(status->text(),
-            Msg(MessageId::PhotosAddedLeftOut, { 1, Msg(MessageId::LeftOutAlreadyInWallpaper, { 3 }) }));
+            msg(MessageId::PhotosAddedLeftOut, { 1, msg(MessageId::LeftOutAlreadyInWallpaper, { 3 }) }));
 
         // The same photo by another path (a link) is the same photo; nothing
         // new at all is said in a notice, and no step joins the history.
@@ -238,7 +238,7 @@ private Q_SLOTS:
         QString notice;
         answerMessageBox(QMessageBox::Ok, &notice);
         m_window->appendImages({ link });
-        QCOMPARE(notice, Msg(MessageId::PhotosAlreadyInWallpaper, { 1 }));
+        QCOMPARE(notice, msg(MessageId::PhotosAlreadyInWallpaper, { 1 }));
         QCOMPARE(list()->count(), 4);
         QCOMPARE(m_window->listHistory()->stack()->count(), steps);
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
         QTRY_COMPARE(names(), (QStringList{ "a", "b9", "b10" }));
         auto *status = m_window->findChild<QLabel *>(QStringLiteral("stbPanel"));
         QCOMPARE(
-            status->text(), Msg(MessageId::PhotosAddedLeftOut, { 3, Msg(MessageId::LeftOutEditorBackups, { 2 }) }));
+            status->text(), msg(MessageId::PhotosAddedLeftOut, { 3, msg(MessageId::LeftOutEditorBackups, { 2 }) }));
     }
 
     // Photos dropped on the list stand where they were dropped, as one step.
@@ -396,9 +396,9 @@ private Q_SLOTS:
         newWallpaper(QStringLiteral("Saved"));
         m_window->appendImages(photos(QStringLiteral("s"), 2));
         const QString project = m_dir.filePath(QStringLiteral("saved/saved.xml"));
-        QDir().mkpath(ExtractFilePath(project));
+        QDir().mkpath(extractFilePath(project));
         // As a user would: the whole path typed into the name field, then
-        // Save (selectFile alone races the dialog's folder listing).
+        // save (selectFile alone races the dialog's folder listing).
         whenDialogOpens([project](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             QVERIFY(files);
@@ -448,30 +448,30 @@ private Q_SLOTS:
     {
         QCOMPARE(caption(), QStringLiteral("Quillora"));
         newWallpaper(QStringLiteral("Beach"));
-        const QString beach = Msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") });
+        const QString beach = msg(MessageId::MainWindowCaption, { QStringLiteral("Beach") });
         QCOMPARE(caption(), beach);
         QVERIFY(!m_window->isWindowModified());
         auto *count = m_window->findChild<QLabel *>(QStringLiteral("lblPhotoCount"));
-        QCOMPARE(count->text(), Msg(MessageId::PhotoCountMany, { 0 }));
+        QCOMPARE(count->text(), msg(MessageId::PhotoCountMany, { 0 }));
         m_window->appendImages(photos(QStringLiteral("c"), 3));
         QVERIFY(m_window->isWindowModified());
-        QCOMPARE(count->text(), Msg(MessageId::PhotoCountMany, { 3 }));
+        QCOMPARE(count->text(), msg(MessageId::PhotoCountMany, { 3 }));
         userSelects({ 0, 2 });
-        QCOMPARE(count->text(), Msg(MessageId::PhotoCountSelected, { 3, 2 }));
+        QCOMPARE(count->text(), msg(MessageId::PhotoCountSelected, { 3, 2 }));
 
         answerInput(QStringLiteral("Dunes"));
         action("actRenameWallpaper")->trigger();
-        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
+        QCOMPARE(caption(), msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
 
         // Loading shows the loaded wallpaper's name.
         const QString project = m_dir.filePath(QStringLiteral("caption/dunes.xml"));
-        QDir().mkpath(ExtractFilePath(project));
+        QDir().mkpath(extractFilePath(project));
         QVERIFY(m_window->writeProject(project));
         m_window->wallpaper()->setModified(false); // as if saved
         newWallpaper(QStringLiteral("Other"));
-        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Other") }));
+        QCOMPARE(caption(), msg(MessageId::MainWindowCaption, { QStringLiteral("Other") }));
         QVERIFY(m_window->readProject(project));
-        QCOMPARE(caption(), Msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
+        QCOMPARE(caption(), msg(MessageId::MainWindowCaption, { QStringLiteral("Dunes") }));
     }
 
     // Wallpapers saved or opened come back on the welcome panel and in the
@@ -480,7 +480,7 @@ private Q_SLOTS:
     {
         const QString beach = m_dir.filePath(QStringLiteral("recent/beach.xml"));
         const QString dunes = m_dir.filePath(QStringLiteral("recent/dunes.xml"));
-        QDir().mkpath(ExtractFilePath(beach));
+        QDir().mkpath(extractFilePath(beach));
         newWallpaper(QStringLiteral("Beach"));
         m_window->appendImages(photos(QStringLiteral("rb"), 2));
         QVERIFY(m_window->writeProject(beach));
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(dunes));
         restartWithSavedSettings();
         recent = m_window->welcomePanel()->findChild<QListWidget *>(QStringLiteral("lstRecent"));
-        QCOMPARE(recent->item(1)->text(), Msg(MessageId::RecentWallpaperMissing, { QStringLiteral("dunes") }));
+        QCOMPARE(recent->item(1)->text(), msg(MessageId::RecentWallpaperMissing, { QStringLiteral("dunes") }));
         auto *forgetMissing = m_window->welcomePanel()->findChild<QToolButton *>(QStringLiteral("btnForgetMissing"));
         QVERIFY(forgetMissing->isVisible());
         QString question;
@@ -520,7 +520,7 @@ private Q_SLOTS:
         menu = m_window->findChild<QMenu *>(QStringLiteral("mniRecent"));
         menu->findChild<QAction *>(QStringLiteral("actRecent2"))->trigger();
         QTRY_COMPARE(settings()->recentWallpaperList(), QStringList{ beach });
-        QCOMPARE(question, Msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(dunes) }));
+        QCOMPARE(question, msg(MessageId::RecentWallpaperGone, { QDir::toNativeSeparators(dunes) }));
         QCOMPARE(recent->count(), 1);
         QVERIFY(!forgetMissing->isVisible());
         QVERIFY(!m_window->wallpaper()->isOpen());
@@ -551,7 +551,7 @@ private Q_SLOTS:
         userSelects({ 0 });
         QVERIFY(!m_window->isShowingPhoto());
         QVERIFY(m_window->preview()->image().isNull());
-        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoMissing);
+        QCOMPARE(m_window->welcomePanel()->mode(), WelcomePanel::PhotoMissing);
         QVERIFY(m_window->welcomePanel()
                     ->findChild<QLabel *>(QStringLiteral("lblWelcomeText"))
                     ->text()
@@ -564,18 +564,18 @@ private Q_SLOTS:
         damaged.close();
         userSelects({});
         userSelects({ 0 });
-        QTRY_COMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoUnreadable);
+        QTRY_COMPARE(m_window->welcomePanel()->mode(), WelcomePanel::PhotoUnreadable);
         QVERIFY(!m_window->isShowingPhoto());
         const QString said = m_window->welcomePanel()->findChild<QLabel *>(QStringLiteral("lblWelcomeText"))->text();
         QVERIFY2(said.contains(QDir::toNativeSeparators(paths.at(0))), qPrintable(said));
-        QVERIFY2(said != Msg(MessageId::PhotoFileMissing, { QDir::toNativeSeparators(paths.at(0)) }), qPrintable(said));
+        QVERIFY2(said != msg(MessageId::PhotoFileMissing, { QDir::toNativeSeparators(paths.at(0)) }), qPrintable(said));
 
         // Nothing selected: no photo either.
         m_window->appendImages({ photo(QStringLiteral("back.png")) });
         QTRY_VERIFY(m_window->isShowingPhoto());
         userSelects({});
         QVERIFY(!m_window->isShowingPhoto());
-        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::NothingSelected);
+        QCOMPARE(m_window->welcomePanel()->mode(), WelcomePanel::NothingSelected);
 
         // A wallpaper without photos, loaded: the previous photo goes.
         userSelects({ 1 });
@@ -587,14 +587,14 @@ private Q_SLOTS:
         QCOMPARE(list()->count(), 0);
         QVERIFY(!m_window->isShowingPhoto());
         QVERIFY(m_window->preview()->image().isNull());
-        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::EmptyWallpaper);
+        QCOMPARE(m_window->welcomePanel()->mode(), WelcomePanel::EmptyWallpaper);
     }
 
     void welcomePanelStandsInForThePhoneViewToo()
     {
         newWallpaper(QStringLiteral("Phone"));
         m_window->appendImages(photos(QStringLiteral("ph"), 2));
-        auto *phoneView = m_window->findChild<TPhoneView *>();
+        auto *phoneView = m_window->findChild<PhoneView *>();
         QVERIFY(phoneView);
         action("actPhoneView")->setChecked(true);
         QTRY_VERIFY(phoneView->isVisible());

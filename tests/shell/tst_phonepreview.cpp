@@ -41,8 +41,8 @@ class TestPhonePreview : public QObject, protected MainWindowFixture
         image.save(path);
         return path;
     }
-    TPhonePreview *phone() const { return m_window->findChild<TPhonePreview *>(QStringLiteral("phonePreview")); }
-    TPhotoFraming framingAt(int row) const { return m_window->wallpaper()->photos().getImage(row).framing(); }
+    PhonePreview *phone() const { return m_window->findChild<PhonePreview *>(QStringLiteral("phonePreview")); }
+    PhotoFraming framingAt(int row) const { return m_window->wallpaper()->photos().getImage(row).framing(); }
 
     // Two photos, the second selected and shown in the phone view, the wallpaper saved.
     void showFramingPhotos()
@@ -53,14 +53,14 @@ class TestPhonePreview : public QObject, protected MainWindowFixture
         m_window->previewSelected();
         QTRY_VERIFY(!m_window->isOpeningPhoto());
         action("actPhoneView")->trigger();
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         QTRY_VERIFY(view->wallpaperGeometry().isValid());
         QTRY_VERIFY(!view->photoArea().isEmpty());
         m_window->wallpaper()->setModified(false);
     }
 
 private Q_SLOTS:
-    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
+    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init()
     {
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         m_window->appendImages({ makePhoto(QStringLiteral("wide.png"), QSize(1920, 1080)) });
         QTRY_VERIFY(!m_window->isOpeningPhoto());
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         toggle->trigger();
         QVERIFY(view->isVisible());
         QVERIFY(!m_window->preview()->isVisible());
@@ -128,24 +128,24 @@ private Q_SLOTS:
         m_window->appendImages({ wide });
         QTRY_VERIFY(!m_window->isOpeningPhoto());
         action("actPhoneView")->trigger();
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         // The photo is read in the background.
         QTRY_VERIFY(view->wallpaperGeometry().isValid());
         const QSize screen = view->wallpaperGeometry().screen;
         QCOMPARE(view->wallpaperGeometry().drawnRect(0.5),
-            ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
+            computeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
 
-        TImageInfoList photos = m_window->wallpaper()->photos();
-        TPhotoFraming framing;
+        ImageInfoList photos = m_window->wallpaper()->photos();
+        PhotoFraming framing;
         framing.focusX = 0.25;
         framing.focusY = 0.5;
         photos.getImage(0).setFraming(framing);
         m_window->wallpaper()->setPhotos(photos);
-        m_window->findChild<TThumbnailList *>()->selectOnly(0);
+        m_window->findChild<ThumbnailList *>()->selectOnly(0);
         m_window->previewSelected();
-        const QRectF framed = ComputeWallpaperGeometry(QSize(3000, 2000), screen, QPointF(0.25, 0.5)).drawnRect(0.5);
+        const QRectF framed = computeWallpaperGeometry(QSize(3000, 2000), screen, QPointF(0.25, 0.5)).drawnRect(0.5);
         QTRY_COMPARE(view->wallpaperGeometry().drawnRect(0.5), framed);
-        QVERIFY(framed != ComputeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
+        QVERIFY(framed != computeWallpaperGeometry(QSize(3000, 2000), screen).drawnRect(0.5));
         m_window->wallpaper()->setModified(false);
     }
 
@@ -156,10 +156,10 @@ private Q_SLOTS:
         showFramingPhotos();
         if (QTest::currentTestFailed())
             return;
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         view->setPageOffset(0);
         QCOMPARE(view->drawnOffset(), 0.0);
-        TWallpaperIdentity identity = m_window->wallpaper()->identity();
+        WallpaperIdentity identity = m_window->wallpaper()->identity();
         identity.phone.setValue(QStringLiteral("pan"), 0);
         m_window->wallpaper()->setIdentity(identity);
         QCOMPARE(view->drawnOffset(), 0.5);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         showFramingPhotos();
         if (QTest::currentTestFailed())
             return;
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         QUndoStack *history = m_window->findChild<QUndoStack *>();
         const int steps = history->count();
         const QRectF photo = view->photoArea();
@@ -211,7 +211,7 @@ private Q_SLOTS:
         showFramingPhotos();
         if (QTest::currentTestFailed())
             return;
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         QAction *centre = action("actCentreFraming");
         QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("mniView"))->actions().contains(centre));
         auto *button = view->findChild<QToolButton *>(QStringLiteral("btnCentreFraming"));
@@ -221,7 +221,7 @@ private Q_SLOTS:
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
         QVERIFY(qAbs(framingAt(1).focusX - 0.4) < 1e-3);
-        TPhotoFraming timed = framingAt(1);
+        PhotoFraming timed = framingAt(1);
         QTRY_VERIFY(centre->isEnabled());
         auto *time = view->findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
         time->setValue(30);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         showFramingPhotos();
         if (QTest::currentTestFailed())
             return;
-        TPhoneView *view = phone()->phoneView();
+        PhoneView *view = phone()->phoneView();
         QUndoStack *history = m_window->findChild<QUndoStack *>();
         auto *fit = view->findChild<QComboBox *>(QStringLiteral("cmbFit"));
         auto *bars = view->findChild<QComboBox *>(QStringLiteral("cmbBars"));

@@ -33,7 +33,7 @@ class TestSendOverWifi : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<AdbStandin> m_adb;
     std::unique_ptr<AppContext> m_context;
-    TfrmMain *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     QPlainTextEdit *log() const { return m_window->findChild<QPlainTextEdit *>(QStringLiteral("mmoInstallMessage")); }
@@ -45,7 +45,7 @@ private Q_SLOTS:
         m_adb = std::make_unique<AdbStandin>(QStringLiteral("DEVICES=none"));
         m_adb->linkProgramParts();
         m_context = makeTestContext(m_adb->folder(), m_dir.filePath(QStringLiteral("settings/UserConfig")));
-        m_window = new TfrmMain(*m_context);
+        m_window = new MainWindow(*m_context);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_window->wallpaper()->reset(
@@ -76,7 +76,7 @@ private Q_SLOTS:
         bool codeGoneAfter = false;
         whenDialogOpens(
             [&](QWidget *dialog) {
-                QVERIFY(qobject_cast<TfrmWifiSend *>(dialog));
+                QVERIFY(qobject_cast<WifiSendDialog *>(dialog));
                 url = decodeQrCode(dialog->grab().toImage(), m_dir.path());
                 page = runCurl(url, m_dir.path());
                 const QRegularExpressionMatch link =
@@ -102,25 +102,25 @@ private Q_SLOTS:
         QCOMPARE(again.status, 0);
 
         const QString phoneCopy = m_dir.filePath(QStringLiteral("phone/Beach.apk"));
-        QDir().mkpath(ExtractFilePath(phoneCopy));
+        QDir().mkpath(extractFilePath(phoneCopy));
         QFile file(phoneCopy);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(apk.body), qint64(apk.body.size()));
         file.close();
-        const ProcessResult verify = RunAndCapture(QStringLiteral("apksigner"),
+        const ProcessResult verify = runAndCapture(QStringLiteral("apksigner"),
             { QStringLiteral("verify"), QStringLiteral("--verbose"), phoneCopy }, m_dir.path());
         QVERIFY2(verify.output.contains(QStringLiteral("Verified using v2 scheme (APK Signature Scheme v2): true")),
             qPrintable(verify.output));
-        const ProcessResult badging = RunAndCapture(
+        const ProcessResult badging = runAndCapture(
             QStringLiteral("aapt"), { QStringLiteral("dump"), QStringLiteral("badging"), phoneCopy }, m_dir.path());
         QVERIFY2(badging.output.contains(QStringLiteral("application-label:'Beach'")), qPrintable(badging.output));
 
         // The log names the address that downloaded, and the kept copy is gone.
-        QTRY_VERIFY(log()->toPlainText().contains(Msg(MessageId::WifiEndedDownloaded)));
+        QTRY_VERIFY(log()->toPlainText().contains(msg(MessageId::WifiEndedDownloaded)));
         const QString text = log()->toPlainText();
-        QVERIFY2(text.contains(Msg(MessageId::WifiDownloaded, { QStringLiteral("127.0.0.1") })), qPrintable(text));
+        QVERIFY2(text.contains(msg(MessageId::WifiDownloaded, { QStringLiteral("127.0.0.1") })), qPrintable(text));
         QVERIFY2(text.contains(url), qPrintable(text));
-        const QStringList left = QDir(GetScratchFolder()).entryList({ QStringLiteral("wifi-*") }, QDir::AllEntries);
+        const QStringList left = QDir(getScratchFolder()).entryList({ QStringLiteral("wifi-*") }, QDir::AllEntries);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
     }
 };

@@ -123,7 +123,7 @@ private Q_SLOTS:
         // files of older versions.
         writeFile(user.scratchPath() + QStringLiteral("/build-killed/Glimset1234/classes.dex"), "old");
         writeFile(user.scratchPath() + QStringLiteral("/build-killed.lock"), "2147480000\nquillora\n\n");
-        writeFile(user.scratchPath() + QStringLiteral("/temp_applicaiton_package.apk"), "old");
+        writeFile(user.scratchPath() + QStringLiteral("/temp_application_package.apk"), "old");
         // A build that runs meanwhile (held by this process) keeps its folder.
         writeFile(user.scratchPath() + QStringLiteral("/build-running/AndroidManifest.xml"), "in use");
         QLockFile running(user.scratchPath() + QStringLiteral("/build-running.lock"));
@@ -189,16 +189,16 @@ private Q_SLOTS:
         const QString settings = user.settingsPath();
         writeFile(settings, "<Configs><VersionCode>5</Vers");
         QString notice;
-        QVERIFY(LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice));
+        QVERIFY(loadUserSettings(user.configFolder(), user.documentsFolder(), &notice));
         const QStringList kept =
             QDir(user.configFolder()).entryList({ QStringLiteral("UserConfig.xml.damaged-*") }, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(notice,
-            Msg(MessageId::SettingsKeptAside,
+            msg(MessageId::SettingsKeptAside,
                 { QDir::toNativeSeparators(settings), QDir::toNativeSeparators(user.configFolder() + kept.first()) }));
         QFile::remove(user.configFolder() + kept.first());
         // A sound file gives no notice.
-        QVERIFY(LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice));
+        QVERIFY(loadUserSettings(user.configFolder(), user.documentsFolder(), &notice));
         QVERIFY(notice.isEmpty());
     }
 
@@ -211,16 +211,16 @@ private Q_SLOTS:
                                "<PackagePrefix><![CDATA[org.example]]></PackagePrefix></Configs>";
         writeFile(earlier, old);
         QString notice;
-        auto loaded = LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice);
+        auto loaded = loadUserSettings(user.configFolder(), user.documentsFolder(), &notice);
         QVERIFY(notice.isEmpty());
-        QCOMPARE(loaded->FUserConfigFilePath(), settings);
+        QCOMPARE(loaded->userConfigFilePath(), settings);
         QCOMPARE(loaded->PackagePrefix(), QStringLiteral("org.example"));
         loaded.reset();
         QCOMPARE(readFile(settings), old);
         QVERIFY(!QFileInfo::exists(earlier));
         // A file that turns up in the old place later never replaces the settings.
         writeFile(earlier, "<Configs/>");
-        loaded = LoadUserSettings(user.configFolder(), user.documentsFolder(), &notice);
+        loaded = loadUserSettings(user.configFolder(), user.documentsFolder(), &notice);
         QVERIFY(notice.isEmpty());
         QCOMPARE(loaded->PackagePrefix(), QStringLiteral("org.example"));
         loaded.reset();

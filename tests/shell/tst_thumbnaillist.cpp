@@ -99,7 +99,7 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
         return paths;
     }
 
-    TThumbnailLoader *loader() const { return list()->loader(); }
+    ThumbnailLoader *loader() const { return list()->loader(); }
 
     /** A wallpaper whose thumbnails are read by reader, with photos in it as the user adds them. */
     void openWallpaperWith(GatedReader *reader, const QStringList &paths)
@@ -118,7 +118,7 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
         auto *splitter = m_window->findChild<QSplitter *>(QStringLiteral("pnlMain"));
         const int frame = list()->width() - list()->contentsRect().width();
         const int scrollBar = list()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list());
-        const int width = columns * TThumbnailList::kCellWidth + frame + scrollBar + 10;
+        const int width = columns * ThumbnailList::kCellWidth + frame + scrollBar + 10;
         splitter->setSizes({ width, splitter->width() - width });
         QTRY_COMPARE(list()->width(), width);
     }
@@ -130,7 +130,7 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
+    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
     void init() { openMainWindow(); }
     void cleanup()
     {
@@ -175,7 +175,7 @@ private Q_SLOTS:
             shown += list()->hasPicture(path) ? 1 : 0;
         QCOMPARE(shown, 2);
 
-        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        QSignalSpy finished(loader(), &ThumbnailLoader::finished);
         QTest::mouseClick(stop, Qt::LeftButton);
         QCOMPARE(loader()->total(), 2 + threads);
         m_reader->openFully();
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QStringList next = loader()->waiting().mid(0, onScreen.size());
         next.sort();
         QCOMPARE(next, onScreen);
-        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        QSignalSpy finished(loader(), &ThumbnailLoader::finished);
         m_reader->openFully();
         QVERIFY(finished.wait());
         QCOMPARE(m_reader->asked().size(), 200);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         openWallpaperWith(m_reader.get(), paths.mid(0, 30));
         const int threads = loader()->threadCount();
         QTRY_COMPARE(m_reader->waiting(), threads);
-        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        QSignalSpy finished(loader(), &ThumbnailLoader::finished);
         openWallpaperWith(m_reader.get(), paths.mid(30));
         QCOMPARE(list()->count(), 10);
         m_reader->openFully();
@@ -312,7 +312,7 @@ private Q_SLOTS:
         const QString broken = m_dir.filePath(QStringLiteral("broken.png"));
         QVERIFY(QFile::copy(paths.first(), broken));
         paths.insert(1, broken);
-        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        QSignalSpy finished(loader(), &ThumbnailLoader::finished);
         openWallpaperWith(m_reader.get(), paths);
         QVERIFY(finished.wait());
         QCOMPARE(list()->count(), 4);
@@ -338,16 +338,16 @@ private Q_SLOTS:
         QVERIFY(writePngBomb(huge, 100000, 100000, false, false, true));
         paths.insert(1, huge);
         m_window->wallpaper()->reset(settings()->newWallpaperIdentity(QStringLiteral("W")), {}, QString());
-        QSignalSpy finished(loader(), &TThumbnailLoader::finished);
+        QSignalSpy finished(loader(), &ThumbnailLoader::finished);
         m_window->appendImages(paths);
         QVERIFY(finished.wait(120000));
         const QString refusal = list()->refusal(huge);
-        QCOMPARE(refusal, TPhotoPublish::conversionProblem(huge));
-        QVERIFY2(refusal.startsWith(Msg(MessageId::ReasonTooManyPixels,
-                     { 100000, 100000, int(TPhotoPublish::kMaxPhotoPixels / 1000000) })),
+        QCOMPARE(refusal, PhotoPublish::conversionProblem(huge));
+        QVERIFY2(refusal.startsWith(msg(
+                     MessageId::ReasonTooManyPixels, { 100000, 100000, int(PhotoPublish::kMaxPhotoPixels / 1000000) })),
             qPrintable(refusal));
-        QVERIFY(refusal.contains(Msg(MessageId::AdviceDamagedPhoto)));
-        QVERIFY2(list()->item(1)->toolTip().startsWith(Msg(MessageId::BuildWouldRefuse, { refusal })),
+        QVERIFY(refusal.contains(msg(MessageId::AdviceDamagedPhoto)));
+        QVERIFY2(list()->item(1)->toolTip().startsWith(msg(MessageId::BuildWouldRefuse, { refusal })),
             qPrintable(list()->item(1)->toolTip()));
         QCOMPARE(list()->refusal(paths.at(0)), QString());
         QCOMPARE(list()->item(0)->toolTip(), paths.at(0));
@@ -355,9 +355,9 @@ private Q_SLOTS:
         list()->scrollToItem(list()->item(0));
         const QImage shot = list()->viewport()->grab().toImage();
         for (int row : { 0, 1 }) {
-            const QRect mark = TThumbnailList::refusalMarkRect(list()->visualItemRect(list()->item(row)));
+            const QRect mark = ThumbnailList::refusalMarkRect(list()->visualItemRect(list()->item(row)));
             const QColor seen = shot.pixelColor(mark.center().x(), mark.top() + 4);
-            QCOMPARE(seen == TThumbnailList::refusalColour(), row == 1);
+            QCOMPARE(seen == ThumbnailList::refusalColour(), row == 1);
         }
     }
 
@@ -366,7 +366,7 @@ private Q_SLOTS:
     void thumbnailsYieldToThePreview()
     {
         GatedReader reader;
-        TThumbnailLoader loader(QSize(64, 64));
+        ThumbnailLoader loader(QSize(64, 64));
         loader.setReader([&reader](const QString &path, QString *) { return reader.read(path); });
         const int threads = loader.threadCount();
         loader.setYielding(true);
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QTRY_COMPARE(reader.waiting(), qMax(1, threads - 1));
         loader.setYielding(false);
         QTRY_COMPARE(reader.waiting(), threads);
-        QSignalSpy finished(&loader, &TThumbnailLoader::finished);
+        QSignalSpy finished(&loader, &ThumbnailLoader::finished);
         reader.openFully();
         QVERIFY(finished.wait());
         QCOMPARE(loader.done(), 8);
@@ -399,9 +399,9 @@ private Q_SLOTS:
         QFETCH(QStringList, reads);
         QFETCH(QStringList, shown);
         GatedReader reader;
-        TPreviewLoader loader([&reader](const QString &path, QString *) { return reader.read(path); });
+        PreviewLoader loader([&reader](const QString &path, QString *) { return reader.read(path); });
         QStringList handed;
-        connect(&loader, &TPreviewLoader::loaded, this,
+        connect(&loader, &PreviewLoader::loaded, this,
             [&handed](const QString &path, const QImage &image) { handed << path + (image.isNull() ? "!" : ""); });
         // The first request is being read while the others come.
         loader.request(requests.first());
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->preview()->fileName(), paths.last());
         GatedReader *reader = m_reader.get();
         m_window->previewLoader()->setReader([reader](const QString &path, QString *error) {
-            QImage image = TImageView::readPhoto(path, error);
+            QImage image = ImageView::readPhoto(path, error);
             reader->read(path);
             return image;
         });
@@ -435,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 0 });
         QTRY_COMPARE(reader->waiting(), 1);
         QTRY_VERIFY(!m_window->isShowingPhoto());
-        QCOMPARE(m_window->welcomePanel()->mode(), TWelcomePanel::PhotoOpening);
+        QCOMPARE(m_window->welcomePanel()->mode(), WelcomePanel::PhotoOpening);
         QVERIFY(m_window->isOpeningPhoto());
         clickRow(1);
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 1 });

@@ -34,11 +34,11 @@
 namespace {
 
 // The list of photos a build writes into the APK, of the wallpaper's phone settings those of table.
-class PhotoListPublish : public TPhotoPublish
+class PhotoListPublish : public PhotoPublish
 {
 public:
-    PhotoListPublish(const TImageInfoList &images, const TWallpaperIdentity &identity, const PhoneSettingTable &table)
-        : TPhotoPublish(images, TGetStrProc(), identity.phoneSettings(table))
+    PhotoListPublish(const ImageInfoList &images, const WallpaperIdentity &identity, const PhoneSettingTable &table)
+        : PhotoPublish(images, TextCallback(), identity.phoneSettings(table))
     { }
     void writePhotos(const QString &folder) { copyResources(folder, QString()); }
 };
@@ -55,9 +55,9 @@ class TestWallpaperDetails : public QObject
 
     QTemporaryDir m_dir;
 
-    static std::unique_ptr<TWallpaperIdentity> makeSettings(const QString &)
+    static std::unique_ptr<WallpaperIdentity> makeSettings(const QString &)
     {
-        auto settings = std::make_unique<TWallpaperIdentity>();
+        auto settings = std::make_unique<WallpaperIdentity>();
         settings->label = QStringLiteral("Beach");
         settings->packagePrefix = QStringLiteral("com.lumra.wallpaper");
         settings->packageName = QStringLiteral("A1b2C3");
@@ -72,13 +72,13 @@ class TestWallpaperDetails : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
+    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void showsWhatTheBuildUses()
     {
-        std::unique_ptr<TWallpaperIdentity> settings(makeSettings(m_dir.path()));
+        std::unique_ptr<WallpaperIdentity> settings(makeSettings(m_dir.path()));
         settings->packagePrefix = QStringLiteral("com.lumra. wallpaper"); // the build drops the blank
-        TfrmWallpaperDetails dialog(*settings);
+        WallpaperDetailsDialog dialog(*settings);
         QCOMPARE(edit(&dialog, "edtLabel")->text(), QStringLiteral("Beach"));
         QCOMPARE(edit(&dialog, "edtPackageName")->text(), QStringLiteral("com.lumra.wallpaper.A1b2C3"));
         QCOMPARE(edit(&dialog, "edtVersionCode")->text(), QStringLiteral("3"));
@@ -102,7 +102,7 @@ private Q_SLOTS:
                                       << "   " << 0;
         QTest::newRow("label line break") << "edtLabel"
                                           << "Two\nlines" << 0;
-        QTest::newRow("label too long") << "edtLabel" << QString(TPublish::kLongestLabel + 1, QLatin1Char('x')) << 0;
+        QTest::newRow("label too long") << "edtLabel" << QString(Publish::kLongestLabel + 1, QLatin1Char('x')) << 0;
         QTest::newRow("package fine") << "edtPackageName"
                                       << "org.example.my_wall2" << -1;
         QTest::newRow("package one part") << "edtPackageName"
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(int, problem);
-        std::unique_ptr<TWallpaperIdentity> settings(makeSettings(m_dir.path()));
-        TfrmWallpaperDetails dialog(*settings);
+        std::unique_ptr<WallpaperIdentity> settings(makeSettings(m_dir.path()));
+        WallpaperDetailsDialog dialog(*settings);
         dialog.show();
         edit(&dialog, field.toLatin1().constData())->setText(text);
         const QStringList problems = dialog.problems();
@@ -170,21 +170,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("note");
-        QTest::newRow("label") << "Two\nlines" << 1 << "1.0" << Msg(MessageId::LabelUnusual, { "Two\nlines" });
-        QTest::newRow("empty label") << "" << 1 << "1.0" << Msg(MessageId::LabelUnusual, { "" });
+        QTest::newRow("label") << "Two\nlines" << 1 << "1.0" << msg(MessageId::LabelUnusual, { "Two\nlines" });
+        QTest::newRow("empty label") << "" << 1 << "1.0" << msg(MessageId::LabelUnusual, { "" });
         QTest::newRow("code") << "Fine" << 0 << "1.0"
-                              << Msg(MessageId::VersionCodeUnusual,
-                                     { 0, TPublish::kLowestVersionCode, TPublish::kHighestVersionCode });
-        QTest::newRow("name") << "Fine" << 1 << "" << Msg(MessageId::VersionNameUnusual, { "" });
+                              << msg(MessageId::VersionCodeUnusual,
+                                     { 0, Publish::kLowestVersionCode, Publish::kHighestVersionCode });
+        QTest::newRow("name") << "Fine" << 1 << "" << msg(MessageId::VersionNameUnusual, { "" });
         // Android reads the code as unsigned: -5 is above every code of 0 or more.
         QTest::newRow("negative code") << "Fine" << -5 << "1.0"
-                                       << Msg(MessageId::VersionCodeNegative,
-                                              { -5, "4294967291", -5, TPublish::kLowestVersionCode,
-                                                  TPublish::kHighestVersionCode });
+                                       << msg(MessageId::VersionCodeNegative,
+                                              { -5, "4294967291", -5, Publish::kLowestVersionCode,
+                                                  Publish::kHighestVersionCode });
         QTest::newRow("lowest code") << "Fine" << int(INT_MIN) << "1.0"
-                                     << Msg(MessageId::VersionCodeNegative,
-                                            { int(INT_MIN), "2147483648", int(INT_MIN), TPublish::kLowestVersionCode,
-                                                TPublish::kHighestVersionCode });
+                                     << msg(MessageId::VersionCodeNegative,
+                                            { int(INT_MIN), "2147483648", int(INT_MIN), Publish::kLowestVersionCode,
+                                                Publish::kHighestVersionCode });
     }
     void buildNotesWhatTheDialogRefuses()
     {
@@ -194,9 +194,9 @@ private Q_SLOTS:
         QFETCH(QString, note);
         // A program folder without a template: the build ends right after its notes.
         QTemporaryDir program;
-        OverrideProgramFolder(program.path());
+        overrideProgramFolder(program.path());
         QStringList lines;
-        TPhotoPublish publish(TImageInfoList(), [&lines](const QString &line) { lines << line; });
+        PhotoPublish publish(ImageInfoList(), [&lines](const QString &line) { lines << line; });
         publish.publishInfo().setAppName(label);
         publish.publishInfo().setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
         publish.publishInfo().setPackageName(QStringLiteral("Fine"));
@@ -204,15 +204,15 @@ private Q_SLOTS:
         publish.publishInfo().setVersionName(name);
         QString error;
         try {
-            publish.PublishApplication(0, QString());
+            publish.publishApplication(0, QString());
         } catch (const QuilloraError &failure) {
             error = failure.message();
         }
         // Back to the program folder the class starts with: the dialogs of
         // later tests are translated from it.
-        OverrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QCOMPARE(lines, QStringList{ note });
-        QCOMPARE(error, Msg(MessageId::TemplateClassFileInvalid));
+        QCOMPARE(error, msg(MessageId::TemplateClassFileInvalid));
     }
 
     // The choices stand in the order the phone's settings screen lists
@@ -235,16 +235,16 @@ private Q_SLOTS:
         QFETCH(QString, intervalText);
         QFETCH(int, dim);
         QFETCH(QString, dimText);
-        std::unique_ptr<TWallpaperIdentity> settings(makeSettings(m_dir.path()));
-        const TWallpaperIdentity before = *settings;
+        std::unique_ptr<WallpaperIdentity> settings(makeSettings(m_dir.path()));
+        const WallpaperIdentity before = *settings;
         {
             // Shown as stored.
-            TWallpaperIdentity stored = before;
+            WallpaperIdentity stored = before;
             stored.phone.setValue("interval", interval);
             stored.phone.setValue("dim", dim);
             stored.phone.setValue("shuffle", 1);
             stored.phone.setValue("fade", 0);
-            TfrmWallpaperDetails dialog(stored);
+            WallpaperDetailsDialog dialog(stored);
             QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbInterval"))->currentText(), intervalText);
             QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cmbDim"))->currentText(), dimText);
             QCOMPARE(
@@ -254,7 +254,7 @@ private Q_SLOTS:
             QVERIFY(!dialog.apply(stored));
         }
         // Chosen by name, applied as the phone's values; the rest stays.
-        TfrmWallpaperDetails dialog(*settings);
+        WallpaperDetailsDialog dialog(*settings);
         auto *intervals = dialog.findChild<QComboBox *>(QStringLiteral("cmbInterval"));
         QCOMPARE(intervals->count(), findPhoneSetting(builtInPhoneSettings(), "interval")->choices.size());
         intervals->setCurrentIndex(intervals->findText(intervalText));
@@ -290,10 +290,10 @@ private Q_SLOTS:
         clock.phoneViewId = 401;
         table << clock;
 
-        std::unique_ptr<TWallpaperIdentity> identity(makeSettings(m_dir.path()));
+        std::unique_ptr<WallpaperIdentity> identity(makeSettings(m_dir.path()));
         identity->phone.setValue(QStringLiteral("dim"), 40);
         {
-            TfrmWallpaperDetails dialog(*identity, nullptr, table);
+            WallpaperDetailsDialog dialog(*identity, nullptr, table);
             auto *clocks = dialog.findChild<QComboBox *>(QStringLiteral("cmbClock"));
             QVERIFY(clocks);
             // No language file names its choices yet: they keep their count.
@@ -312,14 +312,14 @@ private Q_SLOTS:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(photo));
-        TImageInfoList photos;
+        ImageInfoList photos;
         photos.addImage(photo);
-        WriteProjectFile(project, *identity, photos, table);
+        writeProjectFile(project, *identity, photos, table);
         QVERIFY(readFile(project).contains("<phoneClock><![CDATA[9]]></phoneClock>"));
 
-        TWallpaperIdentity read;
+        WallpaperIdentity read;
         QStringList corrected;
-        const TImageInfoList readPhotos = ReadProjectFile(project, read, nullptr, &corrected, table);
+        const ImageInfoList readPhotos = readProjectFile(project, read, nullptr, &corrected, table);
         QVERIFY2(corrected.isEmpty(), qPrintable(corrected.join(QLatin1Char('\n'))));
         QCOMPARE(read.phone.value(table.last()), 9);
 
@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         const auto context =
             makeTestContext(QStringLiteral(QUILLORA_PROGRAM_DIR), m_dir.filePath(QStringLiteral("window/UserConfig")));
-        auto *window = new TfrmMain(*context);
+        auto *window = new MainWindow(*context);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *details = window->findChild<QAction *>(QStringLiteral("actWallpaperDetails"));
@@ -366,10 +366,10 @@ private Q_SLOTS:
         QCOMPARE(window->wallpaper()->identity().versionCode, 12);
         QCOMPARE(window->wallpaper()->identity().versionName, QStringLiteral("1.2"));
         QCOMPARE(window->windowTitle().remove(QStringLiteral("[*]")),
-            Msg(MessageId::MainWindowCaption, { QStringLiteral("Sea") }));
+            msg(MessageId::MainWindowCaption, { QStringLiteral("Sea") }));
         QVERIFY(window->findChild<QAction *>(QStringLiteral("actSaveProject"))->isEnabled());
         QCOMPARE(window->findChild<QToolButton *>(QStringLiteral("btnIdentity"))->text(),
-            Msg(MessageId::IdentityStatus, { QStringLiteral("org.sea.waves"), QStringLiteral("1.2"), 12 }));
+            msg(MessageId::IdentityStatus, { QStringLiteral("org.sea.waves"), QStringLiteral("1.2"), 12 }));
 
         // Cancel changes nothing.
         whenDialogOpens([](QWidget *dialog) {

@@ -30,7 +30,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, id);
         QFETCH(quint32, time);
-        QCOMPARE(StartupIdTime(id), time);
+        QCOMPARE(::startupIdTime(id), time);
     }
 
     void onlyWellFormedTokensAreTaken_data()
@@ -42,18 +42,18 @@ private Q_SLOTS:
         QTest::newRow("a space") << QByteArray("a b") << false;
         QTest::newRow("a line break") << QByteArray("a\nb") << false;
         QTest::newRow("not ASCII") << QByteArray("caf\xc3\xa9") << false;
-        QTest::newRow("longest") << QByteArray(TActivationToken::kMaxBytes, 'a') << true;
-        QTest::newRow("too long") << QByteArray(TActivationToken::kMaxBytes + 1, 'a') << false;
+        QTest::newRow("longest") << QByteArray(ActivationToken::kMaxBytes, 'a') << true;
+        QTest::newRow("too long") << QByteArray(ActivationToken::kMaxBytes + 1, 'a') << false;
     }
 
     void onlyWellFormedTokensAreTaken()
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, taken);
-        QCOMPARE(TActivationToken::isWellFormed(value), taken);
+        QCOMPARE(ActivationToken::isWellFormed(value), taken);
         qputenv("XDG_ACTIVATION_TOKEN", value);
         qputenv("DESKTOP_STARTUP_ID", value);
-        const TActivationToken token = TActivationToken::fromEnvironment();
+        const ActivationToken token = ActivationToken::fromEnvironment();
         qunsetenv("XDG_ACTIVATION_TOKEN");
         qunsetenv("DESKTOP_STARTUP_ID");
         QCOMPARE(token.wayland, taken ? value : QByteArray());

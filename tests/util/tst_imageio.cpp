@@ -71,7 +71,7 @@ private Q_SLOTS:
         resetPeakMemory();
         const qint64 before = peakMemoryMB();
         QString error;
-        const QImage thumbnail = ReadThumbnail(path, QSize(160, 120), &error);
+        const QImage thumbnail = readThumbnail(path, QSize(160, 120), &error);
         const qint64 used = peakMemoryMB() - before;
         QVERIFY2(!thumbnail.isNull(), qPrintable(error));
         QCOMPARE(thumbnail.size(), QSize(120, 120));
@@ -94,10 +94,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = makeModernPhoto(dir.path(), QStringLiteral("photo"), format);
         QVERIFY(!path.isEmpty());
-        QVERIFY(IsImageFile(path));
-        QVERIFY(IsImageFile(path.toUpper()));
+        QVERIFY(isImageFile(path));
+        QVERIFY(isImageFile(path.toUpper()));
 
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         QCOMPARE(photo.storedSize(), QSize(64, 48));
         QVERIFY(photo.decodeBytes() > 0);
         const QImage image = photo.read(kEditDecodeBudget);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY2(qBlue(right) > 200 && qRed(right) < 60, qPrintable(QString::number(right, 16)));
 
         QString error;
-        const QImage thumbnail = ReadThumbnail(path, QSize(16, 16), &error);
+        const QImage thumbnail = readThumbnail(path, QSize(16, 16), &error);
         QVERIFY2(!thumbnail.isNull(), qPrintable(error));
         QCOMPARE(thumbnail.size(), QSize(16, 12));
     }
@@ -164,16 +164,16 @@ private Q_SLOTS:
 
         const bool turned = orientation == heif_orientation_rotate_90_cw;
         const QSize shown = turned ? stored.transposed() : stored;
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         QCOMPARE(photo.storedSize(), shown);
         const QSize scaled = shown.scaled(box, box, Qt::KeepAspectRatio);
         photo.reader().setScaledSize(scaled);
         // The memory counted is that of the picture decoded: less than the
         // photo's own planes take when the thumbnail stands for it.
-        TPhotoFile whole(path);
-        QCOMPARE(photo.decodeBytes() < THeifHandler::decoderBytes(shown, 8, 0.25), fromThumbnail);
+        PhotoFile whole(path);
+        QCOMPARE(photo.decodeBytes() < HeifHandler::decoderBytes(shown, 8, 0.25), fromThumbnail);
         QString error;
-        const QImage picture = ReadThumbnail(path, QSize(box, box), &error);
+        const QImage picture = readThumbnail(path, QSize(box, box), &error);
         QVERIFY2(!picture.isNull(), qPrintable(error));
         QCOMPARE(picture.size(), scaled);
 
@@ -237,15 +237,15 @@ private Q_SLOTS:
         const QImage libheifs = QImage(reference).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(libheifs.size(), QSize(640, 480));
 
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         const QImage whole = photo.read(kEditDecodeBudget);
         QVERIFY2(!whole.isNull(), qPrintable(photo.errorString()));
         QCOMPARE(whole.format(), QImage::Format_RGB32);
         QVERIFY2(meanDifference(whole, libheifs) < 2.0, qPrintable(QString::number(meanDifference(whole, libheifs))));
 
         // Reduced by four in the planes: the mean of libheif's pixels there.
-        TPhotoFile reduced(path);
-        reduced.reader().setScaledSize(THeifHandler::reducedSize(QSize(640, 480), 4));
+        PhotoFile reduced(path);
+        reduced.reader().setScaledSize(HeifHandler::reducedSize(QSize(640, 480), 4));
         const QImage small = reduced.read(kEditDecodeBudget);
         QCOMPARE(small.size(), QSize(160, 120));
         QImage averaged(160, 120, QImage::Format_RGB32);
@@ -283,7 +283,7 @@ private Q_SLOTS:
             { QStringLiteral("-quiet"), QStringLiteral("-q"), QStringLiteral("80"), source, QStringLiteral("-o"),
                 path }));
         QFile::remove(source);
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         QCOMPARE(photo.storedSize(), QSize(16383, 2048));
         QVERIFY(photo.isWebp());
         photo.reader().setScaledSize(QSize(256, 32));
@@ -291,7 +291,7 @@ private Q_SLOTS:
         resetPeakMemory();
         const qint64 before = peakMemoryMB();
         QString error;
-        const QImage picture = ReadThumbnail(path, QSize(256, 256), &error);
+        const QImage picture = readThumbnail(path, QSize(256, 256), &error);
         QVERIFY2(!picture.isNull(), qPrintable(error));
         QCOMPARE(picture.size(), QSize(256, 32));
         QVERIFY(qRed(picture.pixel(128, 16)) > 200 && qGreen(picture.pixel(128, 16)) < 40);
@@ -326,22 +326,22 @@ private Q_SLOTS:
             for (qsizetype i = data.size() / 2; i < data.size(); ++i)
                 data[i] = char(i * 37);
         } else {
-            TPhotoFile photo(sound);
+            PhotoFile photo(sound);
             // What the decoder's planes take is counted too.
-            QVERIFY(photo.decodeBytes() > ImageBytes(QSize(64, 48), QImage::Format_RGB888) * 2);
+            QVERIFY(photo.decodeBytes() > imageBytes(QSize(64, 48), QImage::Format_RGB888) * 2);
             budget = photo.decodeBytes() - 1;
         }
         const QString path = dir.filePath(QStringLiteral("IMG_0042.HEIC"));
         writeFile(path, data);
 
-        TPhotoFile photo(path);
+        PhotoFile photo(path);
         QVERIFY(photo.read(budget).isNull());
         QVERIFY2(photo.errorString().startsWith(QDir::toNativeSeparators(path) + QStringLiteral(": ")),
             qPrintable(photo.errorString()));
         QVERIFY(!photo.reason().isEmpty());
         QString error;
         if (damage != QLatin1String("budget")) {
-            QVERIFY(ReadThumbnail(path, QSize(16, 16), &error).isNull());
+            QVERIFY(readThumbnail(path, QSize(16, 16), &error).isNull());
             QVERIFY2(error.startsWith(QDir::toNativeSeparators(path)), qPrintable(error));
         }
     }

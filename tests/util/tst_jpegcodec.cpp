@@ -253,7 +253,7 @@ private Q_SLOTS:
         const QImage image = JpegCodec::decode(data, 1, &error);
         QCOMPARE(!image.isNull(), decoded);
         if (!decoded)
-            QCOMPARE(error, Msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans }));
+            QCOMPARE(error, msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans }));
     }
 };
 

@@ -85,21 +85,21 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QString actual;
         if (function == QLatin1String("AddTrailingBackslash"))
-            actual = AddTrailingBackslash(input);
+            actual = addTrailingBackslash(input);
         else if (function == QLatin1String("RemoveTrailingBackslash"))
-            actual = RemoveTrailingBackslash(input);
+            actual = removeTrailingBackslash(input);
         else if (function == QLatin1String("FileNameWithoutExt"))
-            actual = FileNameWithoutExt(input);
+            actual = fileNameWithoutExt(input);
         else if (function == QLatin1String("ExtractFileName"))
-            actual = ExtractFileName(input);
+            actual = extractFileName(input);
         else if (function == QLatin1String("ExtractFileExt"))
-            actual = ExtractFileExt(input);
+            actual = extractFileExt(input);
         else if (function == QLatin1String("ExtractFilePath"))
-            actual = ExtractFilePath(input);
+            actual = extractFilePath(input);
         else if (function == QLatin1String("ParentAndFileName"))
-            actual = ParentAndFileName(input);
+            actual = parentAndFileName(input);
         else if (function == QLatin1String("RemoveInvalidFileNameChars"))
-            actual = RemoveInvalidFileNameChars(input);
+            actual = removeInvalidFileNameChars(input);
         QCOMPARE(actual, expected);
     }
 
@@ -125,8 +125,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, image);
         QFETCH(bool, android);
-        QCOMPARE(IsImageFile(path), image);
-        QCOMPARE(IsAndroidImageFile(path), android);
+        QCOMPARE(isImageFile(path), image);
+        QCOMPARE(isAndroidImageFile(path), android);
     }
 
     void splitText_data()
@@ -150,13 +150,13 @@ private Q_SLOTS:
         QFETCH(QString, delimiter);
         QFETCH(QStringList, pieces);
         QStringList list{ QStringLiteral("kept") };
-        SplitText(text, delimiter, list);
+        ::splitText(text, delimiter, list);
         QCOMPARE(list, QStringList{ QStringLiteral("kept") } + pieces);
     }
 
     void splitLinesTreatsBothLineEnds()
     {
-        QCOMPARE(SplitLines(QStringLiteral("a\r\nb\nc")), (QStringList{ "a", "b", "c" }));
+        QCOMPARE(splitLines(QStringLiteral("a\r\nb\nc")), (QStringList{ "a", "b", "c" }));
     }
 
     void numbers_data()
@@ -182,8 +182,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, isNumber);
         QFETCH(double, value);
-        QCOMPARE(IsNumberText(text), isNumber);
-        QCOMPARE(TextToFloat(text), value);
+        QCOMPARE(isNumberText(text), isNumber);
+        QCOMPARE(textToFloat(text), value);
     }
 
     void fixedText_data()
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QFETCH(int, decimals);
         QFETCH(double, value);
         QFETCH(QString, expected);
-        QCOMPARE(FloatToFixedText(width, decimals, value), expected);
+        QCOMPARE(floatToFixedText(width, decimals, value), expected);
     }
 
     void letters_data()
@@ -229,12 +229,12 @@ private Q_SLOTS:
     {
         QFETCH(int, n);
         QFETCH(QString, letters);
-        QCOMPARE(NumberToLetters(n), letters);
+        QCOMPARE(numberToLetters(n), letters);
     }
 
     void uniqueNameIsCapitalLetters()
     {
-        const QString name = MakeUniqueName();
+        const QString name = makeUniqueName();
         QVERIFY(name.size() >= 6);
         for (QChar c : name)
             QVERIFY2(c >= QLatin1Char('A') && c <= QLatin1Char('Z'), qPrintable(name));
@@ -244,11 +244,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.jpg"));
-        QCOMPARE(MakeUniqueFileName(path, QStringLiteral("_%d")), path);
+        QCOMPARE(makeUniqueFileName(path, QStringLiteral("_%d")), path);
         writeFile(path);
         writeFile(dir.filePath(QStringLiteral("a_1.jpg")));
         QDir().mkpath(dir.filePath(QStringLiteral("a_2.jpg"))); // a folder does not count
-        QCOMPARE(MakeUniqueFileName(path, QStringLiteral("_%d")), dir.filePath(QStringLiteral("a_2.jpg")));
+        QCOMPARE(makeUniqueFileName(path, QStringLiteral("_%d")), dir.filePath(QStringLiteral("a_2.jpg")));
     }
 
     void copyFolderTree()
@@ -265,7 +265,7 @@ private Q_SLOTS:
         writeFile(dst + QStringLiteral("onlyInDest.txt"));
         writeFile(dst + QStringLiteral("sub/onlyInDestSub.txt"));
 
-        QVERIFY(CopyFolderTree(src, dst));
+        QVERIFY(::copyFolderTree(src, dst));
         QFile top(dst + QStringLiteral("top.txt"));
         QVERIFY(top.open(QIODevice::ReadOnly));
         QCOMPARE(top.readAll(), QByteArray("new"));
@@ -285,7 +285,7 @@ private Q_SLOTS:
         const QString src = dir.filePath(QStringLiteral("src/"));
         writeFile(src + QStringLiteral("sub/inner.txt"));
         writeFile(dir.filePath(QStringLiteral("dst/sub")));
-        QVERIFY(!CopyFolderTree(src, dir.filePath(QStringLiteral("dst"))));
+        QVERIFY(!::copyFolderTree(src, dir.filePath(QStringLiteral("dst"))));
     }
 
     void deleteFolderTree()
@@ -294,9 +294,9 @@ private Q_SLOTS:
         const QString root = dir.filePath(QStringLiteral("tree"));
         writeFile(root + QStringLiteral("/a/b/c.txt"));
         writeFile(root + QStringLiteral("/.hidden"));
-        QVERIFY(DeleteFolderTree(root));
+        QVERIFY(::deleteFolderTree(root));
         QVERIFY(!QFileInfo::exists(root));
-        QVERIFY(!DeleteFolderTree(root));
+        QVERIFY(!::deleteFolderTree(root));
     }
 
     // No link is followed at any level: each is removed as a link and what
@@ -304,7 +304,7 @@ private Q_SLOTS:
     void deleteFolderTreeNeverFollowsLinks_data()
     {
         QTest::addColumn<QString>("link"); // where the link to "outside" lies, below the dir
-        QTest::addColumn<QString>("deleted"); // the folder handed to DeleteFolderTree
+        QTest::addColumn<QString>("deleted"); // the folder handed to deleteFolderTree
         QTest::newRow("in the folder") << "tree/link"
                                        << "tree";
         QTest::newRow("two levels down") << "tree/a/b/link"
@@ -328,7 +328,7 @@ private Q_SLOTS:
         const QString target = link.endsWith(QLatin1String("gone")) ? dir.filePath(QStringLiteral("nothing"))
                                                                     : dir.filePath(QStringLiteral("outside"));
         QVERIFY(QFile::link(target, dir.filePath(link)));
-        QVERIFY(DeleteFolderTree(dir.filePath(deleted)));
+        QVERIFY(::deleteFolderTree(dir.filePath(deleted)));
         QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("tree"))).exists());
         QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("tree"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("outside/keep.txt"))), QByteArray("kept"));
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QFile::setPermissions(root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFile::remove(root + QStringLiteral("/locked/file.txt")))
             QUILLORA_SKIP_AS_ROOT("running with rights that delete any file");
-        QVERIFY(!DeleteFolderTree(root));
+        QVERIFY(!::deleteFolderTree(root));
         QVERIFY(QFile::exists(root + QStringLiteral("/locked/file.txt")));
         QFile::setPermissions(
             root + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -351,16 +351,16 @@ private Q_SLOTS:
 
     void folders()
     {
-        QVERIFY(GetUserDataFolder().endsWith(QStringLiteral("/lumra/Quillora/")));
+        QVERIFY(getUserDataFolder().endsWith(QStringLiteral("/lumra/Quillora/")));
         // The user's own cache folder, never a path under the shared temporary folder.
-        QCOMPARE(GetScratchFolder(),
+        QCOMPARE(getScratchFolder(),
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                 + QStringLiteral("/lumra/Quillora/scratch/"));
-        QVERIFY(!GetScratchFolder().startsWith(AddTrailingBackslash(QDir::tempPath())));
-        OverrideProgramFolder(QStringLiteral("/opt/q"));
-        QCOMPARE(GetProgramFolder(), QStringLiteral("/opt/q/"));
-        OverrideProgramFolder(QString());
-        QCOMPARE(GetProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        QVERIFY(!getScratchFolder().startsWith(addTrailingBackslash(QDir::tempPath())));
+        overrideProgramFolder(QStringLiteral("/opt/q"));
+        QCOMPARE(getProgramFolder(), QStringLiteral("/opt/q/"));
+        overrideProgramFolder(QString());
+        QCOMPARE(getProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     }
 
     // A relative XDG folder is ignored, as the XDG rules say: the user's
@@ -385,7 +385,7 @@ private Q_SLOTS:
         qputenv("HOME", QFile::encodeName(home.path()));
         qputenv(variable.constData(), "quillora-relative-xdg-test");
         QDir::setCurrent(working.path());
-        const QString folder = variable == "XDG_CACHE_HOME" ? OpenScratchFolder() : GetPrivateDataFolder();
+        const QString folder = variable == "XDG_CACHE_HOME" ? openScratchFolder() : getPrivateDataFolder();
         QDir::setCurrent(savedFolder);
         qputenv("HOME", savedHome);
         qputenv(variable.constData(), savedValue);
@@ -396,7 +396,7 @@ private Q_SLOTS:
 
     void versionText()
     {
-        const QString text = GetVersionText();
+        const QString text = getVersionText();
         QVERIFY(text.startsWith(QStringLiteral("%1.%2.%3 ")
                                     .arg(QUILLORA_VERSION_MAJOR)
                                     .arg(QUILLORA_VERSION_MINOR)

@@ -26,7 +26,7 @@ namespace {
 
 ProcessResult runShell(const QString &script, const QStringList &arguments = {}, const QString &folder = QString())
 {
-    return RunAndCapture(QStringLiteral("/bin/sh"),
+    return runAndCapture(QStringLiteral("/bin/sh"),
         QStringList{ QStringLiteral("-c"), script, QStringLiteral("sh") } + arguments, folder);
 }
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         try {
-            RunAndCapture(QStringLiteral("/bin/sh"),
+            runAndCapture(QStringLiteral("/bin/sh"),
                 { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), QStringLiteral("sh"),
                     pidFile },
                 dir.path(), {}, 700);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         } catch (const ToolCancelled &) {
             QFAIL("a time limit is not a cancel");
         } catch (const QuilloraError &error) {
-            QCOMPARE(error.message(), Msg(MessageId::ToolTimedOut, { QStringLiteral("sh"), 1 }));
+            QCOMPARE(error.message(), msg(MessageId::ToolTimedOut, { QStringLiteral("sh"), 1 }));
         }
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
         const qint64 pid = waitForPidFile(pidFile);
@@ -98,12 +98,12 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         try {
-            RunAndCapture(QStringLiteral("/bin/sleep"), { QStringLiteral("60") }, QString(), {}, 60000, &cancel);
+            runAndCapture(QStringLiteral("/bin/sleep"), { QStringLiteral("60") }, QString(), {}, 60000, &cancel);
             canceller.join();
             QFAIL("no error raised");
         } catch (const ToolCancelled &error) {
             canceller.join();
-            QCOMPARE(error.message(), Msg(MessageId::ToolStopped, { QStringLiteral("sleep") }));
+            QCOMPARE(error.message(), msg(MessageId::ToolStopped, { QStringLiteral("sleep") }));
         }
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(program >= 0);
         if (program == 0) {
             try {
-                RunAndCapture(QStringLiteral("/bin/sh"),
+                runAndCapture(QStringLiteral("/bin/sh"),
                     { QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), QStringLiteral("sh"),
                         pidFile },
                     dir.path(), {}, 60000);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         // Far more than a pipe holds: the runner must keep reading while the tool writes.
         const ProcessResult result =
             runShell(QStringLiteral("i=0; while [ $i -lt 20000 ]; do echo line$i; i=$((i+1)); done"));
-        const QStringList lines = SplitLines(result.output);
+        const QStringList lines = splitLines(result.output);
         QCOMPARE(lines.size(), 20001);
         QCOMPARE(lines.at(19999), QStringLiteral("line19999"));
     }
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY2(result.output.size() < kToolOutputHeadBytes + kToolOutputTailBytes + 200,
             qPrintable(QString::number(result.output.size())));
         const qint64 left = 6 + 8000000 + 1 + 24 - kToolOutputHeadBytes - kToolOutputTailBytes;
-        QVERIFY(result.output.contains(Msg(MessageId::ToolOutputLeftOut, { left })));
+        QVERIFY(result.output.contains(msg(MessageId::ToolOutputLeftOut, { left })));
     }
 
     // A Java tool writes no performance data file into the shared /tmp
@@ -204,10 +204,10 @@ private Q_SLOTS:
                    " new java.io.File(a[0]).createNewFile(); System.in.read(); } }\n");
         file.close();
         // The runtime's options as every tool gets them, then the program instead of a jar.
-        QStringList options = JavaCommandPrefixFor(java);
+        QStringList options = javaCommandPrefixFor(java);
         QCOMPARE(options.takeLast(), QStringLiteral("-jar"));
         const QString program = options.takeFirst();
-        TStartedTool tool(program, options << source << ready, dir.path());
+        StartedTool tool(program, options << source << ready, dir.path());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 60000);
         const passwd *account = ::getpwuid(::geteuid());
         QVERIFY(account);
@@ -234,15 +234,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QCOMPARE(runShell(QStringLiteral("pwd"), {}, dir.path()).output.trimmed(), QDir(dir.path()).canonicalPath());
         // No folder given: the program folder.
-        OverrideProgramFolder(dir.path());
+        overrideProgramFolder(dir.path());
         QCOMPARE(runShell(QStringLiteral("pwd")).output.trimmed(), QDir(dir.path()).canonicalPath());
-        OverrideProgramFolder(QString());
+        overrideProgramFolder(QString());
     }
 
     void missingProgramRaisesWithReason()
     {
         try {
-            RunAndCapture(QStringLiteral("/nonexistent/tool-xyz"), { QStringLiteral("devices") }, QString());
+            runAndCapture(QStringLiteral("/nonexistent/tool-xyz"), { QStringLiteral("devices") }, QString());
             QFAIL("no error raised");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(QStringLiteral("/nonexistent/tool-xyz")), qPrintable(error.message()));
@@ -253,15 +253,15 @@ private Q_SLOTS:
 
     void commandLineTextForMessages()
     {
-        QCOMPARE(CommandLineText(QStringLiteral("/opt/q/jre/bin/java"),
+        QCOMPARE(commandLineText(QStringLiteral("/opt/q/jre/bin/java"),
                      { QStringLiteral("-jar"), QStringLiteral("Manifest.jar"), QStringLiteral("My App"), QString() }),
             QStringLiteral("/opt/q/jre/bin/java -jar Manifest.jar \"My App\" \"\""));
     }
 
     void startProcess()
     {
-        QCOMPARE(StartProcess(QStringLiteral("/nonexistent/tool-xyz"), {}), -1);
-        QCOMPARE(StartProcess(QStringLiteral("/bin/sleep"), { QStringLiteral("0.1") }), kStillActive);
+        QCOMPARE(::startProcess(QStringLiteral("/nonexistent/tool-xyz"), {}), -1);
+        QCOMPARE(::startProcess(QStringLiteral("/bin/sleep"), { QStringLiteral("0.1") }), kStillActive);
     }
 
     void killProcessesByNameIgnoresCase()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QProcess sleeper;
         sleeper.start(copy, { QStringLiteral("30") });
         QVERIFY(sleeper.waitForStarted());
-        QVERIFY(KillProcessesByName(QStringLiteral("QUILLORATESTSLEEPER"), true));
+        QVERIFY(killProcessesByName(QStringLiteral("QUILLORATESTSLEEPER"), true));
         QVERIFY(sleeper.waitForFinished(5000));
     }
 
@@ -285,9 +285,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("prefix");
         QTest::addColumn<QString>("runtime");
         QTest::newRow("runtime on the path")
-            << JavaCommandPrefixFor(QStringLiteral("java")) << QStandardPaths::findExecutable(QStringLiteral("java"));
+            << javaCommandPrefixFor(QStringLiteral("java")) << QStandardPaths::findExecutable(QStringLiteral("java"));
         const QString own = QStringLiteral(QUILLORA_PROGRAM_DIR "jre/bin/java");
-        QTest::newRow("the program's own runtime") << ProgramJavaCommand(QStringLiteral(QUILLORA_PROGRAM_DIR)) << own;
+        QTest::newRow("the program's own runtime") << programJavaCommand(QStringLiteral(QUILLORA_PROGRAM_DIR)) << own;
     }
     void javaPrefixStartsWithRuntimeFromPath()
     {
@@ -298,7 +298,7 @@ private Q_SLOTS:
             QFileInfo(runtime).canonicalFilePath());
         QCOMPARE(prefix.last(), QStringLiteral("-jar"));
         // Run without arguments, a tool answers with its usage.
-        const ProcessResult result = RunAndCapture(prefix.value(0), prefix.mid(1) << QStringLiteral("JarSigner.jar"),
+        const ProcessResult result = runAndCapture(prefix.value(0), prefix.mid(1) << QStringLiteral("JarSigner.jar"),
             QStringLiteral(QUILLORA_PROGRAM_DIR "Tools/"));
         QVERIFY2(result.output.contains(QLatin1String("usage: JarSigner.jar")), qPrintable(result.output));
     }

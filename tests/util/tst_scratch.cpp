@@ -20,7 +20,7 @@ namespace {
 mode_t modeOf(const QString &path)
 {
     struct stat info;
-    return ::lstat(QFile::encodeName(RemoveTrailingBackslash(path)).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    return ::lstat(QFile::encodeName(removeTrailingBackslash(path)).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // A lock file as a copy that has ended leaves it: its process is gone.
@@ -49,7 +49,7 @@ private Q_SLOTS:
         m_home = std::make_unique<QTemporaryDir>();
         m_savedCache = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", m_home->filePath(QStringLiteral("cache")).toUtf8());
-        QVERIFY(GetScratchFolder().startsWith(m_home->path()));
+        QVERIFY(getScratchFolder().startsWith(m_home->path()));
     }
     void cleanup()
     {
@@ -73,10 +73,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, before);
         QFETCH(bool, usable);
-        const QString scratch = RemoveTrailingBackslash(GetScratchFolder());
+        const QString scratch = removeTrailingBackslash(getScratchFolder());
         const QString victim = m_home->filePath(QStringLiteral("victim"));
         writeFile(victim + QStringLiteral("/photo.jpg"), "the user's photo");
-        QVERIFY(QDir().mkpath(ExtractFilePath(scratch)));
+        QVERIFY(QDir().mkpath(extractFilePath(scratch)));
         if (before == QLatin1String("open")) {
             QVERIFY(QDir().mkpath(scratch));
             QVERIFY(::chmod(QFile::encodeName(scratch).constData(), 0777) == 0);
@@ -91,19 +91,19 @@ private Q_SLOTS:
         }
 
         QString reason;
-        const QString opened = OpenScratchFolder(&reason);
-        CleanScratchFolder();
+        const QString opened = ::openScratchFolder(&reason);
+        ::cleanScratchFolder();
         ScratchArea area(QStringLiteral("build"));
         QCOMPARE(readFile(victim + QStringLiteral("/photo.jpg")), QByteArray("the user's photo"));
         QCOMPARE(entriesOf(victim), QStringList{ QStringLiteral("photo.jpg") });
         QCOMPARE(area.isValid(), usable);
         if (usable) {
-            QCOMPARE(opened, GetScratchFolder());
+            QCOMPARE(opened, getScratchFolder());
             QVERIFY(reason.isEmpty());
             QVERIFY(QFileInfo(scratch).isDir() && !QFileInfo(scratch).isSymLink());
             QCOMPARE(modeOf(scratch), mode_t(0700));
             QCOMPARE(modeOf(area.path()), mode_t(0700));
-            QVERIFY(area.path().startsWith(GetScratchFolder() + QStringLiteral("build-")));
+            QVERIFY(area.path().startsWith(getScratchFolder() + QStringLiteral("build-")));
         } else {
             QVERIFY(opened.isEmpty());
             QVERIFY2(reason.contains(QDir::toNativeSeparators(scratch)), qPrintable(reason));
@@ -168,8 +168,8 @@ private Q_SLOTS:
         }
 
         QString reason;
-        const QString opened = OpenScratchFolder(&reason);
-        CleanScratchFolder();
+        const QString opened = ::openScratchFolder(&reason);
+        ::cleanScratchFolder();
         ScratchArea area(QStringLiteral("build"));
         QCOMPARE(readFile(shared + QStringLiteral("/Quillora/scratch/photo.jpg")), QByteArray("the victim's photo"));
         QCOMPARE(readFile(shared + QStringLiteral("/Quillora/scratch/edit-Ab3x/step1.png")),
@@ -182,10 +182,10 @@ private Q_SLOTS:
             // Every folder on the way is a real folder no one else may change.
             QString folder = opened;
             for (int up = 0; up < 3; ++up) {
-                folder = RemoveTrailingBackslash(folder);
+                folder = removeTrailingBackslash(folder);
                 QVERIFY2(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink(), qPrintable(folder));
                 QCOMPARE(modeOf(folder) & 022, mode_t(0));
-                folder = ExtractFilePath(folder);
+                folder = extractFilePath(folder);
             }
         } else {
             QVERIFY2(!reason.isEmpty(), qPrintable(setup));
@@ -198,10 +198,10 @@ private Q_SLOTS:
     // behind the link is touched, the lock file of that name included.
     void areaIsRemovedThroughItsOwnFolder()
     {
-        const QString scratch = RemoveTrailingBackslash(GetScratchFolder());
+        const QString scratch = removeTrailingBackslash(getScratchFolder());
         auto area = std::make_unique<ScratchArea>(QStringLiteral("build"));
         QVERIFY(area->isValid());
-        const QString name = ExtractFileName(RemoveTrailingBackslash(area->path()));
+        const QString name = extractFileName(removeTrailingBackslash(area->path()));
         writeFile(area->path() + QStringLiteral("AndroidManifest.xml"), "manifest");
         const QString victim = m_home->filePath(QStringLiteral("victim"));
         writeFile(victim + QLatin1Char('/') + name + QStringLiteral("/photo.jpg"), "the victim's photo");
@@ -221,7 +221,7 @@ private Q_SLOTS:
     // copy holds, and no link is followed.
     void cleanKeepsWhatRunningCopiesHold()
     {
-        const QString scratch = OpenScratchFolder();
+        const QString scratch = ::openScratchFolder();
         QVERIFY(!scratch.isEmpty());
         const QString victim = m_home->filePath(QStringLiteral("victim"));
         writeFile(victim + QStringLiteral("/photo.jpg"), "the user's photo");
@@ -239,12 +239,12 @@ private Q_SLOTS:
         // A lock of a copy that ended before making its folder.
         writeDeadLock(scratch + QStringLiteral("edit-gone.lock"));
         // What older versions left loose, and links someone planted.
-        writeFile(scratch + QStringLiteral("temp_applicaiton_package.apk"));
+        writeFile(scratch + QStringLiteral("temp_application_package.apk"));
         QVERIFY(QFile::link(victim, scratch + QStringLiteral("edit-planted")));
         QVERIFY(QFile::link(victim + QStringLiteral("/photo.jpg"), scratch + QStringLiteral("install.apk")));
 
-        QVERIFY(CleanScratchFolder() >= 5);
-        const QString runningName = ExtractFileName(RemoveTrailingBackslash(running.path()));
+        QVERIFY(::cleanScratchFolder() >= 5);
+        const QString runningName = extractFileName(removeTrailingBackslash(running.path()));
         QStringList expected{ runningName, runningName + QStringLiteral(".lock"),
             QStringLiteral("build-starting.lock") };
         expected.sort();
@@ -265,10 +265,10 @@ private Q_SLOTS:
             QVERIFY(a.isValid() && b.isValid());
             QVERIFY(a.path() != b.path());
             first = a.path();
-            QVERIFY(QFileInfo::exists(RemoveTrailingBackslash(first) + QStringLiteral(".lock")));
+            QVERIFY(QFileInfo::exists(removeTrailingBackslash(first) + QStringLiteral(".lock")));
             writeFile(first + QStringLiteral("sub/file"));
         }
-        QCOMPARE(entriesOf(GetScratchFolder()), QStringList());
+        QCOMPARE(entriesOf(getScratchFolder()), QStringList());
     }
 
     // A new file is never opened through a link or over an existing file.
@@ -280,12 +280,12 @@ private Q_SLOTS:
         QVERIFY(QFile::link(folder + QStringLiteral("nowhere"), folder + QStringLiteral("dangling")));
         for (const QString &name : { QStringLiteral("link"), QStringLiteral("dangling"), QStringLiteral("target") }) {
             QFile file(folder + name);
-            QVERIFY2(!OpenNewFile(file), qPrintable(name));
+            QVERIFY2(!::openNewFile(file), qPrintable(name));
         }
         QCOMPARE(readFile(folder + QStringLiteral("target")), QByteArray("kept"));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("nowhere")));
         QFile fresh(folder + QStringLiteral("fresh"));
-        QVERIFY(OpenNewFile(fresh));
+        QVERIFY(::openNewFile(fresh));
     }
 
 private:

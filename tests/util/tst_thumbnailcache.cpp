@@ -18,7 +18,7 @@ namespace {
 mode_t modeOf(const QString &path)
 {
     struct stat info;
-    return ::lstat(QFile::encodeName(RemoveTrailingBackslash(path)).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    return ::lstat(QFile::encodeName(removeTrailingBackslash(path)).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // A PNG as another program would write it, with the keys given (a key
@@ -64,7 +64,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_base = m_dir->filePath(QStringLiteral("cache"));
         m_photo = m_dir->filePath(QStringLiteral("photos/red beach é.jpg"));
-        QVERIFY(QDir().mkpath(ExtractFilePath(m_photo)));
+        QVERIFY(QDir().mkpath(extractFilePath(m_photo)));
         QImage photo(800, 600, QImage::Format_RGB32);
         photo.fill(Qt::red);
         QVERIFY(photo.save(m_photo, "jpg"));
@@ -95,14 +95,14 @@ private Q_SLOTS:
         ::chmod(QFile::encodeName(m_base + QStringLiteral("/thumbnails/large")).constData(), 0777);
 
         ThumbnailCache cache(m_base);
-        const QImage first = ReadCachedThumbnail(cache, m_photo, QSize(130, 138));
+        const QImage first = readCachedThumbnail(cache, m_photo, QSize(130, 138));
         QCOMPARE(first.size(), QSize(130, 97));
         QVERIFY(isMostly(first, Qt::red));
 
         const QString folder = cache.folder(ThumbnailCache::Large);
         QCOMPARE(folder, m_base + QStringLiteral("/thumbnails/large/"));
         const QString entry = folder + QString::fromLatin1(ThumbnailCache::entryName(m_photo));
-        QCOMPARE(entriesOf(folder), QStringList{ ExtractFileName(entry) }); // nothing left beside it
+        QCOMPARE(entriesOf(folder), QStringList{ extractFileName(entry) }); // nothing left beside it
         QCOMPARE(modeOf(entry), mode_t(0600));
         QCOMPARE(modeOf(folder), mode_t(0700));
         QCOMPARE(modeOf(m_base + QStringLiteral("/thumbnails")), mode_t(0700));
@@ -115,8 +115,8 @@ private Q_SLOTS:
         // Another program's sound entry (blue) is used as it is.
         writeFile(entry,
             entryPng(Qt::blue, QSize(256, 192), ThumbnailCache::uriOf(m_photo), QString::number(m_stamp.mtime), {}));
-        QVERIFY(isMostly(ReadCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::blue));
-        QVERIFY(isMostly(ReadCachedThumbnail(cache, m_photo, QSize(64, 64)), Qt::red)); // no normal entry yet
+        QVERIFY(isMostly(readCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::blue));
+        QVERIFY(isMostly(readCachedThumbnail(cache, m_photo, QSize(64, 64)), Qt::red)); // no normal entry yet
         QVERIFY(QFileInfo::exists(cache.folder(ThumbnailCache::Normal) + ThumbnailCache::entryName(m_photo)));
     }
 
@@ -166,13 +166,13 @@ private Q_SLOTS:
         if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(entry));
         } else if (kind == QLatin1String("fifo")) {
-            QVERIFY(QDir().mkpath(ExtractFilePath(entry)));
+            QVERIFY(QDir().mkpath(extractFilePath(entry)));
             QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
         } else {
             writeFile(entry, png);
         }
 
-        const QImage shown = ReadCachedThumbnail(cache, m_photo, QSize(130, 138));
+        const QImage shown = readCachedThumbnail(cache, m_photo, QSize(130, 138));
         QVERIFY(isMostly(shown, Qt::red));
         if (kind == QLatin1String("folder")) // a folder is not the cache's to remove
             return;
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void anEditedPhotoIsReadAgain()
     {
         ThumbnailCache cache(m_base);
-        QVERIFY(isMostly(ReadCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::red));
+        QVERIFY(isMostly(readCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::red));
         QImage photo(800, 600, QImage::Format_RGB32);
         photo.fill(Qt::green);
         QVERIFY(photo.save(m_photo, "jpg"));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
         file.close();
-        QVERIFY(isMostly(ReadCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::green));
+        QVERIFY(isMostly(readCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::green));
     }
 
     // Links in the cache are never followed: not to read a picture, not to
@@ -218,16 +218,16 @@ private Q_SLOTS:
         if (link == QLatin1String("entry")) {
             writeFile(elsewhere + QLatin1Char('/') + name, sound);
             linkPath = cache.folder(ThumbnailCache::Large) + name;
-            QVERIFY(QDir().mkpath(ExtractFilePath(linkPath)));
+            QVERIFY(QDir().mkpath(extractFilePath(linkPath)));
             QVERIFY(QFile::link(elsewhere + QLatin1Char('/') + name, linkPath));
         } else {
-            linkPath = link == QLatin1String("flavour") ? RemoveTrailingBackslash(cache.folder(ThumbnailCache::Large))
+            linkPath = link == QLatin1String("flavour") ? removeTrailingBackslash(cache.folder(ThumbnailCache::Large))
                                                         : m_base + QStringLiteral("/thumbnails");
-            QVERIFY(QDir().mkpath(ExtractFilePath(linkPath)));
+            QVERIFY(QDir().mkpath(extractFilePath(linkPath)));
             QVERIFY(QFile::link(elsewhere, linkPath));
         }
 
-        QVERIFY(isMostly(ReadCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::red));
+        QVERIFY(isMostly(readCachedThumbnail(cache, m_photo, QSize(130, 138)), Qt::red));
         if (link == QLatin1String("entry")) {
             // The link itself was replaced; what it pointed to is as it was.
             QVERIFY(!QFileInfo(linkPath).isSymLink());

@@ -22,14 +22,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("prompt");
-        QTest::newRow("new") << false << Msg(MessageId::InputPrompt, { QStringLiteral("wallpaper name") });
-        QTest::newRow("exists") << true << Msg(MessageId::InputExists, { QStringLiteral("wallpaper name") });
+        QTest::newRow("new") << false << msg(MessageId::InputPrompt, { QStringLiteral("wallpaper name") });
+        QTest::newRow("exists") << true << msg(MessageId::InputExists, { QStringLiteral("wallpaper name") });
     }
     void inputDialogTexts()
     {
         QFETCH(bool, exists);
         QFETCH(QString, prompt);
-        TfrmInputString dialog;
+        InputStringDialog dialog;
         dialog.setShowcaption(QStringLiteral("Wallpaper name"));
         dialog.setValue(QStringLiteral("Beach"));
         dialog.setExists(exists);
@@ -52,7 +52,7 @@ private Q_SLOTS:
     // OK with nothing typed says why nothing happens, and the dialog stays.
     void emptyTextIsExplained()
     {
-        TfrmInputString dialog;
+        InputStringDialog dialog;
         dialog.setShowcaption(QStringLiteral("Wallpaper name"));
         dialog.setValue(QStringLiteral("Beach"));
         dialog.show();
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblHint2"))->text(),
-            Msg(MessageId::InputEmpty, { QStringLiteral("wallpaper name") }));
+            msg(MessageId::InputEmpty, { QStringLiteral("wallpaper name") }));
     }
 
     void cancelGivesEmptyText()
@@ -70,12 +70,12 @@ private Q_SLOTS:
             dialog->findChild<QLineEdit *>(QStringLiteral("edtString"))->setText(QStringLiteral("typed"));
             dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         });
-        QCOMPARE(InputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), stString, false), QString());
+        QCOMPARE(inputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), TextInput, false), QString());
         whenDialogOpens([](QWidget *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("edtString"))->setText(QStringLiteral("typed"));
             dialog->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
         });
-        QCOMPARE(InputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), stString, false),
+        QCOMPARE(inputString(nullptr, QStringLiteral("Name"), QStringLiteral("x"), TextInput, false),
             QStringLiteral("typed"));
     }
 
@@ -84,19 +84,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("number keeps digits and signs") << int(stInteger) << "12-.5"
+        QTest::newRow("number keeps digits and signs") << int(IntegerInput) << "12-.5"
                                                        << "12-.5";
-        QTest::newRow("number drops letters") << int(stInteger) << "1a2"
+        QTest::newRow("number drops letters") << int(IntegerInput) << "1a2"
                                               << "12";
-        QTest::newRow("leading zero refused") << int(stInteger) << "07"
+        QTest::newRow("leading zero refused") << int(IntegerInput) << "07"
                                               << "7";
-        QTest::newRow("zero after a digit") << int(stInteger) << "10"
+        QTest::newRow("zero after a digit") << int(IntegerInput) << "10"
                                             << "10";
-        QTest::newRow("decimal takes comma") << int(stFloat) << "1,5"
+        QTest::newRow("decimal takes comma") << int(DecimalInput) << "1,5"
                                              << "1,5";
-        QTest::newRow("number refuses comma") << int(stInteger) << "1,5"
+        QTest::newRow("number refuses comma") << int(IntegerInput) << "1,5"
                                               << "15";
-        QTest::newRow("plain text takes all") << int(stString) << "a:b"
+        QTest::newRow("plain text takes all") << int(TextInput) << "a:b"
                                               << "a:b";
     }
     void numberFilterTyping()
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, result);
         QLineEdit edit;
-        InstallKeyFilter(&edit, TStringType(type));
+        installKeyFilter(&edit, InputKind(type));
         edit.show();
         QTest::keyClicks(&edit, typed);
         QCOMPARE(edit.text(), result);
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void fileNameFilterExplains()
     {
         QLineEdit edit;
-        InstallKeyFilter(&edit, stFile);
+        installKeyFilter(&edit, FileInput);
         edit.show();
         QTest::keyClicks(&edit, QStringLiteral("ab"));
         QString message;
@@ -135,24 +135,24 @@ private Q_SLOTS:
         QVERIFY(!progress.isOpen());
         progress.close(); // nothing open: nothing happens
         progress.open(nullptr);
-        TfrmProgress *window = progress.window();
+        ProgressDialog *window = progress.window();
         progress.open(nullptr); // still the same single window
         QCOMPARE(progress.window(), window);
         QVERIFY(progress.isOpen());
 
         progress.show(QStringLiteral("Saving"), QStringLiteral("beach.jpg"), 2, 3);
         QCOMPARE(window->windowTitle(), QStringLiteral("Saving"));
-        QCOMPARE(window->lblOpeObject->text(), QStringLiteral("beach.jpg"));
-        QCOMPARE(window->lblProgress->text(), QStringLiteral("66%"));
+        QCOMPARE(window->objectLabel->text(), QStringLiteral("beach.jpg"));
+        QCOMPARE(window->percentLabel->text(), QStringLiteral("66%"));
         QCOMPARE(window->pbOperate->value(), 66);
 
         const int height = window->height();
         progress.show(QStringLiteral("Saving"), QStringLiteral("one"), 0, 0);
-        QVERIFY(window->pnlProgress->isHidden());
+        QVERIFY(window->progressPanel->isHidden());
         QCOMPARE(window->height(), height - 20);
 
         QVERIFY(!window->close()); // the user cannot close it
-        QPointer<TfrmProgress> guard(window);
+        QPointer<ProgressDialog> guard(window);
         progress.close();
         QVERIFY(!progress.isOpen());
         QTRY_VERIFY(guard.isNull());

@@ -56,7 +56,7 @@ void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
 }
 
 // A tool that takes presses inside takes and says what reached it.
-class RecordingTool : public TImageViewTool
+class RecordingTool : public ImageViewTool
 {
 public:
     QStringList events;
@@ -107,14 +107,14 @@ class TestImageView : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TImageView> m_view;
+    std::unique_ptr<ImageView> m_view;
     int m_barWidth = 0;
     int m_barHeight = 0;
 
     // A shown view of a known size with an 800 x 600 photo at zoom 100, scrolled to its top-left corner.
-    TImageView &view(const QImage &image = gradientImage(800, 600))
+    ImageView &view(const QImage &image = gradientImage(800, 600))
     {
-        m_view = std::make_unique<TImageView>();
+        m_view = std::make_unique<ImageView>();
         m_view->resize(kViewWidth, kViewHeight);
         m_view->show();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
@@ -201,9 +201,9 @@ private Q_SLOTS:
         QFETCH(QSize, imageSize);
         QFETCH(bool, byWidth);
         QFETCH(bool, barExpected);
-        TImageView &v = view(gradientImage(imageSize.width(), imageSize.height()));
-        QSignalSpy zoomed(&v, &TImageView::zoomChanged);
-        QSignalSpy userZoomed(&v, &TImageView::userZoomed);
+        ImageView &v = view(gradientImage(imageSize.width(), imageSize.height()));
+        QSignalSpy zoomed(&v, &ImageView::zoomChanged);
+        QSignalSpy userZoomed(&v, &ImageView::userZoomed);
         byWidth ? v.fitWidth() : v.fitHeight();
 
         const int room =
@@ -223,14 +223,14 @@ private Q_SLOTS:
 
     void setZoomKeepsCentreAndRefusesNonPositive()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         v.setZoom(400);
         v.centerOn(QPointF(300, 200));
         const QPointF centre(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0);
         const QPointF before = v.mapToImage(centre);
         QVERIFY(std::abs(before.x() - 300) <= 0.5 && std::abs(before.y() - 200) <= 0.5);
 
-        QSignalSpy zoomed(&v, &TImageView::zoomChanged);
+        QSignalSpy zoomed(&v, &ImageView::zoomChanged);
         v.setZoom(250);
         const QPointF after = v.mapToImage(QPointF(v.viewport()->width() / 2.0, v.viewport()->height() / 2.0));
         QVERIFY2(
@@ -244,11 +244,11 @@ private Q_SLOTS:
 
     void cropZoomFillsViewWithRectangle()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         v.horizontalScrollBar()->setValue(100);
-        v.setMouseMode(TImageView::CropZoom);
-        QSignalSpy userZoomed(&v, &TImageView::userZoomed);
-        QSignalSpy zoomed(&v, &TImageView::zoomChanged);
+        v.setMouseMode(ImageView::CropZoom);
+        QSignalSpy userZoomed(&v, &ImageView::userZoomed);
+        QSignalSpy zoomed(&v, &ImageView::zoomChanged);
 
         // A click alone zooms nothing.
         QTest::mouseClick(v.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY2(std::abs(v.zoom() - expected) < 1e-9, qPrintable(QString::number(v.zoom())));
         QCOMPARE(userZoomed.size(), 1);
         QCOMPARE(zoomed.size(), 1);
-        QCOMPARE(v.mouseMode(), TImageView::CropZoom);
+        QCOMPARE(v.mouseMode(), ImageView::CropZoom);
         // The rectangle is centred and wholly visible.
         const QPointF centre = v.mapFromImage(target.center());
         QVERIFY(std::abs(centre.x() - v.viewport()->width() / 2.0) <= 1);
@@ -274,8 +274,8 @@ private Q_SLOTS:
 
     void ctrlWheelZoomsPlainWheelScrolls()
     {
-        TImageView &v = view();
-        QSignalSpy userZoomed(&v, &TImageView::userZoomed);
+        ImageView &v = view();
+        QSignalSpy userZoomed(&v, &ImageView::userZoomed);
         const QPoint mouse(100, 80);
         const QPointF under = v.mapToImage(QPointF(mouse));
 
@@ -300,7 +300,7 @@ private Q_SLOTS:
 
     void keysScroll()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         v.setFocus();
         QScrollBar *vbar = v.verticalScrollBar();
         QScrollBar *hbar = v.horizontalScrollBar();
@@ -321,7 +321,7 @@ private Q_SLOTS:
     // The tool gets the mouse first; a press it leaves is the view's (a drag pans).
     void toolTakesTheMouseFirst()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         RecordingTool tool;
         tool.takes = QRect(0, 0, 200, 300);
         v.setTool(&tool);
@@ -350,7 +350,7 @@ private Q_SLOTS:
     // Keys reach the tool first; what it leaves still scrolls. It paints over the photo.
     void toolGetsKeysAndPaints()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         v.horizontalScrollBar()->setValue(40);
         RecordingTool tool;
         v.setTool(&tool);
@@ -369,7 +369,7 @@ private Q_SLOTS:
     // The tool hears of new images, is told to drop its drawing, and leaves the view cleanly.
     void toolLifetime()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         auto tool = std::make_unique<RecordingTool>();
         v.setTool(tool.get());
         tool->events.clear();
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(other.view(), &v);
         // Without a tool a drag is the view's own again.
         v.setTool(nullptr);
-        v.setMouseMode(TImageView::Hand);
+        v.setMouseMode(ImageView::Hand);
         QCOMPARE(v.viewport()->cursor().shape(), Qt::OpenHandCursor);
 
         v.setTool(tool.get());
@@ -398,8 +398,8 @@ private Q_SLOTS:
 
     void handModeScrolls()
     {
-        TImageView &v = view();
-        QCOMPARE(v.mouseMode(), TImageView::Hand);
+        ImageView &v = view();
+        QCOMPARE(v.mouseMode(), ImageView::Hand);
         drag(v.viewport(), QPoint(200, 200), QPoint(150, 170));
         QCOMPARE(v.horizontalScrollBar()->value(), 50);
         QCOMPARE(v.verticalScrollBar()->value(), 30);
@@ -407,7 +407,7 @@ private Q_SLOTS:
 
     void contextMenuOpens()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         QMenu menu;
         menu.addAction(QStringLiteral("Fit width"));
         v.setContextMenu(&menu);
@@ -445,7 +445,7 @@ private Q_SLOTS:
             for (int x = 0; x < stripes.width(); ++x)
                 stripes.setPixel(x, y, x % 8 < 6 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         }
-        TImageView &v = view(stripes);
+        ImageView &v = view(stripes);
         v.setZoom(zoom);
         v.horizontalScrollBar()->setValue(0);
         v.verticalScrollBar()->setValue(0);
@@ -463,7 +463,7 @@ private Q_SLOTS:
     {
         QImage white(100, 100, QImage::Format_RGB32);
         white.fill(Qt::white);
-        TImageView &v = view(white);
+        ImageView &v = view(white);
         v.setZoom(100);
         const QPoint topLeft = v.mapFromImage(QPointF(0, 0)).toPoint();
         const QPoint bottomRight = v.mapFromImage(QPointF(100, 100)).toPoint();
@@ -505,7 +505,7 @@ private Q_SLOTS:
         }
         const QString path = dir.filePath(QStringLiteral("photo.jpg"));
         QVERIFY(image.save(path));
-        TImageView &v = view(QImage());
+        ImageView &v = view(QImage());
         QVERIFY2(v.loadFromFile(path), qPrintable(v.errorString()));
         QCOMPARE(v.imageDpi(), expected);
         QVERIFY(v.screenPpi() > 0);
@@ -525,7 +525,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(withExifOrientation6(jpeg));
         file.close();
-        TImageView &v = view(QImage());
+        ImageView &v = view(QImage());
         QVERIFY2(v.loadFromFile(path), qPrintable(v.errorString()));
         QCOMPARE(v.image().size(), QSize(20, 40));
     }
@@ -552,12 +552,12 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        TImageView &v = view(QImage());
+        ImageView &v = view(QImage());
         QVERIFY(v.loadFromFile(good));
         RecordingTool tool;
         v.setTool(&tool);
         tool.events.clear();
-        QSignalSpy changed(&v, &TImageView::imageChanged);
+        QSignalSpy changed(&v, &ImageView::imageChanged);
 
         QVERIFY(!v.loadFromFile(path));
         QVERIFY2(v.errorString().contains(name), qPrintable(v.errorString()));
@@ -573,7 +573,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("first.png"));
         QVERIFY(gradientImage(30, 20).save(first));
-        TImageView &v = view(QImage());
+        ImageView &v = view(QImage());
         QVERIFY(v.fileName().isEmpty());
         QVERIFY(v.loadFromFile(first));
         QCOMPARE(v.fileName(), first);
@@ -604,7 +604,7 @@ private Q_SLOTS:
     void jpegQualityIsUsed()
     {
         QTemporaryDir dir;
-        TImageView &v = view(gradientImage(200, 200));
+        ImageView &v = view(gradientImage(200, 200));
         const QString low = dir.filePath(QStringLiteral("low.jpg"));
         const QString high = dir.filePath(QStringLiteral("high.jpeg"));
         const QString viaSetting = dir.filePath(QStringLiteral("setting.jpg"));
@@ -618,7 +618,7 @@ private Q_SLOTS:
 
     void replacedImage()
     {
-        TImageView &v = view();
+        ImageView &v = view();
         v.setZoom(200);
         v.horizontalScrollBar()->setValue(30);
         v.verticalScrollBar()->setValue(40);
@@ -657,9 +657,9 @@ private Q_SLOTS:
         old.write("the old photo");
         old.close();
         volume.fill();
-        TImageView &v = view(gradientImage(400, 300));
+        ImageView &v = view(gradientImage(400, 300));
         QVERIFY(!v.saveToFile(path));
-        QVERIFY2(v.errorString().contains(Msg(MessageId::DiskFull)), qPrintable(v.errorString()));
+        QVERIFY2(v.errorString().contains(msg(MessageId::DiskFull)), qPrintable(v.errorString()));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("the old photo"));
     }

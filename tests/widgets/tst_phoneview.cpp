@@ -12,7 +12,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(WallpaperSoftness)
-Q_DECLARE_METATYPE(TPhotoFraming)
+Q_DECLARE_METATYPE(PhotoFraming)
 
 // The phone view's words about sharpness: whether the photo is soft, and
 // whether the photo itself or the wallpaper's pixel cap makes it so. A photo
@@ -29,26 +29,26 @@ class TestPhoneView : public QObject
     static inline const QColor kPhotoColour{ 120, 160, 90 };
 
     // What the phone's screen shows, as drawn by the view.
-    static QImage screenPixels(TPhoneView &view)
+    static QImage screenPixels(PhoneView &view)
     {
         return view.grab().toImage().copy(view.screenArea().toAlignedRect().adjusted(2, 2, -2, -2));
     }
 
-    static QPointF focusOf(const TPhotoFraming &framing) { return QPointF(framing.focusX, framing.focusY); }
+    static QPointF focusOf(const PhotoFraming &framing) { return QPointF(framing.focusX, framing.focusY); }
     static bool near(const QPointF &a, const QPointF &b)
     {
         return qAbs(a.x() - b.x()) < 1e-3 && qAbs(a.y() - b.y()) < 1e-3;
     }
 
     // A view of this screen showing a plain photo of this size, on screen and laid out.
-    static void showPhoto(TPhoneView &view, const QSize &photo, const QSize &screen, const TPhotoFraming &framing = {})
+    static void showPhoto(PhoneView &view, const QSize &photo, const QSize &screen, const PhotoFraming &framing = {})
     {
         QImage picture(photo.scaled(600, 600, Qt::KeepAspectRatio), QImage::Format_RGB32);
         picture.fill(kPhotoColour);
         showPicture(view, picture, photo, screen, framing);
     }
-    static void showPicture(TPhoneView &view, const QImage &picture, const QSize &photo, const QSize &screen,
-        const TPhotoFraming &framing = {})
+    static void showPicture(PhoneView &view, const QImage &picture, const QSize &photo, const QSize &screen,
+        const PhotoFraming &framing = {})
     {
         view.resize(1100, 760);
         view.setScreenSize(screen);
@@ -60,7 +60,7 @@ class TestPhoneView : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { qRegisterMetaType<TPhotoFraming>(); }
+    void initTestCase() { qRegisterMetaType<PhotoFraming>(); }
 
     void dragMovesTheFocus_data()
     {
@@ -108,9 +108,9 @@ private Q_SLOTS:
         QFETCH(QPointF, move);
         QFETCH(QPointF, focus);
 
-        TPhoneView view;
+        PhoneView view;
         showPhoto(view, photo, screen);
-        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QSignalSpy chosen(&view, &PhoneView::framingChosen);
         const QRectF area = onPhone ? view.screenArea() : view.photoArea();
         // From the middle of the area (the frame is there for a centred photo), in steps.
         const QPoint from = area.center().toPoint();
@@ -130,11 +130,11 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(chosen.count(), 1);
-        const TPhotoFraming reported = chosen.at(0).at(0).value<TPhotoFraming>();
+        const PhotoFraming reported = chosen.at(0).at(0).value<PhotoFraming>();
         QVERIFY(near(focusOf(reported), focus));
         // What the view shows is the wallpaper's own frame for that focus.
         QCOMPARE(view.wallpaperGeometry().drawnRect(0.5),
-            ComputeWallpaperGeometry(photo, screen, focusOf(reported)).drawnRect(0.5));
+            computeWallpaperGeometry(photo, screen, focusOf(reported)).drawnRect(0.5));
     }
 
     void arrowKeysMoveTheFocus_data()
@@ -162,9 +162,9 @@ private Q_SLOTS:
         QFETCH(QPointF, focus);
         QFETCH(int, reports);
 
-        TPhoneView view;
+        PhoneView view;
         showPhoto(view, QSize(2000, 4000), QSize(1600, 2560));
-        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QSignalSpy chosen(&view, &PhoneView::framingChosen);
         for (int key : keys)
             QTest::keyClick(&view, Qt::Key(key), modifiers);
         QVERIFY2(near(focusOf(view.framing()), focus),
@@ -177,9 +177,9 @@ private Q_SLOTS:
     // change is reported once, when the key comes up.
     void heldArrowKeyIsOneChange()
     {
-        TPhoneView view;
+        PhoneView view;
         showPhoto(view, QSize(3000, 2000), QSize(1080, 2400));
-        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QSignalSpy chosen(&view, &PhoneView::framingChosen);
         QKeyEvent first(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QApplication::sendEvent(&view, &first);
         for (int i = 0; i < 4; ++i) {
@@ -193,18 +193,18 @@ private Q_SLOTS:
         QKeyEvent last(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
         QApplication::sendEvent(&view, &last);
         QCOMPARE(chosen.count(), 1);
-        QVERIFY(near(focusOf(chosen.at(0).at(0).value<TPhotoFraming>()), QPointF(0.55, 0.5)));
+        QVERIFY(near(focusOf(chosen.at(0).at(0).value<PhotoFraming>()), QPointF(0.55, 0.5)));
     }
 
     // A framing set from outside (another photo, an undo) is not reported back,
     // and a focus stored beyond what this screen allows moves from what it shows.
     void setFramingIsNotReportedAndMovesFromWhatIsShown()
     {
-        TPhoneView view;
-        TPhotoFraming far;
+        PhoneView view;
+        PhotoFraming far;
         far.focusX = 0.0;
         showPhoto(view, QSize(3000, 2000), QSize(1080, 2400), far);
-        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QSignalSpy chosen(&view, &PhoneView::framingChosen);
         QCOMPARE(chosen.count(), 0);
         QTest::keyClick(&view, Qt::Key_Right);
         QCOMPARE(chosen.count(), 1);
@@ -216,15 +216,15 @@ private Q_SLOTS:
     // moves it.
     void fittedPhotoDoesNotMove()
     {
-        TPhoneView view;
-        TPhotoFraming fit;
+        PhoneView view;
+        PhotoFraming fit;
         fit.fit = FramingFit::Fit;
         showPhoto(view, QSize(3000, 2000), QSize(1080, 2400), fit);
         QCOMPARE(view.wallpaperGeometry().fit, FramingFit::Fit);
         // Not said to fill the screen.
-        QVERIFY2(view.infoText().contains(Msg(MessageId::PhoneViewFitted)), qPrintable(view.infoText()));
-        QVERIFY(!view.infoText().contains(Msg(MessageId::PhoneViewNoPan)));
-        QSignalSpy chosen(&view, &TPhoneView::framingChosen);
+        QVERIFY2(view.infoText().contains(msg(MessageId::PhoneViewFitted)), qPrintable(view.infoText()));
+        QVERIFY(!view.infoText().contains(msg(MessageId::PhoneViewNoPan)));
+        QSignalSpy chosen(&view, &PhoneView::framingChosen);
         const QPoint from = view.screenArea().center().toPoint();
         QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(&view, from + QPoint(80, 0));
@@ -245,7 +245,7 @@ private Q_SLOTS:
             for (int y = 0; y < picture.height(); ++y)
                 picture.setPixelColor(x, y, QColor(x * 255 / picture.width(), 80, 80));
         }
-        TPhoneView view;
+        PhoneView view;
         showPicture(view, picture, QSize(5400, 1800), QSize(1080, 1920));
         view.setPageOffset(0.5);
         const QImage middle = screenPixels(view);
@@ -263,7 +263,7 @@ private Q_SLOTS:
             view.setPageOffset(page);
             QVERIFY2(screenPixels(view) == middle, qPrintable(QStringLiteral("page %1").arg(page)));
         }
-        QVERIFY2(view.infoText().contains(Msg(MessageId::PhoneViewNoPan)), qPrintable(view.infoText()));
+        QVERIFY2(view.infoText().contains(msg(MessageId::PhoneViewNoPan)), qPrintable(view.infoText()));
 
         // On again, the pages move it again.
         view.setPhoneSettings({});
@@ -288,12 +288,12 @@ private Q_SLOTS:
         QFETCH(int, dim);
         QFETCH(bool, fitted);
         const QColor bars(200, 40, 240);
-        TPhotoFraming framing;
+        PhotoFraming framing;
         if (fitted) {
             framing.fit = FramingFit::Fit;
             framing.barColour = bars;
         }
-        TPhoneView view;
+        PhoneView view;
         PhoneSettingValues settings;
         settings.setValue(QStringLiteral("dim"), dim);
         view.setPhoneSettings(settings);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QFETCH(WallpaperSoftness, softness);
         QFETCH(QString, enlargement);
 
-        TPhoneView view;
+        PhoneView view;
         view.setScreenSize(screen);
         QCOMPARE(view.screenSize(), screen);
         QImage picture(photo / 16, QImage::Format_RGB32);
@@ -348,17 +348,17 @@ private Q_SLOTS:
         QCOMPARE(view.wallpaperGeometry().softness, softness);
 
         const QString info = view.infoText();
-        const QString badge = TPhoneView::softBadgeText(view.wallpaperGeometry());
-        const QString sharpLine = Msg(MessageId::PhoneViewSharp, { screen.width(), screen.height() });
+        const QString badge = PhoneView::softBadgeText(view.wallpaperGeometry());
+        const QString sharpLine = msg(MessageId::PhoneViewSharp, { screen.width(), screen.height() });
         if (softness == WallpaperSoftness::Sharp) {
             QVERIFY2(info.contains(sharpLine), qPrintable(info));
             QVERIFY(badge.isEmpty());
             return;
         }
         QVERIFY2(!info.contains(sharpLine), qPrintable(info));
-        QVERIFY2(info.contains(Msg(MessageId::PhoneViewSoft, { screen.width(), screen.height(), enlargement })),
+        QVERIFY2(info.contains(msg(MessageId::PhoneViewSoft, { screen.width(), screen.height(), enlargement })),
             qPrintable(info));
-        const QString smallBadge = Msg(MessageId::PhoneViewSoftBadge, { screen.width(), screen.height() });
+        const QString smallBadge = msg(MessageId::PhoneViewSoftBadge, { screen.width(), screen.height() });
         if (softness == WallpaperSoftness::SmallPhoto) {
             QCOMPARE(badge, smallBadge);
             QVERIFY2(info.contains(QLatin1String("photo itself is narrower or lower")), qPrintable(info));
@@ -385,13 +385,13 @@ private Q_SLOTS:
     void timeBoxShowsItsWholeText()
     {
         QFETCH(int, width);
-        TPhoneView view;
+        PhoneView view;
         showPhoto(view, QSize(3000, 2000), QSize(1080, 2400));
         view.resize(width, 640);
         auto *time = view.findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
         auto *edit = time ? time->findChild<QLineEdit *>() : nullptr;
         QVERIFY(time && edit);
-        for (const int seconds : { 0, TPhotoFraming::MaxSeconds }) {
+        for (const int seconds : { 0, PhotoFraming::MaxSeconds }) {
             time->setValue(seconds);
             const QString text = time->text();
             QVERIFY(!text.isEmpty());

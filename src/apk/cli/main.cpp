@@ -48,11 +48,11 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
-    KeepLargeBuffersForReuse();
+    keepLargeBuffersForReuse();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
-    QCoreApplication::setApplicationVersion(GetVersionText().trimmed());
+    QCoreApplication::setApplicationVersion(getVersionText().trimmed());
     QImageReader::setAllocationLimit(1024);
-    JpegCodec::LimitScanBuffers(qint64(1024) << 20);
+    JpegCodec::limitScanBuffers(qint64(1024) << 20);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Builds a Quillora wallpaper project into an Android APK."));
@@ -73,41 +73,41 @@ int main(int argc, char **argv)
 
     // A language file older than the program leaves the newer messages in
     // the program's own English.
-    LoadProgramMessages(MessageTable, QStringLiteral("Language/English.lng"));
-    if (const QString missing = MissingLanguageFileText(MessageTable); !missing.isEmpty()) {
+    loadProgramMessages(programMessages, QStringLiteral("Language/English.lng"));
+    if (const QString missing = missingLanguageFileText(programMessages); !missing.isEmpty()) {
         printLine(stderr, missing);
         return 1;
     }
 
     // What builds that were killed left in the scratch folder goes; what a
     // running copy (of this tool or of the program) holds stays.
-    CleanScratchFolder();
-    TDefaultPublish::removeKeyStoreLeftovers();
+    cleanScratchFolder();
+    DefaultPublish::removeKeyStoreLeftovers();
     int status = 0;
     try {
         // The wallpaper is read into a model of this run; no settings of the
         // desktop program are read or written.
-        TWallpaperIdentity identity;
+        WallpaperIdentity identity;
         QStringList leftOut;
         QStringList corrected;
-        const TImageInfoList images = ReadProjectFile(project, identity, &leftOut, &corrected);
-        TWallpaper wallpaper;
+        const ImageInfoList images = readProjectFile(project, identity, &leftOut, &corrected);
+        Wallpaper wallpaper;
         wallpaper.reset(identity, images, project);
-        for (const QString &line : LeftOutPhotoLines(leftOut))
-            printLine(stdout, Msg(MessageId::PhotoLeftOutLine, { line }));
+        for (const QString &line : leftOutPhotoLines(leftOut))
+            printLine(stdout, msg(MessageId::PhotoLeftOutLine, { line }));
         for (const QString &line : corrected)
-            printLine(stdout, Msg(MessageId::ValueCorrectedLine, { line }));
+            printLine(stdout, msg(MessageId::ValueCorrectedLine, { line }));
         // A wallpaper whose every photo is gone is not built as an empty one.
         if (images.imageCount() == 0 && !leftOut.isEmpty()) {
             printLine(stderr,
-                Msg(MessageId::NoPhotoFound,
-                    { QDir::toNativeSeparators(project), LeftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
+                msg(MessageId::NoPhotoFound,
+                    { QDir::toNativeSeparators(project), leftOutPhotoLines(leftOut).join(QLatin1Char('\n')) }));
             return 1;
         }
         // A wallpaper with no photo is none: nothing is built.
         const QStringList photoPaths = images.imagePaths();
         if (std::all_of(photoPaths.cbegin(), photoPaths.cend(), [](const QString &path) { return path.isEmpty(); })) {
-            printLine(stderr, Msg(MessageId::WallpaperHasNoPhoto, { QDir::toNativeSeparators(project) }));
+            printLine(stderr, msg(MessageId::WallpaperHasNoPhoto, { QDir::toNativeSeparators(project) }));
             return 1;
         }
         // The output is checked before anything is built: a build never
@@ -118,8 +118,8 @@ int main(int argc, char **argv)
             printLine(stderr, refusal);
             return 1;
         }
-        TDefaultPublish driver(
-            std::make_unique<TPhotoPublish>(
+        DefaultPublish driver(
+            std::make_unique<PhotoPublish>(
                 wallpaper.photos(), [](const QString &line) { printLine(stdout, line); },
                 wallpaper.identity().phoneSettings()),
             wallpaper.identity(),
@@ -144,6 +144,6 @@ int main(int argc, char **argv)
         status = 1;
     }
     if (status == 0)
-        printLine(stdout, Msg(MessageId::BuildApkWritten, { QDir::toNativeSeparators(apk) }));
+        printLine(stdout, msg(MessageId::BuildApkWritten, { QDir::toNativeSeparators(apk) }));
     return status;
 }

@@ -94,16 +94,16 @@ QImage renderDevicePicture(DevicePicture picture, const QSize &size)
 
 // ---------------------------------------------------------------------------
 
-TPictureBox::TPictureBox(DevicePicture picture, QWidget *parent) : QWidget(parent), m_picture(picture)
+PictureBox::PictureBox(DevicePicture picture, QWidget *parent) : QWidget(parent), m_picture(picture)
 { }
 
-void TPictureBox::setFramed(bool framed)
+void PictureBox::setFramed(bool framed)
 {
     m_framed = framed;
     update();
 }
 
-void TPictureBox::paintEvent(QPaintEvent *)
+void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QRectF area = rect();
@@ -116,13 +116,13 @@ void TPictureBox::paintEvent(QPaintEvent *)
     paintDevicePicture(painter, area, m_picture);
 }
 
-void TPictureBox::enterEvent(QEnterEvent *event)
+void PictureBox::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
     Q_EMIT entered();
 }
 
-void TPictureBox::leaveEvent(QEvent *event)
+void PictureBox::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     Q_EMIT left();

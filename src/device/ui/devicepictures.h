@@ -33,11 +33,11 @@ QImage renderDevicePicture(DevicePicture picture, const QSize &size);
  * when the pointer enters and leaves it, for pictures that show an
  * enlarged version on hover.
  */
-class TPictureBox : public QWidget
+class PictureBox : public QWidget
 {
     Q_OBJECT
 public:
-    TPictureBox(DevicePicture picture, QWidget *parent = nullptr);
+    PictureBox(DevicePicture picture, QWidget *parent = nullptr);
 
     DevicePicture picture() const { return m_picture; }
     /** Draws a white ground and a thin frame behind the picture, as for a photo. */

@@ -11,22 +11,22 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmChoosePhone::TfrmChoosePhone(const QList<TDevice> &devices, QWidget *parent) : QDialog(parent)
+ChoosePhoneDialog::ChoosePhoneDialog(const QList<Device> &devices, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmChoosePhone"));
-    setWindowTitle(Msg(MessageId::ChoosePhoneTitle));
-    auto *prompt = new QLabel(Msg(MessageId::ChoosePhoneText), this);
+    setWindowTitle(msg(MessageId::ChoosePhoneTitle));
+    auto *prompt = new QLabel(msg(MessageId::ChoosePhoneText), this);
     prompt->setObjectName(QStringLiteral("lblChoosePhone"));
     prompt->setWordWrap(true);
 
-    lstPhones = new QTreeWidget(this);
-    lstPhones->setObjectName(QStringLiteral("lstPhones"));
-    lstPhones->setRootIsDecorated(false);
-    lstPhones->setAllColumnsShowFocus(true);
-    lstPhones->setHeaderLabels({ Msg(MessageId::ChoosePhoneColumnPhone), Msg(MessageId::ChoosePhoneColumnSerial) });
+    m_phonesList = new QTreeWidget(this);
+    m_phonesList->setObjectName(QStringLiteral("lstPhones"));
+    m_phonesList->setRootIsDecorated(false);
+    m_phonesList->setAllColumnsShowFocus(true);
+    m_phonesList->setHeaderLabels({ msg(MessageId::ChoosePhoneColumnPhone), msg(MessageId::ChoosePhoneColumnSerial) });
     QTreeWidgetItem *firstReady = nullptr;
-    for (const TDevice &device : devices) {
-        auto *row = new QTreeWidgetItem(lstPhones, { device.label, device.serial });
+    for (const Device &device : devices) {
+        auto *row = new QTreeWidgetItem(m_phonesList, { device.label, device.serial });
         row->setData(0, Qt::UserRole, device.label);
         row->setToolTip(0, device.label);
         if (!device.isReady())
@@ -34,30 +34,30 @@ TfrmChoosePhone::TfrmChoosePhone(const QList<TDevice> &devices, QWidget *parent)
         else if (!firstReady)
             firstReady = row;
     }
-    lstPhones->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    lstPhones->header()->setStretchLastSection(true);
-    lstPhones->setCurrentItem(firstReady ? firstReady : lstPhones->topLevelItem(0));
+    m_phonesList->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_phonesList->header()->setStretchLastSection(true);
+    m_phonesList->setCurrentItem(firstReady ? firstReady : m_phonesList->topLevelItem(0));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    btnInstall = buttons->addButton(Msg(MessageId::ChoosePhoneInstall), QDialogButtonBox::AcceptRole);
-    btnInstall->setObjectName(QStringLiteral("btnInstall"));
-    btnInstall->setDefault(true);
+    m_installButton = buttons->addButton(msg(MessageId::ChoosePhoneInstall), QDialogButtonBox::AcceptRole);
+    m_installButton->setObjectName(QStringLiteral("btnInstall"));
+    m_installButton->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(lstPhones, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-    connect(lstPhones, &QTreeWidget::currentItemChanged, this,
-        [this](QTreeWidgetItem *current) { btnInstall->setEnabled(current != nullptr); });
-    btnInstall->setEnabled(lstPhones->currentItem() != nullptr);
+    connect(m_phonesList, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_phonesList, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem *current) { m_installButton->setEnabled(current != nullptr); });
+    m_installButton->setEnabled(m_phonesList->currentItem() != nullptr);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
-    layout->addWidget(lstPhones, 1);
+    layout->addWidget(m_phonesList, 1);
     layout->addWidget(buttons);
-    resize(qMax(480, lstPhones->header()->length() + 60), 160 + 24 * int(devices.size()));
+    resize(qMax(480, m_phonesList->header()->length() + 60), 160 + 24 * int(devices.size()));
 }
 
-QString TfrmChoosePhone::chosenLabel() const
+QString ChoosePhoneDialog::chosenLabel() const
 {
-    const QTreeWidgetItem *row = lstPhones->currentItem();
+    const QTreeWidgetItem *row = m_phonesList->currentItem();
     return row ? row->data(0, Qt::UserRole).toString() : QString();
 }

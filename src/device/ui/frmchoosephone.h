@@ -13,16 +13,16 @@ class QPushButton;
  * serial, so two phones of one model are told apart. The first ready phone
  * is selected; Enter or a double click chooses.
  */
-class TfrmChoosePhone : public QDialog
+class ChoosePhoneDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmChoosePhone(const QList<TDevice> &devices, QWidget *parent = nullptr);
+    explicit ChoosePhoneDialog(const QList<Device> &devices, QWidget *parent = nullptr);
 
     /** The label of the phone chosen; empty when none is selected. */
     QString chosenLabel() const;
 
 private:
-    QTreeWidget *lstPhones;
-    QPushButton *btnInstall;
+    QTreeWidget *m_phonesList;
+    QPushButton *m_installButton;
 };

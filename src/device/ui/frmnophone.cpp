@@ -37,9 +37,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
-TPictureBox *makePicture(QWidget *parent, const char *name, DevicePicture picture, const QSize &size)
+PictureBox *makePicture(QWidget *parent, const char *name, DevicePicture picture, const QSize &size)
 {
-    auto *box = new TPictureBox(picture, parent);
+    auto *box = new PictureBox(picture, parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setFixedSize(size);
     box->setFramed(true);
@@ -56,87 +56,87 @@ QFont scaledFont(const QFont &base, qreal factor, bool bold)
 
 } // namespace
 
-TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge) : QDialog(parent), m_bridge(bridge)
+NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent), m_bridge(bridge)
 {
     setObjectName(QStringLiteral("frmNoPhone"));
     setProperty("languageFile", QStringLiteral("uCantFindPhone.lng"));
     setWindowTitle(QStringLiteral("No phone found"));
 
     // The heading on white, as far as the window is wide.
-    pnlImage = new QFrame(this);
-    pnlImage->setObjectName(QStringLiteral("pnlImage"));
-    pnlImage->setAutoFillBackground(true);
-    QPalette white = pnlImage->palette();
+    m_imagePanel = new QFrame(this);
+    m_imagePanel->setObjectName(QStringLiteral("pnlImage"));
+    m_imagePanel->setAutoFillBackground(true);
+    QPalette white = m_imagePanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
-    pnlImage->setPalette(white);
-    imgGetAnError = new TPictureBox(DevicePicture::ErrorSign, pnlImage);
-    imgGetAnError->setObjectName(QStringLiteral("imgGetAnError"));
-    imgGetAnError->setFixedSize(44, 44);
-    lblCantFinePhone =
-        makeLabel(pnlImage, "lblCantFinePhone", QStringLiteral("Quillora cannot find your Android phone."));
-    lblCantFinePhone->setFont(scaledFont(font(), 1.6, true));
-    auto *heading = new QHBoxLayout(pnlImage);
+    m_imagePanel->setPalette(white);
+    m_getAnErrorPicture = new PictureBox(DevicePicture::ErrorSign, m_imagePanel);
+    m_getAnErrorPicture->setObjectName(QStringLiteral("imgGetAnError"));
+    m_getAnErrorPicture->setFixedSize(44, 44);
+    m_cantFindPhoneLabel =
+        makeLabel(m_imagePanel, "lblCantFinePhone", QStringLiteral("Quillora cannot find your Android phone."));
+    m_cantFindPhoneLabel->setFont(scaledFont(font(), 1.6, true));
+    auto *heading = new QHBoxLayout(m_imagePanel);
     heading->setContentsMargins(16, 10, 16, 10);
-    heading->addWidget(imgGetAnError);
-    heading->addWidget(lblCantFinePhone, 1);
+    heading->addWidget(m_getAnErrorPicture);
+    heading->addWidget(m_cantFindPhoneLabel, 1);
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
 
     // What the bridge shows: no phone, one that has not allowed debugging, one this user may not open.
-    lblSeen = makeLabel(this, "lblSeen", QString());
-    lblSeen->setFont(scaledFont(font(), 1.1, true));
-    QPalette blue = lblSeen->palette();
+    m_seenLabel = makeLabel(this, "lblSeen", QString());
+    m_seenLabel->setFont(scaledFont(font(), 1.1, true));
+    QPalette blue = m_seenLabel->palette();
     blue.setColor(QPalette::WindowText, QColor(0x15, 0x65, 0xc0));
-    lblSeen->setPalette(blue);
-    lblSeen->hide();
+    m_seenLabel->setPalette(blue);
+    m_seenLabel->hide();
 
-    pnlConnectToDevice =
+    m_connectToDevicePanel =
         makeLabel(this, "pnlConnectToDevice", QStringLiteral("Connecting to your phone, please wait..."));
-    pnlConnectToDevice->setAlignment(Qt::AlignCenter);
-    pnlConnectToDevice->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlConnectToDevice->setFont(scaledFont(font(), 1.2, true));
-    pnlConnectToDevice->setMinimumHeight(40);
-    pnlConnectToDevice->setPalette(blue);
-    pnlConnectToDevice->hide();
+    m_connectToDevicePanel->setAlignment(Qt::AlignCenter);
+    m_connectToDevicePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_connectToDevicePanel->setFont(scaledFont(font(), 1.2, true));
+    m_connectToDevicePanel->setMinimumHeight(40);
+    m_connectToDevicePanel->setPalette(blue);
+    m_connectToDevicePanel->hide();
 
-    lblConfirm = makeLabel(
+    m_confirmLabel = makeLabel(
         this, "lblConfirm", QStringLiteral("To install wallpapers over USB, the phone needs these steps once:"));
-    lblConfirm->setFont(scaledFont(font(), 1.0, true));
+    m_confirmLabel->setFont(scaledFont(font(), 1.0, true));
 
-    lblDeveloperOptions = makeLabel(this, "lblDeveloperOptions",
+    m_developerOptionsLabel = makeLabel(this, "lblDeveloperOptions",
         QStringLiteral("(1) Turn on Developer options: on the phone, open Settings > About phone and tap Build "
                        "number seven times."));
-    lblUSBDebugging = makeLabel(this, "lblUSBDebugging",
+    m_usbDebuggingLabel = makeLabel(this, "lblUSBDebugging",
         QStringLiteral("(2) Turn on USB debugging: Settings > System > Developer options > USB debugging."));
-    lblLinkUsb = makeLabel(this, "lblLinkUsb",
+    m_linkUsbLabel = makeLabel(this, "lblLinkUsb",
         QStringLiteral("(3) Connect the phone to this computer with a USB cable and unlock it. When it asks \"Allow "
                        "USB debugging?\", tick \"Always allow from this computer\" and tap Allow."));
-    lblPermissions = makeLabel(this, "lblPermissions",
+    m_permissionsLabel = makeLabel(this, "lblPermissions",
         QStringLiteral("(4) If the phone is listed with \"no permissions\", let your user open it: install the udev "
                        "rules and join the plugdev group with these commands, then log out and in again and plug "
                        "the phone in again."));
     // The commands are copied as they stand, so they are not translated.
-    lblPermissionCommands = makeLabel(this, "lblPermissionCommands", QString::fromLatin1(kPermissionCommands));
-    lblPermissionCommands->setWordWrap(false);
-    lblPermissionCommands->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lblPermissionCommands->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblPermissionCommands->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    lblPermissionCommands->setMargin(4);
+    m_permissionCommandsLabel = makeLabel(this, "lblPermissionCommands", QString::fromLatin1(kPermissionCommands));
+    m_permissionCommandsLabel->setWordWrap(false);
+    m_permissionCommandsLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_permissionCommandsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_permissionCommandsLabel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_permissionCommandsLabel->setMargin(4);
 
     const QSize phone(54, 96);
-    imgDeveloperOptions = makePicture(this, "imgDeveloperOptions", DevicePicture::DeveloperOptions, phone);
-    imgUSBDebugging = makePicture(this, "imgUSBDebugging", DevicePicture::UsbDebugging, phone);
-    imgAllowDebugging = makePicture(this, "imgAllowDebugging", DevicePicture::AllowDebugging, phone);
-    imgPermissions = makePicture(this, "imgPermissions", DevicePicture::Permissions, QSize(128, 72));
+    m_developerOptionsPicture = makePicture(this, "imgDeveloperOptions", DevicePicture::DeveloperOptions, phone);
+    m_usbDebuggingPicture = makePicture(this, "imgUSBDebugging", DevicePicture::UsbDebugging, phone);
+    m_allowDebuggingPicture = makePicture(this, "imgAllowDebugging", DevicePicture::AllowDebugging, phone);
+    m_permissionsPicture = makePicture(this, "imgPermissions", DevicePicture::Permissions, QSize(128, 72));
 
     auto *steps = new QGridLayout;
     steps->setHorizontalSpacing(14);
     steps->setVerticalSpacing(10);
     steps->setColumnStretch(1, 1);
-    const QList<QPair<QWidget *, QWidget *>> rows{ { imgDeveloperOptions, lblDeveloperOptions },
-        { imgUSBDebugging, lblUSBDebugging }, { imgAllowDebugging, lblLinkUsb } };
+    const QList<QPair<QWidget *, QWidget *>> rows{ { m_developerOptionsPicture, m_developerOptionsLabel },
+        { m_usbDebuggingPicture, m_usbDebuggingLabel }, { m_allowDebuggingPicture, m_linkUsbLabel } };
     int row = 0;
     for (const auto &[picture, text] : rows) {
         steps->addWidget(picture, row, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -144,174 +144,175 @@ TfrmNoPhone::TfrmNoPhone(QWidget *parent, TAdbTool *bridge) : QDialog(parent), m
         ++row;
     }
     // The text and its commands in rows of their own, so each wrapped line counts in the window's height.
-    steps->addWidget(imgPermissions, row, 0, 2, 1, Qt::AlignHCenter | Qt::AlignTop);
-    steps->addWidget(lblPermissions, row, 1, Qt::AlignTop);
-    steps->addWidget(lblPermissionCommands, row + 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    steps->addWidget(m_permissionsPicture, row, 0, 2, 1, Qt::AlignHCenter | Qt::AlignTop);
+    steps->addWidget(m_permissionsLabel, row, 1, Qt::AlignTop);
+    steps->addWidget(m_permissionCommandsLabel, row + 1, 1, Qt::AlignLeft | Qt::AlignTop);
 
     // Where a failing device bridge, or advice for each phone listed, is
     // reported: in the window, replaced on every tick, so a lasting fault
     // shows once and never as a stream of message boxes. Advice for several
     // phones scrolls rather than push the buttons off the screen.
-    scrAdbError = new QScrollArea(this);
-    scrAdbError->setObjectName(QStringLiteral("scrAdbError"));
-    scrAdbError->setFrameShape(QFrame::NoFrame);
-    scrAdbError->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrAdbError->setWidgetResizable(true);
-    scrAdbError->setMinimumHeight(fontMetrics().lineSpacing() * 4);
-    scrAdbError->viewport()->setAutoFillBackground(false);
-    lblAdbError = makeLabel(nullptr, "lblAdbError", QString());
-    lblAdbError->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette red = lblAdbError->palette();
+    m_adbErrorScroll = new QScrollArea(this);
+    m_adbErrorScroll->setObjectName(QStringLiteral("scrAdbError"));
+    m_adbErrorScroll->setFrameShape(QFrame::NoFrame);
+    m_adbErrorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_adbErrorScroll->setWidgetResizable(true);
+    m_adbErrorScroll->setMinimumHeight(fontMetrics().lineSpacing() * 4);
+    m_adbErrorScroll->viewport()->setAutoFillBackground(false);
+    m_adbErrorLabel = makeLabel(nullptr, "lblAdbError", QString());
+    m_adbErrorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette red = m_adbErrorLabel->palette();
     red.setColor(QPalette::WindowText, QColor(0xc6, 0x28, 0x28));
-    lblAdbError->setPalette(red);
-    scrAdbError->setWidget(lblAdbError);
-    scrAdbError->hide();
+    m_adbErrorLabel->setPalette(red);
+    m_adbErrorScroll->setWidget(m_adbErrorLabel);
+    m_adbErrorScroll->hide();
 
-    btnSaveToFile = new QPushButton(QStringLiteral("Save the wallpaper as a file instead"), this);
-    btnSaveToFile->setObjectName(QStringLiteral("btnSaveToFile"));
+    m_saveToFileButton = new QPushButton(QStringLiteral("Save the wallpaper as a file instead"), this);
+    m_saveToFileButton->setObjectName(QStringLiteral("btnSaveToFile"));
     // The way forward for phones that will never have USB debugging.
-    connect(btnSaveToFile, &QPushButton::clicked, this, [this] {
+    connect(m_saveToFileButton, &QPushButton::clicked, this, [this] {
         m_saveToFile = true;
         accept();
     });
-    btnRetry = new QPushButton(QStringLiteral("Retry"), this);
-    btnRetry->setObjectName(QStringLiteral("btnRetry"));
-    connect(btnRetry, &QPushButton::clicked, this, [this] {
+    m_retryButton = new QPushButton(QStringLiteral("Retry"), this);
+    m_retryButton->setObjectName(QStringLiteral("btnRetry"));
+    connect(m_retryButton, &QPushButton::clicked, this, [this] {
         m_closeOnPhone = true;
         listPhones();
     });
-    btnOK = new QPushButton(QStringLiteral("Close"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton = new QPushButton(QStringLiteral("Close"), this);
+    m_okButton->setObjectName(QStringLiteral("btnOK"));
+    m_okButton->setDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnSaveToFile);
+    buttons->addWidget(m_saveToFileButton);
     buttons->addStretch(1);
-    buttons->addWidget(btnRetry);
-    buttons->addWidget(btnOK);
+    buttons->addWidget(m_retryButton);
+    buttons->addWidget(m_okButton);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(10);
-    body->addWidget(pnlConnectToDevice);
-    body->addWidget(lblSeen);
-    body->addWidget(lblConfirm);
+    body->addWidget(m_connectToDevicePanel);
+    body->addWidget(m_seenLabel);
+    body->addWidget(m_confirmLabel);
     body->addLayout(steps);
-    body->addWidget(scrAdbError);
+    body->addWidget(m_adbErrorScroll);
     body->addStretch(1);
     body->addLayout(buttons);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(pnlImage);
+    root->addWidget(m_imagePanel);
     root->addWidget(rule);
     root->addLayout(body, 1);
     setMinimumWidth(fontMetrics().averageCharWidth() * 86);
 
     // The enlarged pictures lie over the steps' texts while the pointer
     // rests on a small one; they are made last so they lie over the rest.
-    for (TPictureBox *small : { imgDeveloperOptions, imgUSBDebugging, imgAllowDebugging, imgPermissions }) {
-        auto *large = new TPictureBox(small->picture(), this);
+    for (PictureBox *small :
+        { m_developerOptionsPicture, m_usbDebuggingPicture, m_allowDebuggingPicture, m_permissionsPicture }) {
+        auto *large = new PictureBox(small->picture(), this);
         large->setObjectName(small->objectName() + QLatin1Char('2'));
         large->setFramed(true);
         large->setAttribute(Qt::WA_TransparentForMouseEvents);
         large->hide();
         m_large << large;
-        connect(small, &TPictureBox::entered, this, [this, large] { showLarge(large); });
-        connect(small, &TPictureBox::left, large, &QWidget::hide);
+        connect(small, &PictureBox::entered, this, [this, large] { showLarge(large); });
+        connect(small, &PictureBox::left, large, &QWidget::hide);
     }
 
-    tmrADB = new QTimer(this);
-    tmrADB->setObjectName(QStringLiteral("tmrADB"));
-    tmrADB->setInterval(kPollMs);
-    connect(tmrADB, &QTimer::timeout, this, &TfrmNoPhone::tmrADBTimer);
+    m_bridgeTimer = new QTimer(this);
+    m_bridgeTimer->setObjectName(QStringLiteral("tmrADB"));
+    m_bridgeTimer->setInterval(kPollMs);
+    connect(m_bridgeTimer, &QTimer::timeout, this, &NoPhoneDialog::checkBridge);
 }
 
-void TfrmNoPhone::showEvent(QShowEvent *event)
+void NoPhoneDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // A window restored by the system is the same showing, not a new one.
     if (!event->spontaneous())
-        FormShow();
+        formShow();
 }
 
-void TfrmNoPhone::hideEvent(QHideEvent *event)
+void NoPhoneDialog::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     if (!event->spontaneous())
-        FormClose();
+        formClose();
 }
 
-void TfrmNoPhone::FormShow()
+void NoPhoneDialog::formShow()
 {
-    TranslateForm(this);
-    FdoPublish = false;
+    translateForm(this);
+    m_doPublish = false;
     m_saveToFile = false;
     m_closeOnPhone = false;
-    Fconnect = 0;
-    pnlConnectToDevice->hide();
+    m_connect = 0;
+    m_connectToDevicePanel->hide();
     showBridgeError(QString());
     showSeen(Seen::Nothing);
     for (QWidget *large : qAsConst(m_large))
         large->hide();
     // Started here rather than at creation, so a second showing polls again.
-    tmrADB->start();
+    m_bridgeTimer->start();
 }
 
-void TfrmNoPhone::FormClose()
+void NoPhoneDialog::formClose()
 {
-    tmrADB->stop();
+    m_bridgeTimer->stop();
 }
 
-void TfrmNoPhone::tmrADBTimer()
+void NoPhoneDialog::checkBridge()
 {
-    if (!pnlConnectToDevice->isHidden()) {
-        if (Fconnect == kConnectTicks) {
-            tmrADB->stop();
+    if (!m_connectToDevicePanel->isHidden()) {
+        if (m_connect == kConnectTicks) {
+            m_bridgeTimer->stop();
             accept();
         }
-        ++Fconnect;
+        ++m_connect;
         return;
     }
     listPhones();
 }
 
-void TfrmNoPhone::listPhones()
+void NoPhoneDialog::listPhones()
 {
     // The bridge is asked on another thread; a tick that finds the last
     // question unanswered waits for the next, so a bridge that hangs never
     // freezes the window.
-    TAdbTool *bridge = m_bridge;
+    AdbTool *bridge = m_bridge;
     if (!bridge) {
-        showBridgeError(Msg(MessageId::DevicesUnavailable));
+        showBridgeError(msg(MessageId::DevicesUnavailable));
         return;
     }
-    if (bridge->isListing() || !pnlConnectToDevice->isHidden())
+    if (bridge->isListing() || !m_connectToDevicePanel->isHidden())
         return;
-    const QPointer<TAdbTool> asked(bridge);
+    const QPointer<AdbTool> asked(bridge);
     bridge->listDevicesAsync(this, [this, asked](const QStringList &, const QString &error) {
         if (!error.isEmpty()) {
             showSeen(Seen::Nothing);
             showBridgeError(error);
             return;
         }
-        if (!asked || !isVisible() || !pnlConnectToDevice->isHidden())
+        if (!asked || !isVisible() || !m_connectToDevicePanel->isHidden())
             return;
         // Only a phone ready to install on ends the waiting; each one that
         // cannot install yet gets its advice here.
         QStringList advice;
         Seen seen = asked->devices().isEmpty() ? Seen::NoPhone : Seen::Other;
-        for (const TDevice &device : asked->devices()) {
+        for (const Device &device : asked->devices()) {
             if (device.isReady()) {
                 showBridgeError(QString());
                 showSeen(Seen::Nothing);
-                FdoPublish = true;
+                m_doPublish = true;
                 if (m_closeOnPhone) {
                     accept();
                     return;
                 }
-                pnlConnectToDevice->show();
+                m_connectToDevicePanel->show();
                 return;
             }
             // A phone this user may not open says most; then one that has not allowed debugging.
@@ -319,7 +320,7 @@ void TfrmNoPhone::listPhones()
                 seen = Seen::NoPermissions;
             else if (device.isUnauthorized() && seen != Seen::NoPermissions)
                 seen = Seen::Unauthorized;
-            const QString words = DeviceAdvice(device);
+            const QString words = deviceAdvice(device);
             if (!words.isEmpty() && !advice.contains(words))
                 advice << words;
         }
@@ -328,21 +329,21 @@ void TfrmNoPhone::listPhones()
     });
 }
 
-void TfrmNoPhone::showBridgeError(const QString &message)
+void NoPhoneDialog::showBridgeError(const QString &message)
 {
     if (message.isEmpty()) {
-        scrAdbError->hide();
-        lblAdbError->clear();
+        m_adbErrorScroll->hide();
+        m_adbErrorLabel->clear();
         return;
     }
-    if (lblAdbError->text() != message) {
-        lblAdbError->setText(message);
-        lblAdbError->setToolTip(message);
+    if (m_adbErrorLabel->text() != message) {
+        m_adbErrorLabel->setText(message);
+        m_adbErrorLabel->setToolTip(message);
     }
-    scrAdbError->show();
+    m_adbErrorScroll->show();
 }
 
-void TfrmNoPhone::showSeen(Seen seen)
+void NoPhoneDialog::showSeen(Seen seen)
 {
     m_seen = seen;
     int message = -1;
@@ -353,28 +354,28 @@ void TfrmNoPhone::showSeen(Seen seen)
         break;
     case Seen::Unauthorized:
         message = MessageId::NoPhoneSeenUnauthorized;
-        step = lblLinkUsb;
+        step = m_linkUsbLabel;
         break;
     case Seen::NoPermissions:
         message = MessageId::NoPhoneSeenNoPermissions;
-        step = lblPermissions;
+        step = m_permissionsLabel;
         break;
     case Seen::Nothing:
     case Seen::Other:
         break;
     }
     if (message >= 0)
-        lblSeen->setText(Msg(message));
-    lblSeen->setVisible(message >= 0);
+        m_seenLabel->setText(msg(message));
+    m_seenLabel->setVisible(message >= 0);
     // The step that mends what is seen stands out.
-    for (QLabel *label : { lblDeveloperOptions, lblUSBDebugging, lblLinkUsb, lblPermissions }) {
+    for (QLabel *label : { m_developerOptionsLabel, m_usbDebuggingLabel, m_linkUsbLabel, m_permissionsLabel }) {
         QFont bold = label->font();
         bold.setBold(label == step);
         label->setFont(bold);
     }
 }
 
-void TfrmNoPhone::showLarge(TPictureBox *large)
+void NoPhoneDialog::showLarge(PictureBox *large)
 {
     // Twice the small picture's size where the window allows, on the right,
     // where the steps' texts are and no small picture is.

@@ -6,8 +6,8 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
-class TAdbTool;
-class TPictureBox;
+class AdbTool;
+class PictureBox;
 
 /**
  * The dialog shown by the Build command when no Android phone is ready.
@@ -20,16 +20,16 @@ class TPictureBox;
  * doPublish then tells the caller that the build can go on. A failing
  * bridge is reported once, inside the window, while the polling goes on.
  */
-class TfrmNoPhone : public QDialog
+class NoPhoneDialog : public QDialog
 {
     Q_OBJECT
     Q_PROPERTY(bool doPublish READ doPublish)
 public:
     /** bridge: the device bridge to ask; without one the dialog says devices cannot be listed. */
-    explicit TfrmNoPhone(QWidget *parent = nullptr, TAdbTool *bridge = nullptr);
+    explicit NoPhoneDialog(QWidget *parent = nullptr, AdbTool *bridge = nullptr);
 
     /** True when a device was seen while the dialog was shown, also if the user closed it first. */
-    bool doPublish() const { return FdoPublish; }
+    bool doPublish() const { return m_doPublish; }
     /** True when the user chose to save the wallpaper as a file instead of waiting for a phone. */
     bool saveToFile() const { return m_saveToFile; }
 
@@ -42,9 +42,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void FormShow();
-    void FormClose();
-    void tmrADBTimer();
+    void formShow();
+    void formClose();
+    void checkBridge();
     /** Lists the phones now; with closeOnPhone, the dialog closes at once when one is ready. */
     void listPhones();
     /** Shows the bridge's failure in the window, or hides it for an empty text. */
@@ -52,35 +52,35 @@ private:
     /** Says which case the listing shows and marks the step that mends it. */
     void showSeen(Seen seen);
     /** Places an enlarged picture beside the steps, clear of the small pictures. */
-    void showLarge(TPictureBox *large);
+    void showLarge(PictureBox *large);
 
-    TAdbTool *m_bridge;
-    int Fconnect = 0;
-    bool FdoPublish = false;
+    AdbTool *m_bridge;
+    int m_connect = 0;
+    bool m_doPublish = false;
     bool m_saveToFile = false;
     bool m_closeOnPhone = false;
     Seen m_seen = Seen::Nothing;
 
-    QWidget *pnlImage;
-    TPictureBox *imgGetAnError;
-    QLabel *lblCantFinePhone;
-    QLabel *lblSeen;
-    QLabel *lblConfirm;
-    QLabel *lblDeveloperOptions;
-    TPictureBox *imgDeveloperOptions;
-    QLabel *lblUSBDebugging;
-    TPictureBox *imgUSBDebugging;
-    QLabel *lblLinkUsb;
-    TPictureBox *imgAllowDebugging;
-    QLabel *lblPermissions;
-    QLabel *lblPermissionCommands;
-    TPictureBox *imgPermissions;
-    QList<TPictureBox *> m_large;
-    QPushButton *btnOK;
-    QPushButton *btnRetry;
-    QPushButton *btnSaveToFile;
-    QLabel *pnlConnectToDevice;
-    QScrollArea *scrAdbError;
-    QLabel *lblAdbError;
-    QTimer *tmrADB;
+    QWidget *m_imagePanel;
+    PictureBox *m_getAnErrorPicture;
+    QLabel *m_cantFindPhoneLabel;
+    QLabel *m_seenLabel;
+    QLabel *m_confirmLabel;
+    QLabel *m_developerOptionsLabel;
+    PictureBox *m_developerOptionsPicture;
+    QLabel *m_usbDebuggingLabel;
+    PictureBox *m_usbDebuggingPicture;
+    QLabel *m_linkUsbLabel;
+    PictureBox *m_allowDebuggingPicture;
+    QLabel *m_permissionsLabel;
+    QLabel *m_permissionCommandsLabel;
+    PictureBox *m_permissionsPicture;
+    QList<PictureBox *> m_large;
+    QPushButton *m_okButton;
+    QPushButton *m_retryButton;
+    QPushButton *m_saveToFileButton;
+    QLabel *m_connectToDevicePanel;
+    QScrollArea *m_adbErrorScroll;
+    QLabel *m_adbErrorLabel;
+    QTimer *m_bridgeTimer;
 };

@@ -22,99 +22,100 @@ constexpr int kCodePixels = 360;
 
 } // namespace
 
-TfrmWifiSend::TfrmWifiSend(QWidget *parent, const AddressSource &addresses, const QString &apkPath,
+WifiSendDialog::WifiSendDialog(QWidget *parent, const AddressSource &addresses, const QString &apkPath,
     const QString &wallpaperName, const QString &keyStorePath)
     : QDialog(parent)
-    , m_addresses(WifiSendAddresses(addresses))
+    , m_addresses(wifiSendAddresses(addresses))
     , m_apkPath(apkPath)
-    , m_fileName(WifiFileName(wallpaperName))
-    , m_page(WifiLandingPage(wallpaperName, m_fileName, QFileInfo(keyStorePath).fileName()))
+    , m_fileName(wifiFileName(wallpaperName))
+    , m_page(wifiLandingPage(wallpaperName, m_fileName, QFileInfo(keyStorePath).fileName()))
 {
     setObjectName(QStringLiteral("frmWifiSend"));
     setProperty("languageFile", QStringLiteral("uWifiSend.lng"));
     setWindowTitle(QStringLiteral("Send to phone over Wi-Fi"));
-    m_server = new TWifiSend(addresses, this);
-    connect(m_server, &TWifiSend::stopped, this, &TfrmWifiSend::offerEnded);
+    m_server = new WifiSend(addresses, this);
+    connect(m_server, &WifiSend::stopped, this, &WifiSendDialog::offerEnded);
 
-    lblHowTo = new QLabel(Msg(MessageId::WifiHowTo), this);
-    lblHowTo->setObjectName(QStringLiteral("lblHowTo"));
-    lblHowTo->setWordWrap(true);
-    lblHowTo->setTextFormat(Qt::PlainText);
+    m_howToLabel = new QLabel(msg(MessageId::WifiHowTo), this);
+    m_howToLabel->setObjectName(QStringLiteral("lblHowTo"));
+    m_howToLabel->setWordWrap(true);
+    m_howToLabel->setTextFormat(Qt::PlainText);
 
-    cbAddress = new QComboBox(this);
-    cbAddress->setObjectName(QStringLiteral("cbAddress"));
-    for (const TWifiAddress &address : qAsConst(m_addresses))
-        cbAddress->addItem(Msg(MessageId::WifiAddressChoice, { address.address.toString(), address.interfaceName }));
+    m_addressCombo = new QComboBox(this);
+    m_addressCombo->setObjectName(QStringLiteral("cbAddress"));
+    for (const WifiAddress &address : qAsConst(m_addresses))
+        m_addressCombo->addItem(
+            msg(MessageId::WifiAddressChoice, { address.address.toString(), address.interfaceName }));
     // One network needs no choice.
-    cbAddress->setVisible(m_addresses.size() > 1);
+    m_addressCombo->setVisible(m_addresses.size() > 1);
 
     // The code on white with room around it, whatever the style's colours.
-    lblQrCode = new QLabel(this);
-    lblQrCode->setObjectName(QStringLiteral("lblQrCode"));
-    lblQrCode->setAlignment(Qt::AlignCenter);
-    lblQrCode->setMinimumSize(kCodePixels + 40, kCodePixels + 40);
-    lblQrCode->setAutoFillBackground(true);
-    QPalette white = lblQrCode->palette();
+    m_qrCodeLabel = new QLabel(this);
+    m_qrCodeLabel->setObjectName(QStringLiteral("lblQrCode"));
+    m_qrCodeLabel->setAlignment(Qt::AlignCenter);
+    m_qrCodeLabel->setMinimumSize(kCodePixels + 40, kCodePixels + 40);
+    m_qrCodeLabel->setAutoFillBackground(true);
+    QPalette white = m_qrCodeLabel->palette();
     white.setColor(QPalette::Window, Qt::white);
-    lblQrCode->setPalette(white);
+    m_qrCodeLabel->setPalette(white);
 
-    lblAddress = new QLabel(this);
-    lblAddress->setObjectName(QStringLiteral("lblAddress"));
-    lblAddress->setAlignment(Qt::AlignCenter);
-    lblAddress->setTextFormat(Qt::PlainText);
-    lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QFont addressFont = lblAddress->font();
+    m_addressLabel = new QLabel(this);
+    m_addressLabel->setObjectName(QStringLiteral("lblAddress"));
+    m_addressLabel->setAlignment(Qt::AlignCenter);
+    m_addressLabel->setTextFormat(Qt::PlainText);
+    m_addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont addressFont = m_addressLabel->font();
     addressFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
     addressFont.setStyleHint(QFont::Monospace);
     addressFont.setPointSizeF(addressFont.pointSizeF() * 1.2);
-    lblAddress->setFont(addressFont);
+    m_addressLabel->setFont(addressFont);
 
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
-    lblStatus->setTextFormat(Qt::PlainText);
-    QFont bold = lblStatus->font();
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setTextFormat(Qt::PlainText);
+    QFont bold = m_statusLabel->font();
     bold.setBold(true);
-    lblStatus->setFont(bold);
+    m_statusLabel->setFont(bold);
 
-    lblKeyFile = new QLabel(Msg(MessageId::WifiKeyFile, { QDir::toNativeSeparators(keyStorePath) }), this);
-    lblKeyFile->setObjectName(QStringLiteral("lblKeyFile"));
-    lblKeyFile->setWordWrap(true);
-    lblKeyFile->setTextFormat(Qt::PlainText);
-    lblKeyFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_keyFileLabel = new QLabel(msg(MessageId::WifiKeyFile, { QDir::toNativeSeparators(keyStorePath) }), this);
+    m_keyFileLabel->setObjectName(QStringLiteral("lblKeyFile"));
+    m_keyFileLabel->setWordWrap(true);
+    m_keyFileLabel->setTextFormat(Qt::PlainText);
+    m_keyFileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    btnStop = new QPushButton(QStringLiteral("Stop"), this);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->hide();
+    m_stopButton = new QPushButton(QStringLiteral("Stop"), this);
+    m_stopButton->setObjectName(QStringLiteral("btnStop"));
+    m_closeButton = new QPushButton(QStringLiteral("Close"), this);
+    m_closeButton->setObjectName(QStringLiteral("btnClose"));
+    m_closeButton->hide();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnStop);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(m_stopButton);
+    buttons->addWidget(m_closeButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblHowTo);
-    layout->addWidget(cbAddress);
-    layout->addWidget(lblQrCode, 0, Qt::AlignHCenter);
-    layout->addWidget(lblAddress);
-    layout->addWidget(lblStatus);
-    layout->addWidget(lblKeyFile);
+    layout->addWidget(m_howToLabel);
+    layout->addWidget(m_addressCombo);
+    layout->addWidget(m_qrCodeLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_addressLabel);
+    layout->addWidget(m_statusLabel);
+    layout->addWidget(m_keyFileLabel);
     layout->addLayout(buttons);
     setMinimumWidth(kCodePixels + 200);
 
-    connect(btnStop, &QPushButton::clicked, m_server, &TWifiSend::stop);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cbAddress, qOverload<int>(&QComboBox::activated), this, &TfrmWifiSend::addressChosen);
+    connect(m_stopButton, &QPushButton::clicked, m_server, &WifiSend::stop);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_addressCombo, qOverload<int>(&QComboBox::activated), this, &WifiSendDialog::addressChosen);
 }
 
-TfrmWifiSend::~TfrmWifiSend() = default;
+WifiSendDialog::~WifiSendDialog() = default;
 
-bool TfrmWifiSend::start(QString *error)
+bool WifiSendDialog::start(QString *error)
 {
     if (m_addresses.isEmpty()) {
         if (error)
-            *error = Msg(MessageId::WifiNoNetwork);
+            *error = msg(MessageId::WifiNoNetwork);
         return false;
     }
     if (!m_server->start(m_apkPath, m_fileName, m_page, m_addresses.first(), error))
@@ -123,69 +124,69 @@ bool TfrmWifiSend::start(QString *error)
     return true;
 }
 
-void TfrmWifiSend::addressChosen(int index)
+void WifiSendDialog::addressChosen(int index)
 {
     if (index < 0 || index >= m_addresses.size() || !m_server->isServing())
         return;
     QString error;
     if (!m_server->start(m_apkPath, m_fileName, m_page, m_addresses.at(index), &error)) {
-        lblStatus->setText(error);
-        lblQrCode->clear();
-        lblAddress->clear();
+        m_statusLabel->setText(error);
+        m_qrCodeLabel->clear();
+        m_addressLabel->clear();
         m_shownUrl.clear();
         return;
     }
     showOffer();
 }
 
-void TfrmWifiSend::showOffer()
+void WifiSendDialog::showOffer()
 {
     m_shownUrl = m_server->pageUrl();
-    const QImage code = QrCodeImage(m_shownUrl.toUtf8());
+    const QImage code = qrCodeImage(m_shownUrl.toUtf8());
     if (!code.isNull()) {
         const int scale = qMax(4, (kCodePixels + code.width() - 1) / code.width());
-        lblQrCode->setPixmap(QPixmap::fromImage(
+        m_qrCodeLabel->setPixmap(QPixmap::fromImage(
             code.scaled(code.width() * scale, code.height() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     }
-    lblAddress->setText(m_shownUrl);
-    lblStatus->setText(
-        Msg(MessageId::WifiStopsAt, { QLocale().toString(m_server->stopsAt().time(), QLocale::ShortFormat) }));
+    m_addressLabel->setText(m_shownUrl);
+    m_statusLabel->setText(
+        msg(MessageId::WifiStopsAt, { QLocale().toString(m_server->stopsAt().time(), QLocale::ShortFormat) }));
 }
 
-void TfrmWifiSend::offerEnded(TWifiSend::StopReason reason)
+void WifiSendDialog::offerEnded(WifiSend::StopReason reason)
 {
     // Nothing answers any more: the code and the address go.
     m_shownUrl.clear();
-    lblQrCode->clear();
-    lblAddress->clear();
-    cbAddress->setEnabled(false);
+    m_qrCodeLabel->clear();
+    m_addressLabel->clear();
+    m_addressCombo->setEnabled(false);
     switch (reason) {
-    case TWifiSend::StopReason::Downloaded:
-        lblStatus->setText(Msg(MessageId::WifiEndedDownloaded));
+    case WifiSend::StopReason::Downloaded:
+        m_statusLabel->setText(msg(MessageId::WifiEndedDownloaded));
         break;
-    case TWifiSend::StopReason::TimeLimit:
-        lblStatus->setText(Msg(MessageId::WifiEndedTime, { qMax(1, m_server->limits().timeLimitMs / 60000) }));
+    case WifiSend::StopReason::TimeLimit:
+        m_statusLabel->setText(msg(MessageId::WifiEndedTime, { qMax(1, m_server->limits().timeLimitMs / 60000) }));
         break;
-    case TWifiSend::StopReason::ByUser:
-        lblStatus->setText(Msg(MessageId::WifiEndedByUser));
+    case WifiSend::StopReason::ByUser:
+        m_statusLabel->setText(msg(MessageId::WifiEndedByUser));
         break;
-    case TWifiSend::StopReason::TooManyRequests:
-        lblStatus->setText(Msg(MessageId::WifiEndedRequests));
+    case WifiSend::StopReason::TooManyRequests:
+        m_statusLabel->setText(msg(MessageId::WifiEndedRequests));
         break;
     }
-    btnStop->hide();
-    btnClose->show();
-    btnClose->setDefault(true);
-    btnClose->setFocus();
+    m_stopButton->hide();
+    m_closeButton->show();
+    m_closeButton->setDefault(true);
+    m_closeButton->setFocus();
 }
 
-void TfrmWifiSend::showEvent(QShowEvent *event)
+void WifiSendDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    TranslateForm(this);
+    translateForm(this);
 }
 
-void TfrmWifiSend::done(int result)
+void WifiSendDialog::done(int result)
 {
     // However the dialog closes, the offer ends with it.
     if (m_server->isServing())

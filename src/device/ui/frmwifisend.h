@@ -11,23 +11,23 @@ class QPushButton;
 /**
  * The dialog of Send to phone over Wi-Fi: a large QR code of the offer's
  * address with the address written below it, what to do on the phone, the
- * key file to keep, and a Stop button. It owns the offer (a TWifiSend):
+ * key file to keep, and a Stop button. It owns the offer (a WifiSend):
  * closing the dialog ends it, and when the offer ends by itself (one
  * download, the time limit) the code goes and the dialog says why. With
  * several private addresses the user picks the network to offer on; the
  * one with the default route comes first.
  */
-class TfrmWifiSend : public QDialog
+class WifiSendDialog : public QDialog
 {
     Q_OBJECT
 public:
-    /** Offers on the addresses of WifiSendAddresses(addresses), which outlives the dialog. */
-    TfrmWifiSend(QWidget *parent, const AddressSource &addresses, const QString &apkPath, const QString &wallpaperName,
-        const QString &keyStorePath);
-    ~TfrmWifiSend() override;
+    /** Offers on the addresses of wifiSendAddresses(addresses), which outlives the dialog. */
+    WifiSendDialog(QWidget *parent, const AddressSource &addresses, const QString &apkPath,
+        const QString &wallpaperName, const QString &keyStorePath);
+    ~WifiSendDialog() override;
 
     /** The offer, to follow its log lines; set its limits before start(). */
-    TWifiSend *server() const { return m_server; }
+    WifiSend *server() const { return m_server; }
     /** Starts the offer on the first address; false with the reason in error. */
     bool start(QString *error);
     /** The address the code carries; empty once the offer is over. */
@@ -41,21 +41,21 @@ protected:
 private:
     void addressChosen(int index);
     void showOffer();
-    void offerEnded(TWifiSend::StopReason reason);
+    void offerEnded(WifiSend::StopReason reason);
 
-    TWifiSend *m_server = nullptr;
-    QList<TWifiAddress> m_addresses;
+    WifiSend *m_server = nullptr;
+    QList<WifiAddress> m_addresses;
     QString m_apkPath;
     QString m_fileName;
     QByteArray m_page;
     QString m_shownUrl;
 
-    QLabel *lblHowTo = nullptr;
-    QComboBox *cbAddress = nullptr;
-    QLabel *lblQrCode = nullptr;
-    QLabel *lblAddress = nullptr;
-    QLabel *lblStatus = nullptr;
-    QLabel *lblKeyFile = nullptr;
-    QPushButton *btnStop = nullptr;
-    QPushButton *btnClose = nullptr;
+    QLabel *m_howToLabel = nullptr;
+    QComboBox *m_addressCombo = nullptr;
+    QLabel *m_qrCodeLabel = nullptr;
+    QLabel *m_addressLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QLabel *m_keyFileLabel = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
 };

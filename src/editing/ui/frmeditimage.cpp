@@ -48,7 +48,7 @@ namespace {
 // translation reaches it.
 struct CommandEntry
 {
-    QAction *TfrmEditImage::*member;
+    QAction *PhotoEditor::*member;
     const char *name;
     const char *caption;
     const char *hint;
@@ -62,7 +62,7 @@ QAction *newCommand(QObject *parent, const QString &name, const char *caption, c
     action->setObjectName(name);
     action->setToolTip(QString::fromUtf8(hint));
     action->setStatusTip(QString::fromUtf8(hint));
-    action->setIcon(QuilloraIcon(icon));
+    action->setIcon(quilloraIcon(icon));
     return action;
 }
 
@@ -75,9 +75,9 @@ constexpr int kProgressDelayMs = 300;
 
 // ---- Window ----
 
-TfrmEditImage::TfrmEditImage(QWidget *parent)
+PhotoEditor::PhotoEditor(QWidget *parent)
     : QDialog(parent)
-    , FimageAdjust(std::make_unique<TImageAdjust>())
+    , m_imageAdjust(std::make_unique<ImageAdjust>())
     , m_workers(std::make_unique<QThreadPool>())
     , m_progress(std::make_unique<ProgressWindow>())
 {
@@ -94,49 +94,49 @@ TfrmEditImage::TfrmEditImage(QWidget *parent)
     createToolBars();
     createMenus();
 
-    m_edited = std::make_unique<TImageViewAdapter>(ievImage);
-    FimageAdjust->setOnUpdateImage([this](const QString &imageName) { ImageUpdated(imageName); });
-    FimageAdjust->setWorkRunner([this](const std::function<void()> &work) { runOffThread(work); });
+    m_edited = std::make_unique<ImageViewAdapter>(m_imageView);
+    m_imageAdjust->setOnUpdateImage([this](const QString &imageName) { takeUpdatedImage(imageName); });
+    m_imageAdjust->setWorkRunner([this](const std::function<void()> &work) { runOffThread(work); });
 
-    tmrShowProgress = new QTimer(this);
-    tmrShowProgress->setSingleShot(true);
-    tmrShowProgress->setInterval(kProgressDelayMs);
-    connect(tmrShowProgress, &QTimer::timeout, pbAdjust, &QWidget::show);
+    m_showProgressTimer = new QTimer(this);
+    m_showProgressTimer->setSingleShot(true);
+    m_showProgressTimer->setInterval(kProgressDelayMs);
+    connect(m_showProgressTimer, &QTimer::timeout, m_progressBar, &QWidget::show);
 
     resize(1187, 758);
     setWindowState(Qt::WindowMaximized);
-    UpdateControls();
+    updateControls();
 }
 
-TfrmEditImage::~TfrmEditImage()
+PhotoEditor::~PhotoEditor()
 {
     m_workers->waitForDone();
 }
 
-void TfrmEditImage::createActions()
+void PhotoEditor::createActions()
 {
-    using M = TfrmEditImage;
+    using M = PhotoEditor;
     const CommandEntry commands[] = {
-        { &M::actRotate, "actRotate", "Rotate", "Rotate image", "transform-rotate" },
-        { &M::actCrop, "actCrop", "Crop", "Crop image", "transform-crop" },
-        { &M::actClearColor, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
-        { &M::actUndo, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
-        { &M::actRedo, "actRedo", "Redo", "Redo", "edit-redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z")) },
-        { &M::actReload, "actReload", "Reload", "Reload", "document-revert", QKeySequence(Qt::Key_F5) },
-        { &M::actSave, "actSave", "Save", "Save", "document-save", QKeySequence(QKeySequence::Save) },
-        { &M::actCancel, "actCancel", "Cancel", "Cancel", "dialog-cancel" },
-        { &M::actFitWhole, "actFitWhole", "Fit whole photo", "Fit the whole photo into the window", "zoom-fit-best",
-            QKeySequence(QStringLiteral("Ctrl+9")) },
-        { &M::actFitWidth, "actFitWidth", "Fit width", "Fit width", "zoom-fit-width" },
-        { &M::actFitHeight, "actFitHeight", "Fit height", "Fit height", "zoom-fit-height" },
-        { &M::actActualPixels, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
+        { &M::m_straightenAction, "actRotate", "Rotate", "Rotate image", "transform-rotate" },
+        { &M::m_cropAction, "actCrop", "Crop", "Crop image", "transform-crop" },
+        { &M::m_clearColorAction, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
+        { &M::m_undoAction, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
+        { &M::m_redoAction, "actRedo", "Redo", "Redo", "edit-redo", QKeySequence(QStringLiteral("Ctrl+Shift+Z")) },
+        { &M::m_reloadAction, "actReload", "Reload", "Reload", "document-revert", QKeySequence(Qt::Key_F5) },
+        { &M::m_saveAction, "actSave", "Save", "Save", "document-save", QKeySequence(QKeySequence::Save) },
+        { &M::m_cancelAction, "actCancel", "Cancel", "Cancel", "dialog-cancel" },
+        { &M::m_fitWholeAction, "actFitWhole", "Fit whole photo", "Fit the whole photo into the window",
+            "zoom-fit-best", QKeySequence(QStringLiteral("Ctrl+9")) },
+        { &M::m_fitWidthAction, "actFitWidth", "Fit width", "Fit width", "zoom-fit-width" },
+        { &M::m_fitHeightAction, "actFitHeight", "Fit height", "Fit height", "zoom-fit-height" },
+        { &M::m_actualPixelsAction, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
             "zoom-original", QKeySequence(QStringLiteral("Ctrl+1")) },
         // The zoom label's 100%: the photo as large as it prints at its own resolution.
-        { &M::actOriginalSize, "actOriginalSize", "Print size (100%)",
+        { &M::m_originalSizeAction, "actOriginalSize", "Print size (100%)",
             "Show the photo as large as it prints at its own resolution", "zoom-print-size",
             QKeySequence(QStringLiteral("Ctrl+0")) },
-        { &M::actZoomout, "actZoomout", "Zoom out", "Zoom out", "zoom-out", QKeySequence(QKeySequence::ZoomOut) },
-        { &M::actZoomin, "actZoomin", "Zoom in", "Zoom in", "zoom-in", QKeySequence(QKeySequence::ZoomIn) },
+        { &M::m_zoomOutAction, "actZoomout", "Zoom out", "Zoom out", "zoom-out", QKeySequence(QKeySequence::ZoomOut) },
+        { &M::m_zoomInAction, "actZoomin", "Zoom in", "Zoom in", "zoom-in", QKeySequence(QKeySequence::ZoomIn) },
     };
     for (const CommandEntry &command : commands) {
         QAction *action = newCommand(this, QLatin1String(command.name), command.caption, command.hint, command.icon);
@@ -144,62 +144,63 @@ void TfrmEditImage::createActions()
         this->*(command.member) = action;
     }
     // Both keys people know for redo.
-    actRedo->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")) });
-    actUndo->setEnabled(false);
-    actRedo->setEnabled(false);
-    actReload->setEnabled(false);
-    actSave->setEnabled(false);
+    m_redoAction->setShortcuts(
+        { QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")) });
+    m_undoAction->setEnabled(false);
+    m_redoAction->setEnabled(false);
+    m_reloadAction->setEnabled(false);
+    m_saveAction->setEnabled(false);
 
     // The edits of the catalogue, one command each.
-    for (const TOneClickEdit &edit : OneClickEdits()) {
+    for (const OneClickEdit &edit : oneClickEdits()) {
         QAction *action =
             newCommand(this, QStringLiteral("act") + QLatin1String(edit.id), edit.caption, edit.hint, edit.icon);
         m_oneClickActions.push_back({ &edit, action });
         connect(action, &QAction::triggered, this, [this, action, &edit] { runOneClickEdit(action, edit); });
     }
-    for (const TParamEdit &edit : ParamEdits()) {
+    for (const ParamEdit &edit : paramEdits()) {
         QAction *action =
             newCommand(this, QStringLiteral("act") + QLatin1String(edit.id), edit.caption, edit.hint, edit.icon);
         m_livePreviews.push_back({ &edit, action, nullptr, nullptr, nullptr });
     }
-    connect(actUndo, &QAction::triggered, this, &TfrmEditImage::actUndoExecute);
-    connect(actRedo, &QAction::triggered, this, &TfrmEditImage::actRedoExecute);
-    connect(actReload, &QAction::triggered, this, &TfrmEditImage::actReloadExecute);
-    connect(actSave, &QAction::triggered, this, &TfrmEditImage::actSaveExecute);
+    connect(m_undoAction, &QAction::triggered, this, &PhotoEditor::undoEdit);
+    connect(m_redoAction, &QAction::triggered, this, &PhotoEditor::redoEdit);
+    connect(m_reloadAction, &QAction::triggered, this, &PhotoEditor::reloadPhoto);
+    connect(m_saveAction, &QAction::triggered, this, &PhotoEditor::savePhoto);
     // Cancel closes through the close box's path, so both ask before edits are thrown away.
-    connect(actCancel, &QAction::triggered, this, &QWidget::close);
+    connect(m_cancelAction, &QAction::triggered, this, &QWidget::close);
 
-    connect(actFitWhole, &QAction::triggered, this, [this] {
-        tlbZoom->fitWhole();
-        UpdateZoomLabel();
+    connect(m_fitWholeAction, &QAction::triggered, this, [this] {
+        m_zoomBar->fitWhole();
+        updateZoomLabel();
     });
-    connect(actFitWidth, &QAction::triggered, this, [this] {
-        tlbZoom->fitWidth();
-        UpdateZoomLabel();
+    connect(m_fitWidthAction, &QAction::triggered, this, [this] {
+        m_zoomBar->fitWidth();
+        updateZoomLabel();
     });
-    connect(actFitHeight, &QAction::triggered, this, [this] {
-        tlbZoom->fitHeight();
-        UpdateZoomLabel();
+    connect(m_fitHeightAction, &QAction::triggered, this, [this] {
+        m_zoomBar->fitHeight();
+        updateZoomLabel();
     });
-    connect(actActualPixels, &QAction::triggered, this, [this] {
-        tlbZoom->actualPixels();
-        UpdateZoomLabel();
+    connect(m_actualPixelsAction, &QAction::triggered, this, [this] {
+        m_zoomBar->actualPixels();
+        updateZoomLabel();
     });
-    connect(actOriginalSize, &QAction::triggered, this, [this] {
-        SetPhysicalZoom(100);
-        FPreviewZoom = 100;
+    connect(m_originalSizeAction, &QAction::triggered, this, [this] {
+        setPhysicalZoom(100);
+        m_previewZoom = 100;
     });
-    connect(actZoomout, &QAction::triggered, this, [this] {
-        tlbZoom->stepZoom(-20);
-        UpdateZoomLabel();
+    connect(m_zoomOutAction, &QAction::triggered, this, [this] {
+        m_zoomBar->stepZoom(-20);
+        updateZoomLabel();
     });
-    connect(actZoomin, &QAction::triggered, this, [this] {
-        tlbZoom->stepZoom(+20);
-        UpdateZoomLabel();
+    connect(m_zoomInAction, &QAction::triggered, this, [this] {
+        m_zoomBar->stepZoom(+20);
+        updateZoomLabel();
     });
 }
 
-QList<QAction *> TfrmEditImage::oneClickActions(TEditGroup group) const
+QList<QAction *> PhotoEditor::oneClickActions(EditGroup group) const
 {
     QList<QAction *> actions;
     for (const auto &[edit, action] : m_oneClickActions) {
@@ -209,7 +210,7 @@ QList<QAction *> TfrmEditImage::oneClickActions(TEditGroup group) const
     return actions;
 }
 
-QList<QAction *> TfrmEditImage::toolBarOneClickActions() const
+QList<QAction *> PhotoEditor::toolBarOneClickActions() const
 {
     auto onBar = m_oneClickActions;
     onBar.erase(
@@ -220,17 +221,17 @@ QList<QAction *> TfrmEditImage::toolBarOneClickActions() const
     // The turns and flips are a group of their own.
     QList<QAction *> actions;
     for (size_t i = 0; i < onBar.size(); ++i) {
-        if (i > 0 && (onBar[i].first->group == TEditGroup::Turn) != (onBar[i - 1].first->group == TEditGroup::Turn))
+        if (i > 0 && (onBar[i].first->group == EditGroup::Turn) != (onBar[i - 1].first->group == EditGroup::Turn))
             actions << nullptr;
         actions << onBar[i].second;
     }
     return actions;
 }
 
-void TfrmEditImage::createMenus()
+void PhotoEditor::createMenus()
 {
-    mmEdit = new QMenuBar(this);
-    mmEdit->setObjectName(QStringLiteral("mmEdit"));
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("mmEdit"));
     auto fill = [](QMenu *menu, const QList<QAction *> &actions) {
         for (QAction *action : actions) {
             if (action)
@@ -240,79 +241,82 @@ void TfrmEditImage::createMenus()
         }
     };
     auto addMenu = [&](const QString &name, const QString &title, const QList<QAction *> &actions) {
-        QMenu *menu = mmEdit->addMenu(title);
+        QMenu *menu = m_menuBar->addMenu(title);
         menu->setObjectName(name);
         fill(menu, actions);
     };
-    addMenu(QStringLiteral("mniFile"), tr("File"), { actReload, nullptr, actSave, actCancel });
+    addMenu(QStringLiteral("mniFile"), tr("File"), { m_reloadAction, nullptr, m_saveAction, m_cancelAction });
     addMenu(QStringLiteral("mniView"), tr("View"),
-        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actOriginalSize, nullptr, actZoomout, actZoomin });
+        { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_originalSizeAction, nullptr,
+            m_zoomOutAction, m_zoomInAction });
     addMenu(QStringLiteral("mniEdit"), tr("Edit"),
-        QList<QAction *>{ actUndo, actRedo, nullptr, actCrop, nullptr } + oneClickActions(TEditGroup::Tone)
-            + QList<QAction *>{ nullptr } + oneClickActions(TEditGroup::Filter));
+        QList<QAction *>{ m_undoAction, m_redoAction, nullptr, m_cropAction, nullptr }
+            + oneClickActions(EditGroup::Tone) + QList<QAction *>{ nullptr } + oneClickActions(EditGroup::Filter));
     addMenu(QStringLiteral("mniRotate"), tr("Rotate"),
-        QList<QAction *>{ actRotate, nullptr } + oneClickActions(TEditGroup::Turn));
-    layout()->setMenuBar(mmEdit);
+        QList<QAction *>{ m_straightenAction, nullptr } + oneClickActions(EditGroup::Turn));
+    layout()->setMenuBar(m_menuBar);
 
-    pmZoom = new QMenu(this);
-    pmZoom->setObjectName(QStringLiteral("pmZoom"));
-    fill(pmZoom,
-        { actFitWhole, actFitWidth, actFitHeight, actActualPixels, actOriginalSize, nullptr, actZoomout, actZoomin });
-    ievImage->setContextMenu(pmZoom);
+    m_zoomMenu = new QMenu(this);
+    m_zoomMenu->setObjectName(QStringLiteral("pmZoom"));
+    fill(m_zoomMenu,
+        { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_originalSizeAction, nullptr,
+            m_zoomOutAction, m_zoomInAction });
+    m_imageView->setContextMenu(m_zoomMenu);
 }
 
-void TfrmEditImage::createToolBars()
+void PhotoEditor::createToolBars()
 {
     auto *root = static_cast<QVBoxLayout *>(layout());
 
-    tlbEdit = new QToolBar(this);
-    tlbEdit->setObjectName(QStringLiteral("tlbEdit"));
+    m_editToolBar = new QToolBar(this);
+    m_editToolBar->setObjectName(QStringLiteral("tlbEdit"));
     // Sized to fit a 1024-pixel screen with room for longer captions.
-    tlbEdit->setFixedHeight(40);
-    tlbEdit->setIconSize(QSize(24, 24));
-    tlbEdit->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_editToolBar->setFixedHeight(40);
+    m_editToolBar->setIconSize(QSize(24, 24));
+    m_editToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The interactive edits: the drawing tools, the edits with a live preview before clearing an area.
-    QList<QAction *> interactive = { nullptr, actRotate, actCrop };
+    QList<QAction *> interactive = { nullptr, m_straightenAction, m_cropAction };
     for (const LivePreview &entry : m_livePreviews)
         interactive << entry.action;
-    interactive << actClearColor;
+    interactive << m_clearColorAction;
     const QList<QAction *> editBar = toolBarOneClickActions() + interactive
-        + QList<QAction *>{ nullptr, actUndo, actRedo, actReload, nullptr, actSave, actCancel };
+        + QList<QAction *>{ nullptr, m_undoAction, m_redoAction, m_reloadAction, nullptr, m_saveAction,
+              m_cancelAction };
     for (QAction *action : editBar) {
         if (!action) {
-            tlbEdit->addSeparator();
+            m_editToolBar->addSeparator();
             continue;
         }
-        tlbEdit->addAction(action);
-        QWidget *button = tlbEdit->widgetForAction(action);
+        m_editToolBar->addAction(action);
+        QWidget *button = m_editToolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
     // These show their caption beside the icon; the others, undo and redo
     // among them, are icons with a tool tip.
-    for (QAction *action : { actRotate, actCrop, actSave, actCancel }) {
-        if (auto *button = qobject_cast<QToolButton *>(tlbEdit->widgetForAction(action)))
+    for (QAction *action : { m_straightenAction, m_cropAction, m_saveAction, m_cancelAction }) {
+        if (auto *button = qobject_cast<QToolButton *>(m_editToolBar->widgetForAction(action)))
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    root->insertWidget(0, tlbEdit);
+    root->insertWidget(0, m_editToolBar);
 
-    tlbZoom = new TZoomBar(ievImage, this);
-    tlbZoom->setObjectName(QStringLiteral("tlbZoom"));
-    for (QAction *action : QList<QAction *>{ actFitWhole, actFitWidth, actFitHeight, actActualPixels, actOriginalSize,
-             nullptr, actZoomout, actZoomin }) {
+    m_zoomBar = new ZoomBar(m_imageView, this);
+    m_zoomBar->setObjectName(QStringLiteral("tlbZoom"));
+    for (QAction *action : QList<QAction *>{ m_fitWholeAction, m_fitWidthAction, m_fitHeightAction,
+             m_actualPixelsAction, m_originalSizeAction, nullptr, m_zoomOutAction, m_zoomInAction }) {
         if (action)
-            tlbZoom->addButton(action);
+            m_zoomBar->addButton(action);
         else
-            tlbZoom->addSeparator();
+            m_zoomBar->addSeparator();
     }
-    m_positionBarAction = tlbZoom->addWidget(pnlPosition);
+    m_positionBarAction = m_zoomBar->addWidget(m_positionPanel);
     for (LivePreview &entry : m_livePreviews)
-        entry.barAction = tlbZoom->addWidget(entry.bar);
-    root->insertWidget(1, tlbZoom);
+        entry.barAction = m_zoomBar->addWidget(entry.bar);
+    root->insertWidget(1, m_zoomBar);
 }
 
-QLabel *TfrmEditImage::createHintPanel(const QString &name, const QString &caption)
+QLabel *PhotoEditor::createHintPanel(const QString &name, const QString &caption)
 {
-    auto *panel = new QLabel(caption, ievImage);
+    auto *panel = new QLabel(caption, m_imageView);
     panel->setObjectName(name);
     panel->setAutoFillBackground(true);
     QPalette colours = panel->palette();
@@ -325,50 +329,50 @@ QLabel *TfrmEditImage::createHintPanel(const QString &name, const QString &capti
     return panel;
 }
 
-void TfrmEditImage::createLayout()
+void PhotoEditor::createLayout()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    splMain = new QSplitter(Qt::Horizontal, this);
-    splMain->setObjectName(QStringLiteral("splMain"));
-    splMain->setChildrenCollapsible(false);
-    iemPages = new QListWidget(splMain);
-    iemPages->setObjectName(QStringLiteral("iemPages"));
-    iemPages->setViewMode(QListView::IconMode);
-    iemPages->setFlow(QListView::TopToBottom);
-    iemPages->setWrapping(false);
-    iemPages->setMovement(QListView::Static);
-    iemPages->setIconSize(QSize(kThumbnailWidth, kThumbnailHeight));
-    iemPages->setFixedWidth(170);
-    iemPages->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
-    connect(iemPages, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row < 0 || row >= Fimages.size() || m_busy)
+    m_mainSplitter = new QSplitter(Qt::Horizontal, this);
+    m_mainSplitter->setObjectName(QStringLiteral("splMain"));
+    m_mainSplitter->setChildrenCollapsible(false);
+    m_pages = new QListWidget(m_mainSplitter);
+    m_pages->setObjectName(QStringLiteral("iemPages"));
+    m_pages->setViewMode(QListView::IconMode);
+    m_pages->setFlow(QListView::TopToBottom);
+    m_pages->setWrapping(false);
+    m_pages->setMovement(QListView::Static);
+    m_pages->setIconSize(QSize(kThumbnailWidth, kThumbnailHeight));
+    m_pages->setFixedWidth(170);
+    m_pages->setStyleSheet(QStringLiteral("QListWidget { background: white; }"));
+    connect(m_pages, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || row >= m_images.size() || m_busy)
             return;
         // Another page: an open operation belongs to the photo it was opened on.
         cancelOpenEdit();
-        if (!ShowPage(row))
+        if (!showPage(row))
             MessageBox::error(this, m_errorString);
     });
 
-    ievImage = new TImageView(splMain);
-    ievImage->setObjectName(QStringLiteral("ievImage"));
-    ievImage->setBackgroundColor(Qt::white);
-    splMain->setStretchFactor(1, 1);
-    connect(ievImage, &TImageView::userZoomed, this, &TfrmEditImage::UpdateZoomLabel);
-    root->addWidget(splMain, 1);
+    m_imageView = new ImageView(m_mainSplitter);
+    m_imageView->setObjectName(QStringLiteral("ievImage"));
+    m_imageView->setBackgroundColor(Qt::white);
+    m_mainSplitter->setStretchFactor(1, 1);
+    connect(m_imageView, &ImageView::userZoomed, this, &PhotoEditor::updateZoomLabel);
+    root->addWidget(m_mainSplitter, 1);
 
-    pnlRotateHint = createHintPanel(
+    m_rotateHintPanel = createHintPanel(
         QStringLiteral("pnlRotateHint"), tr("Draw a line along what should be level, then press Enter or Apply."));
-    pnlCropHint = createHintPanel(
+    m_cropHintPanel = createHintPanel(
         QStringLiteral("pnlCropHint"), tr("Draw a box around the part to keep, then press Enter or Apply."));
-    pnlClearHint = createHintPanel(
+    m_clearHintPanel = createHintPanel(
         QStringLiteral("pnlClearHint"), tr("Draw a box around the part to clear, then press Enter or Apply."));
 
-    stbStatus = new QStatusBar(this);
-    stbStatus->setObjectName(QStringLiteral("stbStatus"));
-    stbStatus->setSizeGripEnabled(false);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("stbStatus"));
+    m_statusBar->setSizeGripEnabled(false);
     // The panels share the width the window has: none of them may hold the
     // window wider than a small screen.
     const auto shrinkable = [](QWidget *panel) {
@@ -376,71 +380,71 @@ void TfrmEditImage::createLayout()
         policy.setHorizontalPolicy(QSizePolicy::Ignored);
         panel->setSizePolicy(policy);
     };
-    stbPanel0 = new QLabel(stbStatus);
-    stbPanel0->setObjectName(QStringLiteral("stbPanel0"));
-    stbPanel0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shrinkable(stbPanel0);
-    stbPanel1 = new QWidget(stbStatus);
-    stbPanel1->setObjectName(QStringLiteral("stbPanel1"));
-    stbPanel1->setMaximumWidth(500);
-    shrinkable(stbPanel1);
-    auto *progressLayout = new QHBoxLayout(stbPanel1);
+    m_statusZoomLabel = new QLabel(m_statusBar);
+    m_statusZoomLabel->setObjectName(QStringLiteral("stbPanel0"));
+    m_statusZoomLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shrinkable(m_statusZoomLabel);
+    m_statusProgress = new QWidget(m_statusBar);
+    m_statusProgress->setObjectName(QStringLiteral("stbPanel1"));
+    m_statusProgress->setMaximumWidth(500);
+    shrinkable(m_statusProgress);
+    auto *progressLayout = new QHBoxLayout(m_statusProgress);
     progressLayout->setContentsMargins(0, 0, 0, 0);
-    pbAdjust = new QProgressBar(stbPanel1);
-    pbAdjust->setObjectName(QStringLiteral("pbAdjust"));
+    m_progressBar = new QProgressBar(m_statusProgress);
+    m_progressBar->setObjectName(QStringLiteral("pbAdjust"));
     // The operations do not report how far they are: the bar moves to show
     // that the edit is running.
-    pbAdjust->setRange(0, 0);
-    pbAdjust->setTextVisible(false);
-    pbAdjust->setMinimumWidth(0);
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMinimumWidth(0);
     // The status bar keeps its height when the bar comes and goes.
-    QSizePolicy keepSpace = pbAdjust->sizePolicy();
+    QSizePolicy keepSpace = m_progressBar->sizePolicy();
     keepSpace.setRetainSizeWhenHidden(true);
     keepSpace.setHorizontalPolicy(QSizePolicy::Ignored);
-    pbAdjust->setSizePolicy(keepSpace);
-    pbAdjust->hide();
-    progressLayout->addWidget(pbAdjust);
-    stbPanel2 = new QLabel(stbStatus);
-    stbPanel2->setObjectName(QStringLiteral("stbPanel2"));
-    shrinkable(stbPanel2);
-    stbStatus->addWidget(stbPanel0, 5);
-    stbStatus->addWidget(stbPanel1, 10);
-    stbStatus->addWidget(stbPanel2, 6);
-    root->addWidget(stbStatus);
+    m_progressBar->setSizePolicy(keepSpace);
+    m_progressBar->hide();
+    progressLayout->addWidget(m_progressBar);
+    m_statusLabel = new QLabel(m_statusBar);
+    m_statusLabel->setObjectName(QStringLiteral("stbPanel2"));
+    shrinkable(m_statusLabel);
+    m_statusBar->addWidget(m_statusZoomLabel, 5);
+    m_statusBar->addWidget(m_statusProgress, 10);
+    m_statusBar->addWidget(m_statusLabel, 6);
+    root->addWidget(m_statusBar);
 }
 
 // ---- Showing and closing ----
 
-void TfrmEditImage::showEvent(QShowEvent *event)
+void PhotoEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        formShow();
 }
 
-void TfrmEditImage::FormShow()
+void PhotoEditor::formShow()
 {
     const QString caption = windowTitle();
-    TranslateForm(this);
+    translateForm(this);
     // The caption is the photo's name, whatever the language.
-    if (!Fimages.isEmpty())
+    if (!m_images.isEmpty())
         setWindowTitle(caption);
-    ievImage->setJpegQuality(100);
-    ievImage->setWheelScrollPercent(10);
-    if (ievImage->hasImage()) {
-        actOriginalSize->trigger();
+    m_imageView->setJpegQuality(100);
+    m_imageView->setWheelScrollPercent(10);
+    if (m_imageView->hasImage()) {
+        m_originalSizeAction->trigger();
         // A photo larger than the view at its print size opens whole.
-        const QSizeF shown = QSizeF(ievImage->image().size()) * ievImage->zoom() / 100;
-        const QSize room = ievImage->viewport()->size();
+        const QSizeF shown = QSizeF(m_imageView->image().size()) * m_imageView->zoom() / 100;
+        const QSize room = m_imageView->viewport()->size();
         if (shown.width() > room.width() + 0.5 || shown.height() > room.height() + 0.5)
-            actFitWhole->trigger();
+            m_fitWholeAction->trigger();
     }
     for (const LivePreview &entry : m_livePreviews)
         entry.bar->reset();
     m_shownOnce = true;
 }
 
-void TfrmEditImage::closeEvent(QCloseEvent *event)
+void PhotoEditor::closeEvent(QCloseEvent *event)
 {
     // Saving shows the progress window, and an edit may be running: neither
     // may be cut short.
@@ -449,8 +453,8 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
         return;
     }
     // Edits are never thrown away without a word: save them, drop them, or stay.
-    if (!m_closing && FimageAdjust->TotalUndoCount() > 0) {
-        const int answer = MessageBox::questionWithCancel(this, Msg(MessageId::SaveEditedPhoto, { windowTitle() }));
+    if (!m_closing && m_imageAdjust->totalUndoCount() > 0) {
+        const int answer = MessageBox::questionWithCancel(this, msg(MessageId::SaveEditedPhoto, { windowTitle() }));
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !saveAndClose())) {
             event->ignore();
             return;
@@ -468,13 +472,13 @@ void TfrmEditImage::closeEvent(QCloseEvent *event)
     done(QDialog::Rejected);
 }
 
-void TfrmEditImage::reject()
+void PhotoEditor::reject()
 {
     // Explicit rejects (none of the window's own keys or buttons) ask the same question as Cancel.
     close();
 }
 
-void TfrmEditImage::keyPressEvent(QKeyEvent *event)
+void PhotoEditor::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -483,11 +487,11 @@ void TfrmEditImage::keyPressEvent(QKeyEvent *event)
             return;
         // Esc ends the open operation first (also from the threshold field),
         // and closes the window (asking about edits) when none is open.
-        m_escapeClosesPending = FOpeState == osNone;
+        m_escapeClosesPending = m_tool == NoTool;
         cancelOpenEdit();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && FOpeState != osNone) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_tool != NoTool) {
         event->accept();
         // Enter in a position field takes the number typed; anywhere else it applies the open edit.
         if (m_busy || event->isAutoRepeat() || (qobject_cast<QLineEdit *>(focusWidget()) && openDrawingTool()))
@@ -498,13 +502,13 @@ void TfrmEditImage::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TfrmEditImage::keyReleaseEvent(QKeyEvent *event)
+void PhotoEditor::keyReleaseEvent(QKeyEvent *event)
 {
     // Closing on release, so the key's release does not reach another window.
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && m_escapeClosesPending) {
         m_escapeClosesPending = false;
         event->accept();
-        actCancel->trigger();
+        m_cancelAction->trigger();
         return;
     }
     QDialog::keyReleaseEvent(event);
@@ -512,66 +516,66 @@ void TfrmEditImage::keyReleaseEvent(QKeyEvent *event)
 
 // ---- Pages ----
 
-bool TfrmEditImage::LoadImage(const QStringList &images)
+bool PhotoEditor::loadImage(const QStringList &images)
 {
-    Fimages = images;
+    m_images = images;
     const bool several = images.size() > 1;
-    iemPages->setVisible(several);
+    m_pages->setVisible(several);
     {
-        const QSignalBlocker blocker(iemPages);
-        iemPages->clear();
+        const QSignalBlocker blocker(m_pages);
+        m_pages->clear();
         for (const QString &path : images) {
-            auto *item = new QListWidgetItem(FileNameWithoutExt(path), iemPages);
+            auto *item = new QListWidgetItem(fileNameWithoutExt(path), m_pages);
             item->setData(Qt::UserRole, path);
             // A hidden strip needs no pictures.
             if (several)
-                item->setIcon(QPixmap::fromImage(ReadThumbnail(path, QSize(kThumbnailWidth, kThumbnailHeight))));
+                item->setIcon(QPixmap::fromImage(readThumbnail(path, QSize(kThumbnailWidth, kThumbnailHeight))));
         }
         if (!images.isEmpty())
-            iemPages->setCurrentRow(0);
+            m_pages->setCurrentRow(0);
     }
     if (images.isEmpty()) {
-        m_errorString = Msg(MessageId::NoPhotoToEdit);
+        m_errorString = msg(MessageId::NoPhotoToEdit);
         return false;
     }
-    setWindowTitle(FileNameWithoutExt(images.first()));
-    return ShowPage(0);
+    setWindowTitle(fileNameWithoutExt(images.first()));
+    return showPage(0);
 }
 
-bool TfrmEditImage::ShowPage(int index)
+bool PhotoEditor::showPage(int index)
 {
-    const QString path = FimageAdjust->GetLastImagePath(Fimages.at(index));
+    const QString path = m_imageAdjust->getLastImagePath(m_images.at(index));
     if (!m_edited->loadFromFile(path, &m_errorString))
         return false;
-    SetPhysicalZoom(FPreviewZoom != 0 ? FPreviewZoom : 100);
-    UpdateZoomLabel();
-    UpdateControls();
+    setPhysicalZoom(m_previewZoom != 0 ? m_previewZoom : 100);
+    updateZoomLabel();
+    updateControls();
     return true;
 }
 
-void TfrmEditImage::ImageUpdated(const QString &imageName)
+void PhotoEditor::takeUpdatedImage(const QString &imageName)
 {
-    if (iemPages->isVisible()) {
-        if (QListWidgetItem *item = iemPages->currentItem())
-            item->setIcon(QPixmap::fromImage(ReadThumbnail(imageName, QSize(kThumbnailWidth, kThumbnailHeight))));
+    if (m_pages->isVisible()) {
+        if (QListWidgetItem *item = m_pages->currentItem())
+            item->setIcon(QPixmap::fromImage(readThumbnail(imageName, QSize(kThumbnailWidth, kThumbnailHeight))));
     }
     Q_EMIT imageUpdated(imageName);
 }
 
 // ---- Control state ----
 
-void TfrmEditImage::setOpeState(TOperateState state)
+void PhotoEditor::setOpeState(EditorTool state)
 {
-    FOpeState = state;
-    UpdateControls();
+    m_tool = state;
+    updateControls();
 }
 
-void TfrmEditImage::updateEditCommands()
+void PhotoEditor::updateEditCommands()
 {
-    TEditorState state;
-    state.operationOpen = FOpeState != osNone;
+    EditorState state;
+    state.operationOpen = m_tool != NoTool;
     state.busy = m_busy;
-    state.imageSize = ievImage->image().size();
+    state.imageSize = m_imageView->image().size();
     // Each edit by its own rule; the drawing tools, undo and the window's
     // own commands only while nothing runs and nothing is open.
     for (const auto &[edit, action] : m_oneClickActions)
@@ -581,15 +585,15 @@ void TfrmEditImage::updateEditCommands()
     const bool idle = !state.operationOpen && !state.busy;
     for (const DrawingTool &entry : m_drawingTools)
         entry.action->setEnabled(idle);
-    const bool canUndo = idle && FimageAdjust->CanUndo(*m_edited);
-    actUndo->setEnabled(canUndo);
-    actRedo->setEnabled(idle && FimageAdjust->CanRedo(*m_edited));
-    actReload->setEnabled(canUndo);
-    actSave->setEnabled(idle && FimageAdjust->TotalUndoCount() > 0);
-    actCancel->setEnabled(idle);
+    const bool canUndo = idle && m_imageAdjust->canUndo(*m_edited);
+    m_undoAction->setEnabled(canUndo);
+    m_redoAction->setEnabled(idle && m_imageAdjust->canRedo(*m_edited));
+    m_reloadAction->setEnabled(canUndo);
+    m_saveAction->setEnabled(idle && m_imageAdjust->totalUndoCount() > 0);
+    m_cancelAction->setEnabled(idle);
 }
 
-void TfrmEditImage::UpdateControls()
+void PhotoEditor::updateControls()
 {
     if (!m_edited)
         return;
@@ -597,48 +601,48 @@ void TfrmEditImage::UpdateControls()
     const LivePreview *preview = openLivePreview();
     updateEditCommands();
     m_positionBarAction->setVisible(drawing);
-    pnlPosition->setEnabled(drawing);
+    m_positionPanel->setEnabled(drawing);
     for (const LivePreview &entry : m_livePreviews) {
         entry.barAction->setVisible(&entry == preview);
         entry.bar->setEnabled(&entry == preview);
     }
     // The tool bar shows and hides the widgets of its actions on its next
     // layout; lay it out now, so the focus can go to a field at once.
-    tlbZoom->layout()->activate();
+    m_zoomBar->layout()->activate();
     if (drawing) {
         // Submit needs something to apply.
-        pnlPosition->submitButton()->setEnabled(drawing->tool->canSubmit());
-        pnlPosition->cancelButton()->setEnabled(true);
-        pnlPosition->phoneShapeButton()->setVisible(drawing->tool == m_cropTool);
-        ievImage->setFocus();
+        m_positionPanel->submitButton()->setEnabled(drawing->tool->canSubmit());
+        m_positionPanel->cancelButton()->setEnabled(true);
+        m_positionPanel->phoneShapeButton()->setVisible(drawing->tool == m_cropTool);
+        m_imageView->setFocus();
     } else if (preview) {
         preview->bar->field()->setFocus();
     }
 }
 
-void TfrmEditImage::SetProcessing(bool busy, const QString &text)
+void PhotoEditor::setProcessing(bool busy, const QString &text)
 {
     if (busy) {
         m_busy = true;
-        stbPanel0->setText(text + QStringLiteral(": "));
+        m_statusZoomLabel->setText(text + QStringLiteral(": "));
         updateEditCommands();
-        pnlPosition->setEnabled(false);
+        m_positionPanel->setEnabled(false);
         for (const LivePreview &entry : m_livePreviews)
             entry.bar->setEnabled(false);
-        tmrShowProgress->start();
-        stbPanel0->repaint();
+        m_showProgressTimer->start();
+        m_statusZoomLabel->repaint();
     } else {
         m_busy = false;
-        tmrShowProgress->stop();
-        pbAdjust->hide();
-        stbPanel0->clear();
-        UpdateControls();
+        m_showProgressTimer->stop();
+        m_progressBar->hide();
+        m_statusZoomLabel->clear();
+        updateControls();
     }
 }
 
 // ---- Running edits ----
 
-void TfrmEditImage::runOffThread(const std::function<void()> &work)
+void PhotoEditor::runOffThread(const std::function<void()> &work)
 {
     QFutureWatcher<void> watcher;
     QEventLoop loop;
@@ -651,26 +655,26 @@ void TfrmEditImage::runOffThread(const std::function<void()> &work)
     watcher.waitForFinished();
 }
 
-bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &call)
+bool PhotoEditor::runEdit(const QString &text, const std::function<void()> &call)
 {
     if (m_busy)
         return false;
-    const QSize sizeBefore = ievImage->image().size();
-    SetProcessing(true, text);
+    const QSize sizeBefore = m_imageView->image().size();
+    setProcessing(true, text);
     QString error;
     try {
         call();
     } catch (const QuilloraError &failure) {
         error = failure.message();
     } catch (const std::bad_alloc &) {
-        error = Msg(MessageId::EditOutOfMemory);
+        error = msg(MessageId::EditOutOfMemory);
     } catch (const std::exception &failure) {
         error = QString::fromLocal8Bit(failure.what());
     }
-    SetProcessing(false);
+    setProcessing(false);
     // A turned or cropped photo is seen whole again.
-    if (ievImage->hasImage() && ievImage->image().size() != sizeBefore)
-        actFitWhole->trigger();
+    if (m_imageView->hasImage() && m_imageView->image().size() != sizeBefore)
+        m_fitWholeAction->trigger();
     if (!error.isEmpty()) {
         MessageBox::error(this, error);
         return false;
@@ -678,88 +682,88 @@ bool TfrmEditImage::runEdit(const QString &text, const std::function<void()> &ca
     return true;
 }
 
-void TfrmEditImage::runOneClickEdit(QAction *action, const TOneClickEdit &edit)
+void PhotoEditor::runOneClickEdit(QAction *action, const OneClickEdit &edit)
 {
-    if (FOpeState != osNone)
+    if (m_tool != NoTool)
         return;
-    runEdit(action->toolTip(), [this, &edit] { FimageAdjust->ApplyEdit(*m_edited, edit); });
+    runEdit(action->toolTip(), [this, &edit] { m_imageAdjust->applyEdit(*m_edited, edit); });
 }
 
 // ---- Zoom ----
 
-void TfrmEditImage::SetPhysicalZoom(double physicalZoom)
+void PhotoEditor::setPhysicalZoom(double physicalZoom)
 {
-    tlbZoom->setPhysicalZoom(physicalZoom);
+    m_zoomBar->setPhysicalZoom(physicalZoom);
 }
 
-void TfrmEditImage::UpdateZoomLabel()
+void PhotoEditor::updateZoomLabel()
 {
-    FPreviewZoom = tlbZoom->showZoom();
+    m_previewZoom = m_zoomBar->showZoom();
 }
 
 // ---- File commands ----
 
-void TfrmEditImage::actUndoExecute()
+void PhotoEditor::undoEdit()
 {
-    if (FOpeState != osNone)
+    if (m_tool != NoTool)
         return;
-    runEdit(actUndo->toolTip(), [this] { FimageAdjust->Undo(*m_edited); });
+    runEdit(m_undoAction->toolTip(), [this] { m_imageAdjust->undo(*m_edited); });
 }
 
-void TfrmEditImage::actRedoExecute()
+void PhotoEditor::redoEdit()
 {
-    if (FOpeState != osNone)
+    if (m_tool != NoTool)
         return;
-    runEdit(actRedo->toolTip(), [this] { FimageAdjust->Redo(*m_edited); });
+    runEdit(m_redoAction->toolTip(), [this] { m_imageAdjust->redo(*m_edited); });
 }
 
-void TfrmEditImage::actReloadExecute()
+void PhotoEditor::reloadPhoto()
 {
-    if (FOpeState != osNone || m_busy)
+    if (m_tool != NoTool || m_busy)
         return;
-    if (!MessageBox::question(this, Msg(MessageId::ReloadPhoto)))
+    if (!MessageBox::question(this, msg(MessageId::ReloadPhoto)))
         return;
-    runEdit(actReload->toolTip(), [this] { FimageAdjust->reload(*m_edited); });
+    runEdit(m_reloadAction->toolTip(), [this] { m_imageAdjust->reload(*m_edited); });
 }
 
-void TfrmEditImage::actSaveExecute()
+void PhotoEditor::savePhoto()
 {
-    if (FOpeState != osNone || m_busy)
+    if (m_tool != NoTool || m_busy)
         return;
     saveAndClose();
 }
 
-bool TfrmEditImage::saveAndClose()
+bool PhotoEditor::saveAndClose()
 {
-    if (!SaveAll())
+    if (!saveAll())
         return false;
     m_closing = true;
     accept();
     return true;
 }
 
-bool TfrmEditImage::SaveAll()
+bool PhotoEditor::saveAll()
 {
     QStringList errors;
     QStringList notices;
     m_progress->open(this);
-    const int count = int(Fimages.size());
+    const int count = int(m_images.size());
     for (int i = 0; i < count; ++i) {
-        const QString object = Msg(MessageId::SavingPhotoDetail, { windowTitle() });
+        const QString object = msg(MessageId::SavingPhotoDetail, { windowTitle() });
         if (count == 1) {
-            m_progress->show(Msg(MessageId::SavingPhoto), object, 0, 0);
+            m_progress->show(msg(MessageId::SavingPhoto), object, 0, 0);
         } else {
-            m_progress->show(Msg(MessageId::SavingPhoto), object, i, count);
+            m_progress->show(msg(MessageId::SavingPhoto), object, i, count);
             QThread::msleep(50);
         }
-        if (!FimageAdjust->CanUndo(Fimages.at(i)))
+        if (!m_imageAdjust->canUndo(m_images.at(i)))
             continue;
         try {
-            const QString saved = FimageAdjust->Save(Fimages.at(i));
-            if (!saved.isEmpty() && saved != Fimages.at(i)) {
-                m_savedAs.insert(Fimages.at(i), saved);
-                notices << Msg(MessageId::EditedPhotoSavedAs,
-                    { QDir::toNativeSeparators(Fimages.at(i)), QDir::toNativeSeparators(saved) });
+            const QString saved = m_imageAdjust->save(m_images.at(i));
+            if (!saved.isEmpty() && saved != m_images.at(i)) {
+                m_savedAs.insert(m_images.at(i), saved);
+                notices << msg(MessageId::EditedPhotoSavedAs,
+                    { QDir::toNativeSeparators(m_images.at(i)), QDir::toNativeSeparators(saved) });
             }
         } catch (const QuilloraError &failure) {
             errors << failure.message();
@@ -777,12 +781,12 @@ bool TfrmEditImage::SaveAll()
 
 // ---- Entry point ----
 
-QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
+QString editImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
     const QSize &phoneScreen)
 {
-    TfrmEditImage editor(parent ? parent->window() : nullptr);
+    PhotoEditor editor(parent ? parent->window() : nullptr);
     editor.setPhoneScreen(phoneScreen);
-    if (!editor.LoadImage(QStringList{ path })) {
+    if (!editor.loadImage(QStringList{ path })) {
         MessageBox::error(parent, editor.errorString());
         return path;
     }

@@ -26,31 +26,31 @@ class QStatusBar;
 class QThreadPool;
 class QTimer;
 class QToolBar;
-class TClearAreaTool;
-class TCropBoxTool;
-class TEditTool;
-class TImageView;
-class TLivePreviewTool;
-class TParameterBar;
-class TPositionBar;
-class TStraightenLineTool;
-class TZoomBar;
+class ClearAreaTool;
+class CropBoxTool;
+class EditTool;
+class ImageView;
+class LivePreviewTool;
+class ParameterBar;
+class PositionBar;
+class StraightenLineTool;
+class ZoomBar;
 
 /**
- * The image editor's open interactive edit. osBlackWhite is any edit with a
+ * The image editor's open interactive edit. BlackWhiteTool is any edit with a
  * live preview (black and white is the one the catalogue has).
  */
-enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
+enum EditorTool { NoTool, StraightenTool, CropTool, BlackWhiteTool, ClearColorTool };
 
 /**
  * The photo editor: a modal window that shows one photo (or several, on a
- * pages strip) large and edits it through TImageAdjust. One-click edits,
+ * pages strip) large and edits it through ImageAdjust. One-click edits,
  * undo, reload and zoom; rotation by a drawn line, crop by a drawn box,
  * clearing a selected area, and the edits with a live preview (black and
- * white by a threshold). Those are tools on the image view (TEditTool): the
+ * white by a threshold). Those are tools on the image view (EditTool): the
  * window opens one at a time, shows its bar and ends it by its Submit or
  * Cancel.
- * Save (Ctrl+S) puts the newest version of each edited photo over its file
+ * save (Ctrl+S) puts the newest version of each edited photo over its file
  * (with a one-time "_bak" backup) and closes; Cancel, Esc and the close box
  * close without writing, after asking when there are edits. Ctrl+Z undoes,
  * Ctrl+Shift+Z or Ctrl+Y redoes, F5 reloads. Enter applies the open
@@ -63,12 +63,12 @@ enum TOperateState { osNone, osRotate, osCrop, osBlackWhite, osClearColor };
  * window keeps painting. A failed edit is reported and leaves the window as
  * it was before the edit.
  */
-class TfrmEditImage : public QDialog
+class PhotoEditor : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmEditImage(QWidget *parent = nullptr);
-    ~TfrmEditImage() override;
+    explicit PhotoEditor(QWidget *parent = nullptr);
+    ~PhotoEditor() override;
 
     /** The phone screen whose shape the crop preset takes (the phone view's choice). */
     void setPhoneScreen(const QSize &screen) { m_phoneScreen = screen; }
@@ -77,7 +77,7 @@ public:
      * Takes the photos to edit (full paths) and shows the first. False, with
      * the reason in errorString(), when the first cannot be read.
      */
-    bool LoadImage(const QStringList &images);
+    bool loadImage(const QStringList &images);
     QString errorString() const { return m_errorString; }
     /**
      * The file the photo at original is in after Save: a new file when its
@@ -85,17 +85,17 @@ public:
      */
     QString savedPathOf(const QString &original) const { return m_savedAs.value(original, original); }
 
-    TOperateState OpeState() const { return FOpeState; }
-    void setOpeState(TOperateState state);
+    EditorTool opeState() const { return m_tool; }
+    void setOpeState(EditorTool state);
 
-    TImageAdjust &imageAdjust() { return *FimageAdjust; }
-    TImageView *imageView() const { return ievImage; }
+    ImageAdjust &imageAdjust() { return *m_imageAdjust; }
+    ImageView *imageView() const { return m_imageView; }
     /** The image as the engine sees it: the shown version's path and pixels. */
-    TImageViewAdapter &editedImage() { return *m_edited; }
+    ImageViewAdapter &editedImage() { return *m_edited; }
     /** True while an edit runs. */
     bool isBusy() const { return m_busy; }
     /** The interactive edit that is open (the view's tool), or nullptr. */
-    TEditTool *openTool() const { return m_openTool; }
+    EditTool *openTool() const { return m_openTool; }
 
 Q_SIGNALS:
     /** A live preview (black and white) at this value is shown. */
@@ -114,19 +114,19 @@ private:
     // A drawing tool: its command, the state it opens and its hint panel.
     struct DrawingTool
     {
-        TEditTool *tool;
+        EditTool *tool;
         QAction *action;
-        TOperateState state;
+        EditorTool state;
         QLabel *hint;
     };
     // An edit with a live preview: its command, its bar and its tool.
     struct LivePreview
     {
-        const TParamEdit *edit;
+        const ParamEdit *edit;
         QAction *action;
-        TParameterBar *bar;
+        ParameterBar *bar;
         QAction *barAction;
-        TLivePreviewTool *tool;
+        LivePreviewTool *tool;
     };
 
     void createActions();
@@ -135,14 +135,14 @@ private:
     void createLayout();
     void createTools();
     QLabel *createHintPanel(const QString &name, const QString &caption);
-    void FormShow();
+    void formShow();
     /** The one-click edits' commands of a menu section, in the catalogue's order. */
-    QList<QAction *> oneClickActions(TEditGroup group) const;
+    QList<QAction *> oneClickActions(EditGroup group) const;
     /** The one-click edits' commands on the tool bar, in its order, nullptr between its groups. */
     QList<QAction *> toolBarOneClickActions() const;
 
-    void UpdateControls();
-    void SetProcessing(bool busy, const QString &text = QString());
+    void updateControls();
+    void setProcessing(bool busy, const QString &text = QString());
     /** Enables the commands by the window's state: the edits by their rules, the others while it is idle. */
     void updateEditCommands();
     /**
@@ -150,22 +150,22 @@ private:
      * with its reason. False when it failed.
      */
     bool runEdit(const QString &text, const std::function<void()> &call);
-    void runOneClickEdit(QAction *action, const TOneClickEdit &edit);
+    void runOneClickEdit(QAction *action, const OneClickEdit &edit);
     /** Runs work on the worker thread; the window paints but takes no input meanwhile. */
     void runOffThread(const std::function<void()> &work);
-    void ImageUpdated(const QString &imageName);
-    bool ShowPage(int index);
+    void takeUpdatedImage(const QString &imageName);
+    bool showPage(int index);
 
     // Zoom.
-    void SetPhysicalZoom(double physicalZoom);
-    void UpdateZoomLabel();
+    void setPhysicalZoom(double physicalZoom);
+    void updateZoomLabel();
 
     // Commands.
-    void actUndoExecute();
-    void actRedoExecute();
-    void actReloadExecute();
-    void actSaveExecute();
-    bool SaveAll();
+    void undoEdit();
+    void redoEdit();
+    void reloadPhoto();
+    void savePhoto();
+    bool saveAll();
     /** Saves every edited photo and closes the window; false (the window stays) when saving failed. */
     bool saveAndClose();
 
@@ -173,7 +173,7 @@ private:
     void showHint(QLabel *panel);
     void hideHints();
     /** Makes tool the view's tool and the open edit. */
-    void openTool(TEditTool *tool, TOperateState state);
+    void openTool(EditTool *tool, EditorTool state);
     /** Ends the open edit without touching the photo: the tool drops its drawing and leaves the view. */
     void closeTool();
     /** Cancels whichever edit is open. */
@@ -185,19 +185,19 @@ private:
     void openDrawing(const DrawingTool &entry);
     /** In crop: replaces the box by the largest box of the phone screen's shape, centred. */
     void cropToPhoneShape();
-    void PositionEditExit(QLineEdit *field, int n);
-    void btnSubmitOpeClick();
-    void btnCancelOpeClick();
+    void positionEditExit(QLineEdit *field, int n);
+    void applyTool();
+    void cancelTool();
     void openPreview(LivePreview &entry);
     void runPreview(LivePreview &entry, int value);
     void submitPreview(LivePreview &entry);
     void cancelPreview(LivePreview &entry);
 
-    std::unique_ptr<TImageAdjust> FimageAdjust;
-    QStringList Fimages;
-    TOperateState FOpeState = osNone;
-    TEditTool *m_openTool = nullptr;
-    double FPreviewZoom = 0;
+    std::unique_ptr<ImageAdjust> m_imageAdjust;
+    QStringList m_images;
+    EditorTool m_tool = NoTool;
+    EditTool *m_openTool = nullptr;
+    double m_previewZoom = 0;
     bool m_busy = false;
     bool m_shownOnce = false;
     /** Set once the window closes after saving: no question then. */
@@ -208,53 +208,53 @@ private:
     std::unique_ptr<QThreadPool> m_workers;
 
     // Commands: the one-click edits from the catalogue, the others by name.
-    std::vector<std::pair<const TOneClickEdit *, QAction *>> m_oneClickActions;
-    QAction *actRotate = nullptr;
-    QAction *actCrop = nullptr;
-    QAction *actClearColor = nullptr;
-    QAction *actUndo = nullptr;
-    QAction *actRedo = nullptr;
-    QAction *actReload = nullptr;
-    QAction *actSave = nullptr;
-    QAction *actCancel = nullptr;
-    QAction *actFitWhole = nullptr;
-    QAction *actFitWidth = nullptr;
-    QAction *actFitHeight = nullptr;
-    QAction *actActualPixels = nullptr;
-    QAction *actOriginalSize = nullptr;
-    QAction *actZoomout = nullptr;
-    QAction *actZoomin = nullptr;
+    std::vector<std::pair<const OneClickEdit *, QAction *>> m_oneClickActions;
+    QAction *m_straightenAction = nullptr;
+    QAction *m_cropAction = nullptr;
+    QAction *m_clearColorAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_reloadAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_cancelAction = nullptr;
+    QAction *m_fitWholeAction = nullptr;
+    QAction *m_fitWidthAction = nullptr;
+    QAction *m_fitHeightAction = nullptr;
+    QAction *m_actualPixelsAction = nullptr;
+    QAction *m_originalSizeAction = nullptr;
+    QAction *m_zoomOutAction = nullptr;
+    QAction *m_zoomInAction = nullptr;
 
     // The interactive edits.
-    TStraightenLineTool *m_straightenTool = nullptr;
-    TCropBoxTool *m_cropTool = nullptr;
+    StraightenLineTool *m_straightenTool = nullptr;
+    CropBoxTool *m_cropTool = nullptr;
     // Saving shows how far it has come in a window of the editor's own.
     const std::unique_ptr<ProgressWindow> m_progress;
-    QSize m_phoneScreen = CommonPhoneScreens().first().size;
-    TClearAreaTool *m_clearAreaTool = nullptr;
+    QSize m_phoneScreen = commonPhoneScreens().first().size;
+    ClearAreaTool *m_clearAreaTool = nullptr;
     std::vector<DrawingTool> m_drawingTools;
     std::vector<LivePreview> m_livePreviews;
 
     // Controls.
-    QMenuBar *mmEdit = nullptr;
-    QMenu *pmZoom = nullptr;
-    QToolBar *tlbEdit = nullptr;
-    TZoomBar *tlbZoom = nullptr;
-    TPositionBar *pnlPosition = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_zoomMenu = nullptr;
+    QToolBar *m_editToolBar = nullptr;
+    ZoomBar *m_zoomBar = nullptr;
+    PositionBar *m_positionPanel = nullptr;
     QAction *m_positionBarAction = nullptr;
-    QSplitter *splMain = nullptr;
-    QListWidget *iemPages = nullptr;
-    TImageView *ievImage = nullptr;
-    std::unique_ptr<TImageViewAdapter> m_edited;
-    QLabel *pnlRotateHint = nullptr;
-    QLabel *pnlCropHint = nullptr;
-    QLabel *pnlClearHint = nullptr;
-    QStatusBar *stbStatus = nullptr;
-    QLabel *stbPanel0 = nullptr;
-    QWidget *stbPanel1 = nullptr;
-    QLabel *stbPanel2 = nullptr;
-    QProgressBar *pbAdjust = nullptr;
-    QTimer *tmrShowProgress = nullptr;
+    QSplitter *m_mainSplitter = nullptr;
+    QListWidget *m_pages = nullptr;
+    ImageView *m_imageView = nullptr;
+    std::unique_ptr<ImageViewAdapter> m_edited;
+    QLabel *m_rotateHintPanel = nullptr;
+    QLabel *m_cropHintPanel = nullptr;
+    QLabel *m_clearHintPanel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusZoomLabel = nullptr;
+    QWidget *m_statusProgress = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QTimer *m_showProgressTimer = nullptr;
     // Photos saved into another file than their own, by original path.
     QHash<QString, QString> m_savedAs;
 };
@@ -269,5 +269,5 @@ private:
  * A photo that cannot be read is reported and the editor does not open.
  * The crop preset takes the shape of phoneScreen.
  */
-QString EditImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
-    const QSize &phoneScreen = CommonPhoneScreens().first().size);
+QString editImage(QWidget *parent, const QString &path, const std::function<void(const QString &)> &onImageUpdated,
+    const QSize &phoneScreen = commonPhoneScreens().first().size);

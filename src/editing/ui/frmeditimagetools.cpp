@@ -20,65 +20,66 @@
 #include <QTimer>
 #include <QToolButton>
 
-void TfrmEditImage::createTools()
+void PhotoEditor::createTools()
 {
-    m_straightenTool = new TStraightenLineTool(this);
-    m_cropTool = new TCropBoxTool(this);
-    m_clearAreaTool = new TClearAreaTool(this);
-    m_drawingTools = { { m_straightenTool, actRotate, osRotate, pnlRotateHint },
-        { m_cropTool, actCrop, osCrop, pnlCropHint }, { m_clearAreaTool, actClearColor, osClearColor, pnlClearHint } };
+    m_straightenTool = new StraightenLineTool(this);
+    m_cropTool = new CropBoxTool(this);
+    m_clearAreaTool = new ClearAreaTool(this);
+    m_drawingTools = { { m_straightenTool, m_straightenAction, StraightenTool, m_rotateHintPanel },
+        { m_cropTool, m_cropAction, CropTool, m_cropHintPanel },
+        { m_clearAreaTool, m_clearColorAction, ClearColorTool, m_clearHintPanel } };
 
-    pnlPosition = new TPositionBar(this);
-    connect(pnlPosition, &TPositionBar::fieldEdited, this, &TfrmEditImage::PositionEditExit);
-    connect(pnlPosition, &TPositionBar::submitClicked, this, &TfrmEditImage::btnSubmitOpeClick);
-    connect(pnlPosition, &TPositionBar::cancelClicked, this, &TfrmEditImage::btnCancelOpeClick);
-    connect(pnlPosition, &TPositionBar::phoneShapeClicked, this, &TfrmEditImage::cropToPhoneShape);
+    m_positionPanel = new PositionBar(this);
+    connect(m_positionPanel, &PositionBar::fieldEdited, this, &PhotoEditor::positionEditExit);
+    connect(m_positionPanel, &PositionBar::submitClicked, this, &PhotoEditor::applyTool);
+    connect(m_positionPanel, &PositionBar::cancelClicked, this, &PhotoEditor::cancelTool);
+    connect(m_positionPanel, &PositionBar::phoneShapeClicked, this, &PhotoEditor::cropToPhoneShape);
     for (const DrawingTool &entry : m_drawingTools) {
-        TEditTool *tool = entry.tool;
+        EditTool *tool = entry.tool;
         connect(entry.action, &QAction::triggered, this, [this, &entry] { openDrawing(entry); });
         // What the tool reports counts only while it is the open edit.
-        connect(tool, &TEditTool::canSubmitChanged, this, [this, tool](bool canSubmit) {
+        connect(tool, &EditTool::canSubmitChanged, this, [this, tool](bool canSubmit) {
             if (tool != m_openTool)
                 return;
-            pnlPosition->submitButton()->setEnabled(canSubmit && !m_busy);
+            m_positionPanel->submitButton()->setEnabled(canSubmit && !m_busy);
             // Something drawn: the hint has done its work.
             if (canSubmit)
                 hideHints();
         });
-        connect(tool, &TEditTool::cornersPicked, this, [this, tool](const QPoint &p1, const QPoint &p2) {
+        connect(tool, &EditTool::cornersPicked, this, [this, tool](const QPoint &p1, const QPoint &p2) {
             if (tool == m_openTool)
-                pnlPosition->showCorners(p1, p2);
+                m_positionPanel->showCorners(p1, p2);
         });
-        connect(tool, &TEditTool::cornersDropped, this, [this, tool] {
+        connect(tool, &EditTool::cornersDropped, this, [this, tool] {
             if (tool == m_openTool)
-                pnlPosition->clearFields();
+                m_positionPanel->clearFields();
         });
-        connect(tool, &TEditTool::submitRequested, this, [this, tool] {
+        connect(tool, &EditTool::submitRequested, this, [this, tool] {
             if (tool == m_openTool)
-                btnSubmitOpeClick();
+                applyTool();
         });
-        connect(tool, &TEditTool::cancelRequested, this, [this, tool] {
+        connect(tool, &EditTool::cancelRequested, this, [this, tool] {
             if (tool == m_openTool && !m_busy)
-                btnCancelOpeClick();
+                cancelTool();
         });
     }
 
     for (LivePreview &entry : m_livePreviews) {
-        entry.bar = new TParameterBar(*entry.edit, this);
-        entry.tool = new TLivePreviewTool(*entry.edit, this);
+        entry.bar = new ParameterBar(*entry.edit, this);
+        entry.tool = new LivePreviewTool(*entry.edit, this);
         entry.tool->setValue(entry.bar->value());
         LivePreview *preview = &entry;
         connect(entry.action, &QAction::triggered, this, [this, preview] { openPreview(*preview); });
-        connect(entry.bar, &TParameterBar::valueChanged, entry.tool, &TLivePreviewTool::setValue);
-        connect(entry.bar, &TParameterBar::submitClicked, this, [this, preview] { submitPreview(*preview); });
-        connect(entry.bar, &TParameterBar::cancelClicked, this, [this, preview] { cancelPreview(*preview); });
-        connect(entry.tool, &TLivePreviewTool::previewDue, this,
+        connect(entry.bar, &ParameterBar::valueChanged, entry.tool, &LivePreviewTool::setValue);
+        connect(entry.bar, &ParameterBar::submitClicked, this, [this, preview] { submitPreview(*preview); });
+        connect(entry.bar, &ParameterBar::cancelClicked, this, [this, preview] { cancelPreview(*preview); });
+        connect(entry.tool, &LivePreviewTool::previewDue, this,
             [this, preview](int value) { runPreview(*preview, value); });
-        connect(entry.tool, &TEditTool::cancelRequested, this, [this, preview] { cancelPreview(*preview); });
+        connect(entry.tool, &EditTool::cancelRequested, this, [this, preview] { cancelPreview(*preview); });
     }
 }
 
-void TfrmEditImage::showHint(QLabel *panel)
+void PhotoEditor::showHint(QLabel *panel)
 {
     panel->adjustSize();
     panel->move(0, 0);
@@ -86,48 +87,48 @@ void TfrmEditImage::showHint(QLabel *panel)
     panel->raise();
 }
 
-void TfrmEditImage::hideHints()
+void PhotoEditor::hideHints()
 {
-    for (QLabel *panel : { pnlRotateHint, pnlCropHint, pnlClearHint })
+    for (QLabel *panel : { m_rotateHintPanel, m_cropHintPanel, m_clearHintPanel })
         panel->hide();
 }
 
-void TfrmEditImage::openTool(TEditTool *tool, TOperateState state)
+void PhotoEditor::openTool(EditTool *tool, EditorTool state)
 {
     m_openTool = tool;
-    ievImage->setTool(tool);
+    m_imageView->setTool(tool);
     setOpeState(state);
 }
 
-void TfrmEditImage::closeTool()
+void PhotoEditor::closeTool()
 {
     if (m_openTool) {
         m_openTool->clearDrawing();
-        ievImage->setTool(nullptr);
+        m_imageView->setTool(nullptr);
         m_openTool = nullptr;
     }
     hideHints();
-    if (FOpeState != osNone)
-        setOpeState(osNone);
+    if (m_tool != NoTool)
+        setOpeState(NoTool);
 }
 
-void TfrmEditImage::cancelOpenEdit()
+void PhotoEditor::cancelOpenEdit()
 {
     if (LivePreview *preview = openLivePreview())
         cancelPreview(*preview);
     else if (openDrawingTool())
-        btnCancelOpeClick();
+        cancelTool();
 }
 
-void TfrmEditImage::submitOpenEdit()
+void PhotoEditor::submitOpenEdit()
 {
     if (LivePreview *preview = openLivePreview())
         submitPreview(*preview);
     else if (const DrawingTool *drawing = openDrawingTool(); drawing && drawing->tool->canSubmit())
-        btnSubmitOpeClick();
+        applyTool();
 }
 
-const TfrmEditImage::DrawingTool *TfrmEditImage::openDrawingTool() const
+const PhotoEditor::DrawingTool *PhotoEditor::openDrawingTool() const
 {
     for (const DrawingTool &entry : m_drawingTools) {
         if (m_openTool && entry.tool == m_openTool)
@@ -136,7 +137,7 @@ const TfrmEditImage::DrawingTool *TfrmEditImage::openDrawingTool() const
     return nullptr;
 }
 
-TfrmEditImage::LivePreview *TfrmEditImage::openLivePreview()
+PhotoEditor::LivePreview *PhotoEditor::openLivePreview()
 {
     for (LivePreview &entry : m_livePreviews) {
         if (m_openTool && entry.tool == m_openTool)
@@ -145,36 +146,36 @@ TfrmEditImage::LivePreview *TfrmEditImage::openLivePreview()
     return nullptr;
 }
 
-void TfrmEditImage::openDrawing(const DrawingTool &entry)
+void PhotoEditor::openDrawing(const DrawingTool &entry)
 {
-    if (FOpeState != osNone || m_busy)
+    if (m_tool != NoTool || m_busy)
         return;
     // The shape drawn next is the operation's only one; the bar shows what
     // belongs to it, and nothing of an earlier edit.
     entry.tool->clearDrawing();
-    pnlPosition->setMode(entry.tool == m_straightenTool ? TPositionBar::Line : TPositionBar::Box);
+    m_positionPanel->setMode(entry.tool == m_straightenTool ? PositionBar::Line : PositionBar::Box);
     showHint(entry.hint);
     openTool(entry.tool, entry.state);
 }
 
-void TfrmEditImage::cropToPhoneShape()
+void PhotoEditor::cropToPhoneShape()
 {
-    if (m_openTool != m_cropTool || m_busy || !ievImage->hasImage())
+    if (m_openTool != m_cropTool || m_busy || !m_imageView->hasImage())
         return;
     m_cropTool->fitScreenShape(m_phoneScreen);
 }
 
-void TfrmEditImage::PositionEditExit(QLineEdit *field, int n)
+void PhotoEditor::positionEditExit(QLineEdit *field, int n)
 {
     // Only a shape moves; before one is drawn, and for an area, the fields change nothing.
     QPoint p1, p2;
     if (!m_openTool || !m_openTool->corners(&p1, &p2))
         return;
-    pnlPosition->applyTyped(field, n, &p1, &p2);
+    m_positionPanel->applyTyped(field, n, &p1, &p2);
     m_openTool->setCorners(p1, p2);
 }
 
-void TfrmEditImage::btnSubmitOpeClick()
+void PhotoEditor::applyTool()
 {
     const DrawingTool *drawing = openDrawingTool();
     if (m_busy || !drawing)
@@ -182,30 +183,30 @@ void TfrmEditImage::btnSubmitOpeClick()
     // Without a shape or an area there is nothing to apply: the edit just ends.
     // After a failure the shape goes as on Cancel; the photo is as it was.
     if (drawing->tool->canSubmit()) {
-        TEditTool *tool = drawing->tool;
-        m_straightenTool->setCropsCorners(pnlPosition->cropsCorners());
-        runEdit(drawing->action->toolTip(), [this, tool] { tool->apply(*FimageAdjust, *m_edited); });
+        EditTool *tool = drawing->tool;
+        m_straightenTool->setCropsCorners(m_positionPanel->cropsCorners());
+        runEdit(drawing->action->toolTip(), [this, tool] { tool->apply(*m_imageAdjust, *m_edited); });
     }
     closeTool();
 }
 
-void TfrmEditImage::btnCancelOpeClick()
+void PhotoEditor::cancelTool()
 {
     if (m_busy || !openDrawingTool())
         return;
     closeTool();
 }
 
-void TfrmEditImage::openPreview(LivePreview &entry)
+void PhotoEditor::openPreview(LivePreview &entry)
 {
-    if (FOpeState != osNone || m_busy)
+    if (m_tool != NoTool || m_busy)
         return;
     entry.tool->setValue(entry.bar->value());
-    entry.tool->begin(*FimageAdjust, *m_edited);
-    openTool(entry.tool, osBlackWhite);
+    entry.tool->begin(*m_imageAdjust, *m_edited);
+    openTool(entry.tool, BlackWhiteTool);
 }
 
-void TfrmEditImage::runPreview(LivePreview &entry, int value)
+void PhotoEditor::runPreview(LivePreview &entry, int value)
 {
     if (m_openTool != entry.tool)
         return;
@@ -214,31 +215,31 @@ void TfrmEditImage::runPreview(LivePreview &entry, int value)
         return;
     }
     const QString status = QString::fromUtf8(entry.edit->previewStatus) + entry.bar->field()->text();
-    if (runEdit(status, [this, &entry] { entry.tool->preview(*FimageAdjust, *m_edited); }))
+    if (runEdit(status, [this, &entry] { entry.tool->preview(*m_imageAdjust, *m_edited); }))
         Q_EMIT blackWhitePreviewed(value);
 }
 
-void TfrmEditImage::submitPreview(LivePreview &entry)
+void PhotoEditor::submitPreview(LivePreview &entry)
 {
     if (m_busy || m_openTool != entry.tool)
         return;
     entry.tool->timer()->stop();
-    if (!runEdit(entry.action->toolTip(), [this, &entry] { entry.tool->apply(*FimageAdjust, *m_edited); })) {
+    if (!runEdit(entry.action->toolTip(), [this, &entry] { entry.tool->apply(*m_imageAdjust, *m_edited); })) {
         // The newest version comes back; the frame opened for this edit closes.
         try {
-            entry.tool->discard(*FimageAdjust, *m_edited);
+            entry.tool->discard(*m_imageAdjust, *m_edited);
         } catch (const QuilloraError &) { }
     }
-    stbPanel0->clear();
+    m_statusZoomLabel->clear();
     closeTool();
 }
 
-void TfrmEditImage::cancelPreview(LivePreview &entry)
+void PhotoEditor::cancelPreview(LivePreview &entry)
 {
     if (m_busy || m_openTool != entry.tool)
         return;
     entry.tool->timer()->stop();
-    runEdit(entry.action->toolTip(), [this, &entry] { entry.tool->discard(*FimageAdjust, *m_edited); });
-    stbPanel0->clear();
+    runEdit(entry.action->toolTip(), [this, &entry] { entry.tool->discard(*m_imageAdjust, *m_edited); });
+    m_statusZoomLabel->clear();
     closeTool();
 }

@@ -2,7 +2,7 @@
 
 #include "widgets/imageview.h"
 
-bool TImageViewAdapter::loadFromFile(const QString &path, QString *error)
+bool ImageViewAdapter::loadFromFile(const QString &path, QString *error)
 {
     if (!m_view->loadFromFile(path)) {
         if (error)
@@ -13,28 +13,28 @@ bool TImageViewAdapter::loadFromFile(const QString &path, QString *error)
     return true;
 }
 
-QImage TImageViewAdapter::image() const
+QImage ImageViewAdapter::image() const
 {
     return m_view->image();
 }
 
-void TImageViewAdapter::showFile(const QImage &image, const QString &path)
+void ImageViewAdapter::showFile(const QImage &image, const QString &path)
 {
     m_view->setImage(image);
     m_fileName = path;
 }
 
-void TImageViewAdapter::showPreview(const QImage &image)
+void ImageViewAdapter::showPreview(const QImage &image)
 {
     m_view->setImage(image);
 }
 
-int TImageViewAdapter::jpegQuality() const
+int ImageViewAdapter::jpegQuality() const
 {
     return m_view->jpegQuality();
 }
 
-QColor TImageViewAdapter::backgroundColor() const
+QColor ImageViewAdapter::backgroundColor() const
 {
     return m_view->backgroundColor();
 }

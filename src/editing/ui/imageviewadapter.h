@@ -2,18 +2,18 @@
 
 #include "editing/imageadjust.h"
 
-class TImageView;
+class ImageView;
 
 /**
- * TImageView as the image being edited by the engine. The engine writes and
+ * ImageView as the image being edited by the engine. The engine writes and
  * reads the versions itself and hands the pixels over, so the adapter keeps
  * the shown version's path: after an edit it names the step file while the
  * view's own fileName() still names the file the view last read.
  */
-class TImageViewAdapter : public TEditedImage
+class ImageViewAdapter : public EditedImage
 {
 public:
-    explicit TImageViewAdapter(TImageView *view) : m_view(view) { }
+    explicit ImageViewAdapter(ImageView *view) : m_view(view) { }
 
     /** Reads path into the view; false and the reason in error when it cannot. */
     bool loadFromFile(const QString &path, QString *error);
@@ -26,6 +26,6 @@ public:
     QColor backgroundColor() const override;
 
 private:
-    TImageView *m_view;
+    ImageView *m_view;
     QString m_fileName;
 };

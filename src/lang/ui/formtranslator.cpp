@@ -76,13 +76,13 @@ QString lineBreaks(QString value)
 
 } // namespace
 
-bool SetPropertyText(QObject *target, const QString &propertyName, const QString &value)
+bool setPropertyText(QObject *target, const QString &propertyName, const QString &value)
 {
     if (!target)
         return true;
     const QString name = propertyName.toLower();
     if (name == QLatin1String("lines") || name == QLatin1String("items"))
-        return setLines(target, SplitEscaped(value, QStringLiteral("||"), QLatin1Char('\\'), QStringLiteral("\"")));
+        return setLines(target, splitEscaped(value, QStringLiteral("||"), QLatin1Char('\\'), QStringLiteral("\"")));
     if (name == QLatin1String("caption"))
         return target->setProperty(captionProperty(target), lineBreaks(value));
     if (name == QLatin1String("hint")) {
@@ -108,26 +108,26 @@ bool SetPropertyText(QObject *target, const QString &propertyName, const QString
         return property.write(target, lineBreaks(value));
     case QMetaType::QStringList:
         return property.write(
-            target, SplitEscaped(value, QStringLiteral("||"), QLatin1Char('\\'), QStringLiteral("\"")));
+            target, splitEscaped(value, QStringLiteral("||"), QLatin1Char('\\'), QStringLiteral("\"")));
     default:
         return true;
     }
 }
 
-bool TranslateForm(QWidget *form, const QString &fileName)
+bool translateForm(QWidget *form, const QString &fileName)
 {
     if (!form)
         return false;
     const QString file = fileName.isEmpty() ? form->property("languageFile").toString() : fileName;
     if (file.isEmpty())
         return true;
-    const QString path = LanguageFolder() + file;
+    const QString path = languageFolder() + file;
     if (!QFileInfo::exists(path))
         return true;
 
-    const QStringList lines = ReadLanguageFileLines(path);
+    const QStringList lines = readLanguageFileLines(path);
     for (int lineNo = 0; lineNo < lines.size(); ++lineNo) {
-        const QStringList pieces = SplitEscaped(lines.at(lineNo), QStringLiteral("="), QLatin1Char('\\'), QString());
+        const QStringList pieces = splitEscaped(lines.at(lineNo), QStringLiteral("="), QLatin1Char('\\'), QString());
         if (pieces.size() < 2)
             continue;
         const QString key = pieces.first().trimmed();
@@ -135,7 +135,7 @@ bool TranslateForm(QWidget *form, const QString &fileName)
 
         QObject *target = form;
         QString property = key;
-        const QStringList keyParts = SplitEscaped(key, QStringLiteral("."), QLatin1Char('\\'), QStringLiteral("\""));
+        const QStringList keyParts = splitEscaped(key, QStringLiteral("."), QLatin1Char('\\'), QStringLiteral("\""));
         if (keyParts.size() == 2) {
             const QString name = keyParts.at(0).trimmed();
             property = keyParts.at(1).trimmed();
@@ -147,7 +147,7 @@ bool TranslateForm(QWidget *form, const QString &fileName)
         // A value that does not fit its property (a number that is not
         // whole) skips that line only: one slip in a translation must not
         // leave the rest of the window untranslated.
-        if (!SetPropertyText(target, property, value))
+        if (!setPropertyText(target, property, value))
             qWarning("%s:%d: the value does not fit the property \"%s\"", qPrintable(path), lineNo + 1,
                 qPrintable(property));
     }

@@ -13,7 +13,7 @@ class QWidget;
  * given by its "languageFile" property. Always true; a missing file changes
  * nothing.
  */
-bool TranslateForm(QWidget *form, const QString &fileName = QString());
+bool translateForm(QWidget *form, const QString &fileName = QString());
 
 /**
  * Sets one property of target from its text form. Besides Qt's own property
@@ -25,4 +25,4 @@ bool TranslateForm(QWidget *form, const QString &fileName = QString());
  * false when the value does not fit the property (a number that is not
  * whole), which leaves the property unchanged.
  */
-bool SetPropertyText(QObject *target, const QString &propertyName, const QString &value);
+bool setPropertyText(QObject *target, const QString &propertyName, const QString &value);

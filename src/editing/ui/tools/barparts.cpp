@@ -31,7 +31,7 @@ QLineEdit *numberField(const QString &name, int width, QWidget *parent)
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setFixedWidth(width);
-    InstallKeyFilter(field, stInteger);
+    installKeyFilter(field, IntegerInput);
     return field;
 }
 
@@ -40,7 +40,7 @@ QToolButton *iconButton(
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    const QIcon own = QuilloraIcon(icon);
+    const QIcon own = quilloraIcon(icon);
     button->setIcon(own.isNull() ? QApplication::style()->standardIcon(fallback) : own);
     button->setToolTip(hint);
     button->setAutoRaise(true);

@@ -23,16 +23,16 @@ QRect spanning(const QPoint &a, const QPoint &b)
 
 } // namespace
 
-TClearAreaTool::TClearAreaTool(QObject *parent) : TEditTool(parent)
+ClearAreaTool::ClearAreaTool(QObject *parent) : EditTool(parent)
 { }
 
-void TClearAreaTool::apply(TImageAdjust &engine, TEditedImage &image)
+void ClearAreaTool::apply(ImageAdjust &engine, EditedImage &image)
 {
     if (!m_selection.isEmpty())
-        engine.ClearSelectedArea(image, m_selection);
+        engine.clearSelectedArea(image, m_selection);
 }
 
-bool TClearAreaTool::corners(QPoint *p1, QPoint *p2) const
+bool ClearAreaTool::corners(QPoint *p1, QPoint *p2) const
 {
     if (m_selection.isEmpty())
         return false;
@@ -41,7 +41,7 @@ bool TClearAreaTool::corners(QPoint *p1, QPoint *p2) const
     return true;
 }
 
-bool TClearAreaTool::setCorners(const QPoint &p1, const QPoint &p2)
+bool ClearAreaTool::setCorners(const QPoint &p1, const QPoint &p2)
 {
     if (m_selection.isEmpty())
         return false;
@@ -49,7 +49,7 @@ bool TClearAreaTool::setCorners(const QPoint &p1, const QPoint &p2)
     return true;
 }
 
-void TClearAreaTool::setSelection(const QRect &area)
+void ClearAreaTool::setSelection(const QRect &area)
 {
     QRect clamped;
     if (view() && view()->hasImage() && !area.isEmpty())
@@ -63,7 +63,7 @@ void TClearAreaTool::setSelection(const QRect &area)
         Q_EMIT canSubmitChanged(!m_selection.isEmpty());
 }
 
-bool TClearAreaTool::mousePress(QMouseEvent *event)
+bool ClearAreaTool::mousePress(QMouseEvent *event)
 {
     m_pressPos = m_lastPos = event->position();
     m_pressPixel = m_currentPixel = view()->imagePixelAt(m_pressPos);
@@ -73,7 +73,7 @@ bool TClearAreaTool::mousePress(QMouseEvent *event)
     return true;
 }
 
-bool TClearAreaTool::mouseMove(QMouseEvent *event)
+bool ClearAreaTool::mouseMove(QMouseEvent *event)
 {
     if (!m_dragging)
         return false;
@@ -83,7 +83,7 @@ bool TClearAreaTool::mouseMove(QMouseEvent *event)
     return true;
 }
 
-bool TClearAreaTool::mouseRelease(QMouseEvent *event)
+bool ClearAreaTool::mouseRelease(QMouseEvent *event)
 {
     if (!m_dragging)
         return false;
@@ -98,7 +98,7 @@ bool TClearAreaTool::mouseRelease(QMouseEvent *event)
     return true;
 }
 
-bool TClearAreaTool::keyPress(QKeyEvent *event)
+bool ClearAreaTool::keyPress(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape || !m_dragging)
         return false;
@@ -107,17 +107,17 @@ bool TClearAreaTool::keyPress(QKeyEvent *event)
     return true;
 }
 
-bool TClearAreaTool::keyRelease(QKeyEvent *event)
+bool ClearAreaTool::keyRelease(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && !event->isAutoRepeat()) {
         if (canSubmit())
             Q_EMIT submitRequested();
         return true;
     }
-    return TEditTool::keyRelease(event);
+    return EditTool::keyRelease(event);
 }
 
-void TClearAreaTool::paint(QPainter &painter)
+void ClearAreaTool::paint(QPainter &painter)
 {
     if (!m_selection.isEmpty())
         drawMarquee(painter, view()->mapRectFromImage(m_selection), kSelectionFill);
@@ -125,18 +125,18 @@ void TClearAreaTool::paint(QPainter &painter)
         drawMarquee(painter, view()->mapRectFromImage(spanning(m_pressPixel, m_currentPixel)), kSelectionFill);
 }
 
-std::optional<Qt::CursorShape> TClearAreaTool::cursor() const
+std::optional<Qt::CursorShape> ClearAreaTool::cursor() const
 {
     return Qt::CrossCursor;
 }
 
-void TClearAreaTool::imageReplaced(bool sizeChanged)
+void ClearAreaTool::imageReplaced(bool sizeChanged)
 {
     if (sizeChanged)
         clearDrawing();
 }
 
-void TClearAreaTool::clearDrawing()
+void ClearAreaTool::clearDrawing()
 {
     m_dragging = false;
     setSelection(QRect());

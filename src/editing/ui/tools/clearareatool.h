@@ -11,11 +11,11 @@
  * click without a drag leaves no area. The area's corners are in image
  * pixels, both included, on the photo.
  */
-class TClearAreaTool : public TEditTool
+class ClearAreaTool : public EditTool
 {
     Q_OBJECT
 public:
-    explicit TClearAreaTool(QObject *parent = nullptr);
+    explicit ClearAreaTool(QObject *parent = nullptr);
 
     /** The selected area; empty when there is none. */
     QRect selection() const { return m_selection; }
@@ -25,7 +25,7 @@ public:
     bool corners(QPoint *p1, QPoint *p2) const override;
     /** Moves the area as typed (clipped to the photo); false without an area. */
     bool setCorners(const QPoint &p1, const QPoint &p2) override;
-    void apply(TImageAdjust &engine, TEditedImage &image) override;
+    void apply(ImageAdjust &engine, EditedImage &image) override;
 
     bool mousePress(QMouseEvent *event) override;
     bool mouseMove(QMouseEvent *event) override;

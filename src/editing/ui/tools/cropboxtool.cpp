@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-TCropBoxTool::TCropBoxTool(QObject *parent) : TShapeTool(Box, parent)
+CropBoxTool::CropBoxTool(QObject *parent) : ShapeTool(Box, parent)
 { }
 
-void TCropBoxTool::fitScreenShape(const QSize &screen)
+void CropBoxTool::fitScreenShape(const QSize &screen)
 {
     if (!view() || !view()->hasImage() || screen.isEmpty())
         return;
@@ -20,14 +20,14 @@ void TCropBoxTool::fitScreenShape(const QSize &screen)
     placeShape(p1, p1 + QPoint(box.width() - 1, box.height() - 1));
 }
 
-void TCropBoxTool::apply(TImageAdjust &engine, TEditedImage &image)
+void CropBoxTool::apply(ImageAdjust &engine, EditedImage &image)
 {
     QPoint topLeft, bottomRight;
     if (corners(&topLeft, &bottomRight))
         engine.cropImage(image, QRect(topLeft, bottomRight));
 }
 
-void TCropBoxTool::paint(QPainter &painter)
+void CropBoxTool::paint(QPainter &painter)
 {
     QPoint p1, p2;
     if (shownCorners(&p1, &p2) && view()->hasImage()) {
@@ -39,5 +39,5 @@ void TCropBoxTool::paint(QPainter &painter)
         kept.addRect(boxOnView(p1, p2));
         painter.fillPath(outside.subtracted(kept), QColor(128, 128, 128, 128));
     }
-    TShapeTool::paint(painter);
+    ShapeTool::paint(painter);
 }

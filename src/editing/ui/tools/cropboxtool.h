@@ -9,11 +9,11 @@
  * the photo's pixels inside it (both corners included). The part of the
  * photo that goes is shaded.
  */
-class TCropBoxTool : public TShapeTool
+class CropBoxTool : public ShapeTool
 {
     Q_OBJECT
 public:
-    explicit TCropBoxTool(QObject *parent = nullptr);
+    explicit CropBoxTool(QObject *parent = nullptr);
 
     /**
      * Replaces the box by the largest box of screen's shape that the photo
@@ -22,6 +22,6 @@ public:
      */
     void fitScreenShape(const QSize &screen);
 
-    void apply(TImageAdjust &engine, TEditedImage &image) override;
+    void apply(ImageAdjust &engine, EditedImage &image) override;
     void paint(QPainter &painter) override;
 };

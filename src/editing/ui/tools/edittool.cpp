@@ -2,23 +2,23 @@
 
 #include <QKeyEvent>
 
-void TEditTool::begin(TImageAdjust &, TEditedImage &)
+void EditTool::begin(ImageAdjust &, EditedImage &)
 { }
 
-void TEditTool::discard(TImageAdjust &, TEditedImage &)
+void EditTool::discard(ImageAdjust &, EditedImage &)
 { }
 
-bool TEditTool::corners(QPoint *, QPoint *) const
+bool EditTool::corners(QPoint *, QPoint *) const
 {
     return false;
 }
 
-bool TEditTool::setCorners(const QPoint &, const QPoint &)
+bool EditTool::setCorners(const QPoint &, const QPoint &)
 {
     return false;
 }
 
-bool TEditTool::keyRelease(QKeyEvent *event)
+bool EditTool::keyRelease(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape || event->isAutoRepeat())
         return false;

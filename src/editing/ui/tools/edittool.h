@@ -4,8 +4,8 @@
 
 #include <QPoint>
 
-class TEditedImage;
-class TImageAdjust;
+class EditedImage;
+class ImageAdjust;
 
 /**
  * An edit that needs input on the photo before it can be applied: the
@@ -17,20 +17,20 @@ class TImageAdjust;
  * calls of its own kind that the editor makes between its busy marks; it
  * never decides about the window's state.
  */
-class TEditTool : public TImageViewTool
+class EditTool : public ImageViewTool
 {
     Q_OBJECT
 public:
-    using TImageViewTool::TImageViewTool;
+    using ImageViewTool::ImageViewTool;
 
     /** Opens the edit on the shown photo; nothing by default. */
-    virtual void begin(TImageAdjust &engine, TEditedImage &image);
+    virtual void begin(ImageAdjust &engine, EditedImage &image);
     /** True when apply() has something to apply. */
     virtual bool canSubmit() const = 0;
     /** Applies the edit through the engine: one step. Failures are raised. */
-    virtual void apply(TImageAdjust &engine, TEditedImage &image) = 0;
+    virtual void apply(ImageAdjust &engine, EditedImage &image) = 0;
     /** Undoes what the open edit showed (a preview); nothing by default. */
-    virtual void discard(TImageAdjust &engine, TEditedImage &image);
+    virtual void discard(ImageAdjust &engine, EditedImage &image);
 
     /**
      * The two points the position bar shows and moves, in image pixels: a

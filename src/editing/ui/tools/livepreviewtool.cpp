@@ -13,43 +13,43 @@ constexpr int kPreviewTickMs = 100;
 
 } // namespace
 
-TLivePreviewTool::TLivePreviewTool(const TParamEdit &edit, QObject *parent)
-    : TEditTool(parent), m_edit(edit), m_timer(new QTimer(this)), m_value(edit.initial)
+LivePreviewTool::LivePreviewTool(const ParamEdit &edit, QObject *parent)
+    : EditTool(parent), m_edit(edit), m_timer(new QTimer(this)), m_value(edit.initial)
 {
     m_timer->setObjectName(QStringLiteral("tmr") + QLatin1String(edit.shortName));
     m_timer->setInterval(kPreviewTickMs);
-    connect(m_timer, &QTimer::timeout, this, &TLivePreviewTool::tick);
+    connect(m_timer, &QTimer::timeout, this, &LivePreviewTool::tick);
     m_clock.start();
 }
 
-TLivePreviewTool::~TLivePreviewTool() = default;
+LivePreviewTool::~LivePreviewTool() = default;
 
-void TLivePreviewTool::stamp()
+void LivePreviewTool::stamp()
 {
     // + 1: a change in the clock's first millisecond is still a change.
     m_changed = m_clock.elapsed() + 1;
 }
 
-void TLivePreviewTool::setValue(int value)
+void LivePreviewTool::setValue(int value)
 {
     m_value = value;
     stamp();
 }
 
-void TLivePreviewTool::previewLater()
+void LivePreviewTool::previewLater()
 {
     stamp();
 }
 
-void TLivePreviewTool::begin(TImageAdjust &engine, TEditedImage &image)
+void LivePreviewTool::begin(ImageAdjust &engine, EditedImage &image)
 {
-    engine.BeginProcess(image);
+    engine.beginProcess(image);
     m_previewed.reset();
     stamp();
     m_timer->start();
 }
 
-void TLivePreviewTool::tick()
+void LivePreviewTool::tick()
 {
     if (m_changed == 0 || m_clock.elapsed() + 1 - m_changed < kPreviewDelayMs)
         return;
@@ -59,30 +59,30 @@ void TLivePreviewTool::tick()
     Q_EMIT previewDue(m_value);
 }
 
-void TLivePreviewTool::preview(TImageAdjust &engine, TEditedImage &image)
+void LivePreviewTool::preview(ImageAdjust &engine, EditedImage &image)
 {
     const int value = m_value;
-    engine.PreviewEdit(image, m_edit, value);
+    engine.previewEdit(image, m_edit, value);
     m_previewed = value;
 }
 
-void TLivePreviewTool::apply(TImageAdjust &engine, TEditedImage &image)
+void LivePreviewTool::apply(ImageAdjust &engine, EditedImage &image)
 {
     m_timer->stop();
     // What is applied is the value now, also when it came after the last
     // preview (or before the first).
     if (m_previewed != m_value)
         preview(engine, image);
-    engine.SubmitPorcess(image);
+    engine.submitProcess(image);
 }
 
-void TLivePreviewTool::discard(TImageAdjust &engine, TEditedImage &image)
+void LivePreviewTool::discard(ImageAdjust &engine, EditedImage &image)
 {
     m_timer->stop();
-    engine.CancelProcess(image);
+    engine.cancelProcess(image);
 }
 
-void TLivePreviewTool::clearDrawing()
+void LivePreviewTool::clearDrawing()
 {
     m_timer->stop();
     m_changed = 0;

@@ -6,11 +6,11 @@
 #include <optional>
 
 class QTimer;
-struct TParamEdit;
+struct ParamEdit;
 
 /**
  * An edit with one parameter and a live preview, for any edit of the
- * catalogue's ParamEdits() (black and white by a threshold is one): while
+ * catalogue's paramEdits() (black and white by a threshold is one): while
  * it is open the photo shows the edit at the value chosen, and submit
  * writes what that value gives as one step.
  *
@@ -20,14 +20,14 @@ struct TParamEdit;
  * newest saved version, so values never compound; cancel shows that
  * version again.
  */
-class TLivePreviewTool : public TEditTool
+class LivePreviewTool : public EditTool
 {
     Q_OBJECT
 public:
-    TLivePreviewTool(const TParamEdit &edit, QObject *parent = nullptr);
-    ~TLivePreviewTool() override;
+    LivePreviewTool(const ParamEdit &edit, QObject *parent = nullptr);
+    ~LivePreviewTool() override;
 
-    const TParamEdit &edit() const { return m_edit; }
+    const ParamEdit &edit() const { return m_edit; }
 
     /** The value previewed and submitted: any whole number (the edit decides what it means). */
     int value() const { return m_value; }
@@ -39,14 +39,14 @@ public:
     QTimer *timer() const { return m_timer; }
 
     /** Opens the photo's history frame; the first preview is due half a second later. */
-    void begin(TImageAdjust &engine, TEditedImage &image) override;
+    void begin(ImageAdjust &engine, EditedImage &image) override;
     bool canSubmit() const override { return true; }
     /** Writes the photo at value() as one step, previewing it first when another value is shown. */
-    void apply(TImageAdjust &engine, TEditedImage &image) override;
+    void apply(ImageAdjust &engine, EditedImage &image) override;
     /** Shows the newest version again; a frame opened for nothing closes. */
-    void discard(TImageAdjust &engine, TEditedImage &image) override;
+    void discard(ImageAdjust &engine, EditedImage &image) override;
     /** Shows the preview at value() (the call a due preview asks for). */
-    void preview(TImageAdjust &engine, TEditedImage &image);
+    void preview(ImageAdjust &engine, EditedImage &image);
     /** A preview that could not run now is due again after the delay. */
     void previewLater();
 
@@ -60,7 +60,7 @@ private:
     void tick();
     void stamp();
 
-    const TParamEdit &m_edit;
+    const ParamEdit &m_edit;
     QTimer *m_timer;
     QElapsedTimer m_clock;
     /** When the value last changed without a preview since (ms of m_clock, + 1), 0 for none. */

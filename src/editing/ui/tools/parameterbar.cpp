@@ -17,7 +17,7 @@ constexpr int kTrackBarWidth = 150;
 
 } // namespace
 
-TParameterBar::TParameterBar(const TParamEdit &edit, QWidget *parent) : QWidget(parent), m_edit(edit)
+ParameterBar::ParameterBar(const ParamEdit &edit, QWidget *parent) : QWidget(parent), m_edit(edit)
 {
     using namespace BarParts;
     const QString parameter = QLatin1String(edit.parameterName);
@@ -33,7 +33,7 @@ TParameterBar::TParameterBar(const TParamEdit &edit, QWidget *parent) : QWidget(
     m_field = numberField(QStringLiteral("edt") + parameter, kFieldWidth, this);
     m_field->setText(QString::number(edit.initial));
     bar->addWidget(m_field);
-    m_upDown = new TUpDown(m_field, edit.minimum, edit.maximum, this);
+    m_upDown = new UpDown(m_field, edit.minimum, edit.maximum, this);
     m_upDown->setObjectName(QStringLiteral("ud") + parameter);
     m_upDown->setPosition(edit.initial);
     bar->addWidget(m_upDown);
@@ -63,18 +63,18 @@ TParameterBar::TParameterBar(const TParamEdit &edit, QWidget *parent) : QWidget(
         if (m_upDown->position() != position)
             m_upDown->setPosition(position);
     });
-    connect(m_submit, &QToolButton::clicked, this, &TParameterBar::submitClicked);
-    connect(m_cancel, &QToolButton::clicked, this, &TParameterBar::cancelClicked);
+    connect(m_submit, &QToolButton::clicked, this, &ParameterBar::submitClicked);
+    connect(m_cancel, &QToolButton::clicked, this, &ParameterBar::cancelClicked);
 }
 
-int TParameterBar::value() const
+int ParameterBar::value() const
 {
     bool ok = false;
     const int number = m_field->text().toInt(&ok);
     return ok ? number : 0;
 }
 
-void TParameterBar::reset()
+void ParameterBar::reset()
 {
     m_upDown->setPosition(m_edit.initial);
 }

@@ -5,22 +5,22 @@
 class QLineEdit;
 class QSlider;
 class QToolButton;
-class TUpDown;
-struct TParamEdit;
+class UpDown;
+struct ParamEdit;
 
 /**
- * The bar of an edit with a live preview (see TParamEdit): a label, a field
+ * The bar of an edit with a live preview (see ParamEdit): a label, a field
  * for the value with an up-down beside it, a track bar, then Submit and
  * Cancel. The field, the up-down and the track bar keep one value; the
  * field takes any whole number, the others stay in the edit's range. Its
  * controls are named after the edit's parameter ("edtThreadhold" ...), its
  * buttons after its short name ("btnSubmitBW").
  */
-class TParameterBar : public QWidget
+class ParameterBar : public QWidget
 {
     Q_OBJECT
 public:
-    TParameterBar(const TParamEdit &edit, QWidget *parent);
+    ParameterBar(const ParamEdit &edit, QWidget *parent);
 
     /** The number in the field; 0 when it holds none. */
     int value() const;
@@ -38,9 +38,9 @@ Q_SIGNALS:
     void cancelClicked();
 
 private:
-    const TParamEdit &m_edit;
+    const ParamEdit &m_edit;
     QLineEdit *m_field;
-    TUpDown *m_upDown;
+    UpDown *m_upDown;
     QSlider *m_trackBar;
     QToolButton *m_submit;
     QToolButton *m_cancel;

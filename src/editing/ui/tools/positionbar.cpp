@@ -19,7 +19,7 @@ constexpr int kFieldWidth = 37;
 
 } // namespace
 
-TPositionBar::TPositionBar(QWidget *parent) : QWidget(parent)
+PositionBar::PositionBar(QWidget *parent) : QWidget(parent)
 {
     using namespace BarParts;
     setObjectName(QStringLiteral("pnlPosition"));
@@ -29,42 +29,42 @@ TPositionBar::TPositionBar(QWidget *parent) : QWidget(parent)
     bar->setSpacing(4);
     bar->addWidget(separator(this));
     bar->addWidget(separator(this));
-    edtLeft = numberField(QStringLiteral("edtLeft"), kFieldWidth, this);
-    edtTop = numberField(QStringLiteral("edtTop"), kFieldWidth, this);
-    edtWidth = numberField(QStringLiteral("edtWidth"), kFieldWidth, this);
-    edtHeight = numberField(QStringLiteral("edtHeight"), kFieldWidth, this);
-    m_boxControls = { label(QStringLiteral("lblLeft"), tr("Left:"), this), edtLeft,
-        label(QStringLiteral("lblTop"), tr("Top:"), this), edtTop,
-        label(QStringLiteral("lblWidth"), tr("Width:"), this), edtWidth,
-        label(QStringLiteral("lblHeight"), tr("Height:"), this), edtHeight };
+    m_leftEdit = numberField(QStringLiteral("edtLeft"), kFieldWidth, this);
+    m_topEdit = numberField(QStringLiteral("edtTop"), kFieldWidth, this);
+    m_widthEdit = numberField(QStringLiteral("edtWidth"), kFieldWidth, this);
+    m_heightEdit = numberField(QStringLiteral("edtHeight"), kFieldWidth, this);
+    m_boxControls = { label(QStringLiteral("lblLeft"), tr("Left:"), this), m_leftEdit,
+        label(QStringLiteral("lblTop"), tr("Top:"), this), m_topEdit,
+        label(QStringLiteral("lblWidth"), tr("Width:"), this), m_widthEdit,
+        label(QStringLiteral("lblHeight"), tr("Height:"), this), m_heightEdit };
     for (QWidget *control : qAsConst(m_boxControls))
         bar->addWidget(control);
     // A line's numbers mean nothing to the user; the angle it turns by does.
-    lblAngle = label(QStringLiteral("lblAngle"), QString(), this);
-    lblAngle->setMinimumWidth(
-        lblAngle->fontMetrics().horizontalAdvance(Msg(MessageId::StraightenAngle, { QStringLiteral("-90.0") })));
-    bar->addWidget(lblAngle);
-    chkCropCorners = new QCheckBox(tr("Crop to straight edges"), this);
-    chkCropCorners->setObjectName(QStringLiteral("chkCropCorners"));
-    chkCropCorners->setToolTip(tr("Keep the largest part of the photo's shape that has no empty corners"));
-    chkCropCorners->setChecked(true);
-    bar->addWidget(chkCropCorners);
-    btnSubmitOpe =
+    m_angleLabel = label(QStringLiteral("lblAngle"), QString(), this);
+    m_angleLabel->setMinimumWidth(
+        m_angleLabel->fontMetrics().horizontalAdvance(msg(MessageId::StraightenAngle, { QStringLiteral("-90.0") })));
+    bar->addWidget(m_angleLabel);
+    m_cropCornersCheck = new QCheckBox(tr("Crop to straight edges"), this);
+    m_cropCornersCheck->setObjectName(QStringLiteral("chkCropCorners"));
+    m_cropCornersCheck->setToolTip(tr("Keep the largest part of the photo's shape that has no empty corners"));
+    m_cropCornersCheck->setChecked(true);
+    bar->addWidget(m_cropCornersCheck);
+    m_applyButton =
         iconButton(QStringLiteral("btnSubmitOpe"), "dialog-ok-apply", QStyle::SP_DialogApplyButton, tr("Apply"), this);
-    btnCancelOpe =
+    m_cancelToolButton =
         iconButton(QStringLiteral("btnCancelOpe"), "dialog-cancel", QStyle::SP_DialogCancelButton, tr("Cancel"), this);
     // Crop only: a box of the phone screen's shape, as large as the photo allows.
-    btnPhoneShape = new QToolButton(this);
-    btnPhoneShape->setObjectName(QStringLiteral("btnPhoneShape"));
-    btnPhoneShape->setIcon(QuilloraIcon("phone-crop"));
-    btnPhoneShape->setText(tr("Phone shape"));
-    btnPhoneShape->setToolTip(tr("A crop box of the phone screen's shape"));
-    btnPhoneShape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btnPhoneShape->setAutoRaise(true);
-    bar->addWidget(btnPhoneShape);
-    bar->addWidget(btnSubmitOpe);
-    bar->addWidget(btnCancelOpe);
-    for (QLineEdit *field : { edtLeft, edtTop, edtWidth, edtHeight }) {
+    m_phoneShapeButton = new QToolButton(this);
+    m_phoneShapeButton->setObjectName(QStringLiteral("btnPhoneShape"));
+    m_phoneShapeButton->setIcon(quilloraIcon("phone-crop"));
+    m_phoneShapeButton->setText(tr("Phone shape"));
+    m_phoneShapeButton->setToolTip(tr("A crop box of the phone screen's shape"));
+    m_phoneShapeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_phoneShapeButton->setAutoRaise(true);
+    bar->addWidget(m_phoneShapeButton);
+    bar->addWidget(m_applyButton);
+    bar->addWidget(m_cancelToolButton);
+    for (QLineEdit *field : { m_leftEdit, m_topEdit, m_widthEdit, m_heightEdit }) {
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             // An empty field, or one without a whole number, changes nothing.
             bool ok = false;
@@ -73,58 +73,58 @@ TPositionBar::TPositionBar(QWidget *parent) : QWidget(parent)
                 Q_EMIT fieldEdited(field, n);
         });
     }
-    connect(btnSubmitOpe, &QToolButton::clicked, this, &TPositionBar::submitClicked);
-    connect(btnCancelOpe, &QToolButton::clicked, this, &TPositionBar::cancelClicked);
-    connect(btnPhoneShape, &QToolButton::clicked, this, &TPositionBar::phoneShapeClicked);
+    connect(m_applyButton, &QToolButton::clicked, this, &PositionBar::submitClicked);
+    connect(m_cancelToolButton, &QToolButton::clicked, this, &PositionBar::cancelClicked);
+    connect(m_phoneShapeButton, &QToolButton::clicked, this, &PositionBar::phoneShapeClicked);
 }
 
-void TPositionBar::setMode(Mode mode)
+void PositionBar::setMode(Mode mode)
 {
     m_mode = mode;
     for (QWidget *control : qAsConst(m_boxControls))
         control->setVisible(mode == Box);
-    lblAngle->setVisible(mode == Line);
-    chkCropCorners->setVisible(mode == Line);
+    m_angleLabel->setVisible(mode == Line);
+    m_cropCornersCheck->setVisible(mode == Line);
     clearFields();
     adjustSize();
 }
 
-bool TPositionBar::cropsCorners() const
+bool PositionBar::cropsCorners() const
 {
-    return chkCropCorners->isChecked();
+    return m_cropCornersCheck->isChecked();
 }
 
-void TPositionBar::showCorners(const QPoint &p1, const QPoint &p2)
+void PositionBar::showCorners(const QPoint &p1, const QPoint &p2)
 {
     if (m_mode == Line) {
-        lblAngle->setText(
-            Msg(MessageId::StraightenAngle, { QLocale().toString(ImageOps::rotationAngleFromLine(p1, p2), 'f', 1) }));
+        m_angleLabel->setText(
+            msg(MessageId::StraightenAngle, { QLocale().toString(ImageOps::rotationAngleFromLine(p1, p2), 'f', 1) }));
         return;
     }
-    edtLeft->setText(QString::number(p1.x()));
-    edtTop->setText(QString::number(p1.y()));
-    edtWidth->setText(QString::number(p2.x() - p1.x()));
-    edtHeight->setText(QString::number(p2.y() - p1.y()));
+    m_leftEdit->setText(QString::number(p1.x()));
+    m_topEdit->setText(QString::number(p1.y()));
+    m_widthEdit->setText(QString::number(p2.x() - p1.x()));
+    m_heightEdit->setText(QString::number(p2.y() - p1.y()));
 }
 
-void TPositionBar::clearFields()
+void PositionBar::clearFields()
 {
-    for (QLineEdit *field : { edtLeft, edtTop, edtWidth, edtHeight })
+    for (QLineEdit *field : { m_leftEdit, m_topEdit, m_widthEdit, m_heightEdit })
         field->clear();
-    lblAngle->clear();
+    m_angleLabel->clear();
 }
 
-void TPositionBar::applyTyped(QLineEdit *field, int n, QPoint *p1, QPoint *p2) const
+void PositionBar::applyTyped(QLineEdit *field, int n, QPoint *p1, QPoint *p2) const
 {
-    if (field == edtLeft) {
+    if (field == m_leftEdit) {
         p2->setX(p2->x() + n - p1->x());
         p1->setX(n);
-    } else if (field == edtTop) {
+    } else if (field == m_topEdit) {
         p2->setY(p2->y() + n - p1->y());
         p1->setY(n);
-    } else if (field == edtWidth) {
+    } else if (field == m_widthEdit) {
         p2->setX(p1->x() + n - 1);
-    } else if (field == edtHeight) {
+    } else if (field == m_heightEdit) {
         p2->setY(p1->y() + n - 1);
     }
 }

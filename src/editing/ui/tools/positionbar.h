@@ -16,13 +16,13 @@ class QToolButton;
  * button. For a line (straightening): the angle it will turn the photo by,
  * and whether the result is cropped to the part without corners.
  */
-class TPositionBar : public QWidget
+class PositionBar : public QWidget
 {
     Q_OBJECT
 public:
     enum Mode { Box, Line };
 
-    explicit TPositionBar(QWidget *parent);
+    explicit PositionBar(QWidget *parent);
 
     /** Shows the controls of mode, all empty. */
     void setMode(Mode mode);
@@ -34,9 +34,9 @@ public:
     /** Straightening crops to the part of the photo the turn leaves whole. On unless the user turned it off. */
     bool cropsCorners() const;
 
-    QToolButton *submitButton() const { return btnSubmitOpe; }
-    QToolButton *cancelButton() const { return btnCancelOpe; }
-    QToolButton *phoneShapeButton() const { return btnPhoneShape; }
+    QToolButton *submitButton() const { return m_applyButton; }
+    QToolButton *cancelButton() const { return m_cancelToolButton; }
+    QToolButton *phoneShapeButton() const { return m_phoneShapeButton; }
 
     /**
      * The shape's points after a number typed into field: Left and Top move
@@ -53,15 +53,15 @@ Q_SIGNALS:
     void phoneShapeClicked();
 
 private:
-    QLineEdit *edtLeft;
-    QLineEdit *edtTop;
-    QLineEdit *edtWidth;
-    QLineEdit *edtHeight;
-    QToolButton *btnSubmitOpe;
-    QToolButton *btnCancelOpe;
-    QToolButton *btnPhoneShape;
+    QLineEdit *m_leftEdit;
+    QLineEdit *m_topEdit;
+    QLineEdit *m_widthEdit;
+    QLineEdit *m_heightEdit;
+    QToolButton *m_applyButton;
+    QToolButton *m_cancelToolButton;
+    QToolButton *m_phoneShapeButton;
     QList<QWidget *> m_boxControls;
-    QLabel *lblAngle;
-    QCheckBox *chkCropCorners;
+    QLabel *m_angleLabel;
+    QCheckBox *m_cropCornersCheck;
     Mode m_mode = Box;
 };

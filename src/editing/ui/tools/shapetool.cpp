@@ -26,19 +26,19 @@ double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 }
 
 // The middle of a pixel on the viewport: where a line through it is drawn.
-QPointF pixelMiddle(const TImageView *view, const QPoint &pixel)
+QPointF pixelMiddle(const ImageView *view, const QPoint &pixel)
 {
     return view->mapFromImage(QPointF(pixel) + QPointF(0.5, 0.5));
 }
 
 } // namespace
 
-TShapeTool::TShapeTool(Kind kind, QObject *parent) : TEditTool(parent), m_kind(kind), m_pen(Qt::black, 2)
+ShapeTool::ShapeTool(Kind kind, QObject *parent) : EditTool(parent), m_kind(kind), m_pen(Qt::black, 2)
 {
     m_pen.setCosmetic(true);
 }
 
-bool TShapeTool::corners(QPoint *p1, QPoint *p2) const
+bool ShapeTool::corners(QPoint *p1, QPoint *p2) const
 {
     if (!m_hasShape)
         return false;
@@ -47,7 +47,7 @@ bool TShapeTool::corners(QPoint *p1, QPoint *p2) const
     return true;
 }
 
-bool TShapeTool::shownCorners(QPoint *p1, QPoint *p2) const
+bool ShapeTool::shownCorners(QPoint *p1, QPoint *p2) const
 {
     if (m_drag == Drag::Draw && !isClick(m_pressPos, m_lastPos)) {
         *p1 = m_pressPixel;
@@ -58,7 +58,7 @@ bool TShapeTool::shownCorners(QPoint *p1, QPoint *p2) const
     return corners(p1, p2);
 }
 
-void TShapeTool::normalise(QPoint *p1, QPoint *p2) const
+void ShapeTool::normalise(QPoint *p1, QPoint *p2) const
 {
     if (view() && view()->hasImage()) {
         *p1 = view()->clampToImage(*p1);
@@ -73,7 +73,7 @@ void TShapeTool::normalise(QPoint *p1, QPoint *p2) const
     }
 }
 
-bool TShapeTool::setCorners(const QPoint &p1, const QPoint &p2)
+bool ShapeTool::setCorners(const QPoint &p1, const QPoint &p2)
 {
     if (!m_hasShape)
         return false;
@@ -84,7 +84,7 @@ bool TShapeTool::setCorners(const QPoint &p1, const QPoint &p2)
     return true;
 }
 
-void TShapeTool::placeShape(const QPoint &p1, const QPoint &p2)
+void ShapeTool::placeShape(const QPoint &p1, const QPoint &p2)
 {
     const bool had = m_hasShape;
     m_drag = Drag::None;
@@ -100,7 +100,7 @@ void TShapeTool::placeShape(const QPoint &p1, const QPoint &p2)
     Q_EMIT cornersPicked(m_p1, m_p2);
 }
 
-void TShapeTool::setSelected(bool selected)
+void ShapeTool::setSelected(bool selected)
 {
     if (!m_hasShape || m_selected == selected)
         return;
@@ -110,12 +110,12 @@ void TShapeTool::setSelected(bool selected)
         Q_EMIT cornersPicked(m_p1, m_p2);
 }
 
-QRectF TShapeTool::boxOnView(const QPoint &p1, const QPoint &p2) const
+QRectF ShapeTool::boxOnView(const QPoint &p1, const QPoint &p2) const
 {
     return view()->mapRectFromImage(QRect(p1, p2));
 }
 
-QList<QPointF> TShapeTool::handles() const
+QList<QPointF> ShapeTool::handles() const
 {
     if (m_kind == Box) {
         const QRectF r = boxOnView(m_p1, m_p2);
@@ -124,7 +124,7 @@ QList<QPointF> TShapeTool::handles() const
     return { pixelMiddle(view(), m_p1), pixelMiddle(view(), m_p2) };
 }
 
-int TShapeTool::handleAt(const QPointF &viewportPos) const
+int ShapeTool::handleAt(const QPointF &viewportPos) const
 {
     if (!isSelected())
         return -1;
@@ -137,7 +137,7 @@ int TShapeTool::handleAt(const QPointF &viewportPos) const
     return -1;
 }
 
-bool TShapeTool::isOnShape(const QPointF &viewportPos) const
+bool ShapeTool::isOnShape(const QPointF &viewportPos) const
 {
     if (!m_hasShape)
         return false;
@@ -149,7 +149,7 @@ bool TShapeTool::isOnShape(const QPointF &viewportPos) const
     return distanceToSegment(viewportPos, pixelMiddle(view(), m_p1), pixelMiddle(view(), m_p2)) <= kHitTolerance;
 }
 
-bool TShapeTool::mousePress(QMouseEvent *event)
+bool ShapeTool::mousePress(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     m_pressPos = m_lastPos = pos;
@@ -175,7 +175,7 @@ bool TShapeTool::mousePress(QMouseEvent *event)
     return false;
 }
 
-bool TShapeTool::mouseMove(QMouseEvent *event)
+bool ShapeTool::mouseMove(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     switch (m_drag) {
@@ -225,7 +225,7 @@ bool TShapeTool::mouseMove(QMouseEvent *event)
     return true;
 }
 
-bool TShapeTool::mouseRelease(QMouseEvent *event)
+bool ShapeTool::mouseRelease(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     const Drag drag = m_drag;
@@ -243,7 +243,7 @@ bool TShapeTool::mouseRelease(QMouseEvent *event)
     return drag != Drag::None;
 }
 
-bool TShapeTool::keyPress(QKeyEvent *event)
+bool ShapeTool::keyPress(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape || m_drag == Drag::None)
         return false;
@@ -251,7 +251,7 @@ bool TShapeTool::keyPress(QKeyEvent *event)
     return true;
 }
 
-void TShapeTool::endDrag(bool cancelled)
+void ShapeTool::endDrag(bool cancelled)
 {
     const Drag drag = m_drag;
     m_drag = Drag::None;
@@ -263,7 +263,7 @@ void TShapeTool::endDrag(bool cancelled)
     cursorChanged();
 }
 
-void TShapeTool::paint(QPainter &painter)
+void ShapeTool::paint(QPainter &painter)
 {
     const auto drawShape = [&](QPoint p1, QPoint p2) {
         QPen pen = m_pen;
@@ -292,20 +292,20 @@ void TShapeTool::paint(QPainter &painter)
         drawShape(m_pressPixel, m_currentPixel);
 }
 
-std::optional<Qt::CursorShape> TShapeTool::cursor() const
+std::optional<Qt::CursorShape> ShapeTool::cursor() const
 {
     if (!m_hasShape)
         return Qt::CrossCursor;
     return m_hoverCursor;
 }
 
-void TShapeTool::imageReplaced(bool sizeChanged)
+void ShapeTool::imageReplaced(bool sizeChanged)
 {
     if (sizeChanged)
         clearDrawing();
 }
 
-void TShapeTool::clearDrawing()
+void ShapeTool::clearDrawing()
 {
     const bool had = m_hasShape;
     m_hasShape = false;

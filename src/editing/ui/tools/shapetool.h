@@ -19,7 +19,7 @@
  * covers x2 - x1 + 1 by y2 - y1 + 1 pixels; for a line its start and end
  * pixel in the order drawn. Esc during a drag drops what the drag did.
  */
-class TShapeTool : public TEditTool
+class ShapeTool : public EditTool
 {
     Q_OBJECT
 public:
@@ -53,7 +53,7 @@ public:
     void clearDrawing() override;
 
 protected:
-    TShapeTool(Kind kind, QObject *parent);
+    ShapeTool(Kind kind, QObject *parent);
 
     /** The points of what shows on the photo: the shape being drawn while a drag draws one, else the shape. */
     bool shownCorners(QPoint *p1, QPoint *p2) const;

@@ -2,10 +2,10 @@
 
 #include "editing/imageadjust.h"
 
-TStraightenLineTool::TStraightenLineTool(QObject *parent) : TShapeTool(Line, parent)
+StraightenLineTool::StraightenLineTool(QObject *parent) : ShapeTool(Line, parent)
 { }
 
-void TStraightenLineTool::apply(TImageAdjust &engine, TEditedImage &image)
+void StraightenLineTool::apply(ImageAdjust &engine, EditedImage &image)
 {
     QPoint start, end;
     if (corners(&start, &end))

@@ -8,13 +8,13 @@
  * horizontal: cropped to the largest part of its own shape that the turn
  * leaves whole, or whole with white corners.
  */
-class TStraightenLineTool : public TShapeTool
+class StraightenLineTool : public ShapeTool
 {
     Q_OBJECT
 public:
-    explicit TStraightenLineTool(QObject *parent = nullptr);
+    explicit StraightenLineTool(QObject *parent = nullptr);
 
-    void apply(TImageAdjust &engine, TEditedImage &image) override;
+    void apply(ImageAdjust &engine, EditedImage &image) override;
     /** Whether apply() crops the white corners away; on unless set. */
     void setCropsCorners(bool crop) { m_cropsCorners = crop; }
     bool cropsCorners() const { return m_cropsCorners; }
