@@ -13,7 +13,7 @@
 #include "project/projectfile.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailloader.h"
 #include "widgets/imageview.h"

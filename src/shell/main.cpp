@@ -4,9 +4,9 @@
 #include "project/appcontext.h"
 #include "project/userconfig.h"
 #include "shell/application.h"
-#include "shell/frmmain.h"
 #include "shell/handedfiles.h"
 #include "shell/instancechannel.h"
+#include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "shell/windowactivation.h"
 #include "util/fileerror.h"
@@ -14,7 +14,7 @@
 #include "util/memory.h"
 #include "util/paths.h"
 #include "widgets/messagebox.h"
-#include "widgets/progressform.h"
+#include "widgets/progressdialog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

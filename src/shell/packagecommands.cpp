@@ -7,16 +7,16 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "project/wallpaperpackage.h"
-#include "shell/frmwallpaperdetails.h"
 #include "shell/listcommands.h"
 #include "shell/listhistory.h"
 #include "shell/startup.h"
+#include "shell/wallpaperdetailsdialog.h"
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/scratch.h"
 #include "widgets/inputdialogs.h"
 #include "widgets/messagebox.h"
-#include "widgets/progressform.h"
+#include "widgets/progressdialog.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -6,7 +6,7 @@ class QObject;
 
 /**
  * Where a long operation tells how far it has come: open, any number of
- * show, close. The desktop shows a small window (widgets/progressform.h);
+ * show, close. The desktop shows a small window (widgets/progressdialog.h);
  * where there is none (the command line, a test that does not look) it
  * goes nowhere.
  */

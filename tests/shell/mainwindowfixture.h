@@ -2,9 +2,9 @@
 
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 #include "testcontext.h"
-#include "widgets/progressform.h"
+#include "widgets/progressdialog.h"
 
 #include <QAction>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 #include "testcontext.h"
 #include "testregistry.h"
 #include "util/paths.h"

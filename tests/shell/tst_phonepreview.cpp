@@ -3,7 +3,7 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "project/wallpapergeometry.h"
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 #include "shell/phonepreview.h"
 #include "shell/thumbnaillist.h"
 #include "testregistry.h"

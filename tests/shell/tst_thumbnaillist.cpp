@@ -4,7 +4,7 @@
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 #include "shell/previewloader.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailloader.h"

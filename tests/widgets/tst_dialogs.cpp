@@ -3,7 +3,7 @@
 #include "testregistry.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/inputdialogs.h"
-#include "widgets/progressform.h"
+#include "widgets/progressdialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The window's side of the interactive edits: it opens one tool at a time
 // on the image view, shows the tool's bar, runs the tool's engine calls
 // between its busy marks and ends the edit on Submit or Cancel.
-#include "editing/ui/frmeditimage.h"
+#include "editing/ui/photoeditor.h"
 
 #include "editing/ui/tools/clearareatool.h"
 #include "editing/ui/tools/cropboxtool.h"

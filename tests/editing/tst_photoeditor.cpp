@@ -1,6 +1,6 @@
 #include "editing/editcatalogue.h"
 #include "editing/imageops.h"
-#include "editing/ui/frmeditimage.h"
+#include "editing/ui/photoeditor.h"
 #include "editing/ui/tools/clearareatool.h"
 #include "editing/ui/tools/shapetool.h"
 #include "editingfixture.h"
@@ -93,7 +93,7 @@ void typeInto(QLineEdit *field, const QString &text)
 
 } // namespace
 
-class TestFrmEditImage : public QObject
+class TestPhotoEditor : public QObject
 {
     Q_OBJECT
 
@@ -1061,5 +1061,5 @@ private Q_SLOTS:
     }
 };
 
-QUILLORA_TEST_CLASS(TestFrmEditImage)
-#include "tst_frmeditimage.moc"
+QUILLORA_TEST_CLASS(TestPhotoEditor)
+#include "tst_photoeditor.moc"

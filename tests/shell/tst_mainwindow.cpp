@@ -5,7 +5,7 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "project/wallpaperpackage.h"
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 #include "shell/thumbnaillist.h"
 #include "testfiles.h"
 #include "testregistry.h"
@@ -61,7 +61,7 @@ void answerInput(const QString &text)
 
 } // namespace
 
-class TestFrmMain : public QObject, protected MainWindowFixture
+class TestMainWindow : public QObject, protected MainWindowFixture
 {
     Q_OBJECT
 
@@ -670,5 +670,5 @@ private Q_SLOTS:
     }
 };
 
-QUILLORA_TEST_CLASS(TestFrmMain)
-#include "tst_frmmain.moc"
+QUILLORA_TEST_CLASS(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,4 +1,4 @@
-#include "device/ui/frmchoosephone.h"
+#include "device/ui/choosephonedialog.h"
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"

@@ -1,4 +1,4 @@
-#include "device/ui/frmnophone.h"
+#include "device/ui/nophonedialog.h"
 
 #include "device/adbtool.h"
 #include "device/ui/devicepictures.h"

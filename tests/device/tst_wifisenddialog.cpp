@@ -1,4 +1,4 @@
-#include "device/ui/frmwifisend.h"
+#include "device/ui/wifisenddialog.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "testcontext.h"
@@ -15,7 +15,7 @@
 
 // The dialog's code is read from the dialog's own picture, and what it
 // names is what a phone downloads; when the offer ends the code goes.
-class TestFrmWifiSend : public QObject
+class TestWifiSendDialog : public QObject
 {
     Q_OBJECT
 
@@ -159,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QUILLORA_TEST_CLASS(TestFrmWifiSend)
-#include "tst_frmwifisend.moc"
+QUILLORA_TEST_CLASS(TestWifiSendDialog)
+#include "tst_wifisenddialog.moc"

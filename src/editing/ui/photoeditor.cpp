@@ -1,4 +1,4 @@
-#include "editing/ui/frmeditimage.h"
+#include "editing/ui/photoeditor.h"
 
 #include "editing/ui/tools/cropboxtool.h"
 #include "editing/ui/tools/livepreviewtool.h"
@@ -14,7 +14,7 @@
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
 #include "widgets/messagebox.h"
-#include "widgets/progressform.h"
+#include "widgets/progressdialog.h"
 #include "widgets/zoombar.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "shell/frmwallpaperdetails.h"
+#include "shell/wallpaperdetailsdialog.h"
 
 #include "apk/publish.h"
 #include "lang/ui/formtranslator.h"

@@ -1,4 +1,4 @@
-#include "device/ui/frmwifisend.h"
+#include "device/ui/wifisenddialog.h"
 
 #include "device/qrcode.h"
 #include "lang/messageids.h"

@@ -1,7 +1,7 @@
-#include "shell/frmmain.h"
+#include "shell/mainwindow.h"
 
 #include "apk/defaultpublish.h"
-#include "editing/ui/frmeditimage.h"
+#include "editing/ui/photoeditor.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "lang/ui/formtranslator.h"

@@ -1,4 +1,4 @@
-#include "widgets/progressform.h"
+#include "widgets/progressdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

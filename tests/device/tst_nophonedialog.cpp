@@ -1,7 +1,7 @@
 #include "adbstandin.h"
 #include "device/adbtool.h"
 #include "device/ui/devicepictures.h"
-#include "device/ui/frmnophone.h"
+#include "device/ui/nophonedialog.h"
 #include "lang/languagefile.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
@@ -472,4 +472,4 @@ private Q_SLOTS:
 };
 
 QUILLORA_TEST_CLASS(TestNoPhone)
-#include "tst_frmnophone.moc"
+#include "tst_nophonedialog.moc"
