@@ -11,7 +11,7 @@ seconds=${1:-15}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(projectfile package settings languagefile jpegscans thumbnailpng wifirequest)
+  targets=(projectfile package settings languagefile jpegscans thumbnailpng wifirequest handover)
 fi
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

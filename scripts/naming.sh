@@ -18,5 +18,6 @@ if [ -n "$prefixed" ]; then
   exit 1
 fi
 
-mapfile -t files < <(git ls-files 'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'android/*.cpp')
+# The layer test's fixture is a project of its own, built by that test.
+mapfile -t files < <(git ls-files 'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'android/*.cpp' ':!tests/layers/fixture')
 TIDY_CHECKS='-*,readability-identifier-naming' exec scripts/tidy.sh "${files[@]}"

@@ -1,4 +1,5 @@
 #include "shell/handedfiles.h"
+#include "shell/windowactivation.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -15,15 +15,9 @@
 
 namespace {
 
-const QByteArray kGreeting1 = QByteArrayLiteral("quillora-open 1\n");
-const QByteArray kGreeting2 = QByteArrayLiteral("quillora-open 2\n");
 const QByteArray kTaken = QByteArrayLiteral("taken\n");
 const QByteArray kQueued = QByteArrayLiteral("queued\n");
 const QByteArray kTurnedAway = QByteArrayLiteral("full\n");
-
-const QByteArray kFileField = QByteArrayLiteral("file");
-const QByteArray kWaylandField = QByteArrayLiteral("activation-token");
-const QByteArray kX11Field = QByteArrayLiteral("startup-id");
 
 // True when the process at the other end runs as this user.
 bool peerIsThisUser(const QLocalSocket *socket)
@@ -38,56 +32,6 @@ bool peerIsThisUser(const QLocalSocket *socket)
     Q_UNUSED(socket);
     return true; // the folder of the socket is the user's alone
 #endif
-}
-
-// The request of either version: the greeting, then pieces each ended by
-// a zero byte, then one more zero byte.
-QByteArray encode(const HandOverRequest &request, int version)
-{
-    QByteArray data = version == 1 ? kGreeting1 : kGreeting2;
-    const auto add = [&data](const QByteArray &piece) {
-        data += piece;
-        data += '\0';
-    };
-    for (const QString &path : request.paths)
-        add(version == 1 ? path.toUtf8() : QByteArray(kFileField + '=' + path.toUtf8()));
-    if (version > 1 && !request.activation.wayland.isEmpty())
-        add(QByteArray(kWaylandField + '=' + request.activation.wayland));
-    if (version > 1 && !request.activation.x11.isEmpty())
-        add(QByteArray(kX11Field + '=' + request.activation.x11));
-    data += '\0';
-    return data;
-}
-
-// The request in body (after a greeting of version), whole.
-HandOverRequest decode(const QByteArray &body, int version)
-{
-    HandOverRequest request;
-    for (const QByteArray &piece : body.split('\0')) {
-        if (piece.isEmpty())
-            continue;
-        QByteArray name = kFileField;
-        QByteArray value = piece;
-        if (version > 1) {
-            const qsizetype equals = piece.indexOf('=');
-            if (equals < 0)
-                continue;
-            name = piece.left(equals);
-            value = piece.mid(equals + 1);
-        }
-        if (name == kFileField) {
-            // Paths as the later start saw them: one relative to another
-            // folder means nothing here.
-            const QString path = QString::fromUtf8(value);
-            if (path.startsWith(QLatin1Char('/')))
-                request.paths << path;
-        } else if (name == kWaylandField && ActivationToken::isWellFormed(value)) {
-            request.activation.wayland = value;
-        } else if (name == kX11Field && ActivationToken::isWellFormed(value)) {
-            request.activation.x11 = value;
-        }
-    }
-    return request;
 }
 
 // Sends data to the socket at path and returns the answer's line; reached
@@ -213,19 +157,13 @@ void InstanceServer::readRequest(QLocalSocket *socket)
         drop(socket);
         return;
     }
-    const QByteArray data = socket->peek(available);
-    const int version = data.startsWith(kGreeting2) ? 2 : data.startsWith(kGreeting1) ? 1 : 0;
-    if (version == 0) {
-        if (!kGreeting1.startsWith(data) && !kGreeting2.startsWith(data))
-            drop(socket);
-        return;
-    }
-    const QByteArray body = data.mid(kGreeting1.size());
-    const bool whole = body == QByteArray(1, '\0') || body.endsWith(QByteArray(2, '\0'));
-    if (!whole)
+    HandOverRequest request;
+    const HandOverRead read = readHandOverRequest(socket->peek(available), &request);
+    if (read == HandOverRead::Refused)
+        drop(socket);
+    if (read != HandOverRead::Whole)
         return;
     socket->read(available);
-    const HandOverRequest request = decode(body, version);
     // The later start may end as soon as the files are taken, before the
     // window has asked its questions about them, and also when the window
     // keeps them until its open dialog closes.
@@ -249,7 +187,7 @@ HandOver sendToRunningInstance(const HandOverRequest &request, int timeoutMs, QS
     // greeting without a word: it is sent the files alone.
     for (const int version : { 2, 1 }) {
         bool reached = false;
-        const QByteArray answer = exchange(path, encode(request, version), deadline, &reached, error);
+        const QByteArray answer = exchange(path, encodeHandOverRequest(request, version), deadline, &reached, error);
         if (!reached)
             return HandOver::Unreachable;
         if (answer == kTaken)

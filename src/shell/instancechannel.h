@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/windowactivation.h"
+#include "shell/handover/handoverrequest.h"
 
 #include <QList>
 #include <QObject>
@@ -20,13 +20,6 @@ enum class HandOver {
     TurnedAway, // so many files wait already that these were not taken
 };
 
-/** What a later start hands over: its files (absolute paths, possibly none) and the desktop's token for the window. */
-struct HandOverRequest
-{
-    QStringList paths;
-    ActivationToken activation;
-};
-
 /**
  * The running copy's door for later starts: a local socket in a folder
  * only the user can enter (the user's runtime folder, or a private folder
@@ -34,12 +27,8 @@ struct HandOverRequest
  * start hands over the files it was given and ends; the running copy comes
  * to the front and opens them.
  *
- * A request is the greeting "quillora-open 2\n" and fields, each
- * "name=value" ended by a zero byte, then one more zero byte: "file" (an
- * absolute path; one field a file), "activation-token" and "startup-id".
- * Fields of other names are ignored, so a newer later start may send more.
- * The first version's request (greeting "quillora-open 1\n", then paths
- * each ended by a zero byte, then one more) is still taken.
+ * A request is read by readHandOverRequest (handoverrequest.h); the
+ * first version's request is still taken.
  */
 class InstanceServer : public QObject
 {

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr char kWaylandVariable[] = "XDG_ACTIVATION_TOKEN";
-constexpr char kX11Variable[] = "DESKTOP_STARTUP_ID";
-
 #if QT_CONFIG(xcb)
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
@@ -100,43 +97,6 @@ bool activateOnX11(QWidget *window, const QByteArray &startupId)
 
 } // namespace
 
-ActivationToken ActivationToken::fromEnvironment()
-{
-    ActivationToken token;
-    const QByteArray wayland = qgetenv(kWaylandVariable);
-    const QByteArray x11 = qgetenv(kX11Variable);
-    if (isWellFormed(wayland))
-        token.wayland = wayland;
-    if (isWellFormed(x11))
-        token.x11 = x11;
-    return token;
-}
-
-bool ActivationToken::isWellFormed(const QByteArray &value)
-{
-    if (value.isEmpty() || value.size() > kMaxBytes)
-        return false;
-    for (const char c : value) {
-        if (c < 0x21 || c > 0x7e)
-            return false;
-    }
-    return true;
-}
-
-quint32 startupIdTime(const QByteArray &startupId)
-{
-    const qsizetype at = startupId.lastIndexOf("_TIME");
-    if (at < 0)
-        return 0;
-    const QByteArray digits = startupId.mid(at + 5);
-    bool ok = false;
-    const qulonglong time = digits.toULongLong(&ok);
-    // Digits only, as many as a 32-bit time has.
-    if (!ok || digits.isEmpty() || digits.front() < '0' || digits.front() > '9' || time > 0xffffffffULL)
-        return 0;
-    return quint32(time);
-}
-
 void activateWindow(QWidget *window, const ActivationToken &token)
 {
     // A window not shown (yet) has nothing to bring forward.
@@ -152,9 +112,9 @@ void activateWindow(QWidget *window, const ActivationToken &token)
     if (platform.startsWith(QLatin1String("wayland")) && !token.wayland.isEmpty()) {
         // Qt's Wayland shell reads the token as the window asks to be
         // activated, and takes it out of the environment when it uses it.
-        qputenv(kWaylandVariable, token.wayland);
+        qputenv(ActivationToken::kWaylandVariable, token.wayland);
         window->activateWindow();
-        qunsetenv(kWaylandVariable);
+        qunsetenv(ActivationToken::kWaylandVariable);
         return;
     }
     window->activateWindow();
