@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -39,6 +40,60 @@ QByteArray entryPng(
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(picture);
     return data;
+}
+
+// The PNG png with its pixels replaced by a zlib stream of zeros that
+// inflates to inflated bytes: a small file standing for a picture far larger
+// than its header says.
+QByteArray withInflatingPixels(const QByteArray &png, qint64 inflated)
+{
+    QByteArray stream(1 << 20, Qt::Uninitialized);
+    z_stream zip{};
+    deflateInit(&zip, Z_BEST_SPEED);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray compressed;
+    for (qint64 left = inflated; left > 0 || zip.avail_in > 0;) {
+        if (zip.avail_in == 0) {
+            zip.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+            zip.avail_in = uInt(qMin<qint64>(left, zeros.size()));
+            left -= zip.avail_in;
+        }
+        zip.next_out = reinterpret_cast<Bytef *>(stream.data());
+        zip.avail_out = uInt(stream.size());
+        deflate(&zip, Z_NO_FLUSH);
+        compressed.append(stream.constData(), stream.size() - qsizetype(zip.avail_out));
+    }
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        zip.next_out = reinterpret_cast<Bytef *>(stream.data());
+        zip.avail_out = uInt(stream.size());
+        status = deflate(&zip, Z_FINISH);
+        compressed.append(stream.constData(), stream.size() - qsizetype(zip.avail_out));
+    }
+    deflateEnd(&zip);
+
+    const auto chunk = [](const QByteArray &type, const QByteArray &body) {
+        QByteArray out;
+        const auto length = quint32(body.size());
+        out.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+        const QByteArray typed = type + body;
+        const auto crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
+        out += typed;
+        return out.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    };
+    // Every chunk but the pixels is kept; the new pixels stand before the end.
+    QByteArray out = png.left(8);
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto length = qsizetype((uchar(png[at]) << 24) | (uchar(png[at + 1]) << 16) | (uchar(png[at + 2]) << 8)
+            | uchar(png[at + 3]));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IEND")
+            out += chunk("IDAT", compressed);
+        if (type != "IDAT")
+            out += png.mid(at, 12 + length);
+        at += 12 + length;
+    }
+    return out;
 }
 
 bool isMostly(const QImage &picture, const QColor &colour)
@@ -135,6 +190,7 @@ private Q_SLOTS:
         QTest::newRow("cut off") << "cut";
         QTest::newRow("not a picture") << "garbage";
         QTest::newRow("larger than its flavour") << "large";
+        QTest::newRow("pixels inflating to a gigabyte") << "bomb";
         QTest::newRow("a folder") << "folder";
         QTest::newRow("a named pipe") << "fifo";
     }
@@ -163,6 +219,8 @@ private Q_SLOTS:
             png = "\x89PNG\r\n\x1a\n not really";
         else if (kind == QLatin1String("large"))
             png = entryPng(Qt::blue, QSize(512, 384), uri, mtime, size);
+        else if (kind == QLatin1String("bomb"))
+            png = withInflatingPixels(entryPng(Qt::blue, QSize(256, 192), uri, mtime, size), qint64(1) << 30);
         if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(entry));
         } else if (kind == QLatin1String("fifo")) {
