@@ -3,6 +3,7 @@ files in its own case folder and says what it expects."""
 import os
 import re
 import signal
+import sys
 import time
 import zipfile
 
@@ -635,6 +636,25 @@ def add_cases(r, m):
         settings = b"".join(b"<%s>%s</%s>" % (n, v, n) for n in (b"phoneInterval", b"phoneShuffle", b"phoneDim"))
         p = c.project([], raw_photos=[b"<![CDATA[%s]]>%s" % (c.photo().encode(), framing)], config=settings)
         c.build(p, photos=1)
+    # Cache entries far larger than any entry may be are refused by their
+    # declared size, never read whole: a conversion entry grown to a
+    # gigabyte (sparse) before a rebuild, a thumbnail whose pixels inflate
+    # to a gigabyte. The rebuild stays under what reading the entry would
+    # take (518 MB when it was read whole); the thumbnail comes at once
+    # (6 s when the pixels were inflated; the step's peak memory counts the
+    # replay's own at the fork, so time tells it here).
+    c = r.new("caches", "a conversion entry grown to a gigabyte")
+    p = c.project([c.photo("big.jpg", jpeg(2400, 1800))])
+    c.build(p, photos=1)
+    conversions = os.path.join(c.cache, "lumra", "Quillora", "conversions")
+    c.steps.append(m.Step(["/bin/sh", "-c", 'for f in "$1"/*; do [ "${f##*/}" = secret ] || truncate -s 1G "$f"; done',
+                           "grow", conversions]))
+    c.build(p, photos=1, max_mb=450)
+    c = r.new("caches", "a thumbnail whose pixels inflate to a gigabyte")
+    photo = c.photo("big.jpg", jpeg(2400, 1800))
+    c.probe("thumbnail", photo)
+    c.steps.append(m.Step([sys.executable, "-c", THUMBNAIL_BOMB, os.path.join(c.cache, "thumbnails"), photo], "ok"))
+    c.probe("thumbnail", photo, max_s=3)
     # Import into a folder that is a link to an empty folder: the link is
     # passed over, nothing is written where it leads.
     package_case("the import folder a link to an empty folder",
@@ -699,6 +719,36 @@ def nothing_outside_import(c):
         except OSError:
             pass
     return [("outside write", "wrote %s" % bad)] if bad else []
+
+
+# Replaces the photo's entries in the thumbnail cache (argv[1]) by PNGs of
+# the same texts whose pixels inflate to a gigabyte of zeros.
+THUMBNAIL_BOMB = r"""
+import hashlib, os, struct, sys, urllib.parse, zlib
+base, photo = sys.argv[1], sys.argv[2]
+name = hashlib.md5(("file://" + urllib.parse.quote(photo)).encode()).hexdigest() + ".png"
+z = zlib.compressobj(1)
+block = bytes(1 << 20)
+pixels = b"".join(z.compress(block) for _ in range(1024)) + z.flush()
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+for flavour in os.listdir(base):
+    path = os.path.join(base, flavour, name)
+    if not os.path.isfile(path):
+        continue
+    data, at, out = open(path, "rb").read(), 8, b""
+    out = data[:8]
+    while at + 12 <= len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        kind = data[at + 4:at + 8]
+        if kind == b"IEND":
+            out += chunk(b"IDAT", pixels)
+        if kind != b"IDAT":
+            out += data[at:at + 12 + length]
+        at += 12 + length
+    open(path, "wb").write(out)
+    print("replaced", path)
+"""
 
 
 def deep_tree(base, depth):

@@ -7,6 +7,8 @@
 //   settings STEM            loads STEM.xml as the settings, keeping a damaged
 //                            one aside, and saves the package defaults
 //   project PROJECT          reads a project file
+//   thumbnail PHOTO          reads the photo's thumbnail as the photo list
+//                            does, through the user's thumbnail cache
 // Exit 0 on success, 1 with the program's message on stderr when refused.
 #include "apk/apkoutput.h"
 #include "lang/messageids.h"
@@ -17,6 +19,7 @@
 #include "util/error.h"
 #include "util/paths.h"
 #include "util/scratch.h"
+#include "util/thumbnailcache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +48,17 @@ int readProject(const QString &path)
     QStringList leftOut;
     const ImageInfoList images = readProjectFile(path, identity, &leftOut);
     printPhotos(images, leftOut);
+    return 0;
+}
+
+int readThumbnail(const QString &photo)
+{
+    const ThumbnailCache cache;
+    QString error;
+    const QImage thumbnail = readCachedThumbnail(cache, photo, QSize(256, 256), &error);
+    if (thumbnail.isNull())
+        throw QuilloraError(error);
+    print(stdout, QStringLiteral("thumbnail: %1 x %2").arg(thumbnail.width()).arg(thumbnail.height()));
     return 0;
 }
 
@@ -101,7 +115,8 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(1024);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 3) {
-        print(stderr, QStringLiteral("usage: hostile_probe PROGRAM_FOLDER import|export|settings|project FILE..."));
+        print(stderr,
+            QStringLiteral("usage: hostile_probe PROGRAM_FOLDER import|export|settings|project|thumbnail FILE..."));
         return 2;
     }
     overrideProgramFolder(args[0]);
@@ -119,6 +134,8 @@ int main(int argc, char **argv)
             return loadSettings(path(2));
         if (command == QLatin1String("project"))
             return readProject(path(2));
+        if (command == QLatin1String("thumbnail"))
+            return readThumbnail(path(2));
     } catch (const QuilloraError &error) {
         print(stderr, error.message());
         return 1;

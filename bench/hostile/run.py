@@ -213,8 +213,11 @@ def diff(before, after):
 
 class Step:
     def __init__(self, cmd, expect="ok", names=(), photos=None, during=None, shell=False, env=None, cwd=None,
-                 apk=None, forbidden=()):
+                 apk=None, forbidden=(), max_mb=None, max_s=None):
         self.cmd, self.expect, self.names, self.photos = cmd, expect, list(names), photos
+        # Tighter bounds than every case's, for a step whose input must not
+        # be read whole (a cache entry far larger than it may be).
+        self.max_mb, self.max_s = max_mb, max_s
         self.during, self.shell, self.env, self.cwd, self.apk = during, shell, env or {}, cwd, apk
         self.forbidden = list(forbidden)
 
@@ -427,8 +430,10 @@ class Runner:
             for bad in step.forbidden:
                 if bad in text:
                     self.fail(case, "leak", "%s%r in the output" % (label, bad))
-            if mem > MEMORY_MB:
+            if mem > (step.max_mb or MEMORY_MB):
                 self.fail(case, "memory", "%speak %.0f MB" % (label, mem))
+            if step.max_s and elapsed > step.max_s:
+                self.fail(case, "slow", "%s%.1f s, more than %s s" % (label, elapsed, step.max_s))
             if left:
                 self.fail(case, "left running", "%sa process of the step outlived it" % label)
             if rc == 0 and step.apk:

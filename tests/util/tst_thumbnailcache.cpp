@@ -84,8 +84,8 @@ QByteArray withInflatingPixels(const QByteArray &png, qint64 inflated)
     // Every chunk but the pixels is kept; the new pixels stand before the end.
     QByteArray out = png.left(8);
     for (qsizetype at = 8; at + 12 <= png.size();) {
-        const auto length = qsizetype((uchar(png[at]) << 24) | (uchar(png[at + 1]) << 16) | (uchar(png[at + 2]) << 8)
-            | uchar(png[at + 3]));
+        const auto length = qsizetype(
+            (uchar(png[at]) << 24) | (uchar(png[at + 1]) << 16) | (uchar(png[at + 2]) << 8) | uchar(png[at + 3]));
         const QByteArray type = png.mid(at + 4, 4);
         if (type == "IEND")
             out += chunk("IDAT", compressed);
