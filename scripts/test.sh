@@ -35,5 +35,6 @@ fi
 
 scripts/check-format.sh
 scripts/build.sh
+scripts/naming.sh
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$jobs" --timeout 600
