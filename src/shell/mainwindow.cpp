@@ -347,7 +347,7 @@ void MainWindow::layOutCommands()
         }
         return menu;
     };
-    QAction *m_phoneViewAction = m_phonePreview->toggleAction();
+    QAction *phoneViewAction = m_phonePreview->toggleAction();
 
     QMenuBar *mmMain = menuBar();
     mmMain->setObjectName(QStringLiteral("mmMain"));
@@ -368,7 +368,7 @@ void MainWindow::layOutCommands()
             m_moveDownAction, m_moveLastAction, nullptr, m_removeAction, m_clearAction, nullptr, m_editImageAction });
     addMenu("mniView", tr("&View"),
         { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction, nullptr,
-            m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction, nullptr, m_phoneViewAction,
+            m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction, nullptr, phoneViewAction,
             m_centreFramingAction });
     addMenu("mniBuild", tr("&Build"), { m_buildAction, m_buildToFileAction, m_sendOverWifiAction });
     addMenu("mniHelp", tr("&Help"), { m_helpAction, m_aboutAction, m_contactAction });
@@ -427,7 +427,7 @@ void MainWindow::layOutCommands()
     m_zoomBar->addSeparator();
     m_zoomBar->addButton(m_editImageAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_zoomBar->addSeparator();
-    m_zoomBar->addButton(m_phoneViewAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_zoomBar->addButton(phoneViewAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_phonePreview->phoneView()->addFramingAction(m_centreFramingAction);
 
     // Context menus of the list and the preview.
@@ -439,11 +439,11 @@ void MainWindow::layOutCommands()
     m_thumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_thumbnails, &QWidget::customContextMenuRequested, this,
         [this, listMenu](const QPoint &pos) { listMenu->popup(m_thumbnails->viewport()->mapToGlobal(pos)); });
-    auto *m_zoomMenu = fill(new QMenu(this),
+    auto *zoomMenu = fill(new QMenu(this),
         { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction, nullptr,
             m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction });
-    m_zoomMenu->setObjectName(QStringLiteral("pmZoom"));
-    m_photoView->setContextMenu(m_zoomMenu);
+    zoomMenu->setObjectName(QStringLiteral("pmZoom"));
+    m_photoView->setContextMenu(zoomMenu);
 
     // The welcome panel's buttons and the identity in the status bar.
     m_welcomePanel->setStartActions({ m_newWallpaperAction, m_loadProjectAction, m_importProjectAction });
