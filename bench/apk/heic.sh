@@ -24,30 +24,15 @@ done
 python3 - "$sources" "$photos" "$work" "$BUILD_DIR" "$PWD/bench/common" <<'PY'
 import concurrent.futures, glob, math, os, shutil, statistics, struct, subprocess, sys, time
 sources, photos, work, build, here = sys.argv[1:6]
+sys.path.insert(0, here)
+from sizerule import output_size
 os.makedirs(photos)
-W, H, CAP = 8064, 6048, 8_000_000
+W, H = 8064, 6048
 # A quick look on a busy machine: fewer photos, distinct ones or runs.
 COUNT = int(os.environ.get("QUILLORA_BENCH_COUNT", "20"))
 DISTINCT = min(COUNT, int(os.environ.get("QUILLORA_BENCH_DISTINCT", "4")))
 RUNS = int(os.environ.get("QUILLORA_BENCH_RUNS", "3"))
 
-def output_size(w, h):
-    # The build's rule (WallpaperPhotoSize), as bench/apk/run.sh has it.
-    if w * h <= CAP:
-        return w, h
-    f = math.sqrt(CAP / (w * h))
-    ow, oh = max(1, round(w * f)), max(1, round(h * f))
-    if ow * oh > CAP:
-        if ow >= oh:
-            if (ow - 1) * oh <= CAP:
-                ow -= 1
-            else:
-                oh -= 1
-        elif ow * (oh - 1) <= CAP:
-            oh -= 1
-        else:
-            ow -= 1
-    return ow, oh
 
 ow, oh = output_size(W, H)
 # A few distinct photos, encoded two at a time; every file of the 20 is

@@ -31,33 +31,14 @@ for tool in vipsthumbnail zipalign apksigner keytool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-python3 - "$photos" "$work" "$BUILD_DIR" <<'PY'
+python3 - "$photos" "$work" "$BUILD_DIR" "$PWD/bench/common" <<'PY'
 import concurrent.futures, glob, math, os, resource, shutil, statistics, subprocess, sys, time
 photos, work, build = sys.argv[1], sys.argv[2], sys.argv[3]
+sys.path.insert(0, sys.argv[4])
+from sizerule import output_size
 files = sorted(glob.glob(os.path.join(photos, "*.jpg")))
 
-CAP = 8_000_000
 
-def output_size(w, h):
-    # The build's rule (WallpaperPhotoSize): above the cap each side is
-    # multiplied by sqrt(cap / (w * h)), rounded half to even (as Python's
-    # round); where that still holds more than the cap, the longer side
-    # gives up one pixel, or the shorter one when that is not enough.
-    if w * h <= CAP:
-        return w, h
-    f = math.sqrt(CAP / (w * h))
-    ow, oh = max(1, round(w * f)), max(1, round(h * f))
-    if ow * oh > CAP:
-        if ow >= oh:
-            if (ow - 1) * oh <= CAP:
-                ow -= 1
-            else:
-                oh -= 1
-        elif ow * (oh - 1) <= CAP:
-            oh -= 1
-        else:
-            ow -= 1
-    return ow, oh
 
 def reduction(w, h, ow, oh):
     # The build's rule: the largest of 1, 2, 4, 8 that keeps both sides at
