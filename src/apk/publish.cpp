@@ -213,8 +213,13 @@ void Publish::signApk(const QString &archive)
     if (!m_signer)
         m_signer = std::make_unique<JarSigner>();
     std::unique_ptr<JarSigner> signer = std::move(m_signer);
-    signer->signApkFile(m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
-        m_publishInfo.keyPassword(), archive, m_publishInfo.destPath());
+    signer->signApkFile(signingRequest(archive));
+}
+
+SigningRequest Publish::signingRequest(const QString &archive) const
+{
+    return { m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
+        m_publishInfo.keyPassword(), archive, m_publishInfo.destPath() };
 }
 
 QString Publish::publishApplication(int appType, const QString &publishId)
@@ -255,8 +260,7 @@ QString Publish::publishApplication(int appType, const QString &publishId)
     // (that tool leaves a core idle) and the photos are converted; it
     // touches the archive only when told to sign it.
     m_signer = std::make_unique<JarSigner>();
-    m_signer->startSigning(m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
-        m_publishInfo.keyPassword(), workFolder + extractFileName(m_publishInfo.destPath()), m_publishInfo.destPath());
+    m_signer->startSigning(signingRequest(workFolder + extractFileName(m_publishInfo.destPath())));
     updateManifest(m_appResource->getRootPath(), workFolder, publishId);
     doPublishMessage(msg(MessageId::ManifestWritten));
     doPublishMessage(msg(MessageId::AddingPhotos));

@@ -915,7 +915,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure"); // "", "signing" or "alignment"
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTest::newRow("signed") << password << "good" << QString();
-        QTest::newRow("wrong password") << QStringLiteral("000000") << "good"
+        QTest::newRow("wrong password") << QStringLiteral("not the store's password") << "good"
                                         << "signing";
         QTest::newRow("alignment fails") << password << "broken"
                                          << "alignment";
@@ -949,8 +949,8 @@ private Q_SLOTS:
         JarSigner signer;
         QString error;
         try {
-            signer.signApkFile(DefaultPublish::userKeyStore(), storePassword,
-                QString::fromLatin1(DefaultKeyStore::alias), storePassword, apk, dest);
+            signer.signApkFile({ DefaultPublish::userKeyStore(), storePassword,
+                QString::fromLatin1(DefaultKeyStore::alias), storePassword, apk, dest });
         } catch (const QuilloraError &e) {
             error = e.message();
         }
@@ -964,6 +964,8 @@ private Q_SLOTS:
                     ? error.startsWith(msg(MessageId::AlignmentFailed, { apk, QString() }))
                     : error.contains(QLatin1String("Exception")),
                 qPrintable(error));
+            // What the build's log shows of a failure never names a password.
+            QVERIFY2(!error.contains(storePassword), qPrintable(error));
             QCOMPARE(work, QStringList{ QStringLiteral("unsigned.apk") });
             QCOMPARE(readFile(apk), before);
             QCOMPARE(readFile(dest), QByteArray("an APK of an earlier build"));
@@ -981,8 +983,8 @@ private Q_SLOTS:
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTemporaryDir dir;
         JarSigner signer;
-        signer.startSigning(DefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
-            password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")));
+        signer.startSigning({ DefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
+            password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")) });
         // The command lines of this test's children, as any user sees them.
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
         QByteArray commandLines;
