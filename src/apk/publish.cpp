@@ -370,16 +370,14 @@ ConversionPlan planConversion(PhotoFile &photo, const QString &source, qint64 bu
         const QSize reduced = HeifHandler::reducedSize(stored, HeifHandler::reductionFor(stored, wanted));
         if (reduced != stored)
             reader.setScaledSize(reduced);
-    } else if (photo.isWebp() && wanted != stored) {
-        // libwebp scales to the target size while it decodes.
-        reader.setScaledSize(wanted);
-    } else if (photo.decodesScaled() && photo.decodeBytes() > budget / 4) {
-        // A very large picture (a PNG that claims 16000 x 16000 pixels)
-        // is decoded row by row straight to the target size, never its
-        // whole size: the decoder averages the rows and columns that
-        // fall on each pixel. (Decoding at twice the target's sides for
-        // the Hermite filter would take twice as long at the sizes the
-        // pixel cap now keeps, for no visible gain.)
+    } else if ((photo.isWebp() && wanted != stored) || (photo.decodesScaled() && photo.decodeBytes() > budget / 4)) {
+        // libwebp scales a WebP to the target size while it decodes. A
+        // very large picture (a PNG that claims 16000 x 16000 pixels) is
+        // decoded row by row straight to the target size, never its whole
+        // size: the decoder averages the rows and columns that fall on
+        // each pixel. (Decoding at twice the target's sides for the
+        // Hermite filter would take twice as long at the sizes the pixel
+        // cap now keeps, for no visible gain.)
         reader.setScaledSize(wanted);
     }
     // What the conversion holds at its peak: while it decodes, what the
