@@ -30,13 +30,18 @@ JarSigner::JarSigner()
 
 JarSigner::~JarSigner() = default;
 
+bool SigningRequest::operator==(const SigningRequest &other) const
+{
+    return keyStore == other.keyStore && storePassword == other.storePassword && keyAlias == other.keyAlias
+        && keyPassword == other.keyPassword && input == other.input && output == other.output;
+}
+
 QString JarSigner::alignedFile(const QString &apkFile)
 {
     return apkFile + QStringLiteral(".aligned");
 }
 
-QStringList JarSigner::signingArguments(
-    const QString &storeFile, const QString &keyName, const QString &apkFile, const QString &destApk, bool wait) const
+QStringList JarSigner::signingArguments(const SigningRequest &request, bool wait) const
 {
     // The signer digests the whole archive three times over: its hot loops
     // are worth the optimising compiler, which the quick-start prefix leaves out.
@@ -47,30 +52,24 @@ QStringList JarSigner::signingArguments(
         arguments << QStringLiteral("-wait");
     // The passwords travel in the signer's environment, which only this
     // user can read; its command line every user of the machine can.
-    return arguments << QStringList{ QStringLiteral("-keystore"), storeFile, QStringLiteral("-storepass:env"),
+    return arguments << QStringList{ QStringLiteral("-keystore"), request.keyStore, QStringLiteral("-storepass:env"),
         QString::fromLatin1(kStorePasswordVariable), QStringLiteral("-keypass:env"),
-        QString::fromLatin1(kKeyPasswordVariable), QStringLiteral("-out"), destApk, alignedFile(apkFile), keyName };
+        QString::fromLatin1(kKeyPasswordVariable), QStringLiteral("-out"), request.output, alignedFile(request.input),
+        request.keyAlias };
 }
 
-QStringList JarSigner::signingEnvironment(const QString &storePassword, const QString &keyPassword)
+QStringList JarSigner::signingEnvironment(const SigningRequest &request)
 {
-    return javaToolEnvironment() << QString::fromLatin1(kStorePasswordVariable) + QLatin1Char('=') + storePassword
-                                 << QString::fromLatin1(kKeyPasswordVariable) + QLatin1Char('=') + keyPassword;
+    return javaToolEnvironment() << QString::fromLatin1(kStorePasswordVariable) + QLatin1Char('=')
+        + request.storePassword << QString::fromLatin1(kKeyPasswordVariable) + QLatin1Char('=') + request.keyPassword;
 }
 
-QString JarSigner::startedWith(const QStringList &arguments, const QString &storePassword, const QString &keyPassword)
+void JarSigner::startSigning(const SigningRequest &request)
 {
-    return (arguments + QStringList{ storePassword, keyPassword }).join(QLatin1Char('\n'));
-}
-
-void JarSigner::startSigning(const QString &storeFile, const QString &storePassword, const QString &keyName,
-    const QString &keyPassword, const QString &apkFile, const QString &destApk)
-{
-    const QStringList arguments = signingArguments(storeFile, keyName, apkFile, destApk, true);
     try {
         m_started = std::make_unique<StartedTool>(
-            m_java.value(0), arguments, m_toolPath, signingEnvironment(storePassword, keyPassword));
-        m_startedWith = startedWith(arguments, storePassword, keyPassword);
+            m_java.value(0), signingArguments(request, true), m_toolPath, signingEnvironment(request));
+        m_startedFor = request;
     } catch (const QuilloraError &) {
         m_started.reset(); // signApkFile runs it again and reports why it cannot
     }
@@ -89,9 +88,9 @@ bool JarSigner::signingFailed(const QString &output, quint32 exitCode)
     return output.contains(QLatin1String("Exception")) || output.contains(QLatin1String("jarsigner")) || exitCode != 0;
 }
 
-void JarSigner::signApkFile(const QString &storeFile, const QString &storePassword, const QString &keyName,
-    const QString &keyPassword, const QString &apkFile, const QString &destApk)
+void JarSigner::signApkFile(const SigningRequest &request)
 {
+    const QString &apkFile = request.input;
     if (!QFileInfo::exists(apkFile))
         throw QuilloraError(QStringLiteral("File \"%1\" not exists.").arg(apkFile));
 
@@ -111,17 +110,14 @@ void JarSigner::signApkFile(const QString &storeFile, const QString &storePasswo
     // A signer started ahead for these very files and key only needs its
     // go; one that ended early (the key store was made after it started,
     // say) is run again from the start.
-    const QStringList arguments = signingArguments(storeFile, keyName, apkFile, destApk, false);
     ProcessResult signing;
-    if (m_started && m_started->isWaiting()
-        && m_startedWith
-            == startedWith(signingArguments(storeFile, keyName, apkFile, destApk, true), storePassword, keyPassword)) {
+    if (m_started && m_started->isWaiting() && m_startedFor == request) {
         std::unique_ptr<StartedTool> started = std::move(m_started);
         signing = started->finish("sign", ToolTime::signMs(archiveBytes));
     } else {
         m_started.reset();
-        signing = runAndCapture(m_java.value(0), arguments, m_toolPath, signingEnvironment(storePassword, keyPassword),
-            ToolTime::signMs(archiveBytes));
+        signing = runAndCapture(m_java.value(0), signingArguments(request, false), m_toolPath,
+            signingEnvironment(request), ToolTime::signMs(archiveBytes));
     }
     if (signingFailed(signing.output, signing.exitCode)) {
         throw QuilloraError(signing.output.trimmed().isEmpty()

@@ -213,8 +213,13 @@ void Publish::signApk(const QString &archive)
     if (!m_signer)
         m_signer = std::make_unique<JarSigner>();
     std::unique_ptr<JarSigner> signer = std::move(m_signer);
-    signer->signApkFile(m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
-        m_publishInfo.keyPassword(), archive, m_publishInfo.destPath());
+    signer->signApkFile(signingRequest(archive));
+}
+
+SigningRequest Publish::signingRequest(const QString &archive) const
+{
+    return { m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
+        m_publishInfo.keyPassword(), archive, m_publishInfo.destPath() };
 }
 
 QString Publish::publishApplication(int appType, const QString &publishId)
@@ -255,8 +260,7 @@ QString Publish::publishApplication(int appType, const QString &publishId)
     // (that tool leaves a core idle) and the photos are converted; it
     // touches the archive only when told to sign it.
     m_signer = std::make_unique<JarSigner>();
-    m_signer->startSigning(m_publishInfo.storeFile(), m_publishInfo.storePassword(), m_publishInfo.keyName(),
-        m_publishInfo.keyPassword(), workFolder + extractFileName(m_publishInfo.destPath()), m_publishInfo.destPath());
+    m_signer->startSigning(signingRequest(workFolder + extractFileName(m_publishInfo.destPath())));
     updateManifest(m_appResource->getRootPath(), workFolder, publishId);
     doPublishMessage(msg(MessageId::ManifestWritten));
     doPublishMessage(msg(MessageId::AddingPhotos));
@@ -366,16 +370,14 @@ ConversionPlan planConversion(PhotoFile &photo, const QString &source, qint64 bu
         const QSize reduced = HeifHandler::reducedSize(stored, HeifHandler::reductionFor(stored, wanted));
         if (reduced != stored)
             reader.setScaledSize(reduced);
-    } else if (photo.isWebp() && wanted != stored) {
-        // libwebp scales to the target size while it decodes.
-        reader.setScaledSize(wanted);
-    } else if (photo.decodesScaled() && photo.decodeBytes() > budget / 4) {
-        // A very large picture (a PNG that claims 16000 x 16000 pixels)
-        // is decoded row by row straight to the target size, never its
-        // whole size: the decoder averages the rows and columns that
-        // fall on each pixel. (Decoding at twice the target's sides for
-        // the Hermite filter would take twice as long at the sizes the
-        // pixel cap now keeps, for no visible gain.)
+    } else if ((photo.isWebp() && wanted != stored) || (photo.decodesScaled() && photo.decodeBytes() > budget / 4)) {
+        // libwebp scales a WebP to the target size while it decodes. A
+        // very large picture (a PNG that claims 16000 x 16000 pixels) is
+        // decoded row by row straight to the target size, never its whole
+        // size: the decoder averages the rows and columns that fall on
+        // each pixel. (Decoding at twice the target's sides for the
+        // Hermite filter would take twice as long at the sizes the pixel
+        // cap now keeps, for no visible gain.)
         reader.setScaledSize(wanted);
     }
     // What the conversion holds at its peak: while it decodes, what the

@@ -11,6 +11,7 @@
 #include <memory>
 
 class JarSigner;
+struct SigningRequest;
 
 /**
  * The build pipeline: from a template and the wallpaper to a signed,
@@ -95,6 +96,8 @@ protected:
 private:
     void updateManifest(const QString &templateFolder, const QString &workFolder, const QString &publishId);
     void signApk(const QString &archive);
+    /** The build's key, and archive to be signed into the APK. */
+    SigningRequest signingRequest(const QString &archive) const;
 
     PublishInfo m_publishInfo;
     TextCallback m_onPublishMessage;

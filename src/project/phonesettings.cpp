@@ -7,80 +7,45 @@ PhoneSettingChoice choice(int value, const char *phoneName, const char *phoneTex
     return { value, QString::fromLatin1(phoneName), QString::fromUtf8(phoneText) };
 }
 
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A row: key, type, default, choices (none for a check box), the details
+// dialog's control and caption, the phone's heading (resource name and
+// text) and its view id.
 PhoneSettingTable makeBuiltInTable()
 {
-    PhoneSettingTable table;
-
-    // Seconds between photos; 0 only on double tap, -1 each time the screen is turned on.
-    PhoneSetting interval;
-    interval.key = QStringLiteral("interval");
-    interval.type = PhoneSettingType::Number;
-    interval.defaultValue = 10;
-    interval.choices = { choice(10, "change_10s", "Every 10 seconds"), choice(30, "change_30s", "Every 30 seconds"),
-        choice(60, "change_1min", "Every minute"), choice(300, "change_5min", "Every 5 minutes"),
-        choice(900, "change_15min", "Every 15 minutes"), choice(1800, "change_30min", "Every 30 minutes"),
-        choice(3600, "change_1h", "Every hour"), choice(21600, "change_6h", "Every 6 hours"),
-        choice(43200, "change_12h", "Every 12 hours"), choice(86400, "change_24h", "Every 24 hours"),
-        choice(-1, "change_screen_on", "Each time the screen is turned on"),
-        choice(0, "change_double_tap", "Only on double tap") };
-    interval.controlKey = QStringLiteral("cmbInterval");
-    interval.labelKey = QStringLiteral("lblInterval");
-    interval.phoneTitleName = QStringLiteral("settings_change");
-    interval.phoneTitleText = QStringLiteral("Next photo");
-    interval.phoneViewId = 1;
-    table << interval;
-
-    // Shuffled, each photo once per round.
-    PhoneSetting shuffle;
-    shuffle.key = QStringLiteral("shuffle");
-    shuffle.type = PhoneSettingType::Flag;
-    shuffle.defaultValue = 0;
-    shuffle.choices = { choice(0, "order_listed", "As listed"),
-        choice(1, "order_shuffled", "Shuffled, each photo once per round") };
-    shuffle.controlKey = QStringLiteral("cmbOrder");
-    shuffle.labelKey = QStringLiteral("lblOrder");
-    shuffle.phoneTitleName = QStringLiteral("settings_order");
-    shuffle.phoneTitleText = QStringLiteral("Order");
-    shuffle.phoneViewId = 101;
-    table << shuffle;
-
-    // Cross-fade from one photo to the next.
-    PhoneSetting fade;
-    fade.key = QStringLiteral("fade");
-    fade.type = PhoneSettingType::Flag;
-    fade.defaultValue = 1;
-    fade.controlKey = QStringLiteral("chkFade");
-    fade.phoneTitleName = QStringLiteral("settings_fade");
-    fade.phoneTitleText = QStringLiteral("Fade from one photo to the next");
-    fade.phoneViewId = 201;
-    table << fade;
-
-    // Panning with the home screen's pages.
-    PhoneSetting pan;
-    pan.key = QStringLiteral("pan");
-    pan.type = PhoneSettingType::Flag;
-    pan.defaultValue = 1;
-    pan.controlKey = QStringLiteral("chkPan");
-    pan.phoneTitleName = QStringLiteral("settings_pan");
-    pan.phoneTitleText = QStringLiteral("Pan with the home screen's pages");
-    pan.phoneViewId = 202;
-    table << pan;
-
-    // The percent the photo is darkened, for icons that stand out.
-    PhoneSetting dim;
-    dim.key = QStringLiteral("dim");
-    dim.type = PhoneSettingType::Number;
-    dim.defaultValue = 0;
-    dim.choices = { choice(0, "dim_off", "Not at all"), choice(20, "dim_20", "By 20%"), choice(40, "dim_40", "By 40%"),
-        choice(60, "dim_60", "By 60%") };
-    dim.controlKey = QStringLiteral("cmbDim");
-    dim.labelKey = QStringLiteral("lblDim");
-    dim.phoneTitleName = QStringLiteral("settings_dim");
-    dim.phoneTitleText = QStringLiteral("Darken the photo, for icons that stand out");
-    dim.phoneViewId = 301;
-    table << dim;
-
-    return table;
+    return {
+        // Seconds between photos; 0 only on double tap, -1 each time the screen is turned on.
+        { text("interval"), PhoneSettingType::Number, 10,
+            { choice(10, "change_10s", "Every 10 seconds"), choice(30, "change_30s", "Every 30 seconds"),
+                choice(60, "change_1min", "Every minute"), choice(300, "change_5min", "Every 5 minutes"),
+                choice(900, "change_15min", "Every 15 minutes"), choice(1800, "change_30min", "Every 30 minutes"),
+                choice(3600, "change_1h", "Every hour"), choice(21600, "change_6h", "Every 6 hours"),
+                choice(43200, "change_12h", "Every 12 hours"), choice(86400, "change_24h", "Every 24 hours"),
+                choice(-1, "change_screen_on", "Each time the screen is turned on"),
+                choice(0, "change_double_tap", "Only on double tap") },
+            text("cmbInterval"), text("lblInterval"), text("settings_change"), text("Next photo"), 1 },
+        // Shuffled, each photo once per round.
+        { text("shuffle"), PhoneSettingType::Flag, 0,
+            { choice(0, "order_listed", "As listed"),
+                choice(1, "order_shuffled", "Shuffled, each photo once per round") },
+            text("cmbOrder"), text("lblOrder"), text("settings_order"), text("Order"), 101 },
+        // Cross-fade from one photo to the next.
+        { text("fade"), PhoneSettingType::Flag, 1, {}, text("chkFade"), {}, text("settings_fade"),
+            text("Fade from one photo to the next"), 201 },
+        // Panning with the home screen's pages.
+        { text("pan"), PhoneSettingType::Flag, 1, {}, text("chkPan"), {}, text("settings_pan"),
+            text("Pan with the home screen's pages"), 202 },
+        // The percent the photo is darkened, for icons that stand out.
+        { text("dim"), PhoneSettingType::Number, 0,
+            { choice(0, "dim_off", "Not at all"), choice(20, "dim_20", "By 20%"), choice(40, "dim_40", "By 40%"),
+                choice(60, "dim_60", "By 60%") },
+            text("cmbDim"), text("lblDim"), text("settings_dim"), text("Darken the photo, for icons that stand out"),
+            301 },
+    };
 }
 
 } // namespace

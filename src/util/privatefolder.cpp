@@ -48,10 +48,33 @@ int openToOthers(const struct stat &info)
 
 PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool replaceLinks)
 {
+    const QString resolved = makeBaseFolder(base);
+    if (resolved.isEmpty() || !checkOnlyUserCanChange(resolved))
+        return;
+    int fd = ::open(QFile::encodeName(resolved).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        fail(resolved, systemReason(errno));
+        return;
+    }
+    QString path = resolved == QLatin1String("/") ? QString() : resolved;
+    for (int i = 0; i < below.size(); ++i) {
+        path += QLatin1Char('/') + below.at(i);
+        const int child = openChildFolder(fd, below.at(i), path, replaceLinks);
+        ::close(fd);
+        fd = child;
+        if (fd < 0 || !checkOpenedAndRestrict(fd, path, i == below.size() - 1))
+            return;
+    }
+    m_fd = fd;
+    m_path = addTrailingBackslash(path.isEmpty() ? QStringLiteral("/") : path);
+}
+
+QString PrivateFolder::makeBaseFolder(const QString &base)
+{
     const QString bare = removeTrailingBackslash(QDir::cleanPath(base));
     if (bare.isEmpty() || !QDir::isAbsolutePath(bare)) {
         fail(base, systemReason(ENOENT));
-        return;
+        return QString();
     }
     // The base folder is the user's own choice and may be reached through
     // links; missing parts of it are made private.
@@ -62,17 +85,22 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
             const int error = errno;
             if (!QFileInfo(above).isDir()) {
                 fail(above, systemReason(error));
-                return;
+                return QString();
             }
         }
     }
     char *real = ::realpath(QFile::encodeName(bare).constData(), nullptr);
     if (!real) {
         fail(bare, systemReason(errno));
-        return;
+        return QString();
     }
     const QString resolved = QFile::decodeName(real);
     std::free(real);
+    return resolved;
+}
+
+bool PrivateFolder::checkOnlyUserCanChange(const QString &resolved)
+{
     // Every folder from the root down to the base: a folder that someone
     // else may change lets them swap anything below it.
     QString step;
@@ -80,93 +108,74 @@ PrivateFolder::PrivateFolder(const QString &base, const QStringList &below, bool
     for (int i = -1; i < steps.size(); ++i) {
         step = i < 0 ? QStringLiteral("/") : step + (i == 0 ? QString() : QStringLiteral("/")) + steps.at(i);
         struct stat info;
-        if (::lstat(QFile::encodeName(step).constData(), &info) != 0) {
-            fail(step, systemReason(errno));
-            return;
-        }
-        if (const int reason = openToOthers(info)) {
-            fail(step, msg(reason));
-            return;
-        }
+        if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
+            return fail(step, systemReason(errno));
+        if (const int reason = openToOthers(info))
+            return fail(step, msg(reason));
     }
-    int fd = ::open(QFile::encodeName(resolved).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        fail(resolved, systemReason(errno));
-        return;
-    }
-    QString path = resolved == QLatin1String("/") ? QString() : resolved;
-    for (int i = 0; i < below.size(); ++i) {
-        const bool last = i == below.size() - 1;
-        const QByteArray name = QFile::encodeName(below.at(i));
-        path += QLatin1Char('/') + below.at(i);
-        int child = -1;
-        for (int attempt = 0; attempt < 3 && child < 0; ++attempt) {
-            struct stat info;
-            if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno != ENOENT || (::mkdirat(fd, name.constData(), 0700) != 0 && errno != EEXIST)) {
-                    const int error = errno;
-                    ::close(fd);
-                    fail(path, systemReason(error));
-                    return;
-                }
-                continue;
-            }
-            if (S_ISLNK(info.st_mode)) {
-                // What a link points to may be anyone's: it is never entered.
-                if (!replaceLinks || info.st_uid != ::geteuid()) {
-                    ::close(fd);
-                    fail(path, msg(MessageId::ReasonIsLink));
-                    return;
-                }
-                if (::unlinkat(fd, name.constData(), 0) != 0 && errno != ENOENT) {
-                    const int error = errno;
-                    ::close(fd);
-                    fail(path, systemReason(error));
-                    return;
-                }
-                continue;
-            }
-            if (!S_ISDIR(info.st_mode)) {
-                ::close(fd);
-                fail(path, msg(MessageId::ReasonNotAFolder));
-                return;
-            }
-            child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0 && errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
-                const int error = errno;
-                ::close(fd);
-                fail(path, systemReason(error));
-                return;
-            }
-        }
-        ::close(fd);
-        if (child < 0) {
-            fail(path, systemReason(EAGAIN));
-            return;
-        }
-        fd = child;
-        // Judged by what was opened: nothing can be swapped in between.
+    return true;
+}
+
+int PrivateFolder::openChildFolder(int folderFd, const QString &name, const QString &path, bool replaceLinks)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    // A folder made, or a link removed, is looked at again: someone may
+    // have put something else there meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat info;
-        if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
-            ::close(fd);
+        if (::fstatat(folderFd, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || (::mkdirat(folderFd, encoded.constData(), 0700) != 0 && errno != EEXIST)) {
+                fail(path, systemReason(errno));
+                return -1;
+            }
+            continue;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // What a link points to may be anyone's: it is never entered.
+            if (!replaceLinks || info.st_uid != ::geteuid()) {
+                fail(path, msg(MessageId::ReasonIsLink));
+                return -1;
+            }
+            if (::unlinkat(folderFd, encoded.constData(), 0) != 0 && errno != ENOENT) {
+                fail(path, systemReason(errno));
+                return -1;
+            }
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
             fail(path, msg(MessageId::ReasonNotAFolder));
-            return;
+            return -1;
         }
-        if (info.st_uid != ::geteuid()) {
-            ::close(fd);
-            fail(path, msg(MessageId::ReasonOtherUsersFolder));
-            return;
-        }
-        const mode_t wanted = last ? mode_t(0700) : mode_t(info.st_mode & 07777 & ~mode_t(022));
-        if ((info.st_mode & 07777) != wanted && ::fchmod(fd, wanted) != 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(path, systemReason(error));
-            return;
+        const int child = ::openat(folderFd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child >= 0)
+            return child;
+        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
+            fail(path, systemReason(errno));
+            return -1;
         }
     }
-    m_fd = fd;
-    m_path = addTrailingBackslash(path.isEmpty() ? QStringLiteral("/") : path);
+    fail(path, systemReason(EAGAIN));
+    return -1;
+}
+
+bool PrivateFolder::checkOpenedAndRestrict(int fd, const QString &path, bool last)
+{
+    // Judged by what was opened: nothing can be swapped in between.
+    const auto refuse = [&](const QString &reason) {
+        ::close(fd);
+        return fail(path, reason);
+    };
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        return refuse(msg(MessageId::ReasonNotAFolder));
+    if (info.st_uid != ::geteuid())
+        return refuse(msg(MessageId::ReasonOtherUsersFolder));
+    // The last folder is the user's alone; those on the way lose only what
+    // lets others change them.
+    const mode_t wanted = last ? mode_t(0700) : mode_t(info.st_mode & 07777 & ~mode_t(022));
+    if ((info.st_mode & 07777) != wanted && ::fchmod(fd, wanted) != 0)
+        return refuse(systemReason(errno));
+    return true;
 }
 
 PrivateFolder::~PrivateFolder()

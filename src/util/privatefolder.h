@@ -42,6 +42,22 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    /** Makes the missing parts of base and returns its path with links resolved; empty when it fails. */
+    QString makeBaseFolder(const QString &base);
+    /** True when no folder from the root down to resolved lets others change what it holds. */
+    bool checkOnlyUserCanChange(const QString &resolved);
+    /**
+     * Opens, or makes, the folder name in the folder open as folderFd
+     * (path names it in messages), removing the user's own link in its
+     * place when replaceLinks is set: the child's handle, or -1.
+     */
+    int openChildFolder(int folderFd, const QString &name, const QString &path, bool replaceLinks);
+    /**
+     * Checks that the folder open as fd is a folder of this user and takes
+     * from others what would let them change it (the last one gets 0700);
+     * closes fd when it fails.
+     */
+    bool checkOpenedAndRestrict(int fd, const QString &path, bool last);
     bool fail(const QString &folder, const QString &reason);
 
     int m_fd = -1;

@@ -394,63 +394,108 @@ QList<ZipEntryInfo> ZipReader::entries() const
     return list;
 }
 
-QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractLimits &limits)
+namespace {
+
+/** An entry to extract, judged before the first byte is written. */
+struct PlannedEntry
 {
-    const auto refuse = [this](const QString &reason) {
-        throw QuilloraError(msg(MessageId::ArchiveNotExtracted, { native(m_archivePath), reason }));
-    };
-    const auto entryText = [](const QString &name) { return msg(MessageId::ZipEntryNamed, { name }); };
+    zip_uint64_t index;
+    QString name;
+    /** The names of its path below the target folder. */
+    QStringList parts;
+    bool folder;
+    qint64 size;
+    QDateTime modified;
+};
 
-    const qint64 count = zip_get_num_entries(m_zip, 0);
-    if (count > limits.maxEntries)
-        refuse(msg(MessageId::ZipTooManyEntries, { count, limits.maxEntries }));
+/**
+ * One extraction of an archive: it judges every entry first, then makes
+ * the folders and writes the files, counting the bytes against the limits,
+ * and on any refusal removes what it made before the refusal goes on to
+ * the caller.
+ */
+class Extraction
+{
+public:
+    Extraction(zip_t *archive, const QString &archivePath, const ZipExtractLimits &limits)
+        : m_zip(archive)
+        , m_archivePath(archivePath)
+        , m_limits(limits)
+        , m_buffer(qsizetype(64) * 1024, Qt::Uninitialized)
+    { }
 
-    // Every entry is judged before the first byte is written.
-    struct Planned
+    /** Refuses an archive of more entries than the limits allow, before any is read. */
+    void checkEntryCount() const
     {
-        zip_uint64_t index;
-        QString name;
-        QStringList parts;
-        bool folder;
-        qint64 size;
-        QDateTime modified;
-    };
-    std::vector<Planned> plan;
-    const QList<ZipEntryInfo> infos = entries();
-    qint64 declared = 0;
-    for (qint64 i = 0; i < infos.size(); ++i) {
-        const ZipEntryInfo &info = infos.at(i);
-        QString why;
-        const QStringList parts = safeEntryParts(info.name, &why);
-        if (!why.isEmpty())
-            refuse(entryText(info.name) + why);
-        const quint32 type = unixFileType(m_zip, i);
-        if (info.isSymLink)
-            refuse(entryText(info.name) + msg(MessageId::ZipEntryIsLink));
-        if (type != 0 && type != kUnixRegular && type != kUnixFolder)
-            refuse(entryText(info.name) + msg(MessageId::ZipEntryNotRegular));
-        const bool folder = info.isFolder || info.name.endsWith(QLatin1Char('\\'));
-        if (parts.isEmpty()) {
-            if (folder)
-                continue; // names the target folder itself
-            refuse(entryText(info.name) + msg(MessageId::ZipEntryWithoutFileName));
-        }
-        if (!folder) {
-            const qint64 entryLimit = limits.maxEntryBytes.value(info.name, -1);
-            if (entryLimit >= 0 && info.size > entryLimit)
-                refuse(entryText(info.name) + msg(MessageId::ZipEntryDeclaresTooMuch, { info.size, entryLimit }));
-            declared += info.size;
-            if (declared > limits.maxTotalBytes)
-                refuse(msg(MessageId::ZipEntriesDeclareTooMuch, { limits.maxTotalBytes }));
-        }
-        plan.push_back({ zip_uint64_t(i), info.name, parts, folder, info.size, info.modified });
+        const qint64 count = zip_get_num_entries(m_zip, 0);
+        if (count > m_limits.maxEntries)
+            refuse(msg(MessageId::ZipTooManyEntries, { count, m_limits.maxEntries }));
     }
 
-    const QString target = QDir::cleanPath(QDir(targetFolder).absolutePath());
-    QStringList createdFiles;
-    QStringList createdFolders;
-    try {
-        // The target folder and its missing parents count as made by this extraction.
+    /** Judges each entry (its name, its type, its declared size) and lists what is to be made. */
+    std::vector<PlannedEntry> plan(const QList<ZipEntryInfo> &infos) const
+    {
+        std::vector<PlannedEntry> planned;
+        qint64 declared = 0;
+        for (qint64 i = 0; i < infos.size(); ++i) {
+            const ZipEntryInfo &info = infos.at(i);
+            QString why;
+            const QStringList parts = safeEntryParts(info.name, &why);
+            if (!why.isEmpty())
+                refuse(entryText(info.name) + why);
+            const quint32 type = unixFileType(m_zip, i);
+            if (info.isSymLink)
+                refuse(entryText(info.name) + msg(MessageId::ZipEntryIsLink));
+            if (type != 0 && type != kUnixRegular && type != kUnixFolder)
+                refuse(entryText(info.name) + msg(MessageId::ZipEntryNotRegular));
+            const bool folder = info.isFolder || info.name.endsWith(QLatin1Char('\\'));
+            if (parts.isEmpty()) {
+                if (folder)
+                    continue; // names the target folder itself
+                refuse(entryText(info.name) + msg(MessageId::ZipEntryWithoutFileName));
+            }
+            if (!folder) {
+                const qint64 entryLimit = m_limits.maxEntryBytes.value(info.name, -1);
+                if (entryLimit >= 0 && info.size > entryLimit)
+                    refuse(entryText(info.name) + msg(MessageId::ZipEntryDeclaresTooMuch, { info.size, entryLimit }));
+                declared += info.size;
+                if (declared > m_limits.maxTotalBytes)
+                    refuse(msg(MessageId::ZipEntriesDeclareTooMuch, { m_limits.maxTotalBytes }));
+            }
+            planned.push_back({ zip_uint64_t(i), info.name, parts, folder, info.size, info.modified });
+        }
+        return planned;
+    }
+
+    /** Makes what plan lists below targetFolder; the files written, or it raises having removed what it made. */
+    QStringList run(const QString &targetFolder, const std::vector<PlannedEntry> &planned)
+    {
+        const QString target = QDir::cleanPath(QDir(targetFolder).absolutePath());
+        try {
+            makeTargetFolder(target);
+            for (const PlannedEntry &item : planned) {
+                const QString folder = makeEntryFolders(target, item);
+                if (!item.folder)
+                    writeEntry(item, folder + QLatin1Char('/') + item.parts.last());
+            }
+        } catch (...) {
+            removeWhatWasMade();
+            throw;
+        }
+        return m_createdFiles;
+    }
+
+private:
+    [[noreturn]] void refuse(const QString &reason) const
+    {
+        throw QuilloraError(msg(MessageId::ArchiveNotExtracted, { native(m_archivePath), reason }));
+    }
+
+    static QString entryText(const QString &name) { return msg(MessageId::ZipEntryNamed, { name }); }
+
+    /** Makes the target folder and its missing parents, which count as made by this extraction. */
+    void makeTargetFolder(const QString &target)
+    {
         QStringList missing;
         for (QString path = target; !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
              path = QFileInfo(path).absolutePath()) {
@@ -464,89 +509,110 @@ QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractL
                 refuse(msg(MessageId::ZipTargetFolderNotMade,
                     { native(path), pathFailureReason(path, errno ? errno : EACCES) }));
             }
-            createdFolders << path;
+            m_createdFolders << path;
         }
         // The target itself may have become a link since it was chosen.
         if (QFileInfo(target).isSymLink())
             refuse(msg(MessageId::ZipTargetIsLink, { native(target) }));
         if (!QFileInfo(target).isDir())
             refuse(msg(MessageId::ZipNotAFolder, { native(target) }));
-
-        QByteArray buffer(qsizetype(64) * 1024, Qt::Uninitialized);
-        qint64 written = 0;
-        for (const Planned &item : plan) {
-            QString path = target;
-            const int folderDepth = item.folder ? item.parts.size() : item.parts.size() - 1;
-            for (int k = 0; k < folderDepth; ++k) {
-                path += QLatin1Char('/') + item.parts.at(k);
-                const QFileInfo step(path);
-                // A link on the way could lead anywhere, even if it was there before.
-                if (step.isSymLink())
-                    refuse(entryText(item.name) + msg(MessageId::ZipEntryPassesLink, { native(path) }));
-                if (step.exists()) {
-                    if (!step.isDir())
-                        refuse(entryText(item.name) + msg(MessageId::ZipEntryNeedsFolderWhereFile, { native(path) }));
-                    continue;
-                }
-                errno = 0;
-                if (!QDir().mkdir(path)) {
-                    refuse(entryText(item.name)
-                        + msg(MessageId::ZipEntryFolderNotMade,
-                            { native(path), pathFailureReason(path, errno ? errno : EACCES) }));
-                }
-                createdFolders << path;
-            }
-            if (item.folder)
-                continue;
-
-            path += QLatin1Char('/') + item.parts.last();
-            QFile out(path);
-            // NewOnly: never replace a file, nor write through a link placed at that name.
-            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                    refuse(entryText(item.name) + msg(MessageId::ZipEntryWouldReplace, { native(path) }));
-                refuse(entryText(item.name) + msg(MessageId::ZipEntryNotCreated, { writeFailureReason(out) }));
-            }
-            createdFiles << path;
-
-            const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> in(
-                zip_fopen_index(m_zip, item.index, 0), zip_fclose);
-            if (!in)
-                refuse(
-                    entryText(item.name) + msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_strerror(m_zip)) }));
-            qint64 entryBytes = 0;
-            const qint64 entryLimit = limits.maxEntryBytes.value(item.name, -1);
-            for (;;) {
-                const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
-                if (n < 0)
-                    refuse(entryText(item.name)
-                        + msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_file_strerror(in.get())) }));
-                if (n == 0)
-                    break;
-                // Counted as written, whatever the headers claim.
-                if (written + n > limits.maxTotalBytes)
-                    refuse(msg(MessageId::ZipUnpacksTooMuch, { limits.maxTotalBytes, item.name }));
-                if (entryLimit >= 0 && entryBytes + n > entryLimit)
-                    refuse(entryText(item.name) + msg(MessageId::ZipEntryHoldsTooMuch, { entryLimit }));
-                if (out.write(buffer.constData(), n) != n)
-                    refuse(entryText(item.name) + msg(MessageId::ZipEntryNotWritten, { writeFailureReason(out) }));
-                written += n;
-                entryBytes += n;
-            }
-            if (entryBytes != item.size)
-                refuse(entryText(item.name) + msg(MessageId::ZipEntrySizeMismatch, { entryBytes, item.size }));
-            if (!out.flush())
-                refuse(entryText(item.name) + msg(MessageId::ZipEntryNotWritten, { writeFailureReason(out) }));
-            if (item.modified.isValid())
-                out.setFileTime(item.modified, QFileDevice::FileModificationTime);
-            out.close();
-        }
-    } catch (...) {
-        for (auto it = createdFiles.crbegin(); it != createdFiles.crend(); ++it)
-            QFile::remove(*it);
-        for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it)
-            QDir().rmdir(*it);
-        throw;
     }
-    return createdFiles;
+
+    /** Makes the folders of item's path below target, never through a link; the deepest one. */
+    QString makeEntryFolders(const QString &target, const PlannedEntry &item)
+    {
+        QString path = target;
+        const int folderDepth = item.folder ? item.parts.size() : item.parts.size() - 1;
+        for (int k = 0; k < folderDepth; ++k) {
+            path += QLatin1Char('/') + item.parts.at(k);
+            const QFileInfo step(path);
+            // A link on the way could lead anywhere, even if it was there before.
+            if (step.isSymLink())
+                refuse(entryText(item.name) + msg(MessageId::ZipEntryPassesLink, { native(path) }));
+            if (step.exists()) {
+                if (!step.isDir())
+                    refuse(entryText(item.name) + msg(MessageId::ZipEntryNeedsFolderWhereFile, { native(path) }));
+                continue;
+            }
+            errno = 0;
+            if (!QDir().mkdir(path)) {
+                refuse(entryText(item.name)
+                    + msg(MessageId::ZipEntryFolderNotMade,
+                        { native(path), pathFailureReason(path, errno ? errno : EACCES) }));
+            }
+            m_createdFolders << path;
+        }
+        return path;
+    }
+
+    /** Writes item into a new file at path, counting its real bytes against the limits and its declared size. */
+    void writeEntry(const PlannedEntry &item, const QString &path)
+    {
+        QFile out(path);
+        // NewOnly: never replace a file, nor write through a link placed at that name.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                refuse(entryText(item.name) + msg(MessageId::ZipEntryWouldReplace, { native(path) }));
+            refuse(entryText(item.name) + msg(MessageId::ZipEntryNotCreated, { writeFailureReason(out) }));
+        }
+        m_createdFiles << path;
+
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> in(zip_fopen_index(m_zip, item.index, 0), zip_fclose);
+        if (!in)
+            refuse(entryText(item.name) + msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_strerror(m_zip)) }));
+        qint64 entryBytes = 0;
+        const qint64 entryLimit = m_limits.maxEntryBytes.value(item.name, -1);
+        for (;;) {
+            const zip_int64_t n = zip_fread(in.get(), m_buffer.data(), zip_uint64_t(m_buffer.size()));
+            if (n < 0)
+                refuse(entryText(item.name)
+                    + msg(MessageId::ZipEntryNotRead, { QString::fromUtf8(zip_file_strerror(in.get())) }));
+            if (n == 0)
+                break;
+            // Counted as written, whatever the headers claim.
+            if (m_written + n > m_limits.maxTotalBytes)
+                refuse(msg(MessageId::ZipUnpacksTooMuch, { m_limits.maxTotalBytes, item.name }));
+            if (entryLimit >= 0 && entryBytes + n > entryLimit)
+                refuse(entryText(item.name) + msg(MessageId::ZipEntryHoldsTooMuch, { entryLimit }));
+            if (out.write(m_buffer.constData(), n) != n)
+                refuse(entryText(item.name) + msg(MessageId::ZipEntryNotWritten, { writeFailureReason(out) }));
+            m_written += n;
+            entryBytes += n;
+        }
+        if (entryBytes != item.size)
+            refuse(entryText(item.name) + msg(MessageId::ZipEntrySizeMismatch, { entryBytes, item.size }));
+        if (!out.flush())
+            refuse(entryText(item.name) + msg(MessageId::ZipEntryNotWritten, { writeFailureReason(out) }));
+        if (item.modified.isValid())
+            out.setFileTime(item.modified, QFileDevice::FileModificationTime);
+        out.close();
+    }
+
+    /** Removes the files and folders made so far, the newest first. */
+    void removeWhatWasMade() const
+    {
+        for (auto it = m_createdFiles.crbegin(); it != m_createdFiles.crend(); ++it)
+            QFile::remove(*it);
+        for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it)
+            QDir().rmdir(*it);
+    }
+
+    zip_t *m_zip;
+    QString m_archivePath;
+    ZipExtractLimits m_limits;
+    QStringList m_createdFiles;
+    QStringList m_createdFolders;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+};
+
+} // namespace
+
+QStringList ZipReader::extractAll(const QString &targetFolder, const ZipExtractLimits &limits)
+{
+    Extraction extraction(m_zip, m_archivePath, limits);
+    extraction.checkEntryCount();
+    // Every entry is judged before the first byte is written.
+    const std::vector<PlannedEntry> planned = extraction.plan(entries());
+    return extraction.run(targetFolder, planned);
 }

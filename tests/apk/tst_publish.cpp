@@ -83,6 +83,17 @@ ProcessResult runTool(const QString &program, const QStringList &arguments)
 // own tools check it: signatures of the schemes v1, v2 and v3 that verify
 // from API level 21 on, every stored entry aligned (shared libraries on
 // pages), and the resource table stored, not compressed.
+// A small unsigned APK at path, of the template's own compiled files and a photo.
+void writeUnsignedApk(const QString &path)
+{
+    QTemporaryDir content;
+    QVERIFY(QDir().mkpath(content.filePath(QStringLiteral("assets"))));
+    for (const QString &name : { QStringLiteral("AndroidManifest.xml"), QStringLiteral("resources.arsc") })
+        QVERIFY(QFile::copy(kProgramDir + QStringLiteral("Resources/Glimset/") + name, content.filePath(name)));
+    writeFile(content.filePath(QStringLiteral("assets/image1.jpg")), QByteArray(1001, 'j'));
+    QVERIFY(QFile::rename(zipApplication(content.path() + QLatin1Char('/'), path), path));
+}
+
 void checkSignedAndAligned(const QString &apk)
 {
     const ProcessResult verify = runTool(QStringLiteral("apksigner"),
@@ -915,7 +926,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure"); // "", "signing" or "alignment"
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTest::newRow("signed") << password << "good" << QString();
-        QTest::newRow("wrong password") << QStringLiteral("000000") << "good"
+        QTest::newRow("wrong password") << QStringLiteral("not the store's password") << "good"
                                         << "signing";
         QTest::newRow("alignment fails") << password << "broken"
                                          << "alignment";
@@ -933,24 +944,19 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("work"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
         writeFile(dest, "an APK of an earlier build");
-        if (archive == QLatin1String("good")) {
-            // The template's own compiled files make a small APK.
-            const QString folder = dir.filePath(QStringLiteral("content/"));
-            QVERIFY(QDir().mkpath(folder + QStringLiteral("assets")));
-            for (const QString &name : { QStringLiteral("AndroidManifest.xml"), QStringLiteral("resources.arsc") })
-                QVERIFY(QFile::copy(kProgramDir + QStringLiteral("Resources/Glimset/") + name, folder + name));
-            writeFile(folder + QStringLiteral("assets/image1.jpg"), QByteArray(1001, 'j'));
-            QVERIFY(QFile::rename(zipApplication(folder, apk), apk));
-        } else {
+        if (archive == QLatin1String("good"))
+            writeUnsignedApk(apk);
+        else
             writeFile(apk, "not an archive");
-        }
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray before = readFile(apk);
 
         JarSigner signer;
         QString error;
         try {
-            signer.signApkFile(DefaultPublish::userKeyStore(), storePassword,
-                QString::fromLatin1(DefaultKeyStore::alias), storePassword, apk, dest);
+            signer.signApkFile({ DefaultPublish::userKeyStore(), storePassword,
+                QString::fromLatin1(DefaultKeyStore::alias), storePassword, apk, dest });
         } catch (const QuilloraError &e) {
             error = e.message();
         }
@@ -964,12 +970,73 @@ private Q_SLOTS:
                     ? error.startsWith(msg(MessageId::AlignmentFailed, { apk, QString() }))
                     : error.contains(QLatin1String("Exception")),
                 qPrintable(error));
+            // What the build's log shows of a failure never names a password.
+            QVERIFY2(!error.contains(storePassword), qPrintable(error));
             QCOMPARE(work, QStringList{ QStringLiteral("unsigned.apk") });
             QCOMPARE(readFile(apk), before);
             QCOMPARE(readFile(dest), QByteArray("an APK of an earlier build"));
         }
         QCOMPARE(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
             QStringList{ QStringLiteral("wallpaper.apk") });
+    }
+
+    // A signer started ahead is let go only for the very request it was
+    // started for: asked for another APK, archive, key or password, the
+    // signing does what the request asks, never what was started.
+    void signsWhatTheRequestAsksWhateverWasStarted_data()
+    {
+        QTest::addColumn<QString>("differs"); // the field of the request that differs from the one started
+        QTest::addColumn<bool>("signs");
+        QTest::newRow("nothing") << QString() << true;
+        QTest::newRow("the APK") << "output" << true;
+        QTest::newRow("the archive") << "input" << true;
+        QTest::newRow("the key's alias") << "keyAlias" << false;
+        QTest::newRow("the key's password") << "keyPassword" << false;
+        QTest::newRow("the store's password") << "storePassword" << false;
+    }
+    void signsWhatTheRequestAsksWhateverWasStarted()
+    {
+        QFETCH(QString, differs);
+        QFETCH(bool, signs);
+        overrideProgramFolder(kProgramDir);
+        DefaultPublish::makeUserKeyStore();
+        QTemporaryDir dir;
+        const QString password = QString::fromLatin1(DefaultKeyStore::password);
+        const SigningRequest started{ DefaultPublish::userKeyStore(), password,
+            QString::fromLatin1(DefaultKeyStore::alias), password, dir.filePath(QStringLiteral("started.apk")),
+            dir.filePath(QStringLiteral("started-signed.apk")) };
+        SigningRequest asked = started;
+        if (differs == QLatin1String("output"))
+            asked.output = dir.filePath(QStringLiteral("asked-signed.apk"));
+        else if (differs == QLatin1String("input"))
+            asked.input = dir.filePath(QStringLiteral("asked.apk"));
+        else if (differs == QLatin1String("keyAlias"))
+            asked.keyAlias = QStringLiteral("no-such-key");
+        else if (differs == QLatin1String("keyPassword"))
+            asked.keyPassword = QStringLiteral("not the key's password");
+        else if (differs == QLatin1String("storePassword"))
+            asked.storePassword = QStringLiteral("not the store's password");
+        writeUnsignedApk(asked.input);
+        if (QTest::currentTestFailed())
+            return;
+
+        JarSigner signer;
+        signer.startSigning(started);
+        QString error;
+        try {
+            signer.signApkFile(asked);
+        } catch (const QuilloraError &e) {
+            error = e.message();
+        }
+        if (signs) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            checkSignedAndAligned(asked.output);
+        } else {
+            QVERIFY2(error.contains(QLatin1String("Exception")), qPrintable(error));
+            QVERIFY(!QFileInfo::exists(asked.output));
+        }
+        if (asked.output != started.output)
+            QVERIFY(!QFileInfo::exists(started.output));
     }
 
     // The signer gets the passwords in its environment, which only this user
@@ -981,8 +1048,8 @@ private Q_SLOTS:
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTemporaryDir dir;
         JarSigner signer;
-        signer.startSigning(DefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
-            password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")));
+        signer.startSigning({ DefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
+            password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")) });
         // The command lines of this test's children, as any user sees them.
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
         QByteArray commandLines;

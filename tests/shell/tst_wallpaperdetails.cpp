@@ -276,19 +276,12 @@ private Q_SLOTS:
     void aNewPhoneSettingTravelsFromTheDialogToThePhotoList()
     {
         PhoneSettingTable table = builtInPhoneSettings();
-        PhoneSetting clock;
-        clock.key = QStringLiteral("clock");
-        clock.type = PhoneSettingType::Number;
-        clock.defaultValue = 0;
-        clock.choices = { { 0, QStringLiteral("clock_off"), QStringLiteral("None") },
-            { 5, QStringLiteral("clock_small"), QStringLiteral("Small") },
-            { 9, QStringLiteral("clock_large"), QStringLiteral("Large") } };
-        clock.controlKey = QStringLiteral("cmbClock");
-        clock.labelKey = QStringLiteral("lblClock");
-        clock.phoneTitleName = QStringLiteral("settings_clock");
-        clock.phoneTitleText = QStringLiteral("Clock");
-        clock.phoneViewId = 401;
-        table << clock;
+        table.append({ QStringLiteral("clock"), PhoneSettingType::Number, 0,
+            { { 0, QStringLiteral("clock_off"), QStringLiteral("None") },
+                { 5, QStringLiteral("clock_small"), QStringLiteral("Small") },
+                { 9, QStringLiteral("clock_large"), QStringLiteral("Large") } },
+            QStringLiteral("cmbClock"), QStringLiteral("lblClock"), QStringLiteral("settings_clock"),
+            QStringLiteral("Clock"), 401 });
 
         std::unique_ptr<WallpaperIdentity> identity(makeSettings(m_dir.path()));
         identity->phone.setValue(QStringLiteral("dim"), 40);

@@ -62,6 +62,20 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     setProperty("languageFile", QStringLiteral("uCantFindPhone.lng"));
     setWindowTitle(QStringLiteral("No phone found"));
 
+    makeHeading();
+    makeStatusLines();
+    makeStepTexts();
+    makeStepPictures();
+    QLayout *steps = layOutSteps();
+    makeBridgeErrorArea();
+    QLayout *buttons = makeButtons();
+    layOut(steps, buttons);
+    makeLargePictures();
+    makePollTimer();
+}
+
+void NoPhoneDialog::makeHeading()
+{
     // The heading on white, as far as the window is wide.
     m_imagePanel = new QFrame(this);
     m_imagePanel->setObjectName(QStringLiteral("pnlImage"));
@@ -80,10 +94,13 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     heading->setContentsMargins(16, 10, 16, 10);
     heading->addWidget(m_getAnErrorPicture);
     heading->addWidget(m_cantFindPhoneLabel, 1);
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
+    m_headingRule = new QFrame(this);
+    m_headingRule->setFrameShape(QFrame::HLine);
+    m_headingRule->setFrameShadow(QFrame::Sunken);
+}
 
+void NoPhoneDialog::makeStatusLines()
+{
     // What the bridge shows: no phone, one that has not allowed debugging, one this user may not open.
     m_seenLabel = makeLabel(this, "lblSeen", QString());
     m_seenLabel->setFont(scaledFont(font(), 1.1, true));
@@ -100,7 +117,10 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     m_connectToDevicePanel->setMinimumHeight(40);
     m_connectToDevicePanel->setPalette(blue);
     m_connectToDevicePanel->hide();
+}
 
+void NoPhoneDialog::makeStepTexts()
+{
     m_confirmLabel = makeLabel(
         this, "lblConfirm", QStringLiteral("To install wallpapers over USB, the phone needs these steps once:"));
     m_confirmLabel->setFont(scaledFont(font(), 1.0, true));
@@ -124,13 +144,19 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     m_permissionCommandsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_permissionCommandsLabel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_permissionCommandsLabel->setMargin(4);
+}
 
+void NoPhoneDialog::makeStepPictures()
+{
     const QSize phone(54, 96);
     m_developerOptionsPicture = makePicture(this, "imgDeveloperOptions", DevicePicture::DeveloperOptions, phone);
     m_usbDebuggingPicture = makePicture(this, "imgUSBDebugging", DevicePicture::UsbDebugging, phone);
     m_allowDebuggingPicture = makePicture(this, "imgAllowDebugging", DevicePicture::AllowDebugging, phone);
     m_permissionsPicture = makePicture(this, "imgPermissions", DevicePicture::Permissions, QSize(128, 72));
+}
 
+QLayout *NoPhoneDialog::layOutSteps()
+{
     auto *steps = new QGridLayout;
     steps->setHorizontalSpacing(14);
     steps->setVerticalSpacing(10);
@@ -147,7 +173,11 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     steps->addWidget(m_permissionsPicture, row, 0, 2, 1, Qt::AlignHCenter | Qt::AlignTop);
     steps->addWidget(m_permissionsLabel, row, 1, Qt::AlignTop);
     steps->addWidget(m_permissionCommandsLabel, row + 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    return steps;
+}
 
+void NoPhoneDialog::makeBridgeErrorArea()
+{
     // Where a failing device bridge, or advice for each phone listed, is
     // reported: in the window, replaced on every tick, so a lasting fault
     // shows once and never as a stream of message boxes. Advice for several
@@ -166,7 +196,10 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     m_adbErrorLabel->setPalette(red);
     m_adbErrorScroll->setWidget(m_adbErrorLabel);
     m_adbErrorScroll->hide();
+}
 
+QLayout *NoPhoneDialog::makeButtons()
+{
     m_saveToFileButton = new QPushButton(QStringLiteral("Save the wallpaper as a file instead"), this);
     m_saveToFileButton->setObjectName(QStringLiteral("btnSaveToFile"));
     // The way forward for phones that will never have USB debugging.
@@ -189,7 +222,11 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(m_retryButton);
     buttons->addWidget(m_okButton);
+    return buttons;
+}
 
+void NoPhoneDialog::layOut(QLayout *steps, QLayout *buttons)
+{
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(10);
@@ -205,10 +242,13 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(m_imagePanel);
-    root->addWidget(rule);
+    root->addWidget(m_headingRule);
     root->addLayout(body, 1);
     setMinimumWidth(fontMetrics().averageCharWidth() * 86);
+}
 
+void NoPhoneDialog::makeLargePictures()
+{
     // The enlarged pictures lie over the steps' texts while the pointer
     // rests on a small one; they are made last so they lie over the rest.
     for (PictureBox *small :
@@ -222,7 +262,10 @@ NoPhoneDialog::NoPhoneDialog(QWidget *parent, AdbTool *bridge) : QDialog(parent)
         connect(small, &PictureBox::entered, this, [this, large] { showLarge(large); });
         connect(small, &PictureBox::left, large, &QWidget::hide);
     }
+}
 
+void NoPhoneDialog::makePollTimer()
+{
     m_bridgeTimer = new QTimer(this);
     m_bridgeTimer->setObjectName(QStringLiteral("tmrADB"));
     m_bridgeTimer->setInterval(kPollMs);

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+class QFrame;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -42,6 +44,26 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    /** The error sign and the heading on white, and the rule under them. */
+    void makeHeading();
+    /** What the listing shows, and the panel that says a phone is being connected. */
+    void makeStatusLines();
+    /** The steps that make a phone ready, and the commands of the last one. */
+    void makeStepTexts();
+    /** The small picture of each step. */
+    void makeStepPictures();
+    /** The steps' pictures and texts in a grid of their own. */
+    QLayout *layOutSteps();
+    /** Where a failing bridge, or advice for the phones listed, is said. */
+    void makeBridgeErrorArea();
+    /** Save to a file, Retry and Close, in a row. */
+    QLayout *makeButtons();
+    /** The heading over the body: what is seen, the steps, the bridge's words and the buttons. */
+    void layOut(QLayout *steps, QLayout *buttons);
+    /** The enlarged pictures shown while the pointer rests on a small one. */
+    void makeLargePictures();
+    /** The timer that asks the bridge for phones while the dialog shows. */
+    void makePollTimer();
     void formShow();
     void formClose();
     void checkBridge();
@@ -63,6 +85,7 @@ private:
 
     QWidget *m_imagePanel;
     PictureBox *m_getAnErrorPicture;
+    QFrame *m_headingRule;
     QLabel *m_cantFindPhoneLabel;
     QLabel *m_seenLabel;
     QLabel *m_confirmLabel;
