@@ -351,6 +351,8 @@ enum : int {
                                // highest that app stores take)
     WallpaperHasNoPhoto = 431, // command-line build: the project lists no photo (project file)
     PhotoEntryIsEntity = 432, // a photo entry of a project is an entity reference (entry number, entity name)
+    PhotoFilterEveryKind = 433, // Add photos: the file filter of every kind the program reads (its patterns)
+    PhotoFilterOneKind = 434, // Add photos: the file filter of one kind (its name, its patterns)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
