@@ -285,7 +285,7 @@ enum : int {
     WifiPageOpen = 369, // phone's page: how to open the downloaded file
     WifiPageAllow = 370, // phone's page: how to allow the install
     WifiPageWallpaper = 371, // phone's page: how to choose the wallpaper
-    WifiPageKey = 372, // phone's page: the key file to keep on the computer (its name)
+    WifiPageKey = 372, // no longer shown: the key file to keep, once on the phone's page (the dialog says it)
     WifiKeyFile = 373, // dialog: the key file to keep (its path)
     StopReadingThumbnails = 374, // button under the photo list: stops reading thumbnails
     ReadingThumbnails = 375, // bar under the photo list: thumbnails read so far, count
@@ -353,6 +353,12 @@ enum : int {
     PhotoEntryIsEntity = 432, // a photo entry of a project is an entity reference (entry number, entity name)
     PhotoFilterEveryKind = 433, // Add photos: the file filter of every kind the program reads (its patterns)
     PhotoFilterOneKind = 434, // Add photos: the file filter of one kind (its name, its patterns)
+    WifiEndStateSent = 435, // Wi-Fi dialog, where the code was: the phone downloaded the wallpaper
+    WifiEndStateStopped = 436, // Wi-Fi dialog, where the code was: the offer was stopped
+    WifiEndStateExpired = 437, // Wi-Fi dialog, where the code was: the offer's time ran out
+    WifiEndStateNotOffered = 438, // Wi-Fi dialog, where the code was: the chosen network could not be offered on
+    WifiNextAfterSent = 439, // Wi-Fi dialog: what to do on the phone after the download (the wallpaper's name)
+    WifiNextAfterStop = 440, // Wi-Fi dialog: how to send again after the offer ended without a download
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
