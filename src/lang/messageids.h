@@ -121,7 +121,7 @@ enum : int {
     PhoneViewSizes = 212, // phone view: photo width, height, width and height in the wallpaper
     PhoneViewSoft = 213, // phone view: screen width, height, enlargement ("1.8")
     PhoneViewSharp = 214, // phone view: screen width, height
-    PhoneViewPans = 215, // phone view: screen pixels the photo travels across the pages
+    PhoneViewPans = 215, // phone view: how far the photo travels across the pages, in screen widths
     PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
     PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
 
