@@ -21,8 +21,8 @@ enum : int {
     ReplaceProjectFile = 77, // question: overwrite this project file
     WallpaperNameTerm = 82, // the term for the wallpaper's name in the input dialog
     PhotoNotConverted = 95, // error: photo path, destination path, error code
-    RemoveSelectedPhotos = 98, // question
-    RemoveAllPhotos = 99, // question
+    RemoveSelectedPhotos = 98, // no longer asked: Undo puts removed photos back
+    RemoveAllPhotos = 99, // no longer asked: Undo puts the photos back
     AlignmentFailed = 102, // error: archive path, the alignment tool's output
     BuildFailed = 103, // error box of a failed build: the failing step's text
     TemplateCopyFailed = 104, // error: the template could not be copied into the work folder
@@ -359,6 +359,10 @@ enum : int {
     WifiEndStateNotOffered = 438, // Wi-Fi dialog, where the code was: the chosen network could not be offered on
     WifiNextAfterSent = 439, // Wi-Fi dialog: what to do on the phone after the download (the wallpaper's name)
     WifiNextAfterStop = 440, // Wi-Fi dialog: how to send again after the offer ended without a download
+    SaveButton = 441, // unsaved-changes question: the button that saves
+    DontSaveButton = 442, // unsaved-changes question: the button that goes on without saving
+    CancelButton = 443, // unsaved-changes question: the button that goes back to the work
+    AdviceThenBuildAgain = 444, // after a phone's advice where the build has stopped and waits for the user
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

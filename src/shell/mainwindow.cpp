@@ -98,6 +98,8 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
     connect(m_package, &PackageCommands::changed, this, &MainWindow::updateActions);
     connect(m_package, &PackageCommands::statusText, this, &MainWindow::setStatusText);
     connect(m_package, &PackageCommands::logLine, m_build, &BuildController::addLogLine);
+    // The last build's log belongs to the wallpaper that was open.
+    connect(m_package, &PackageCommands::replaced, m_build, &BuildController::closeLog);
     // Said once the hand-over has its answer (the log's line lets events
     // run): in the status bar, in sight while a dialog is open, and in the
     // log, which shows the next build.

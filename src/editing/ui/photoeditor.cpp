@@ -454,12 +454,12 @@ void PhotoEditor::closeEvent(QCloseEvent *event)
     }
     // Edits are never thrown away without a word: save them, drop them, or stay.
     if (!m_closing && m_imageAdjust->totalUndoCount() > 0) {
-        const int answer = MessageBox::questionWithCancel(this, msg(MessageId::SaveEditedPhoto, { windowTitle() }));
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !saveAndClose())) {
+        const int answer = MessageBox::saveChanges(this, msg(MessageId::SaveEditedPhoto, { windowTitle() }));
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !saveAndClose())) {
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes) {
+        if (answer == QMessageBox::Save) {
             // Saved: saveAndClose() has accepted the dialog already.
             closeTool();
             event->accept();
