@@ -168,7 +168,9 @@ QList<Device> parseDeviceListing(const QString &output)
 
 QString deviceAdvice(const Device &device)
 {
-    const QString label = device.label.isEmpty() ? device.serial : device.label;
+    // A phone that cannot install is named by its serial: the list's label
+    // adds the state word, which the advice says in full.
+    const QString label = device.serial.isEmpty() ? device.label : device.serial;
     switch (stateKind(device.state)) {
     case StateKind::Ready:
         return QString();

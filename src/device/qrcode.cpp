@@ -30,7 +30,7 @@ QImage qrCodeImage(const QByteArray &text)
     return image;
 }
 
-QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName, const QString &keyFileName)
+QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName)
 {
     // A QString, not a builder of references to the lambda's temporaries.
     const auto paragraph = [](const QString &text) -> QString {
@@ -44,14 +44,15 @@ QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName
         + QStringLiteral("</title>\n<style>body{font-family:sans-serif;margin:1.2em;line-height:1.5;font-size:1.1em}"
                          "a.button{display:block;text-align:center;padding:.8em;margin:1em 0;background:#1a73e8;"
                          "color:#fff;border-radius:.4em;text-decoration:none;font-weight:bold}"
-                         "li{margin-bottom:.6em}.key{color:#555;font-size:.9em}</style>\n</head><body>\n<h1>")
+                         "li{margin-bottom:.6em}</style>\n</head><body>\n<h1>")
         + msg(MessageId::WifiPageTitle, { wallpaperName }).toHtmlEscaped() + QStringLiteral("</h1>\n")
         + paragraph(msg(MessageId::WifiPageStarts)) + QStringLiteral("<a class=\"button\" href=\"") + file
         + QStringLiteral("\" download>") + msg(MessageId::WifiPageDownload, { fileName }).toHtmlEscaped()
         + QStringLiteral("</a>\n<ol>\n");
     for (const int step : { MessageId::WifiPageOpen, MessageId::WifiPageAllow, MessageId::WifiPageWallpaper })
         page += QStringLiteral("<li>") + msg(step).toHtmlEscaped() + QStringLiteral("</li>\n");
-    page += QStringLiteral("</ol>\n<p class=\"key\">") + msg(MessageId::WifiPageKey, { keyFileName }).toHtmlEscaped()
-        + QStringLiteral("</p>\n</body></html>\n");
+    // Only what the phone's user does: the key file to keep is the
+    // computer's business, and the dialog names it there.
+    page += QStringLiteral("</ol>\n</body></html>\n");
     return page.toUtf8();
 }

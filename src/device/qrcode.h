@@ -16,8 +16,7 @@ QImage qrCodeImage(const QByteArray &text);
  * The page the phone lands on when it opens the code: the wallpaper's name,
  * a button that downloads fileName (the download also starts by itself),
  * and in plain words how to open the file, allow the install and choose the
- * wallpaper, and which key file (keyFileName, a name without its folder) to
- * keep on the computer. Everything given is escaped; the page needs nothing
- * but itself.
+ * wallpaper; nothing meant for the computer. Everything given is escaped;
+ * the page needs nothing but itself.
  */
-QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName, const QString &keyFileName);
+QByteArray wifiLandingPage(const QString &wallpaperName, const QString &fileName);

@@ -21,8 +21,8 @@ enum : int {
     ReplaceProjectFile = 77, // question: overwrite this project file
     WallpaperNameTerm = 82, // the term for the wallpaper's name in the input dialog
     PhotoNotConverted = 95, // error: photo path, destination path, error code
-    RemoveSelectedPhotos = 98, // question
-    RemoveAllPhotos = 99, // question
+    RemoveSelectedPhotos = 98, // no longer asked: Undo puts removed photos back
+    RemoveAllPhotos = 99, // no longer asked: Undo puts the photos back
     AlignmentFailed = 102, // error: archive path, the alignment tool's output
     BuildFailed = 103, // error box of a failed build: the failing step's text
     TemplateCopyFailed = 104, // error: the template could not be copied into the work folder
@@ -121,7 +121,7 @@ enum : int {
     PhoneViewSizes = 212, // phone view: photo width, height, width and height in the wallpaper
     PhoneViewSoft = 213, // phone view: screen width, height, enlargement ("1.8")
     PhoneViewSharp = 214, // phone view: screen width, height
-    PhoneViewPans = 215, // phone view: screen pixels the photo travels across the pages
+    PhoneViewPans = 215, // phone view: how far the photo travels across the pages, in screen widths
     PhoneViewNoPan = 216, // phone view: the photo does not move across the pages
     PhoneViewSoftBadge = 217, // tool tip of a thumbnail's badge: screen width, height
 
@@ -285,7 +285,7 @@ enum : int {
     WifiPageOpen = 369, // phone's page: how to open the downloaded file
     WifiPageAllow = 370, // phone's page: how to allow the install
     WifiPageWallpaper = 371, // phone's page: how to choose the wallpaper
-    WifiPageKey = 372, // phone's page: the key file to keep on the computer (its name)
+    WifiPageKey = 372, // no longer shown: the key file to keep, once on the phone's page (the dialog says it)
     WifiKeyFile = 373, // dialog: the key file to keep (its path)
     StopReadingThumbnails = 374, // button under the photo list: stops reading thumbnails
     ReadingThumbnails = 375, // bar under the photo list: thumbnails read so far, count
@@ -351,6 +351,18 @@ enum : int {
                                // highest that app stores take)
     WallpaperHasNoPhoto = 431, // command-line build: the project lists no photo (project file)
     PhotoEntryIsEntity = 432, // a photo entry of a project is an entity reference (entry number, entity name)
+    PhotoFilterEveryKind = 433, // Add photos: the file filter of every kind the program reads (its patterns)
+    PhotoFilterOneKind = 434, // Add photos: the file filter of one kind (its name, its patterns)
+    WifiEndStateSent = 435, // Wi-Fi dialog, where the code was: the phone downloaded the wallpaper
+    WifiEndStateStopped = 436, // Wi-Fi dialog, where the code was: the offer was stopped
+    WifiEndStateExpired = 437, // Wi-Fi dialog, where the code was: the offer's time ran out
+    WifiEndStateNotOffered = 438, // Wi-Fi dialog, where the code was: the chosen network could not be offered on
+    WifiNextAfterSent = 439, // Wi-Fi dialog: what to do on the phone after the download (the wallpaper's name)
+    WifiNextAfterStop = 440, // Wi-Fi dialog: how to send again after the offer ended without a download
+    SaveButton = 441, // unsaved-changes question: the button that saves
+    DontSaveButton = 442, // unsaved-changes question: the button that goes on without saving
+    CancelButton = 443, // unsaved-changes question: the button that goes back to the work
+    AdviceThenBuildAgain = 444, // after a phone's advice where the build has stopped and waits for the user
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -219,7 +219,9 @@ void BuildController::deviceChosen(const QString &label)
     // A phone that cannot take the wallpaper gets what to do, not a build.
     const QString advice = m_bridge ? deviceAdvice(m_bridge->deviceByLabel(label)) : QString();
     if (!advice.isEmpty()) {
-        MessageBox::information(m_window, advice);
+        // Here the build has stopped (where the no-phone dialog waits, it
+        // carries on by itself and the advice says only what to do).
+        MessageBox::information(m_window, advice + QStringLiteral("\n\n") + msg(MessageId::AdviceThenBuildAgain));
         return;
     }
     buildForDevice(label);
@@ -229,6 +231,12 @@ void BuildController::addLogLine(const QString &text)
 {
     m_installLog->appendPlainText(text);
     QApplication::processEvents();
+}
+
+void BuildController::closeLog()
+{
+    if (!m_building && m_installApkPanel)
+        m_installApkPanel->hide();
 }
 
 void BuildController::buildForDevice(const QString &deviceLabel)

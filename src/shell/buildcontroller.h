@@ -53,6 +53,8 @@ public:
     void buildForDevice(const QString &deviceLabel);
     /** Appends a line to the install log and lets the window repaint. */
     void addLogLine(const QString &text);
+    /** Hides the last build's log (another wallpaper is open); a running build keeps it. */
+    void closeLog();
     /** Keeps the log panel on the bottom edge of the area, as wide as it. */
     void layoutInstallPanel();
 

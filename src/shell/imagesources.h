@@ -17,6 +17,12 @@ protected:
     int m_backupsLeftOut = 0;
 };
 
+/**
+ * The file dialog's filters for photos: the first, the one it opens with,
+ * lists every kind the program reads; then one a common kind.
+ */
+QStringList photoFileFilters();
+
 /** Photos picked in a file dialog (several at once). */
 class ImageFromFile : public ImageSource
 {
@@ -24,7 +30,7 @@ public:
     QStringList loadImages(QWidget *parent) override;
 };
 
-/** Every JPEG, PNG and GIF photo of a chosen folder, by name, without the editor's backups. */
+/** Every photo of a chosen folder that the program reads, by name, without the editor's backups. */
 class ImageFromFolder : public ImageSource
 {
 public:

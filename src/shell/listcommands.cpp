@@ -165,8 +165,7 @@ void ListCommands::removeSelected()
     const QList<int> selected = m_list->selectedIndicesInOrder();
     if (selected.isEmpty())
         return;
-    if (!MessageBox::question(m_window, msg(MessageId::RemoveSelectedPhotos)))
-        return;
+    // No question first: Undo puts the photos back as they were.
     // The photo that takes the place of the first removed one is selected
     // and shown, so the preview never keeps a photo that left the list.
     const QList<int> rows = sortedRows(selected);
@@ -183,8 +182,7 @@ void ListCommands::clear()
 {
     if (m_wallpaper->photoCount() == 0)
         return;
-    if (!MessageBox::question(m_window, msg(MessageId::RemoveAllPhotos)))
-        return;
+    // No question first: Undo puts the photos back as they were.
     record(msg(MessageId::UndoClearPhotos), [this] { m_wallpaper->setPhotos({}); });
 }
 

@@ -98,6 +98,8 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
     connect(m_package, &PackageCommands::changed, this, &MainWindow::updateActions);
     connect(m_package, &PackageCommands::statusText, this, &MainWindow::setStatusText);
     connect(m_package, &PackageCommands::logLine, m_build, &BuildController::addLogLine);
+    // The last build's log belongs to the wallpaper that was open.
+    connect(m_package, &PackageCommands::replaced, m_build, &BuildController::closeLog);
     // Said once the hand-over has its answer (the log's line lets events
     // run): in the status bar, in sight while a dialog is open, and in the
     // log, which shows the next build.
@@ -172,7 +174,7 @@ QList<MainWindow::Command> MainWindow::commandTable()
             [list] { list->addFiles(); }, open },
         { &M::m_addImageFolderAction, "actAddImageFolder", "Add photos from folder...", "Add every photo of a folder",
             {}, "folder-add", [list] { list->addFolder(); }, open },
-        { &M::m_loadProjectAction, "actLoadProject", "Load wallpaper", "Load wallpaper from config file",
+        { &M::m_loadProjectAction, "actLoadProject", "Load wallpaper", "Open a wallpaper you saved before",
             { keys("Ctrl+L") }, "document-open", [package] { package->loadProject(); }, always },
         // One build (and its install) at a time, and none while the phones are asked for.
         { &M::m_buildAction, "actBuild", "Build", "Build and install the wallpaper to android device",
@@ -205,12 +207,12 @@ QList<MainWindow::Command> MainWindow::commandTable()
         { &M::m_actualPixelsAction, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
             { keys("Ctrl+1") }, "zoom-original", fit([this] { m_zoomBar->actualPixels(); }), always },
         // The zoom label's 100%: the photo as large as it prints at its own resolution.
-        { &M::m_printSizeAction, "actReduction", "Print size (100%)",
-            "Show the photo as large as it prints at its own resolution", { keys("Ctrl+0") }, "zoom-print-size",
+        { &M::m_printSizeAction, "actReduction", "Photo's own size (100%)",
+            "Show the photo at 100%, the size its file gives it", { keys("Ctrl+0") }, "zoom-print-size",
             zoom([this] { m_preview->setZoom(100); }), always },
-        { &M::m_saveProjectAction, "actSaveProject", "Save wallpaper", "Save wallpaper as config file",
-            { keys("Ctrl+S") }, "document-save", [package] { package->saveProject(); },
-            [this] { return m_wallpaper->isModified(); } },
+        { &M::m_saveProjectAction, "actSaveProject", "Save wallpaper",
+            "Save the wallpaper: its photos, their order and its details", { keys("Ctrl+S") }, "document-save",
+            [package] { package->saveProject(); }, [this] { return m_wallpaper->isModified(); } },
         { &M::m_editImageAction, "actEditImage", "Edit image", "Edit the selected photo", {}, "document-edit",
             [this] { editImage(); }, selection },
         { &M::m_newWallpaperAction, "actNewWallpaper", "New wallpaper", "Create new wallpaper", { keys("Ctrl+N") },

@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUndoStack>
 
 namespace {
@@ -31,9 +32,13 @@ QString dialogFolder(const QString &lastFile, const QString &fallback)
     return lastFile.isEmpty() ? fallback : extractFilePath(lastFile);
 }
 
+// Where the project dialogs open the first time: the user's documents, or
+// the home folder when there are none. A folder that is not there would
+// open the dialog wherever the program happened to start.
 QString projectsFolder()
 {
-    return getUserDataFolder() + QStringLiteral("Projects/");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -66,6 +71,8 @@ void PackageCommands::markSaved(bool forgetHistory)
     else
         m_list->history()->setClean();
     updateModified();
+    if (forgetHistory)
+        Q_EMIT replaced();
 }
 
 void PackageCommands::applyPackageDefaults()
@@ -82,13 +89,13 @@ bool PackageCommands::askToSaveChanges(int messageIndex)
     if (!m_wallpaper->isModified())
         return true;
     // The wallpaper is named as the caption names it.
-    switch (MessageBox::questionWithCancel(m_window, msg(messageIndex, { m_wallpaper->identity().label }))) {
-    case QMessageBox::Yes:
+    switch (MessageBox::saveChanges(m_window, msg(messageIndex, { m_wallpaper->identity().label }))) {
+    case QMessageBox::Save:
         // A save that was cancelled or failed leaves the changes unsaved:
         // then the command stops rather than lose the work.
         saveProject();
         return !m_wallpaper->isModified();
-    case QMessageBox::No:
+    case QMessageBox::Discard:
         return true;
     default:
         return false;

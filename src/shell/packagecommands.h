@@ -73,6 +73,8 @@ public:
 Q_SIGNALS:
     /** The wallpaper was replaced (new, loaded, imported) or its file or saved state changed. */
     void changed();
+    /** Another wallpaper took the open one's place (new, loaded, imported). */
+    void replaced();
     void statusText(const QString &text);
     /** A line for the window's log panel, kept with the builds' lines (where an import was unpacked). */
     void logLine(const QString &text);

@@ -24,7 +24,10 @@ QLabel *problemLabel(QWidget *parent, const char *name)
     label->setObjectName(QLatin1String(name));
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #b00020;"));
-    label->hide();
+    // A line is kept for the problem even while there is none, so the
+    // fields below do not jump as problems come and go while typing.
+    label->setMinimumHeight(label->fontMetrics().lineSpacing());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -183,13 +186,15 @@ void WallpaperDetailsDialog::check()
     bool fine = true;
     for (int i = 0; i < labels.size(); ++i) {
         labels.at(i)->setText(found.at(i));
-        labels.at(i)->setVisible(!found.at(i).isEmpty());
         fine = fine && found.at(i).isEmpty();
     }
     m_detailsButtons->button(QDialogButtonBox::Ok)->setEnabled(fine);
-    // Room for the problems shown, and none left over once they go.
+    // Room for a problem longer than its line; the dialog never shrinks
+    // while typing, so nothing moves back and forth.
     layout()->activate();
-    resize(width(), layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height());
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 bool WallpaperDetailsDialog::apply(WallpaperIdentity &identity) const

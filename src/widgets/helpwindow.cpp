@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -89,11 +90,25 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     translateForm(this);
-    resize(760, 640);
-    if (parent && parent->window()) {
-        const QRect area = parent->window()->frameGeometry();
-        move(area.center() - rect().center());
-    }
+    placeOnScreen(parent);
+}
+
+void HelpWindow::placeOnScreen(QWidget *parent)
+{
+    // As large as reads well, but never beyond the screen's free area, with
+    // room for the title bar the window manager adds (a 1024 x 700 screen
+    // shows all of it); centred over the main window, inside that area.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 760, 640);
+    constexpr int kFrameWidth = 8;
+    constexpr int kTitleBarHeight = 40;
+    const QSize size = QSize(760, 640).boundedTo(free.size() - QSize(2 * kFrameWidth, kTitleBarHeight + kFrameWidth));
+    resize(size);
+    QRect placed(QPoint(0, 0), size + QSize(2 * kFrameWidth, kTitleBarHeight + kFrameWidth));
+    placed.moveCenter(parent && parent->window() ? parent->window()->frameGeometry().center() : free.center());
+    placed.moveLeft(qBound(free.left(), placed.left(), free.right() + 1 - placed.width()));
+    placed.moveTop(qBound(free.top(), placed.top(), free.bottom() + 1 - placed.height()));
+    move(placed.topLeft());
 }
 
 bool HelpWindow::openDocument(const QString &path)

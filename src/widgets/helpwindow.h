@@ -30,6 +30,9 @@ public:
     QTextBrowser *browser() const { return m_browser; }
 
 private:
+    /** Sizes the window to fit the free area of parent's screen and centres it over parent. */
+    void placeOnScreen(QWidget *parent);
+
     static QPointer<HelpWindow> s_instance;
 
     QTextBrowser *m_browser = nullptr;

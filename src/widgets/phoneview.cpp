@@ -362,7 +362,9 @@ QString PhoneView::infoText() const
     if (g.fit == FramingFit::Fit)
         lines << msg(MessageId::PhoneViewFitted);
     else if (m_pans && g.panPixels >= 1)
-        lines << msg(MessageId::PhoneViewPans, { qRound(g.panPixels) });
+        // In screen widths: pixels of a screen mean nothing to the user.
+        lines << msg(
+            MessageId::PhoneViewPans, { QString::number(qMax(0.1, g.panPixels / qMax(1, g.screen.width())), 'f', 1) });
     else
         lines << msg(MessageId::PhoneViewNoPan);
     return lines.join(QLatin1Char('\n'));

@@ -23,7 +23,7 @@ ZoomBar::ZoomBar(ImageView *view, QWidget *parent) : QToolBar(parent), m_view(vi
     m_zoomLabel->setObjectName(QStringLiteral("lblZoom"));
     m_zoomLabel->setFixedWidth(44);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
-    m_zoomLabel->setToolTip(tr("The zoom: at 100% the photo shows at its print size"));
+    m_zoomLabel->setToolTip(tr("The zoom: at 100% the photo shows at its own size"));
     addWidget(m_zoomLabel);
 }
 

@@ -476,8 +476,13 @@ private Q_SLOTS:
         const QString text = deviceAdvice(found);
         QVERIFY(!text.isEmpty());
         QCOMPARE(text,
-            advice == MessageId::AdviceOtherState ? msg(advice, { found.label, found.state })
-                                                  : msg(advice, { found.label }));
+            advice == MessageId::AdviceOtherState ? msg(advice, { serial, found.state }) : msg(advice, { serial }));
+        // The phone is named once, without the list's state word beside the
+        // advice's own words, and nothing tells the user to build again:
+        // where the advice shows while the program waits, it carries on by
+        // itself.
+        QVERIFY2(!text.contains(found.label), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("build again"), Qt::CaseInsensitive), qPrintable(text));
         // Its properties are not asked for: the phone would not answer.
         QCOMPARE(
             standin.callCount({ QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop") }), 0);

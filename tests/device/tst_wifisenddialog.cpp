@@ -31,6 +31,27 @@ class TestWifiSendDialog : public QObject
         return dialog->findChild<QPushButton *>(QLatin1String(name));
     }
 
+    // Where the code was, the dialog says how the offer ended and what to do
+    // next, in its own colours: never an empty white square.
+    void checkEndShown(WifiSendDialog *dialog, const QString &state, const QString &next) const
+    {
+        QVERIFY(!label(dialog, "lblQrCode")->isVisible());
+        QVERIFY(!label(dialog, "lblHowTo")->isVisible());
+        QVERIFY(label(dialog, "lblEndState")->isVisible());
+        QCOMPARE(label(dialog, "lblEndState")->text(), state);
+        QVERIFY(label(dialog, "lblNextStep")->isVisible());
+        QCOMPARE(label(dialog, "lblNextStep")->text(), next);
+        auto *area = dialog->findChild<QWidget *>(QStringLiteral("codeArea"));
+        QVERIFY(area);
+        const QImage seen = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        qint64 white = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                white += seen.pixel(x, y) == qRgb(255, 255, 255);
+        QVERIFY2(white * 2 < qint64(seen.width()) * seen.height(),
+            qPrintable(QStringLiteral("%1 of %2 pixels white").arg(white).arg(seen.width() * seen.height())));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -55,16 +76,18 @@ private Q_SLOTS:
         QCOMPARE(label(&dialog, "lblAddress")->text(), url);
         QVERIFY(!button(&dialog, "btnStop")->isHidden());
 
-        // The page names the file, links to it, and names the key file
-        // without the folders of the user's computer.
+        // The page names the file, links to it, says the phone's own words
+        // for choosing the wallpaper, and holds nothing meant for the
+        // computer (the key file, the user's folders).
         const CurlResult page = runCurl(url, m_dir.path());
         QCOMPARE(page.status, 200);
         const QString html = QString::fromUtf8(page.body);
         const QRegularExpressionMatch link = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(html);
         QVERIFY2(link.hasMatch(), qPrintable(html));
         QCOMPARE(link.captured(1), QStringLiteral("Beach_day.apk"));
-        QVERIFY2(html.contains(msg(MessageId::WifiPageKey, { QStringLiteral("lumra.key") }).toHtmlEscaped()),
-            qPrintable(html));
+        QVERIFY2(html.contains(msg(MessageId::WifiPageWallpaper).toHtmlEscaped()), qPrintable(html));
+        QVERIFY2(html.contains(QStringLiteral("choose Wallpapers, then Live wallpapers")), qPrintable(html));
+        QVERIFY2(!html.contains(QStringLiteral("lumra.key")), qPrintable(html));
         QVERIFY(!html.contains(QStringLiteral("/home/someone")));
 
         const CurlResult apk = runCurl(url + link.captured(1), m_dir.path());
@@ -74,6 +97,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!button(&dialog, "btnClose")->isHidden());
         QVERIFY(button(&dialog, "btnStop")->isHidden());
         QCOMPARE(label(&dialog, "lblStatus")->text(), msg(MessageId::WifiEndedDownloaded));
+        checkEndShown(&dialog, msg(MessageId::WifiEndStateSent),
+            msg(MessageId::WifiNextAfterSent, { QStringLiteral("Beach day") }));
         QVERIFY(dialog.shownUrl().isEmpty());
         QVERIFY(label(&dialog, "lblAddress")->text().isEmpty());
         QVERIFY(decodeQrCode(dialog.grab().toImage(), m_dir.path()).isEmpty());
@@ -99,6 +124,7 @@ private Q_SLOTS:
             button(&dialog, "btnStop")->click();
             QCOMPARE(label(&dialog, "lblStatus")->text(), msg(MessageId::WifiEndedByUser));
             QVERIFY(dialog.isVisible());
+            checkEndShown(&dialog, msg(MessageId::WifiEndStateStopped), msg(MessageId::WifiNextAfterStop));
         } else {
             QTest::keyClick(&dialog, Qt::Key_Escape);
             QVERIFY(!dialog.isVisible());
@@ -119,6 +145,7 @@ private Q_SLOTS:
         QVERIFY(stopped.wait(10000));
         QCOMPARE(label(&dialog, "lblStatus")->text(), msg(MessageId::WifiEndedTime, { 1 }));
         QVERIFY(!button(&dialog, "btnClose")->isHidden());
+        checkEndShown(&dialog, msg(MessageId::WifiEndStateExpired), msg(MessageId::WifiNextAfterStop));
     }
 
     // With several networks the user picks one: the code then names the

@@ -167,7 +167,7 @@ private Q_SLOTS:
         };
         row("Rotate clockwise",
             movedTo([](const QImage &i, int x, int y) { return QPoint(i.height() - 1 - y, x); }, true));
-        row("Rotate counterclockwise",
+        row("Rotate anticlockwise",
             movedTo([](const QImage &i, int x, int y) { return QPoint(y, i.width() - 1 - x); }, true));
         row("Flip horizontal",
             movedTo([](const QImage &i, int x, int y) { return QPoint(i.width() - 1 - x, y); }, false));
@@ -177,7 +177,7 @@ private Q_SLOTS:
         row("Darker", toneMoved(-1));
         row("Contrast up", contrastMoved(1));
         row("Contrast down", contrastMoved(-1));
-        row("Gray scale", [](const QImage &before, const QImage &after) -> QString {
+        row("Greyscale", [](const QImage &before, const QImage &after) -> QString {
             for (int y = 0; y < after.height(); ++y) {
                 for (int x = 0; x < after.width(); ++x) {
                     const QRgb p = after.pixel(x, y);
@@ -198,7 +198,7 @@ private Q_SLOTS:
             blackAndWhite([](const QImage &i, int x, int y) { return qGray(i.pixel(x, y)) > 90; },
                 [](const QImage &i, int x, int y) { return qGray(i.pixel(x, y)) < 65; }));
         // The soft border grows steeper; the flat ground stays as it was.
-        row("Auto sharp", [](const QImage &before, const QImage &after) -> QString {
+        row("Sharpen", [](const QImage &before, const QImage &after) -> QString {
             const auto step = [](const QImage &i) { return qGray(i.pixel(12, 15)) - qGray(i.pixel(8, 15)); };
             if (step(after) >= step(before))
                 return QStringLiteral("the border went from a step of %1 to %2").arg(step(before)).arg(step(after));

@@ -646,7 +646,7 @@ private Q_SLOTS:
             newest = readFile(editor->editedImage().fileName());
             // Cancel asks before the edits go.
             if (!save)
-                answerMessageBox(QMessageBox::No);
+                answerMessageBox(QMessageBox::Discard);
             editor->findChild<QAction *>(QLatin1String(save ? "actSave" : "actCancel"))->trigger();
         });
         QStringList updated;
@@ -763,12 +763,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("staysOpen");
         QTest::addColumn<bool>("written");
-        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        const int yes = QMessageBox::Save, no = QMessageBox::Discard, cancel = QMessageBox::Cancel;
         QTest::newRow("Cancel, answer Cancel: stays") << cancel << QStringLiteral("cancel") << true << false;
         QTest::newRow("close box, answer Cancel: stays") << cancel << QStringLiteral("close") << true << false;
-        QTest::newRow("close box, answer No: closes, file kept") << no << QStringLiteral("close") << false << false;
-        QTest::newRow("Esc, answer Yes: saves and closes") << yes << QStringLiteral("escape") << false << true;
-        QTest::newRow("Cancel, answer Yes: saves and closes") << yes << QStringLiteral("cancel") << false << true;
+        QTest::newRow("close box, answer Don't Save: closes, file kept")
+            << no << QStringLiteral("close") << false << false;
+        QTest::newRow("Esc, answer Save: saves and closes") << yes << QStringLiteral("escape") << false << true;
+        QTest::newRow("Cancel, answer Save: saves and closes") << yes << QStringLiteral("cancel") << false << true;
     }
 
     void closingWithEditsAsks()

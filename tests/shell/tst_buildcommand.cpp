@@ -171,6 +171,28 @@ private Q_SLOTS:
         QVERIFY(m_adb->installed().startsWith("PK"));
     }
 
+    // The last build's log belongs to the wallpaper it built: opening
+    // another, or starting a new one, closes it.
+    void anotherWallpaperClosesTheLog()
+    {
+        const QString project = m_dir.filePath(QStringLiteral("beach.xml"));
+        QVERIFY(m_window->writeProject(project));
+        pressBuildAndWaitForTheBuild();
+        QVERIFY(m_window->readProject(project));
+        QVERIFY(!logPanel()->isVisible());
+
+        pressBuildAndWaitForTheBuild();
+        whenDialogOpens([](QWidget *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("edtString"));
+            if (name)
+                name->setText(QStringLiteral("Garden"));
+            qobject_cast<QDialog *>(dialog)->accept();
+        });
+        action("actNewWallpaper")->trigger();
+        QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Garden"));
+        QVERIFY(!logPanel()->isVisible());
+    }
+
     // With several phones a chooser shows each one's label and serial; the
     // one chosen gets the wallpaper, and dismissing it starts nothing.
     void severalPhonesOfferAChooser()
@@ -385,7 +407,7 @@ private Q_SLOTS:
         action("actBuild")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
         const Device device = m_bridge->devices().value(0);
-        QCOMPARE(text, msg(advice, { device.label }));
+        QCOMPARE(text, msg(advice, { device.serial }) + QStringLiteral("\n\n") + msg(MessageId::AdviceThenBuildAgain));
         QVERIFY(!m_window->isBuilding());
         QVERIFY(!logPanel()->isVisible());
         QTRY_VERIFY(action("actBuild")->isEnabled());
@@ -407,7 +429,9 @@ private Q_SLOTS:
         QVERIFY(rows.at(1).startsWith(labels.at(1)));
         QVERIFY(labels.at(1).contains(msg(MessageId::DeviceStateUnauthorized)));
         // Choosing a phone that cannot install gives its advice, not a build.
-        QCOMPARE(text, msg(MessageId::AdviceUnauthorized, { labels.at(1) }));
+        QCOMPARE(text,
+            msg(MessageId::AdviceUnauthorized, { m_bridge->deviceByLabel(labels.at(1)).serial })
+                + QStringLiteral("\n\n") + msg(MessageId::AdviceThenBuildAgain));
         QVERIFY(!m_window->isBuilding());
     }
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,11 +126,27 @@ private Q_SLOTS:
 
     void helpAndContactOpenTheHelpWindow()
     {
+        // The main window low on the screen: the help, centred over it,
+        // still stays whole on the screen.
+        const QRect screen = m_window->screen()->availableGeometry();
+        m_window->setGeometry(
+            screen.left(), screen.bottom() - screen.height() / 3, screen.width(), screen.height() / 3);
         m_window->findChild<QAction *>(QStringLiteral("actHelp"))->trigger();
         HelpWindow *help = HelpWindow::instance();
         QVERIFY(help);
         QVERIFY(QTest::qWaitForWindowExposed(help));
         QCOMPARE(help->windowTitle(), QStringLiteral("Quillora Help"));
+        // The whole window is on the screen, small as it is (the test's
+        // screen is lower than the window's own size).
+        const QRect free = help->screen()->availableGeometry();
+        QVERIFY2(free.contains(help->frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                           .arg(help->frameGeometry().x())
+                           .arg(help->frameGeometry().y())
+                           .arg(help->frameGeometry().width())
+                           .arg(help->frameGeometry().height())
+                           .arg(free.width())
+                           .arg(free.height())));
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Load wallpaper")));
         QCOMPARE(help->browser()->verticalScrollBar()->value(), 0);
 

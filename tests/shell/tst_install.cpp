@@ -86,9 +86,10 @@ private Q_SLOTS:
         const QByteArray entry = readFile(m_prefix + QStringLiteral("/share/applications/quillora.desktop"));
         QVERIFY(entry.contains("\nExec=quillora %F\n"));
         QVERIFY(entry.contains("\nIcon=quillora\n"));
-        for (const char *type :
-            { "application/x-quillora-package;", "image/jpeg;", "image/heic;", "image/avif;", "image/webp;" })
-            QVERIFY2(entry.contains(type), type);
+        // It claims its own package type and no photo type, so the desktop
+        // never makes it the program that opens photos.
+        QVERIFY(entry.contains("\nMimeType=application/x-quillora-package;\n"));
+        QVERIFY(!entry.contains("image/"));
         // The MIME type it names for packages is the one installed.
         QDomDocument mime;
         QVERIFY(mime.setContent(readFile(m_prefix + QStringLiteral("/share/mime/packages/quillora.xml"))));

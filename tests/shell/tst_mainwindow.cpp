@@ -243,30 +243,37 @@ private Q_SLOTS:
         QVERIFY(action("actSaveProject")->isEnabled());
     }
 
-    void removeAsksFirst()
+    // Removing asks nothing, as Undo puts the photos back, each with its
+    // own framing and time.
+    void removeAsksNothingAndUndoPutsBack()
     {
         newWallpaper(QStringLiteral("W"));
         m_window->appendImages(photos(3));
+        ImageInfoList framed = m_window->wallpaper()->photos();
+        PhotoFraming framing;
+        framing.focusX = 0.25;
+        framing.fit = FramingFit::Fit;
+        framing.seconds = 90;
+        framed.getImage(0).setFraming(framing);
+        m_window->wallpaper()->setPhotos(framed);
+        const ImageInfoList before = m_window->wallpaper()->photos();
         userSelects({ 0 });
-        QString question;
-        answerMessageBox(QMessageBox::No, &question);
-        action("actRemove")->trigger();
-        QCOMPARE(question, msg(MessageId::RemoveSelectedPhotos));
-        QCOMPARE(list()->count(), 3);
-
-        answerMessageBox(QMessageBox::Yes);
-        action("actRemove")->trigger();
+        QCOMPARE(dialogsOpenedBy([this] { action("actRemove")->trigger(); }), 0);
         QCOMPARE(names(), (QStringList{ "p1", "p2" }));
         // The photo that took the removed one's place is selected and shown.
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 0 });
         QTRY_COMPARE(m_window->preview()->fileName(), list()->pathAt(0));
 
-        answerMessageBox(QMessageBox::Yes, &question);
-        action("actClear")->trigger();
-        QCOMPARE(question, msg(MessageId::RemoveAllPhotos));
+        QCOMPARE(dialogsOpenedBy([this] { action("actClear")->trigger(); }), 0);
         QCOMPARE(list()->count(), 0);
         QVERIFY(m_window->preview()->image().isNull());
         QVERIFY(!action("actBuild")->isEnabled());
+
+        action("actUndo")->trigger();
+        action("actUndo")->trigger();
+        QVERIFY(m_window->wallpaper()->photos() == before);
+        QCOMPARE(m_window->wallpaper()->photos().getImage(0).framing(), framing);
+        QCOMPARE(list()->count(), 3);
     }
 
     void renameSetsCaptionAndMarksChanged()
@@ -286,9 +293,9 @@ private Q_SLOTS:
         m_window->appendImages(photos(2));
         QVERIFY(action("actSaveProject")->isEnabled());
 
-        // Yes to saving, then the save dialog is cancelled: New wallpaper stops.
+        // Save, then the save dialog is cancelled: New wallpaper stops.
         QString question;
-        answerMessageBox(QMessageBox::Yes, &question);
+        answerMessageBox(QMessageBox::Save, &question);
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         action("actNewWallpaper")->trigger();
         // The question names the wallpaper as the caption does.
@@ -297,20 +304,36 @@ private Q_SLOTS:
         QCOMPARE(m_window->wallpaper()->identity().label, QStringLiteral("Keep me"));
 
         // The same for closing the window.
-        answerMessageBox(QMessageBox::Yes);
+        answerMessageBox(QMessageBox::Save);
         whenDialogOpens([](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); }, 10000);
         QVERIFY(!m_window->close());
         QVERIFY(m_window->isVisible());
 
-        // Cancel keeps it too, also when Exit is chosen; No lets it close.
-        answerMessageBox(QMessageBox::Cancel, &question);
+        // Cancel keeps it too, also when Exit is chosen; Don't Save lets it
+        // close. The buttons say what they do.
+        QStringList buttons;
+        whenDialogOpens([&question, &buttons](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (!box) {
+                dialog->close();
+                return;
+            }
+            question = box->text();
+            for (const QMessageBox::StandardButton button :
+                { QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel })
+                buttons << (box->button(button) ? box->button(button)->text() : QString());
+            box->button(QMessageBox::Cancel)->click();
+        });
         question.clear();
         action("actExit")->trigger();
         QCOMPARE(question, msg(MessageId::SaveChanges, { QStringLiteral("Keep me") }));
+        QCOMPARE(buttons,
+            QStringList({ msg(MessageId::SaveButton), msg(MessageId::DontSaveButton), msg(MessageId::CancelButton) }));
+        QCOMPARE(buttons.at(1), QStringLiteral("Do&n't Save"));
         QVERIFY(m_window->isVisible());
         answerMessageBox(QMessageBox::Cancel);
         QVERIFY(!m_window->close());
-        answerMessageBox(QMessageBox::No);
+        answerMessageBox(QMessageBox::Discard);
         QVERIFY(m_window->close());
     }
 

@@ -146,7 +146,6 @@ private Q_SLOTS:
 
         m_window->appendImages(photos(QStringLiteral("a"), 2));
         QTRY_VERIFY(m_window->isShowingPhoto());
-        answerMessageBox(QMessageBox::Yes);
         action("actClear")->trigger();
         QVERIFY(!m_window->isShowingPhoto());
         QCOMPARE(panel->mode(), WelcomePanel::EmptyWallpaper);
@@ -362,11 +361,9 @@ private Q_SLOTS:
         m_window->appendImages(photos(QStringLiteral("h"), 3)); // p0 p1 p2
         m_window->appendImages({ photo(QStringLiteral("x.png")) }); // + x
         userSelects({ 1 });
-        answerMessageBox(QMessageBox::Yes);
         action("actRemove")->trigger(); // p0 p2 x
         userSelects({ 2 });
         action("actMovefirst")->trigger(); // x p0 p2
-        answerMessageBox(QMessageBox::Yes);
         action("actClear")->trigger(); // empty
 
         const QList<QStringList> states{ {}, { "x", "p0", "p2" }, { "p0", "p2", "x" }, { "p0", "p1", "p2", "x" },
@@ -535,13 +532,11 @@ private Q_SLOTS:
 
         // Remove the shown photo: its neighbour takes its place.
         userSelects({ 1 });
-        answerMessageBox(QMessageBox::Yes);
         action("actRemove")->trigger();
         QCOMPARE(names(), (QStringList{ "p0", "p2" }));
         QCOMPARE(list()->selectedIndicesInOrder(), QList<int>{ 1 });
         QTRY_COMPARE(m_window->preview()->fileName(), paths.at(2));
         userSelects({ 1 });
-        answerMessageBox(QMessageBox::Yes);
         action("actRemove")->trigger();
         QTRY_COMPARE(m_window->preview()->fileName(), paths.at(0));
 
@@ -601,7 +596,6 @@ private Q_SLOTS:
         QVERIFY(!m_window->preview()->isVisible());
         QVERIFY(!m_window->welcomePanel()->isVisible());
 
-        answerMessageBox(QMessageBox::Yes);
         action("actClear")->trigger();
         QVERIFY(m_window->welcomePanel()->isVisible());
         QVERIFY(!phoneView->isVisible());

@@ -162,6 +162,49 @@ private Q_SLOTS:
         }
     }
 
+    // A problem appearing under a field keeps the fields below in place:
+    // its line is there before it.
+    void fieldsStayInPlaceAsProblemsShow_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("below");
+        QTest::newRow("label") << "edtLabel"
+                               << ""
+                               << "edtPackageName";
+        QTest::newRow("package name") << "edtPackageName"
+                                      << ""
+                                      << "edtVersionCode";
+        QTest::newRow("version name") << "edtVersionName"
+                                      << ""
+                                      << "btnOK";
+        QTest::newRow("version code") << "edtVersionCode"
+                                      << "x"
+                                      << "edtVersionName";
+    }
+    void fieldsStayInPlaceAsProblemsShow()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, below);
+        std::unique_ptr<WallpaperIdentity> settings(makeSettings(m_dir.path()));
+        WallpaperDetailsDialog dialog(*settings);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *next = dialog.findChild<QWidget *>(below);
+        QVERIFY(next);
+        const QPoint before = next->mapTo(&dialog, QPoint(0, 0));
+        const QString kept = edit(&dialog, field.toLatin1().constData())->text();
+        edit(&dialog, field.toLatin1().constData())->setText(text);
+        QVERIFY(!dialog.problems().join(QString()).isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(next->mapTo(&dialog, QPoint(0, 0)), before);
+        edit(&dialog, field.toLatin1().constData())->setText(kept);
+        QVERIFY(dialog.problems().join(QString()).isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(next->mapTo(&dialog, QPoint(0, 0)), before);
+    }
+
     // What the dialog asks to change, Android itself takes: the build goes
     // on with it and says what is unusual about it.
     void buildNotesWhatTheDialogRefuses_data()

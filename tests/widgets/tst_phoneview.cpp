@@ -269,6 +269,10 @@ private Q_SLOTS:
         view.setPhoneSettings({});
         view.setPageOffset(0);
         QVERIFY(screenPixels(view) == first);
+        // How far it slides is said in screen widths: 5400 x 1800 drawn
+        // 1920 high is 5760 wide, 4680 more than the 1080 of the screen.
+        QVERIFY2(view.infoText().contains(msg(MessageId::PhoneViewPans, { QStringLiteral("4.3") })),
+            qPrintable(view.infoText()));
     }
 
     // The phone darkens the whole screen, photo and bars alike, with black
@@ -361,7 +365,7 @@ private Q_SLOTS:
         const QString smallBadge = msg(MessageId::PhoneViewSoftBadge, { screen.width(), screen.height() });
         if (softness == WallpaperSoftness::SmallPhoto) {
             QCOMPARE(badge, smallBadge);
-            QVERIFY2(info.contains(QLatin1String("photo itself is narrower or lower")), qPrintable(info));
+            QVERIFY2(info.contains(QLatin1String("photo itself is narrower or shorter")), qPrintable(info));
         } else {
             QVERIFY2(badge != smallBadge && !badge.contains(QLatin1String("Smaller than")), qPrintable(badge));
             QVERIFY2(badge.contains(QLatin1String("8,000,000")), qPrintable(badge));

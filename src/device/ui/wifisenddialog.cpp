@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,8 +28,9 @@ WifiSendDialog::WifiSendDialog(QWidget *parent, const AddressSource &addresses, 
     : QDialog(parent)
     , m_addresses(wifiSendAddresses(addresses))
     , m_apkPath(apkPath)
+    , m_wallpaperName(wallpaperName)
     , m_fileName(wifiFileName(wallpaperName))
-    , m_page(wifiLandingPage(wallpaperName, m_fileName, QFileInfo(keyStorePath).fileName()))
+    , m_page(wifiLandingPage(wallpaperName, m_fileName))
 {
     setObjectName(QStringLiteral("frmWifiSend"));
     setProperty("languageFile", QStringLiteral("uWifiSend.lng"));
@@ -53,11 +55,42 @@ WifiSendDialog::WifiSendDialog(QWidget *parent, const AddressSource &addresses, 
     m_qrCodeLabel = new QLabel(this);
     m_qrCodeLabel->setObjectName(QStringLiteral("lblQrCode"));
     m_qrCodeLabel->setAlignment(Qt::AlignCenter);
-    m_qrCodeLabel->setMinimumSize(kCodePixels + 40, kCodePixels + 40);
     m_qrCodeLabel->setAutoFillBackground(true);
     QPalette white = m_qrCodeLabel->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_qrCodeLabel->setPalette(white);
+
+    // Once the offer is over, its place says how it ended and what to do
+    // next, in the dialog's own colours: an empty white square reads as a
+    // code that failed to show.
+    auto *endPage = new QWidget(this);
+    m_endStateLabel = new QLabel(endPage);
+    m_endStateLabel->setObjectName(QStringLiteral("lblEndState"));
+    m_endStateLabel->setAlignment(Qt::AlignCenter);
+    m_endStateLabel->setTextFormat(Qt::PlainText);
+    QFont large = m_endStateLabel->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 2);
+    m_endStateLabel->setFont(large);
+    m_nextStepLabel = new QLabel(endPage);
+    m_nextStepLabel->setObjectName(QStringLiteral("lblNextStep"));
+    m_nextStepLabel->setAlignment(Qt::AlignCenter);
+    m_nextStepLabel->setWordWrap(true);
+    m_nextStepLabel->setTextFormat(Qt::PlainText);
+    m_nextStepLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *endLayout = new QVBoxLayout(endPage);
+    endLayout->setContentsMargins(20, 20, 20, 20);
+    endLayout->addStretch();
+    endLayout->addWidget(m_endStateLabel);
+    endLayout->addSpacing(12);
+    endLayout->addWidget(m_nextStepLabel);
+    endLayout->addStretch();
+
+    m_codeArea = new QStackedWidget(this);
+    m_codeArea->setObjectName(QStringLiteral("codeArea"));
+    m_codeArea->addWidget(m_qrCodeLabel);
+    m_codeArea->addWidget(endPage);
+    m_codeArea->setMinimumSize(kCodePixels + 40, kCodePixels + 40);
 
     m_addressLabel = new QLabel(this);
     m_addressLabel->setObjectName(QStringLiteral("lblAddress"));
@@ -97,7 +130,7 @@ WifiSendDialog::WifiSendDialog(QWidget *parent, const AddressSource &addresses, 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_howToLabel);
     layout->addWidget(m_addressCombo);
-    layout->addWidget(m_qrCodeLabel, 0, Qt::AlignHCenter);
+    layout->addWidget(m_codeArea, 0, Qt::AlignHCenter);
     layout->addWidget(m_addressLabel);
     layout->addWidget(m_statusLabel);
     layout->addWidget(m_keyFileLabel);
@@ -130,10 +163,12 @@ void WifiSendDialog::addressChosen(int index)
         return;
     QString error;
     if (!m_server->start(m_apkPath, m_fileName, m_page, m_addresses.at(index), &error)) {
-        m_statusLabel->setText(error);
+        // The code's place says why; another network may still be chosen.
         m_qrCodeLabel->clear();
         m_addressLabel->clear();
         m_shownUrl.clear();
+        m_statusLabel->clear();
+        showEndState(msg(MessageId::WifiEndStateNotOffered), error);
         return;
     }
     showOffer();
@@ -142,6 +177,7 @@ void WifiSendDialog::addressChosen(int index)
 void WifiSendDialog::showOffer()
 {
     m_shownUrl = m_server->pageUrl();
+    m_codeArea->setCurrentWidget(m_qrCodeLabel);
     const QImage code = qrCodeImage(m_shownUrl.toUtf8());
     if (!code.isNull()) {
         const int scale = qMax(4, (kCodePixels + code.width() - 1) / code.width());
@@ -153,6 +189,13 @@ void WifiSendDialog::showOffer()
         msg(MessageId::WifiStopsAt, { QLocale().toString(m_server->stopsAt().time(), QLocale::ShortFormat) }));
 }
 
+void WifiSendDialog::showEndState(const QString &state, const QString &next)
+{
+    m_endStateLabel->setText(state);
+    m_nextStepLabel->setText(next);
+    m_codeArea->setCurrentIndex(1);
+}
+
 void WifiSendDialog::offerEnded(WifiSend::StopReason reason)
 {
     // Nothing answers any more: the code and the address go.
@@ -160,20 +203,32 @@ void WifiSendDialog::offerEnded(WifiSend::StopReason reason)
     m_qrCodeLabel->clear();
     m_addressLabel->clear();
     m_addressCombo->setEnabled(false);
+    // "Point the camera at the code" is over with the code.
+    m_howToLabel->hide();
+    QString state;
+    QString status;
+    QString next = msg(MessageId::WifiNextAfterStop);
     switch (reason) {
     case WifiSend::StopReason::Downloaded:
-        m_statusLabel->setText(msg(MessageId::WifiEndedDownloaded));
+        state = msg(MessageId::WifiEndStateSent);
+        status = msg(MessageId::WifiEndedDownloaded);
+        next = msg(MessageId::WifiNextAfterSent, { m_wallpaperName });
         break;
     case WifiSend::StopReason::TimeLimit:
-        m_statusLabel->setText(msg(MessageId::WifiEndedTime, { qMax(1, m_server->limits().timeLimitMs / 60000) }));
+        state = msg(MessageId::WifiEndStateExpired);
+        status = msg(MessageId::WifiEndedTime, { qMax(1, m_server->limits().timeLimitMs / 60000) });
         break;
     case WifiSend::StopReason::ByUser:
-        m_statusLabel->setText(msg(MessageId::WifiEndedByUser));
+        state = msg(MessageId::WifiEndStateStopped);
+        status = msg(MessageId::WifiEndedByUser);
         break;
     case WifiSend::StopReason::TooManyRequests:
-        m_statusLabel->setText(msg(MessageId::WifiEndedRequests));
+        state = msg(MessageId::WifiEndStateStopped);
+        status = msg(MessageId::WifiEndedRequests);
         break;
     }
+    showEndState(state, next);
+    m_statusLabel->setText(status);
     m_stopButton->hide();
     m_closeButton->show();
     m_closeButton->setDefault(true);

@@ -7,13 +7,15 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 
 /**
  * The dialog of Send to phone over Wi-Fi: a large QR code of the offer's
  * address with the address written below it, what to do on the phone, the
  * key file to keep, and a Stop button. It owns the offer (a WifiSend):
- * closing the dialog ends it, and when the offer ends by itself (one
- * download, the time limit) the code goes and the dialog says why. With
+ * closing the dialog ends it, and when the offer ends (one download, the
+ * time limit, Stop) the code's place says how it ended and what to do
+ * next. With
  * several private addresses the user picks the network to offer on; the
  * one with the default route comes first.
  */
@@ -42,17 +44,23 @@ private:
     void addressChosen(int index);
     void showOffer();
     void offerEnded(WifiSend::StopReason reason);
+    /** Puts how the offer ended, and what to do next, where the code was. */
+    void showEndState(const QString &state, const QString &next);
 
     WifiSend *m_server = nullptr;
     QList<WifiAddress> m_addresses;
     QString m_apkPath;
+    QString m_wallpaperName;
     QString m_fileName;
     QByteArray m_page;
     QString m_shownUrl;
 
     QLabel *m_howToLabel = nullptr;
     QComboBox *m_addressCombo = nullptr;
+    QStackedWidget *m_codeArea = nullptr;
     QLabel *m_qrCodeLabel = nullptr;
+    QLabel *m_endStateLabel = nullptr;
+    QLabel *m_nextStepLabel = nullptr;
     QLabel *m_addressLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
     QLabel *m_keyFileLabel = nullptr;

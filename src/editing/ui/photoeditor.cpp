@@ -132,8 +132,8 @@ void PhotoEditor::createActions()
         { &M::m_actualPixelsAction, "actActualPixels", "Actual pixels", "Show one photo pixel on each screen pixel",
             "zoom-original", QKeySequence(QStringLiteral("Ctrl+1")) },
         // The zoom label's 100%: the photo as large as it prints at its own resolution.
-        { &M::m_originalSizeAction, "actOriginalSize", "Print size (100%)",
-            "Show the photo as large as it prints at its own resolution", "zoom-print-size",
+        { &M::m_originalSizeAction, "actOriginalSize", "Photo's own size (100%)",
+            "Show the photo at 100%, the size its file gives it", "zoom-print-size",
             QKeySequence(QStringLiteral("Ctrl+0")) },
         { &M::m_zoomOutAction, "actZoomout", "Zoom out", "Zoom out", "zoom-out", QKeySequence(QKeySequence::ZoomOut) },
         { &M::m_zoomInAction, "actZoomin", "Zoom in", "Zoom in", "zoom-in", QKeySequence(QKeySequence::ZoomIn) },
@@ -454,12 +454,12 @@ void PhotoEditor::closeEvent(QCloseEvent *event)
     }
     // Edits are never thrown away without a word: save them, drop them, or stay.
     if (!m_closing && m_imageAdjust->totalUndoCount() > 0) {
-        const int answer = MessageBox::questionWithCancel(this, msg(MessageId::SaveEditedPhoto, { windowTitle() }));
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !saveAndClose())) {
+        const int answer = MessageBox::saveChanges(this, msg(MessageId::SaveEditedPhoto, { windowTitle() }));
+        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !saveAndClose())) {
             event->ignore();
             return;
         }
-        if (answer == QMessageBox::Yes) {
+        if (answer == QMessageBox::Save) {
             // Saved: saveAndClose() has accepted the dialog already.
             closeTool();
             event->accept();
