@@ -59,9 +59,10 @@ private Q_SLOTS:
             filters = dialog->nameFilters();
             selected = dialog->selectedNameFilter();
             // The folder is listed in the background: wait for it, and close
-            // the dialog whatever it shows, so a wrong filter fails below.
+            // the dialog whatever it shows, so a wrong filter fails below (the wait
+            // may end without the files: the comparison below says so).
             dialog->setDirectory(m_dir.path());
-            QTest::qWaitFor([dialog] { return shownFiles(dialog).size() >= 7; }, 10000);
+            (void)QTest::qWaitFor([dialog] { return shownFiles(dialog).size() >= 7; }, 10000);
             shown = shownFiles(dialog);
             dialog->reject();
         });
