@@ -17,7 +17,8 @@ class StartedTool;
 class JarSigner
 {
 public:
-    JarSigner();
+    /** The tools of programFolder: its Tools/ and its Java runtime. */
+    explicit JarSigner(const QString &programFolder);
     ~JarSigner();
 
     /**
