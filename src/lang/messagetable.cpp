@@ -5,9 +5,12 @@
 
 #include <QDir>
 
+#include <atomic>
+
 namespace {
 
-const MessageTable *installedTable = nullptr;
+// Threads of a build read it while a test may put another in place.
+std::atomic<const MessageTable *> installedTable{ nullptr };
 
 } // namespace
 
@@ -23,6 +26,8 @@ void MessageTable::setLanguageFolder(const QString &folder)
 
 QString languageFolderOf(const QString &programFolder)
 {
+    if (programFolder.isEmpty())
+        return QString();
     QString folder = programFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
@@ -31,9 +36,7 @@ QString languageFolderOf(const QString &programFolder)
 
 const MessageTable *installMessages(const MessageTable *table)
 {
-    const MessageTable *previous = installedTable;
-    installedTable = table;
-    return previous;
+    return installedTable.exchange(table);
 }
 
 const MessageTable *installedMessages()
