@@ -97,10 +97,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QImageReader::setAllocationLimit(1024);
     JpegCodec::limitScanBuffers(qint64(1024) << 20);
-    // The program's texts, loaded as the program loads them when it starts:
-    // errors that the core raises read them.
-    loadMessageTable(programMessages, kHighestMessage, QStringLiteral(QUILLORA_PROGRAM_DIR "Language/English.lng"),
-        QStringLiteral("Strings"));
+    // The program's texts, loaded and installed as the program does when it
+    // starts: errors that the core raises read them, and windows read their
+    // language files from the program folder's. A test may install its own.
+    MessageTable messages(languageFolderOf(QStringLiteral(QUILLORA_PROGRAM_DIR)));
+    loadMessageTable(messages, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    const MessagesInstalled installed(&messages);
     QStringList args = app.arguments();
     QStringList only;
     for (int i = args.indexOf(QStringLiteral("-class")); i >= 0; i = args.indexOf(QStringLiteral("-class"))) {

@@ -72,11 +72,12 @@ int importPackage(const QString &package)
     return readProject(project);
 }
 
-int exportPackage(const QString &project, const QString &package)
+int exportPackage(const QString &programFolder, const QString &project, const QString &package)
 {
     WallpaperIdentity identity;
     const ImageInfoList images = readProjectFile(project, identity);
-    const QString refusal = ApkOutput::checkTarget(package, QStringList{ project } + images.imagePaths());
+    const QString refusal =
+        ApkOutput::checkTarget(package, QStringList{ project } + images.imagePaths(), programFolder);
     if (!refusal.isEmpty()) {
         print(stderr, refusal);
         return 1;
@@ -119,9 +120,10 @@ int main(int argc, char **argv)
             QStringLiteral("usage: hostile_probe PROGRAM_FOLDER import|export|settings|project|thumbnail FILE..."));
         return 2;
     }
-    overrideProgramFolder(args[0]);
-    loadMessageTable(
-        programMessages, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    const QString programFolder = args[0];
+    MessageTable messages(languageFolderOf(programFolder));
+    loadMessageTable(messages, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings"));
+    const MessagesInstalled installed(&messages);
     const QString command = args[1];
     const auto path = [&args](int i) { return QFileInfo(args.value(i)).absoluteFilePath(); };
     cleanScratchFolder();
@@ -129,7 +131,7 @@ int main(int argc, char **argv)
         if (command == QLatin1String("import"))
             return importPackage(path(2));
         if (command == QLatin1String("export") && args.size() == 4)
-            return exportPackage(path(2), path(3));
+            return exportPackage(programFolder, path(2), path(3));
         if (command == QLatin1String("settings"))
             return loadSettings(path(2));
         if (command == QLatin1String("project"))

@@ -63,7 +63,7 @@ bool ownLink(const QString &path)
 
 } // namespace
 
-QString checkTarget(const QString &target, const QStringList &inputs)
+QString checkTarget(const QString &target, const QStringList &inputs, const QString &programFolder)
 {
     if (target.trimmed().isEmpty())
         return msg(MessageId::ApkTargetNoName);
@@ -75,7 +75,7 @@ QString checkTarget(const QString &target, const QStringList &inputs)
     // signs the user's wallpapers, and the work folder that every start
     // empties.
     const QString place = resolvedPlace(target);
-    for (const QString &keyStore : { DefaultPublish::userKeyStore(), DefaultPublish::defaultKeyStore() }) {
+    for (const QString &keyStore : { DefaultPublish::userKeyStore(), DefaultPublish::defaultKeyStore(programFolder) }) {
         if (resolvedPlace(keyStore) == place)
             return msg(MessageId::OutputIsKeyStore, { shown });
     }
@@ -138,11 +138,12 @@ QString checkBuiltPackage(const QString &apk)
     return QString();
 }
 
-QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs)
+QString placeBuiltPackage(
+    const QString &builtApk, const QString &target, const QStringList &inputs, const QString &programFolder)
 {
     // A build takes a while: the target is judged again as it is now, just
     // before it is written.
-    if (const QString refusal = checkTarget(target, inputs); !refusal.isEmpty())
+    if (const QString refusal = checkTarget(target, inputs, programFolder); !refusal.isEmpty())
         return refusal;
     return copyBuiltPackage(builtApk, target);
 }

@@ -18,23 +18,25 @@ namespace ApkOutput {
  * folder, something that is not a regular file, a link another user made
  * (it could lead to any file of the user's), one of the wallpaper's own
  * files (inputs: the project file or a photo, also through a link), the
- * user's signing key store, a place in the work folder (which every start
- * empties), or a folder that cannot be written (tried for real). This is
- * the one check every output of a wallpaper goes through, before any work.
+ * user's signing key store or the one shipped in programFolder, a place
+ * in the work folder (which every start empties), or a folder that cannot
+ * be written (tried for real). This is the one check every output of a
+ * wallpaper goes through, before any work.
  */
-QString checkTarget(const QString &target, const QStringList &inputs);
+QString checkTarget(const QString &target, const QStringList &inputs, const QString &programFolder);
 
 /** Why the built archive is not a complete wallpaper: it must hold its manifest and its class file. */
 QString checkBuiltPackage(const QString &apk);
 
 /**
  * Copies builtApk over target as described above, once target has passed
- * checkTarget (with the same inputs) again: what stands at target now may
+ * checkTarget (with the same inputs and program folder) again: what stands at target now may
  * not be what stood there when the build began (a link to the key store or
  * to a photo put there meanwhile), and a link is followed only to a file
  * the check allows.
  */
-QString placeBuiltPackage(const QString &builtApk, const QString &target, const QStringList &inputs);
+QString placeBuiltPackage(
+    const QString &builtApk, const QString &target, const QStringList &inputs, const QString &programFolder);
 
 /**
  * Copies builtApk over target without the output check, for a target in a

@@ -33,9 +33,9 @@ DefaultPublish::DefaultPublish(std::unique_ptr<Publish> publisher, const Wallpap
     , m_onPublishError(std::move(onError))
 { }
 
-QString DefaultPublish::defaultKeyStore()
+QString DefaultPublish::defaultKeyStore(const QString &programFolder)
 {
-    const QString shipped = getProgramFolder() + QString::fromLatin1(DefaultKeyStore::folder)
+    const QString shipped = addTrailingBackslash(programFolder) + QString::fromLatin1(DefaultKeyStore::folder)
         + QString::fromLatin1(DefaultKeyStore::fileName);
     return QFileInfo(shipped).isFile() ? shipped : userKeyStore();
 }
@@ -106,7 +106,7 @@ int DefaultPublish::removeKeyStoreLeftovers()
     return folder.isValid() ? removeLeftovers(folder) : 0;
 }
 
-bool DefaultPublish::makeUserKeyStore()
+bool DefaultPublish::makeUserKeyStore(const QString &programFolder)
 {
     const QString store = userKeyStore();
     const QByteArray storeName = QFile::encodeName(QString::fromLatin1(DefaultKeyStore::fileName));
@@ -163,7 +163,7 @@ bool DefaultPublish::makeUserKeyStore()
         // PBKDF2 for the key, the certificate and the check sum each) guards
         // nothing, while every build pays for it again when the signer opens
         // the store: one round each. A store of the user's own keeps its own.
-        result = runAndCapture(getProgramFolder() + QStringLiteral("jre/bin/keytool"),
+        result = runAndCapture(addTrailingBackslash(programFolder) + QStringLiteral("jre/bin/keytool"),
             { QStringLiteral("-J-XX:-UsePerfData"), QStringLiteral("-J-Dkeystore.pkcs12.keyPbeIterationCount=1"),
                 QStringLiteral("-J-Dkeystore.pkcs12.certPbeIterationCount=1"),
                 QStringLiteral("-J-Dkeystore.pkcs12.macIterationCount=1"), QStringLiteral("-genkeypair"),
@@ -223,9 +223,9 @@ void DefaultPublish::initPublishInfo()
     const QString apk = m_publisher->tempApkFile();
     QFile::remove(apk);
     PublishInfo &info = m_publisher->publishInfo();
-    const QString keyStore = defaultKeyStore();
+    const QString keyStore = defaultKeyStore(m_publisher->programFolder());
     const bool userOwn = keyStore == userKeyStore();
-    if (userOwn && makeUserKeyStore())
+    if (userOwn && makeUserKeyStore(m_publisher->programFolder()))
         m_publisher->doPublishMessage(msg(MessageId::KeyStoreMade, { QDir::toNativeSeparators(keyStore) }));
     // A folder, a pipe or a device in the key store's place is said to be
     // one before any tool is given it.

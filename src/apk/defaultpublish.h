@@ -29,9 +29,9 @@ public:
      * The key store builds sign with: a "Resources/lumra.key" shipped in
      * the program folder when there is one, else the user's own
      * (userKeyStore()), so every copy of the program signs one user's
-     * wallpapers with one key.
+     * wallpapers with one key. programFolder is the program's folder.
      */
-    static QString defaultKeyStore();
+    static QString defaultKeyStore(const QString &programFolder);
     /**
      * The user's own key store: the user's data folder + "lumra/Quillora/lumra.key",
      * made and read only through real folders of the user's own.
@@ -45,9 +45,10 @@ public:
      * link or another user's folder on the way is refused, so a new private
      * key never lands at a place someone else chose. True when this call
      * made it; raises QuilloraError naming the file and the tool's output
-     * (or what is wrong with its folder) when it fails.
+     * (or what is wrong with its folder) when it fails. keytool is the Java
+     * runtime's of programFolder.
      */
-    static bool makeUserKeyStore();
+    static bool makeUserKeyStore(const QString &programFolder);
     /**
      * Removes what key creations that were killed left beside the user's key
      * store (their partial folders); one that still runs keeps its own.

@@ -24,8 +24,9 @@ QString zipalignProgram(const QString &toolPath)
 
 } // namespace
 
-JarSigner::JarSigner()
-    : m_toolPath(getProgramFolder() + QStringLiteral("Tools/")), m_java(programJavaCommand(getProgramFolder()))
+JarSigner::JarSigner(const QString &programFolder)
+    : m_toolPath(addTrailingBackslash(programFolder) + QStringLiteral("Tools/"))
+    , m_java(programJavaCommand(programFolder))
 { }
 
 JarSigner::~JarSigner() = default;

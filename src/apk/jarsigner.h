@@ -38,7 +38,8 @@ struct SigningRequest
 class JarSigner
 {
 public:
-    JarSigner();
+    /** The tools of programFolder: its Tools/ and its Java runtime. */
+    explicit JarSigner(const QString &programFolder);
     ~JarSigner();
 
     /**

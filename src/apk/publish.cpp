@@ -34,7 +34,8 @@
 
 #include <sys/stat.h>
 
-Publish::Publish(TextCallback procMessage) : m_onPublishMessage(std::move(procMessage))
+Publish::Publish(const QString &programFolder, TextCallback procMessage)
+    : m_programFolder(addTrailingBackslash(programFolder)), m_onPublishMessage(std::move(procMessage))
 { }
 
 Publish::~Publish() = default;
@@ -189,12 +190,12 @@ void Publish::updateManifest(const QString &templateFolder, const QString &workF
         throw QuilloraError(msg(MessageId::ManifestNotPrepared) + QLatin1Char('\n')
             + QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(valuesFile), why));
     }
-    const QStringList java = programJavaCommand(getProgramFolder());
+    const QStringList java = programJavaCommand(m_programFolder);
     QStringList arguments = java.mid(1);
     arguments << QStringLiteral("Manifest.jar") << slashed(patchedFolder) << slashed(workFolder)
               << QLatin1Char('@') + valuesFile;
 
-    const ProcessResult result = runAndCapture(java.value(0), arguments, getProgramFolder() + QStringLiteral("Tools/"),
+    const ProcessResult result = runAndCapture(java.value(0), arguments, m_programFolder + QStringLiteral("Tools/"),
         javaToolEnvironment(), ToolTime::kManifestToolMs);
     QFile::remove(valuesFile);
     if (result.output.contains(QLatin1String("Exception")))
@@ -211,7 +212,7 @@ void Publish::updateManifest(const QString &templateFolder, const QString &workF
 void Publish::signApk(const QString &archive)
 {
     if (!m_signer)
-        m_signer = std::make_unique<JarSigner>();
+        m_signer = std::make_unique<JarSigner>(m_programFolder);
     std::unique_ptr<JarSigner> signer = std::move(m_signer);
     signer->signApkFile(signingRequest(archive));
 }
@@ -259,7 +260,7 @@ QString Publish::publishApplication(int appType, const QString &publishId)
     // The signer starts now and reads its key while the manifest is written
     // (that tool leaves a core idle) and the photos are converted; it
     // touches the archive only when told to sign it.
-    m_signer = std::make_unique<JarSigner>();
+    m_signer = std::make_unique<JarSigner>(m_programFolder);
     m_signer->startSigning(signingRequest(workFolder + extractFileName(m_publishInfo.destPath())));
     updateManifest(m_appResource->getRootPath(), workFolder, publishId);
     doPublishMessage(msg(MessageId::ManifestWritten));
@@ -284,15 +285,15 @@ QString Publish::publishApplication(int appType, const QString &publishId)
 
 // ---------------------------------------------------------------------------
 
-PhotoPublish::PhotoPublish(
-    const ImageInfoList &images, TextCallback procMessage, const QList<QPair<QString, QString>> &phoneSettings)
-    : Publish(std::move(procMessage)), m_userData(images), m_phoneSettings(phoneSettings)
+PhotoPublish::PhotoPublish(const QString &programFolder, const ImageInfoList &images, TextCallback procMessage,
+    const QList<QPair<QString, QString>> &phoneSettings)
+    : Publish(programFolder, std::move(procMessage)), m_userData(images), m_phoneSettings(phoneSettings)
 { }
 
 void PhotoPublish::initAppSource(int appType)
 {
     Publish::initAppSource(appType);
-    m_appResource = std::make_unique<PhotoResource>();
+    m_appResource = std::make_unique<PhotoResource>(programFolder());
 }
 
 namespace {

@@ -26,8 +26,12 @@ struct SigningRequest;
 class Publish
 {
 public:
-    explicit Publish(TextCallback procMessage);
+    /** A pipeline of the template, tools and Java runtime of programFolder. */
+    Publish(const QString &programFolder, TextCallback procMessage);
     virtual ~Publish();
+
+    /** The program folder, with a trailing separator. */
+    const QString &programFolder() const { return m_programFolder; }
 
     PublishInfo &publishInfo() { return m_publishInfo; }
     const PublishInfo &publishInfo() const { return m_publishInfo; }
@@ -99,6 +103,7 @@ private:
     /** The build's key, and archive to be signed into the APK. */
     SigningRequest signingRequest(const QString &archive) const;
 
+    QString m_programFolder;
     PublishInfo m_publishInfo;
     TextCallback m_onPublishMessage;
     std::unique_ptr<ScratchArea> m_workArea;
@@ -116,7 +121,7 @@ private:
 class PhotoPublish : public Publish
 {
 public:
-    PhotoPublish(const ImageInfoList &images, TextCallback procMessage,
+    PhotoPublish(const QString &programFolder, const ImageInfoList &images, TextCallback procMessage,
         const QList<QPair<QString, QString>> &phoneSettings = {});
 
     /** The memory all conversions of one build may take together. */

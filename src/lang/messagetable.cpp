@@ -1,12 +1,48 @@
 #include "lang/messagetable.h"
 
 #include "lang/languagefile.h"
-#include "lang/languagefolder.h"
 #include "lang/messageids.h"
 
 #include <QDir>
 
-MessageTable programMessages;
+#include <atomic>
+
+namespace {
+
+// Threads of a build read it while a test may put another in place.
+std::atomic<const MessageTable *> installedTable{ nullptr };
+
+} // namespace
+
+MessageTable::MessageTable(const QString &languageFolder)
+{
+    setLanguageFolder(languageFolder);
+}
+
+void MessageTable::setLanguageFolder(const QString &folder)
+{
+    m_languageFolder = folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QString languageFolderOf(const QString &programFolder)
+{
+    if (programFolder.isEmpty())
+        return QString();
+    QString folder = programFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QStringLiteral("Language/");
+}
+
+const MessageTable *installMessages(const MessageTable *table)
+{
+    return installedTable.exchange(table);
+}
+
+const MessageTable *installedMessages()
+{
+    return installedTable;
+}
 
 bool loadMessageTable(MessageTable &table, int highestIndex, const QString &fileName, const QString &section)
 {
@@ -16,10 +52,13 @@ bool loadMessageTable(MessageTable &table, int highestIndex, const QString &file
     // A name relative to the program folder, such as "Language/English.lng",
     // is looked for there only, never in the folder the program runs in.
     const QString language = QStringLiteral("Language/");
-    if (fileName.startsWith(language))
-        path = languageFolder() + fileName.mid(language.size());
+    if (fileName.startsWith(language)) {
+        if (table.languageFolder().isEmpty())
+            return true;
+        path = table.languageFolder() + fileName.mid(language.size());
+    }
     const IniFile ini(path);
-    const int last = qMin(highestIndex, int(table.size()) - 1);
+    const int last = qMin(highestIndex, int(MessageTable::size()) - 1);
     for (int i = 0; i <= last; ++i) {
         QString text = ini.readString(section, QString::number(i));
         if (!text.isEmpty())
@@ -32,7 +71,7 @@ bool loadProgramMessages(MessageTable &table, const QString &fileName)
 {
     const QString section = QStringLiteral("Strings");
     loadMessageTable(table, kHighestMessage, QStringLiteral(":/lang/English.lng"), section);
-    MessageTable fromFile;
+    MessageTable fromFile(table.languageFolder());
     loadMessageTable(fromFile, kHighestMessage, fileName, section);
     for (size_t i = 0; i < table.size(); ++i) {
         if (!fromFile[i].isEmpty())
@@ -47,7 +86,7 @@ QString missingLanguageFileText(const MessageTable &table)
         return QString();
     return QStringLiteral("The language file \"%1\" is missing or older than this program, so its messages cannot "
                           "be shown. Please reinstall Quillora.")
-        .arg(QDir::toNativeSeparators(languageFolder() + QStringLiteral("English.lng")));
+        .arg(QDir::toNativeSeparators(table.languageFolder() + QStringLiteral("English.lng")));
 }
 
 QString formatText(const QString &format, std::initializer_list<QVariant> args)

@@ -271,7 +271,8 @@ void BuildController::buildToFile()
     const QString target = dialog.selectedFiles().first();
     // Checked before anything is built: the build never ends by replacing
     // the project or one of its photos, nor in a folder it cannot write.
-    const QString refusal = ApkOutput::checkTarget(target, QStringList{ project } + m_wallpaper->photos().imagePaths());
+    const QString refusal = ApkOutput::checkTarget(
+        target, QStringList{ project } + m_wallpaper->photos().imagePaths(), m_context.programFolder());
     if (!refusal.isEmpty()) {
         MessageBox::error(m_window, refusal);
         return;
@@ -298,7 +299,7 @@ void BuildController::runBuild(const QString &deviceLabel, const QString &target
     {
         DefaultPublish driver(
             std::make_unique<PhotoPublish>(
-                m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); },
+                m_context.programFolder(), m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); },
                 m_wallpaper->identity().phoneSettings()),
             m_wallpaper->identity(),
             [this, target](const QString &packageFile, const QString &deviceName) {
@@ -325,15 +326,16 @@ void BuildController::saveBuiltPackage(const QString &packageFile, const QString
 {
     QString problem = ApkOutput::checkBuiltPackage(packageFile);
     if (problem.isEmpty())
-        problem = ApkOutput::placeBuiltPackage(
-            packageFile, target, QStringList{ m_wallpaper->filePath() } + m_wallpaper->photos().imagePaths());
+        problem = ApkOutput::placeBuiltPackage(packageFile, target,
+            QStringList{ m_wallpaper->filePath() } + m_wallpaper->photos().imagePaths(), m_context.programFolder());
     if (!problem.isEmpty()) {
         addLogLine(problem);
         MessageBox::error(m_window, problem);
         return;
     }
     addLogLine(msg(MessageId::ApkWritten, { QDir::toNativeSeparators(target) }));
-    addLogLine(msg(MessageId::InstallWithoutCable, { QDir::toNativeSeparators(DefaultPublish::defaultKeyStore()) }));
+    addLogLine(msg(MessageId::InstallWithoutCable,
+        { QDir::toNativeSeparators(DefaultPublish::defaultKeyStore(m_context.programFolder())) }));
 }
 
 void BuildController::buildFinished(const QString &packageFile, const QString &deviceName)
@@ -453,7 +455,7 @@ void BuildController::offerOverWifi()
 {
     if (!m_wifiApk.isEmpty()) {
         WifiSendDialog dialog(m_window, m_context.addresses(), m_wifiApk, m_wallpaper->identity().label.trimmed(),
-            DefaultPublish::defaultKeyStore());
+            DefaultPublish::defaultKeyStore(m_context.programFolder()));
         // Lines come from inside the offer's socket handlers; the log takes
         // them once those are over.
         connect(dialog.server(), &WifiSend::logLine, this, &BuildController::addLogLine, Qt::QueuedConnection);

@@ -84,11 +84,16 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(1024);
     JpegCodec::limitScanBuffers(qint64(1024) << 20);
 
+    // The program's files (language files, tools, templates) are those of
+    // the folder it is installed in; everything is handed this folder.
+    const QString programFolder = installedProgramFolder();
     // A language file older than the program leaves the newer messages in
     // the program's own English.
-    loadProgramMessages(programMessages, QStringLiteral("Language/English.lng"));
+    MessageTable messages(languageFolderOf(programFolder));
+    loadProgramMessages(messages, QStringLiteral("Language/English.lng"));
+    const MessagesInstalled installed(&messages);
     // Without its texts every message box would be blank.
-    if (const QString missing = missingLanguageFileText(programMessages); !missing.isEmpty()) {
+    if (const QString missing = missingLanguageFileText(messages); !missing.isEmpty()) {
         MessageBox::error(nullptr, missing);
         return 1;
     }
@@ -116,7 +121,7 @@ int main(int argc, char **argv)
     InstanceServer laterStarts;
     laterStarts.listen();
 
-    AppContext context(getProgramFolder());
+    AppContext context(programFolder);
     QString settingsNotice;
     context.setSettings(loadUserSettings(getUserConfigFolder(), getUserDataFolder(), &settingsNotice));
     context.setProgress(std::make_unique<ProgressWindow>());

@@ -70,8 +70,8 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
     createLayout();
 
     m_list = new ListCommands(this, m_wallpaper, m_thumbnails);
-    m_package = new PackageCommands(
-        this, m_wallpaper, m_list, m_context.settings(), m_context.progress(), [this](const char *name) {
+    m_package = new PackageCommands(this, m_wallpaper, m_list, m_context.programFolder(), m_context.settings(),
+        m_context.progress(), [this](const char *name) {
             for (const Command &command : qAsConst(m_commands)) {
                 if (qstrcmp(command.name, name) == 0)
                     return (this->*(command.member))->text();
@@ -752,7 +752,7 @@ void MainWindow::editImage()
 
 void MainWindow::showHelpAt(const QString &anchor)
 {
-    const QString document = getProgramFolder() + msg(MessageId::HelpDocumentPath);
+    const QString document = m_context.programFolder() + msg(MessageId::HelpDocumentPath);
     if (!HelpWindow::showHelp(this, document, anchor))
         MessageBox::error(this, msg(MessageId::HelpNotFound, { QDir::toNativeSeparators(document) }));
 }

@@ -43,12 +43,14 @@ QString projectsFolder()
 
 } // namespace
 
-PackageCommands::PackageCommands(QWidget *window, Wallpaper *wallpaper, ListCommands *list, User *settings,
-    ProgressReporter &progress, std::function<QString(const char *command)> caption)
+PackageCommands::PackageCommands(QWidget *window, Wallpaper *wallpaper, ListCommands *list,
+    const QString &programFolder, User *settings, ProgressReporter &progress,
+    std::function<QString(const char *command)> caption)
     : QObject(window)
     , m_window(window)
     , m_wallpaper(wallpaper)
     , m_list(list)
+    , m_programFolder(programFolder)
     , m_settings(settings)
     , m_progress(progress)
     , m_caption(std::move(caption))
@@ -259,7 +261,7 @@ bool PackageCommands::exportPackage(const QString &packagePath)
     // The one output check, before anything is asked or written: a package
     // never replaces the project file, a photo or the signing key.
     const QString refusal = ApkOutput::checkTarget(
-        packagePath, QStringList{ m_wallpaper->filePath() } + m_wallpaper->photos().imagePaths());
+        packagePath, QStringList{ m_wallpaper->filePath() } + m_wallpaper->photos().imagePaths(), m_programFolder);
     if (!refusal.isEmpty()) {
         MessageBox::error(m_window, refusal);
         return false;

@@ -25,8 +25,9 @@ class PackageCommands : public QObject
 public:
     /** caption gives the window's caption of the command named (file dialogs carry it as their title). */
     /** progress shows how far an export has come; it outlives the commands. */
-    PackageCommands(QWidget *window, Wallpaper *wallpaper, ListCommands *list, User *settings,
-        ProgressReporter &progress, std::function<QString(const char *command)> caption);
+    /** programFolder's shipped key store is never an export's target. */
+    PackageCommands(QWidget *window, Wallpaper *wallpaper, ListCommands *list, const QString &programFolder,
+        User *settings, ProgressReporter &progress, std::function<QString(const char *command)> caption);
 
     void newWallpaper();
     void renameWallpaper();
@@ -91,6 +92,7 @@ private:
     QWidget *m_window;
     Wallpaper *m_wallpaper;
     ListCommands *m_list;
+    QString m_programFolder;
     User *m_settings;
     ProgressReporter &m_progress;
     std::function<QString(const char *)> m_caption;

@@ -1,7 +1,5 @@
 #include "util/paths.h"
 
-#include "lang/languagefolder.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -45,12 +43,6 @@ int lastSeparatorIndex(const QString &path)
             return i;
     }
     return -1;
-}
-
-QString &programFolderOverride()
-{
-    static QString folder;
-    return folder;
 }
 
 bool extensionInList(const QString &path, QLatin1String list)
@@ -131,18 +123,9 @@ std::filesystem::path toFileSystemPath(const QString &path)
 #endif
 }
 
-QString getProgramFolder()
+QString installedProgramFolder()
 {
-    const QString &overridden = programFolderOverride();
-    if (!overridden.isEmpty())
-        return overridden;
     return addTrailingBackslash(QCoreApplication::applicationDirPath());
-}
-
-void overrideProgramFolder(const QString &folder)
-{
-    programFolderOverride() = folder.isEmpty() ? QString() : addTrailingBackslash(QDir::cleanPath(folder));
-    setLanguageProgramFolder(programFolderOverride());
 }
 
 QString getHomeFolder()

@@ -40,10 +40,12 @@ QString removeInvalidFileNameChars(const QString &text);
 /** The path in the form std::filesystem takes, encoded as the file system expects. */
 std::filesystem::path toFileSystemPath(const QString &path);
 
-/** The folder of the executable, with a trailing separator. */
-QString getProgramFolder();
-/** Tests and tools that run from another folder point the program folder elsewhere. */
-void overrideProgramFolder(const QString &folder);
+/**
+ * The folder the running executable is installed in, with a trailing
+ * separator. Only an executable's main() asks this: it hands the folder
+ * to everything that reads the program's files (a test hands its own).
+ */
+QString installedProgramFolder();
 /** The user's home folder: HOME when it is an absolute path, else the account's own. */
 QString getHomeFolder();
 /**

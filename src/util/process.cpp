@@ -100,7 +100,8 @@ void prepareProcess(QProcess &process, const QString &workingFolder, const QStri
         process.setProcessEnvironment(environment);
     }
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(workingFolder.isEmpty() ? getProgramFolder() : workingFolder);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
 }
 
 /**

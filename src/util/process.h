@@ -74,7 +74,7 @@ constexpr qint64 kToolOutputTailBytes = qint64(1024) * 1024;
  * Runs program with its arguments (a list: no shell and no quoting, so
  * blanks, quotes and non-ASCII letters in values reach the tool as they
  * are), waits for it to end and returns what it printed. An empty working
- * folder means the program folder. Raises QuilloraError naming the program
+ * folder leaves the tool in this program's current folder. Raises QuilloraError naming the program
  * and the system's reason when the program cannot be started.
  *
  * A tool that is still running after timeLimitMs (callers give the time

@@ -1,5 +1,6 @@
 #include "apk/apkoutput.h"
 #include "apk/defaultpublish.h"
+#include "defaultkeystore.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/projectfile.h"
@@ -69,6 +70,8 @@ private Q_SLOTS:
         QTest::newRow("a link to the project") << QStringLiteral("link.apk") << int(MessageId::ApkTargetIsInput);
         QTest::newRow("a photo by another spelling")
             << QStringLiteral("photos/../photos/one.jpg") << int(MessageId::ApkTargetIsInput);
+        QTest::newRow("the key store the program ships")
+            << QStringLiteral("program/Resources/lumra.key") << int(MessageId::OutputIsKeyStore);
         QTest::newRow("a pipe") << QStringLiteral("pipe.apk") << int(MessageId::ApkTargetNotRegular);
         QTest::newRow("a dangling link") << QStringLiteral("dangling.apk") << int(MessageId::ApkTargetNotRegular);
         QTest::newRow("a folder nobody can write")
@@ -92,8 +95,12 @@ private Q_SLOTS:
         QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.apk"))).constData(), 0600), 0);
         const QStringList inputs{ dir.filePath(QStringLiteral("trip.xml")),
             dir.filePath(QStringLiteral("photos/one.jpg")) };
+        // The program folder checked against is the one handed in: here one
+        // that ships a key store.
+        const QString program = dir.filePath(QStringLiteral("program/"));
+        writeFile(program + QLatin1String(DefaultKeyStore::folder) + QLatin1String(DefaultKeyStore::fileName), "key");
 
-        const QString answer = ApkOutput::checkTarget(target, inputs);
+        const QString answer = ApkOutput::checkTarget(target, inputs, program);
         QVERIFY2(!answer.isEmpty(), "the target was accepted");
         const QString expectedStart = msg(message).section(QStringLiteral("%s"), 0, 0);
         QVERIFY2(answer.startsWith(expectedStart), qPrintable(answer));
@@ -135,7 +142,7 @@ private Q_SLOTS:
             .replace(QStringLiteral("KEY-NOT-MADE"), keyStore)
             .replace(QStringLiteral("KEY"), keyStore)
             .replace(QStringLiteral("SCRATCH"), removeTrailingBackslash(getScratchFolder()));
-        const QString answer = ApkOutput::checkTarget(target, {});
+        const QString answer = ApkOutput::checkTarget(target, {}, kProgramDir);
         QCOMPARE(answer, msg(message, { QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) }));
     }
 
@@ -144,16 +151,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("old.apk")), "an older build");
         const QStringList inputs{ dir.filePath(QStringLiteral("trip.xml")) };
-        QCOMPARE(ApkOutput::checkTarget(dir.filePath(QStringLiteral("old.apk")), inputs), QString());
+        QCOMPARE(ApkOutput::checkTarget(dir.filePath(QStringLiteral("old.apk")), inputs, kProgramDir), QString());
         // Folders that do not exist yet are accepted, and made only when the
         // package is placed: a build that fails leaves nothing behind, and
         // the write probe neither.
         const QString nested = dir.filePath(QStringLiteral("out/2026/new.apk"));
-        QCOMPARE(ApkOutput::checkTarget(nested, inputs), QString());
+        QCOMPARE(ApkOutput::checkTarget(nested, inputs, kProgramDir), QString());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{ QStringLiteral("old.apk") });
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested, inputs), QString());
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), nested, inputs, kProgramDir),
+            QString());
         QCOMPARE(readFile(nested), QByteArray("the new build"));
     }
 
@@ -194,10 +202,12 @@ private Q_SLOTS:
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
 
         // A source that cannot be read leaves the old file as it was.
-        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target, {}).isEmpty());
+        QVERIFY(!ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("missing.apk")), target, {}, kProgramDir)
+                     .isEmpty());
         QCOMPARE(readFile(target), QByteArray("the build of last week"));
 
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}), QString());
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}, kProgramDir),
+            QString());
         QCOMPARE(readFile(target), QByteArray("the new build"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
@@ -209,8 +219,8 @@ private Q_SLOTS:
         QVERIFY(
             QFile::link(dir.filePath(QStringLiteral("real/wallpaper.apk")), dir.filePath(QStringLiteral("link.apk"))));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "new");
-        QCOMPARE(ApkOutput::placeBuiltPackage(
-                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("link.apk")), {}),
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")),
+                     dir.filePath(QStringLiteral("link.apk")), {}, kProgramDir),
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
         QCOMPARE(readFile(dir.filePath(QStringLiteral("real/wallpaper.apk"))), QByteArray("new"));
@@ -218,8 +228,8 @@ private Q_SLOTS:
         // Through a link to a link: every link stays, the file at the end is written.
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("link.apk")), dir.filePath(QStringLiteral("outer.apk"))));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "newer");
-        QCOMPARE(ApkOutput::placeBuiltPackage(
-                     dir.filePath(QStringLiteral("built.apk")), dir.filePath(QStringLiteral("outer.apk")), {}),
+        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")),
+                     dir.filePath(QStringLiteral("outer.apk")), {}, kProgramDir),
             QString());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("outer.apk"))).isSymLink());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.apk"))).isSymLink());
@@ -253,7 +263,7 @@ private Q_SLOTS:
         writeFile(project, "<project/>");
         const QStringList inputs{ project, photo };
         const QString target = dir.filePath(QStringLiteral("out/trip.apk"));
-        QCOMPARE(ApkOutput::checkTarget(target, inputs), QString());
+        QCOMPARE(ApkOutput::checkTarget(target, inputs, kProgramDir), QString());
 
         const QString victim = linkedTo == QLatin1String("KEY") ? DefaultPublish::userKeyStore()
             : linkedTo == QLatin1String("PHOTO")                ? photo
@@ -263,7 +273,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
         QVERIFY(QFile::link(victim, target));
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
-        const QString answer = ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, inputs);
+        const QString answer =
+            ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, inputs, kProgramDir);
         QVERIFY2(answer.startsWith(msg(message).section(QStringLiteral("%s"), 0, 0)), qPrintable(answer));
         QCOMPARE(readFile(victim), before);
         QVERIFY(QFileInfo(target).isSymLink());
@@ -286,9 +297,10 @@ private Q_SLOTS:
         QCOMPARE(::lchown(QFile::encodeName(target).constData(), other->pw_uid, other->pw_gid), 0);
         const QString refusal = msg(MessageId::OutputLinkOfOtherUser, { QDir::toNativeSeparators(target) });
         QVERIFY(!refusal.isEmpty());
-        QCOMPARE(ApkOutput::checkTarget(target, {}), refusal);
+        QCOMPARE(ApkOutput::checkTarget(target, {}, kProgramDir), refusal);
         writeFile(dir.filePath(QStringLiteral("built.apk")), "the new build");
-        QCOMPARE(ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}), refusal);
+        QCOMPARE(
+            ApkOutput::placeBuiltPackage(dir.filePath(QStringLiteral("built.apk")), target, {}, kProgramDir), refusal);
         QCOMPARE(readFile(thesis), QByteArray("three years of work"));
     }
 

@@ -62,7 +62,7 @@ class TestConversionCache : public QObject
         ImageInfoList images;
         for (const QString &photo : photos)
             images.addImage(photo);
-        PhotoStep step(images, {});
+        PhotoStep step(QStringLiteral(QUILLORA_PROGRAM_DIR), images, {});
         const QString work = m_dir->filePath(QStringLiteral("work%1/").arg(m_builds++));
         step.writePhotos(work);
         *fromCache = step.photosFromCache();

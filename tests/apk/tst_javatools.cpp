@@ -37,9 +37,7 @@ QString programFolder()
 // The user's key store, as the first build makes it.
 QString defaultKeyStore()
 {
-    overrideProgramFolder(programFolder());
-    DefaultPublish::makeUserKeyStore();
-    overrideProgramFolder(QString());
+    DefaultPublish::makeUserKeyStore(programFolder());
     return DefaultPublish::userKeyStore();
 }
 

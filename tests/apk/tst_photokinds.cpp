@@ -337,7 +337,7 @@ private Q_SLOTS:
         };
         ImageInfoList images;
         images.addImage(source);
-        ConvertingPublish publish(images, [](const QString &) {});
+        ConvertingPublish publish(QStringLiteral(QUILLORA_PROGRAM_DIR), images, [](const QString &) {});
         publish.writePhotos(work.path());
         const QString written = work.filePath(QStringLiteral("assets/image1.jpg"));
         const QImage result(written);

@@ -58,7 +58,7 @@ QString makePhoto(const QString &path, QSize size, QColor color = QColor(200, 12
 class TestTemplate : public AppResource
 {
 public:
-    TestTemplate(const QString &md5) : AppResource(QStringLiteral("Tiny"))
+    TestTemplate(const QString &programFolder, const QString &md5) : AppResource(programFolder, QStringLiteral("Tiny"))
     {
         m_classes.append({ 1, md5, QStringLiteral("code.bin") });
     }
@@ -121,8 +121,6 @@ class TestPublish : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-
-    void cleanup() { overrideProgramFolder(QString()); }
 
     void hermiteResample()
     {
@@ -192,18 +190,17 @@ private Q_SLOTS:
     void classFileCheck()
     {
         QTemporaryDir program;
-        overrideProgramFolder(program.path());
         const QString folder = program.filePath(QStringLiteral("Resources/Tiny/"));
         const QByteArray code("dex\n035 some class file bytes");
         writeFile(folder + QStringLiteral("code.bin"), code);
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(code, QCryptographicHash::Md5).toHex());
-        QVERIFY(TestTemplate(md5).validateClasses(1));
-        QVERIFY(!TestTemplate(md5.toUpper()).validateClasses(1)); // capitals do not match
-        QVERIFY(!TestTemplate(md5).validateClasses(2)); // no such entry
+        QVERIFY(TestTemplate(program.path(), md5).validateClasses(1));
+        QVERIFY(!TestTemplate(program.path(), md5.toUpper()).validateClasses(1)); // capitals do not match
+        QVERIFY(!TestTemplate(program.path(), md5).validateClasses(2)); // no such entry
         QByteArray changed = code;
         changed[3] = 'X';
         writeFile(folder + QStringLiteral("code.bin"), changed);
-        QVERIFY(!TestTemplate(md5).validateClasses(1));
+        QVERIFY(!TestTemplate(program.path(), md5).validateClasses(1));
     }
 
     void templateCopyRules_data()
@@ -222,7 +219,6 @@ private Q_SLOTS:
         QFETCH(QString, missing);
         QFETCH(bool, copied);
         QTemporaryDir program;
-        overrideProgramFolder(program.path());
         const QString folder = program.filePath(QStringLiteral("Resources/Tiny/"));
         const QByteArray dex("dex\n035 class file");
         writeFile(folder + QStringLiteral("assets/a.txt"), "a");
@@ -241,7 +237,7 @@ private Q_SLOTS:
                 QFile::remove(path);
         }
         const QString work = program.filePath(QStringLiteral("work/"));
-        QCOMPARE(TestTemplate(QString()).copyResources(work, 1), copied);
+        QCOMPARE(TestTemplate(program.path(), QString()).copyResources(work, 1), copied);
         if (copied) {
             QCOMPARE(readFile(work + QStringLiteral("classes.dex")), dex); // deciphered
             QVERIFY(QFile::exists(work + QStringLiteral("res/drawable/icon.png")));
@@ -251,7 +247,7 @@ private Q_SLOTS:
 
     void workFolderName()
     {
-        const QString name = PhotoResource().applicationFolder();
+        const QString name = PhotoResource(kProgramDir).applicationFolder();
         QVERIFY(QRegularExpression(QStringLiteral("^Glimset[1-8]{10}$")).match(name).hasMatch());
     }
 
@@ -267,8 +263,7 @@ private Q_SLOTS:
     {
         QFETCH(int, code);
         QFETCH(QByteArray, bytes);
-        overrideProgramFolder(kProgramDir);
-        OpenPhotoPublish publish({}, {});
+        OpenPhotoPublish publish(kProgramDir, {}, {});
         publish.useTemplate();
         publish.publishInfo().setVersionCode(code);
         const QString templateFolder = publish.appResource()->getRootPath();
@@ -286,8 +281,7 @@ private Q_SLOTS:
 
     void manifestFailureSaysWhich()
     {
-        overrideProgramFolder(kProgramDir);
-        OpenPhotoPublish publish({}, {});
+        OpenPhotoPublish publish(kProgramDir, {}, {});
         publish.useTemplate();
         QTemporaryDir empty;
         QString reason;
@@ -379,7 +373,7 @@ private Q_SLOTS:
         images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
         images.addImage(makePhoto(dir.filePath(QStringLiteral("d.jpg")), QSize(20, 20)));
         QStringList lines;
-        OpenPhotoPublish publish(images, [&lines](const QString &line) { lines << line; });
+        OpenPhotoPublish publish(kProgramDir, images, [&lines](const QString &line) { lines << line; });
         const QString work = dir.filePath(QStringLiteral("work/"));
         publish.writePhotos(work);
 
@@ -425,7 +419,7 @@ private Q_SLOTS:
         identity.phone.setValue("shuffle", 1);
         identity.phone.setValue("fade", 0);
         identity.phone.setValue("dim", 40);
-        OpenPhotoPublish publish(images, TextCallback(), identity.phoneSettings());
+        OpenPhotoPublish publish(kProgramDir, images, TextCallback(), identity.phoneSettings());
         const QString work = dir.filePath(QStringLiteral("work/"));
         publish.writePhotos(work);
 
@@ -462,7 +456,7 @@ private Q_SLOTS:
         images.addImage(gone);
         images.addImage(makePhoto(dir.filePath(QStringLiteral("c.jpg")), QSize(30, 40)));
         images.addImage(alsoGone);
-        OpenPhotoPublish publish(images, {});
+        OpenPhotoPublish publish(kProgramDir, images, {});
         const QString work = dir.filePath(QStringLiteral("work/"));
         try {
             publish.writePhotos(work);
@@ -492,7 +486,7 @@ private Q_SLOTS:
         PhotoPublish::convertImage(dir.filePath(QStringLiteral("a.png")), dir.filePath(QStringLiteral("alone.jpg")));
         const qint64 alone = peakMemoryMB() - before;
 
-        OpenPhotoPublish publish(images, [](const QString &) {});
+        OpenPhotoPublish publish(kProgramDir, images, [](const QString &) {});
         const QString work = dir.filePath(QStringLiteral("work/"));
         resetPeakMemory();
         before = peakMemoryMB();
@@ -765,7 +759,7 @@ private Q_SLOTS:
         ImageInfoList images;
         images.addImage(source);
         QStringList lines;
-        OpenPhotoPublish publish(images, [&lines](const QString &line) { lines << line; });
+        OpenPhotoPublish publish(kProgramDir, images, [&lines](const QString &line) { lines << line; });
         const QString work = dir.filePath(QStringLiteral("work/"));
         QVERIFY(QDir().mkpath(work + QStringLiteral("assets")));
         publish.writePhotos(work);
@@ -837,7 +831,6 @@ private Q_SLOTS:
     {
         SmallVolume volume(SmallVolume::ReadOnly);
         QUILLORA_NEED_VOLUME(volume);
-        overrideProgramFolder(kProgramDir);
         const QByteArray oldTemp = qgetenv("TMPDIR");
         const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
         qputenv("TMPDIR", QFile::encodeName(volume.path()));
@@ -852,7 +845,7 @@ private Q_SLOTS:
         settings.packageName = QStringLiteral("BEACH");
         QStringList errors;
         DefaultPublish driver(
-            std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), settings,
+            std::make_unique<PhotoPublish>(kProgramDir, ImageInfoList(), TextCallback()), settings,
             [](const QString &, const QString &) {}, [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
@@ -865,7 +858,6 @@ private Q_SLOTS:
     void endToEndBuild()
     {
         cleanScratchFolder(); // as at program start
-        overrideProgramFolder(kProgramDir);
         QTemporaryDir dir;
         WallpaperIdentity settings;
         settings.label = QStringLiteral("Été à Paris \"2\"");
@@ -882,7 +874,8 @@ private Q_SLOTS:
         QString device;
         QStringList errors;
         DefaultPublish driver(
-            std::make_unique<PhotoPublish>(images, [&lines](const QString &line) { lines << line; }), settings,
+            std::make_unique<PhotoPublish>(kProgramDir, images, [&lines](const QString &line) { lines << line; }),
+            settings,
             [&](const QString &apk, const QString &label) {
                 built = apk;
                 device = label;
@@ -897,7 +890,7 @@ private Q_SLOTS:
             lines.removeFirst();
         QCOMPARE(lines.first(), msg(MessageId::ManifestWritten));
         QCOMPARE(lines.last(), msg(MessageId::SigningAndAligning));
-        QVERIFY(lines.contains(msg(MessageId::SigningWithKeyStore, { DefaultPublish::defaultKeyStore() })));
+        QVERIFY(lines.contains(msg(MessageId::SigningWithKeyStore, { DefaultPublish::defaultKeyStore(kProgramDir) })));
         // Only the APK and the manifest copy stay in the build's own folder.
         QStringList left = QDir(driver.publisher().workArea()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();
@@ -936,8 +929,7 @@ private Q_SLOTS:
         QFETCH(QString, storePassword);
         QFETCH(QString, archive);
         QFETCH(QString, failure);
-        overrideProgramFolder(kProgramDir);
-        DefaultPublish::makeUserKeyStore();
+        DefaultPublish::makeUserKeyStore(kProgramDir);
         QTemporaryDir dir;
         const QString apk = dir.filePath(QStringLiteral("work/unsigned.apk"));
         const QString dest = dir.filePath(QStringLiteral("out/wallpaper.apk"));
@@ -952,7 +944,7 @@ private Q_SLOTS:
             return;
         const QByteArray before = readFile(apk);
 
-        JarSigner signer;
+        JarSigner signer(kProgramDir);
         QString error;
         try {
             signer.signApkFile({ DefaultPublish::userKeyStore(), storePassword,
@@ -998,8 +990,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, differs);
         QFETCH(bool, signs);
-        overrideProgramFolder(kProgramDir);
-        DefaultPublish::makeUserKeyStore();
+        DefaultPublish::makeUserKeyStore(kProgramDir);
         QTemporaryDir dir;
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         const SigningRequest started{ DefaultPublish::userKeyStore(), password,
@@ -1020,7 +1011,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        JarSigner signer;
+        JarSigner signer(kProgramDir);
         signer.startSigning(started);
         QString error;
         try {
@@ -1043,11 +1034,10 @@ private Q_SLOTS:
     // can read, never on its command line, which every user can.
     void signerCommandLineHoldsNoPassword()
     {
-        overrideProgramFolder(kProgramDir);
-        DefaultPublish::makeUserKeyStore();
+        DefaultPublish::makeUserKeyStore(kProgramDir);
         const QString password = QString::fromLatin1(DefaultKeyStore::password);
         QTemporaryDir dir;
-        JarSigner signer;
+        JarSigner signer(kProgramDir);
         signer.startSigning({ DefaultPublish::userKeyStore(), password, QString::fromLatin1(DefaultKeyStore::alias),
             password, dir.filePath(QStringLiteral("unsigned.apk")), dir.filePath(QStringLiteral("out.apk")) });
         // The command lines of this test's children, as any user sees them.
@@ -1090,14 +1080,12 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
         const auto restore = qScopeGuard([&] {
             ToolTime::setScale(1);
-            overrideProgramFolder(QString());
             qputenv("XDG_DATA_HOME", savedData);
         });
         const QString java = kProgramDir + QStringLiteral("jre/bin/java");
         // The key store is there already, except when its making is what hangs.
         if (tool != QLatin1String("keytool")) {
-            overrideProgramFolder(kProgramDir);
-            QVERIFY(DefaultPublish::makeUserKeyStore());
+            QVERIFY(DefaultPublish::makeUserKeyStore(kProgramDir));
         }
         // A program folder whose one tool hangs; the others are the real ones.
         QTemporaryDir program;
@@ -1127,7 +1115,6 @@ private Q_SLOTS:
         writeScript(program.filePath(QStringLiteral("jre/bin/java")),
             "#!/bin/sh\nfor a in \"$@\"; do [ \"$a\" = \"" + tool.toUtf8() + "\" ] && exec sleep 60; done\nexec \""
                 + QFile::encodeName(java) + "\" \"$@\"\n");
-        overrideProgramFolder(program.path());
         // Only the hanging tool's limit is made short: the real tools before it
         // keep the time they need on a busy machine.
         ToolTime::setScale(0.01, tool);
@@ -1139,7 +1126,7 @@ private Q_SLOTS:
         settings.label = QStringLiteral("Hang");
         settings.packageName = QStringLiteral("HANG");
         QStringList errors;
-        DefaultPublish driver(std::make_unique<PhotoPublish>(images, TextCallback()), settings, {},
+        DefaultPublish driver(std::make_unique<PhotoPublish>(program.path(), images, TextCallback()), settings, {},
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
@@ -1149,7 +1136,6 @@ private Q_SLOTS:
 
     void failedBuildReportsOnce()
     {
-        overrideProgramFolder(kProgramDir);
         QTemporaryDir dir;
         WallpaperIdentity settings;
         settings.label = QStringLiteral("Bad");
@@ -1157,7 +1143,7 @@ private Q_SLOTS:
         QStringList errors;
         bool finished = false;
         DefaultPublish driver(
-            std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), settings,
+            std::make_unique<PhotoPublish>(kProgramDir, ImageInfoList(), TextCallback()), settings,
             [&finished](const QString &, const QString &) { finished = true; },
             [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
@@ -1174,14 +1160,13 @@ private Q_SLOTS:
         for (const QString &entry : { QStringLiteral("Resources"), QStringLiteral("jre"), QStringLiteral("Language") })
             QVERIFY(QFile::link(kProgramDir + entry, program.filePath(entry)));
         QDir().mkpath(program.filePath(QStringLiteral("Tools")));
-        overrideProgramFolder(program.path());
         QTemporaryDir dir;
         WallpaperIdentity settings;
         settings.label = QStringLiteral("W");
         settings.packageName = QStringLiteral("NOJAR");
         QStringList errors;
-        DefaultPublish driver(std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), settings, {},
-            [&errors](const QString &text) { errors << text; });
+        DefaultPublish driver(std::make_unique<PhotoPublish>(program.path(), ImageInfoList(), TextCallback()), settings,
+            {}, [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("Manifest.jar")), qPrintable(errors.first()));

@@ -43,7 +43,6 @@ void makeProgramFolder(const QString &folder)
 // certificate digest of the APK, empty when the build failed.
 QString buildAndCertificate(const QString &programFolder, QStringList *lines = nullptr)
 {
-    overrideProgramFolder(programFolder);
     QTemporaryDir dir;
     WallpaperIdentity settings;
     settings.label = QStringLiteral("Key");
@@ -57,7 +56,7 @@ QString buildAndCertificate(const QString &programFolder, QStringList *lines = n
     QString digest;
     QStringList errors;
     DefaultPublish driver(
-        std::make_unique<PhotoPublish>(images,
+        std::make_unique<PhotoPublish>(programFolder, images,
             [lines](const QString &line) {
                 if (lines)
                     *lines << line;
@@ -73,7 +72,6 @@ QString buildAndCertificate(const QString &programFolder, QStringList *lines = n
         },
         [&errors](const QString &text) { errors << text; });
     driver.publishApplication(QString());
-    overrideProgramFolder(QString());
     if (!errors.isEmpty())
         qWarning().noquote() << errors.join(QLatin1Char('\n'));
     return digest;
@@ -91,11 +89,7 @@ private Q_SLOTS:
         m_data = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", m_data->path().toUtf8());
     }
-    void cleanup()
-    {
-        qputenv("XDG_DATA_HOME", m_savedData);
-        overrideProgramFolder(QString());
-    }
+    void cleanup() { qputenv("XDG_DATA_HOME", m_savedData); }
 
     // Two program folders sign one user's wallpapers with one key, made once
     // in the user's data folder and named in the log; another user gets
@@ -156,10 +150,10 @@ private Q_SLOTS:
             "echo keytool broke in a folder of mode $(stat -c %a \"$(dirname \"$2\")\")\nexit 1\n");
         QFile::setPermissions(jre + QStringLiteral("/bin/keytool"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QVERIFY(QFile::link(kProgramDir + QStringLiteral("jre/bin/java"), jre + QStringLiteral("/bin/java")));
-        overrideProgramFolder(program.filePath(QStringLiteral("p")));
+        const QString programFolder = program.filePath(QStringLiteral("p"));
         const QString store = DefaultPublish::userKeyStore();
         try {
-            DefaultPublish::makeUserKeyStore();
+            DefaultPublish::makeUserKeyStore(programFolder);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(store), qPrintable(error.message()));
@@ -172,7 +166,7 @@ private Q_SLOTS:
             QStringList());
 
         writeFile(store, "the user's key store");
-        QVERIFY(!DefaultPublish::makeUserKeyStore());
+        QVERIFY(!DefaultPublish::makeUserKeyStore(programFolder));
         QCOMPARE(readFile(store), QByteArray("the user's key store"));
     }
 
@@ -210,7 +204,7 @@ private Q_SLOTS:
             QVERIFY(::chmod(QFile::encodeName(data).constData(), 0777) == 0);
         }
         try {
-            DefaultPublish::makeUserKeyStore();
+            DefaultPublish::makeUserKeyStore(kProgramDir);
             QFAIL("no error");
         } catch (const QuilloraError &error) {
             QVERIFY2(error.message().contains(msg(reason)), qPrintable(error.message()));
@@ -245,8 +239,8 @@ private Q_SLOTS:
             QVERIFY(QFile::link(m_data->filePath(QStringLiteral("gone.key")), store));
         const FifoWatchdog watchdog(store);
         QStringList errors;
-        DefaultPublish driver(std::make_unique<PhotoPublish>(ImageInfoList(), TextCallback()), identity(), {},
-            [&errors](const QString &text) { errors << text; });
+        DefaultPublish driver(std::make_unique<PhotoPublish>(kProgramDir, ImageInfoList(), TextCallback()), identity(),
+            {}, [&errors](const QString &text) { errors << text; });
         QVERIFY(!driver.publishApplication(QString()));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(msg(MessageId::KeyStoreUnusable, { store, msg(reason) })),
@@ -263,10 +257,9 @@ private Q_SLOTS:
         QVERIFY(::chmod(QFile::encodeName(store).constData(), 0644) == 0);
         // A program folder without a template: the build ends after its parameters.
         QTemporaryDir program;
-        overrideProgramFolder(program.path());
         QStringList lines;
-        DefaultPublish driver(
-            std::make_unique<PhotoPublish>(ImageInfoList(), [&lines](const QString &line) { lines << line; }),
+        DefaultPublish driver(std::make_unique<PhotoPublish>(
+                                  program.path(), ImageInfoList(), [&lines](const QString &line) { lines << line; }),
             identity(), {}, {});
         driver.publishApplication(QString());
         QVERIFY2(lines.contains(msg(MessageId::KeyStoreMadePrivate, { store })), qPrintable(lines.join('\n')));

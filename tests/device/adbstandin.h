@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/messagetable.h"
 #include "project/appcontext.h"
 #include "util/paths.h"
 
@@ -11,13 +12,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 #include <unistd.h>
 
 /*
  * A scratch program folder whose Tools/adb is the stand-in debug bridge
- * (adb-standin.sh beside this file). While it lives, the program folder
- * points at it. play() chooses what the stand-in answers; calls() gives the
+ * (adb-standin.sh beside this file). While it lives, the windows read
+ * their language files from its Language/, as those of a program installed
+ * there would. play() chooses what the stand-in answers; calls() gives the
  * command lines it received, one argument list per call.
  */
 class AdbStandin
@@ -28,9 +31,11 @@ public:
         QDir(m_dir.path()).mkpath(QStringLiteral("Tools"));
         installTool();
         play(conf);
-        overrideProgramFolder(m_dir.path());
+        if (const MessageTable *installed = installedMessages())
+            m_messages = *installed;
+        m_messages.setLanguageFolder(folder() + QStringLiteral("Language/"));
+        m_installed = std::make_unique<MessagesInstalled>(&m_messages);
     }
-    ~AdbStandin() { overrideProgramFolder(QString()); }
 
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
     /** The bridge that runs the stand-in: the setup of a context of this program folder. */
@@ -142,6 +147,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    MessageTable m_messages;
+    std::unique_ptr<MessagesInstalled> m_installed;
 };
 
 inline const QStringList kDevicesCall{ QStringLiteral("devices") };

@@ -129,7 +129,11 @@ private Q_SLOTS:
     void shippedTextsAreTheWindowsOwn()
     {
         // The shipped language file names controls the window has and holds
-        // the texts the window starts with.
+        // the texts the window starts with: it is made with no language
+        // files to read.
+        MessageTable ownTexts = *installedMessages();
+        ownTexts.setLanguageFolder(QString());
+        auto untranslated = std::make_unique<MessagesInstalled>(&ownTexts);
         NoPhoneDialog dialog;
         const QString file = QStringLiteral(QUILLORA_PROGRAM_DIR "Language/uCantFindPhone.lng");
         bool ok = false;
@@ -152,9 +156,8 @@ private Q_SLOTS:
             return result;
         };
         const QStringList before = texts();
-        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        untranslated.reset(); // the program's language files
         translateForm(&dialog);
-        overrideProgramFolder(QString());
         QCOMPARE(texts(), before);
     }
 

@@ -165,7 +165,6 @@ class TestPhotoEditor : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         m_sandbox = std::make_unique<Sandbox>();
         QVERIFY(m_sandbox->isValid());
     }

@@ -175,10 +175,42 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(QUILLORA_PROGRAM_DIR) + table[61]));
     }
 
+    // msg() reads the table installed, which a test may replace with its own
+    // and put back; a name under "Language/" is read from the table's own
+    // language folder, and from nowhere when it has none.
+    void installedTableIsWhatMsgReads()
+    {
+        QTemporaryDir dir;
+        writeLanguageFile(dir.filePath(QStringLiteral("Language/English.lng")),
+            QStringLiteral("[Strings]\n%1=From the folder\n").arg(int(MessageId::ProjectNotSaved)));
+        const QString before = msg(MessageId::ProjectNotSaved);
+        QVERIFY(!before.isEmpty());
+        {
+            MessageTable own(languageFolderOf(dir.path()));
+            QCOMPARE(own.languageFolder(), dir.path() + QStringLiteral("/Language/"));
+            QVERIFY(loadMessageTable(
+                own, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
+            const MessagesInstalled installed(&own);
+            QCOMPARE(msg(MessageId::ProjectNotSaved), QStringLiteral("From the folder"));
+            QCOMPARE(msg(int(MessageTable::size())), QString());
+            {
+                const MessagesInstalled none(nullptr);
+                QCOMPARE(msg(MessageId::ProjectNotSaved), QString());
+            }
+            QCOMPARE(msg(MessageId::ProjectNotSaved), QStringLiteral("From the folder"));
+        }
+        QCOMPARE(msg(MessageId::ProjectNotSaved), before);
+        MessageTable withoutFolder;
+        QVERIFY(loadMessageTable(
+            withoutFolder, kHighestMessage, QStringLiteral("Language/English.lng"), QStringLiteral("Strings")));
+        QCOMPARE(withoutFolder[size_t(MessageId::ProjectNotSaved)], QString());
+    }
+
     void translateForm()
     {
         QTemporaryDir dir;
-        overrideProgramFolder(dir.path());
+        MessageTable language(languageFolderOf(dir.path()));
+        const MessagesInstalled installed(&language);
         writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")),
             QStringLiteral("[frmTest]\n"
                            "btnOK.Caption=Close\n"
@@ -228,13 +260,18 @@ private Q_SLOTS:
         // A bad number skips its own line only; the lines after it still apply.
         QCOMPARE(spin->maximum(), 99);
         QCOMPARE(spin->value(), 7);
-        overrideProgramFolder(QString());
+        // With no language folder installed the window keeps its texts.
+        const MessagesInstalled none(nullptr);
+        writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")), QStringLiteral("Caption=Other\n"));
+        QVERIFY(::translateForm(&form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("My window"));
     }
 
     void translateFormCaptionWithoutComponentName()
     {
         QTemporaryDir dir;
-        overrideProgramFolder(dir.path());
+        MessageTable language(languageFolderOf(dir.path()));
+        const MessagesInstalled installed(&language);
         writeLanguageFile(dir.filePath(QStringLiteral("Language/uTest.lng")), QStringLiteral("Caption=Plain\n"));
         QWidget form;
         form.setObjectName(QStringLiteral("frmTest"));
@@ -246,7 +283,6 @@ private Q_SLOTS:
         // A missing file changes nothing.
         QVERIFY(::translateForm(&form, QStringLiteral("missing.lng")));
         QCOMPARE(form.windowTitle(), QStringLiteral("Dotted"));
-        overrideProgramFolder(QString());
     }
 };
 

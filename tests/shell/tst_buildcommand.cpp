@@ -282,7 +282,8 @@ private Q_SLOTS:
         const QString text = log()->toPlainText();
         QVERIFY2(text.contains(msg(MessageId::ApkWritten, { QDir::toNativeSeparators(apk) })), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Files app")), qPrintable(text));
-        QVERIFY2(text.contains(QDir::toNativeSeparators(DefaultPublish::defaultKeyStore())), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(DefaultPublish::defaultKeyStore(m_context->programFolder()))),
+            qPrintable(text));
         // Nothing was installed, and nobody was asked to.
         QCOMPARE(m_adb->callCount({ QStringLiteral("-s"), QStringLiteral("0123456789ABCDEF"), QStringLiteral("install"),
                      QStringLiteral("-r"), getScratchFolder() + QStringLiteral("install.apk") }),

@@ -33,7 +33,7 @@ class TestHelp : public QObject
     MainWindow *m_window = nullptr;
     QString m_html;
 
-    QString helpPath() const { return getProgramFolder() + msg(MessageId::HelpDocumentPath); }
+    static QString helpPath() { return QStringLiteral(QUILLORA_PROGRAM_DIR) + msg(MessageId::HelpDocumentPath); }
 
     static QString plain(QString html)
     {
@@ -45,7 +45,6 @@ class TestHelp : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QFile file(helpPath());
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(helpPath()));
         m_html = QString::fromUtf8(file.readAll());
@@ -160,12 +159,15 @@ private Q_SLOTS:
 
     void missingHelpSaysWhere()
     {
+        // A program folder without the help document.
         QTemporaryDir empty;
-        overrideProgramFolder(empty.path());
+        const auto context = makeTestContext(empty.path(), m_dir.filePath(QStringLiteral("empty/UserConfig")));
+        MainWindow window(*context);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QString error;
         answerMessageBox(QMessageBox::Ok, &error);
-        m_window->findChild<QAction *>(QStringLiteral("actHelp"))->trigger();
-        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
+        window.findChild<QAction *>(QStringLiteral("actHelp"))->trigger();
         QVERIFY2(error.contains(QStringLiteral("Quillora.html")), qPrintable(error));
         QVERIFY(!HelpWindow::instance());
     }

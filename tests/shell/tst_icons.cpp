@@ -61,11 +61,7 @@ class TestIcons : public QObject
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
-        QIcon::setThemeName(QStringLiteral("no-such-theme"));
-    }
+    void initTestCase() { QIcon::setThemeName(QStringLiteral("no-such-theme")); }
 
     void programIcon() { QVERIFY(drawsSomething(::programIcon())); }
 

@@ -99,7 +99,6 @@ class TestMainWindow : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init() { openMainWindow(); }
 

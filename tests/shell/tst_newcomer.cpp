@@ -120,7 +120,6 @@ class TestNewcomer : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init() { openMainWindow(); }
 

@@ -60,7 +60,6 @@ class TestPhonePreview : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void init()
     {

@@ -130,7 +130,6 @@ class TestThumbnailList : public QObject, protected MainWindowFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
     void init() { openMainWindow(); }
     void cleanup()
     {

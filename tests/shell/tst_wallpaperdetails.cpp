@@ -38,7 +38,7 @@ class PhotoListPublish : public PhotoPublish
 {
 public:
     PhotoListPublish(const ImageInfoList &images, const WallpaperIdentity &identity, const PhoneSettingTable &table)
-        : PhotoPublish(images, TextCallback(), identity.phoneSettings(table))
+        : PhotoPublish(QStringLiteral(QUILLORA_PROGRAM_DIR), images, TextCallback(), identity.phoneSettings(table))
     { }
     void writePhotos(const QString &folder) { copyResources(folder, QString()); }
 };
@@ -72,7 +72,6 @@ class TestWallpaperDetails : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR)); }
 
     void showsWhatTheBuildUses()
     {
@@ -237,9 +236,8 @@ private Q_SLOTS:
         QFETCH(QString, note);
         // A program folder without a template: the build ends right after its notes.
         QTemporaryDir program;
-        overrideProgramFolder(program.path());
         QStringList lines;
-        PhotoPublish publish(ImageInfoList(), [&lines](const QString &line) { lines << line; });
+        PhotoPublish publish(program.path(), ImageInfoList(), [&lines](const QString &line) { lines << line; });
         publish.publishInfo().setAppName(label);
         publish.publishInfo().setPackagePrefix(QStringLiteral("com.lumra.wallpaper"));
         publish.publishInfo().setPackageName(QStringLiteral("Fine"));
@@ -251,9 +249,6 @@ private Q_SLOTS:
         } catch (const QuilloraError &failure) {
             error = failure.message();
         }
-        // Back to the program folder the class starts with: the dialogs of
-        // later tests are translated from it.
-        overrideProgramFolder(QStringLiteral(QUILLORA_PROGRAM_DIR));
         QCOMPARE(lines, QStringList{ note });
         QCOMPARE(error, msg(MessageId::TemplateClassFileInvalid));
     }

@@ -357,10 +357,7 @@ private Q_SLOTS:
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                 + QStringLiteral("/lumra/Quillora/scratch/"));
         QVERIFY(!getScratchFolder().startsWith(addTrailingBackslash(QDir::tempPath())));
-        overrideProgramFolder(QStringLiteral("/opt/q"));
-        QCOMPARE(getProgramFolder(), QStringLiteral("/opt/q/"));
-        overrideProgramFolder(QString());
-        QCOMPARE(getProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        QCOMPARE(installedProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     }
 
     // A relative XDG folder is ignored, as the XDG rules say: the user's

@@ -233,10 +233,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QCOMPARE(runShell(QStringLiteral("pwd"), {}, dir.path()).output.trimmed(), QDir(dir.path()).canonicalPath());
-        // No folder given: the program folder.
-        overrideProgramFolder(dir.path());
-        QCOMPARE(runShell(QStringLiteral("pwd")).output.trimmed(), QDir(dir.path()).canonicalPath());
-        overrideProgramFolder(QString());
+        // No folder given: this program's own current folder.
+        QCOMPARE(runShell(QStringLiteral("pwd")).output.trimmed(), QDir::current().canonicalPath());
     }
 
     void missingProgramRaisesWithReason()

@@ -71,10 +71,15 @@ int main(int argc, char **argv)
     const QString requested = parser.value(output);
     const QString apk = requested.isEmpty() ? QString() : QFileInfo(requested).absoluteFilePath();
 
+    // The tool's templates, tools and language files are those of the
+    // folder it is installed in.
+    const QString programFolder = installedProgramFolder();
     // A language file older than the program leaves the newer messages in
     // the program's own English.
-    loadProgramMessages(programMessages, QStringLiteral("Language/English.lng"));
-    if (const QString missing = missingLanguageFileText(programMessages); !missing.isEmpty()) {
+    MessageTable messages(languageFolderOf(programFolder));
+    loadProgramMessages(messages, QStringLiteral("Language/English.lng"));
+    const MessagesInstalled installed(&messages);
+    if (const QString missing = missingLanguageFileText(messages); !missing.isEmpty()) {
         printLine(stderr, missing);
         return 1;
     }
@@ -112,22 +117,22 @@ int main(int argc, char **argv)
         }
         // The output is checked before anything is built: a build never
         // ends by replacing one of its own inputs.
-        const QString refusal =
-            ApkOutput::checkTarget(requested.isEmpty() ? QString() : apk, QStringList{ project } + images.imagePaths());
+        const QString refusal = ApkOutput::checkTarget(
+            requested.isEmpty() ? QString() : apk, QStringList{ project } + images.imagePaths(), programFolder);
         if (!refusal.isEmpty()) {
             printLine(stderr, refusal);
             return 1;
         }
         DefaultPublish driver(
             std::make_unique<PhotoPublish>(
-                wallpaper.photos(), [](const QString &line) { printLine(stdout, line); },
+                programFolder, wallpaper.photos(), [](const QString &line) { printLine(stdout, line); },
                 wallpaper.identity().phoneSettings()),
             wallpaper.identity(),
-            [&apk, &status, &project, &images](const QString &packageFile, const QString &) {
+            [&apk, &status, &project, &images, &programFolder](const QString &packageFile, const QString &) {
                 QString problem = ApkOutput::checkBuiltPackage(packageFile);
                 if (problem.isEmpty())
-                    problem =
-                        ApkOutput::placeBuiltPackage(packageFile, apk, QStringList{ project } + images.imagePaths());
+                    problem = ApkOutput::placeBuiltPackage(
+                        packageFile, apk, QStringList{ project } + images.imagePaths(), programFolder);
                 QFile::remove(packageFile);
                 if (!problem.isEmpty()) {
                     printLine(stderr, problem);

@@ -1,7 +1,7 @@
 #include "lang/ui/formtranslator.h"
 
 #include "lang/languagefile.h"
-#include "lang/languagefolder.h"
+#include "lang/messagetable.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -121,7 +121,10 @@ bool translateForm(QWidget *form, const QString &fileName)
     const QString file = fileName.isEmpty() ? form->property("languageFile").toString() : fileName;
     if (file.isEmpty())
         return true;
-    const QString path = languageFolder() + file;
+    const MessageTable *language = installedMessages();
+    if (!language || language->languageFolder().isEmpty())
+        return true;
+    const QString path = language->languageFolder() + file;
     if (!QFileInfo::exists(path))
         return true;
 

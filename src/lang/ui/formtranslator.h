@@ -6,12 +6,13 @@ class QObject;
 class QWidget;
 
 /**
- * Applies a window's language file ("Language/<file>") to the window and the
+ * Applies a window's language file (<file> in the language folder of the
+ * installed message table, installMessages) to the window and the
  * objects it owns. Lines have the form "Property=value" for the window
  * itself, or "Component.Property=value" for a control, action, menu or
  * timer named Component. An empty file name takes the window's own file,
- * given by its "languageFile" property. Always true; a missing file changes
- * nothing.
+ * given by its "languageFile" property. Always true; a missing file, or no
+ * installed table, changes nothing.
  */
 bool translateForm(QWidget *form, const QString &fileName = QString());
 
