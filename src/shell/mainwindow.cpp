@@ -302,6 +302,8 @@ void MainWindow::createLayout()
     m_zoomBar->setObjectName(QStringLiteral("pnlPageSetting"));
     m_preview = new PreviewControl(m_photoView, m_zoomBar, this);
     connect(m_preview, &PreviewControl::changed, this, &MainWindow::updateActions);
+    // Each wallpaper opened shows its photos whole again.
+    connect(m_wallpaper, &Wallpaper::replaced, m_preview, &PreviewControl::openWhole);
     // The photo the user waits for is read on a core of its own.
     connect(m_preview->loader(), &PreviewLoader::readingChanged, m_thumbnails->loader(), &ThumbnailLoader::setYielding);
 
