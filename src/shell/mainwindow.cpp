@@ -80,6 +80,7 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
         });
     m_build = new BuildController(this, m_mainPanel, m_wallpaper, m_context, bridge);
     m_phonePreview = new PhonePreview(this, m_photoView, m_thumbnails, m_wallpaper, m_list);
+    m_phonePreview->followBridge(bridge);
     m_handed = new HandedFiles(
         this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
         [this](const QStringList &paths) { openHandedFiles(paths); });
