@@ -351,12 +351,12 @@ enum : int {
                                // highest that app stores take)
     WallpaperHasNoPhoto = 431, // command-line build: the project lists no photo (project file)
     PhotoEntryIsEntity = 432, // a photo entry of a project is an entity reference (entry number, entity name)
-    PhotoTimeSeconds = 433, // a photo's own time in seconds, as the phone view's time box shows and reads it
-    PhotoTimeMinutes = 434, // a photo's own time in minutes, as the time box shows and reads it
-    PhotoTimeHours = 435, // a photo's own time in hours, as the time box shows and reads it
-    PhotoTimeHint = 436, // tool tip of the phone view's time box: the shortest time ("10 s")
-    PhoneScreenOnCable = 437, // phone view's screen list: the phone on the cable (model, width, height, density)
-    PhoneScreenOnCableNoDensity = 438, // the same for a phone that did not say its density (model, width, height)
+    PhotoTimeSeconds = 445, // a photo's own time in seconds, as the phone view's time box shows and reads it
+    PhotoTimeMinutes = 446, // a photo's own time in minutes, as the time box shows and reads it
+    PhotoTimeHours = 447, // a photo's own time in hours, as the time box shows and reads it
+    PhotoTimeHint = 448, // tool tip of the phone view's time box: the shortest time ("10 s")
+    PhoneScreenOnCable = 449, // phone view's screen list: the phone on the cable (model, width, height, density)
+    PhoneScreenOnCableNoDensity = 450, // the same for a phone that did not say its density (model, width, height)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
