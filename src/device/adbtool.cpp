@@ -13,7 +13,10 @@
 #include <QHash>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <exception>
 #include <memory>
@@ -31,6 +34,31 @@ constexpr unsigned long kExitWaitMs = 2000;
 constexpr int kServerStartWaitMs = 10000;
 
 QString deviceLabel(const StringMap &properties);
+
+/**
+ * The screen of a ready phone, asked with "wm size" and "wm density" as
+ * part of the listing (so on the listing's thread): a phone that does not
+ * answer them keeps an invalid screen and is listed all the same.
+ */
+void readScreen(const PhoneBridgeSetup &bridge, Device &device, const std::atomic<bool> *stop)
+{
+    const auto ask = [&](const char *what) {
+        try {
+            return runAndCapture(bridge.program,
+                { QStringLiteral("-s"), device.serial, QStringLiteral("shell"), QStringLiteral("wm"),
+                    QLatin1String(what) },
+                bridge.folder, bridge.processEnvironment(), ToolTime::kQuestionMs, stop)
+                .output;
+        } catch (const ToolCancelled &) {
+            throw;
+        } catch (const QuilloraError &) {
+            return QString();
+        }
+    };
+    device.screen = parseScreenSize(ask("size"));
+    if (device.screen.isValid())
+        device.density = parseScreenDensity(ask("density"));
+}
 
 enum class StateKind { Ready, Unauthorized, Offline, NoPermissions, Other };
 
@@ -84,7 +112,10 @@ QList<Device> readDevices(const PhoneBridgeSetup &bridge, const std::atomic<bool
                 const ProcessResult properties = runAndCapture(bridge.program,
                     { QStringLiteral("-s"), device.serial, QStringLiteral("shell"), QStringLiteral("getprop") },
                     bridge.folder, bridge.processEnvironment(), ToolTime::kQuestionMs, stop);
-                device.label = deviceLabel(parseProperties(properties.output));
+                const StringMap values = parseProperties(properties.output);
+                device.label = deviceLabel(values);
+                device.model = values.get(QStringLiteral("ro.product.model"));
+                readScreen(bridge, device, stop);
                 continue;
             } catch (const ToolCancelled &) {
                 throw;
@@ -160,10 +191,52 @@ QList<Device> parseDeviceListing(const QString &output)
     for (int i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const int tab = line.indexOf(QLatin1Char('\t'));
-        if (tab > 0)
-            devices.append({ line.left(tab), line.mid(tab + 1).trimmed(), QString() });
+        if (tab > 0) {
+            Device device;
+            device.serial = line.left(tab);
+            device.state = line.mid(tab + 1).trimmed();
+            devices.append(device);
+        }
     }
     return devices;
+}
+
+namespace {
+// The value of the line "Override NAME: value" when there is one, else of "Physical NAME: value".
+QString screenValue(const QString &output, const QString &name)
+{
+    QString physical;
+    const QStringList lines = splitLines(output);
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QStringLiteral("Override %1:").arg(name)))
+            return trimmed.section(QLatin1Char(':'), 1).trimmed();
+        if (trimmed.startsWith(QStringLiteral("Physical %1:").arg(name)))
+            physical = trimmed.section(QLatin1Char(':'), 1).trimmed();
+    }
+    return physical;
+}
+} // namespace
+
+QSize parseScreenSize(const QString &output)
+{
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
+    const QRegularExpressionMatch match = size.match(screenValue(output, QStringLiteral("size")));
+    if (!match.hasMatch())
+        return {};
+    const int a = match.captured(1).toInt();
+    const int b = match.captured(2).toInt();
+    if (a <= 0 || b <= 0)
+        return {};
+    // A tablet may report its landscape side first; the phone view's screens are portrait.
+    return QSize(std::min(a, b), std::max(a, b));
+}
+
+int parseScreenDensity(const QString &output)
+{
+    bool ok = false;
+    const int density = screenValue(output, QStringLiteral("density")).toInt(&ok);
+    return ok && density > 0 && density < 10000 ? density : 0;
 }
 
 QString deviceAdvice(const Device &device)
@@ -390,6 +463,7 @@ QStringList AdbTool::takeListing(QList<Device> devices)
         m_deviceInfos.put(device.label, device.serial);
     }
     m_devices = std::move(devices);
+    Q_EMIT devicesListed();
     return m_deviceInfos.keys();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -37,6 +38,12 @@ struct Device
     QString serial;
     QString state;
     QString label;
+    /** A ready phone's model ("Pixel 7"), from its properties. */
+    QString model;
+    /** A ready phone's screen in portrait pixels, as it draws now; invalid when the phone did not say. */
+    QSize screen;
+    /** Its density in dots per inch as the phone draws now; 0 when the phone did not say. */
+    int density = 0;
 
     bool isReady() const { return state == QLatin1String("device"); }
     /** The phone has not yet allowed debugging from this computer. */
@@ -54,6 +61,17 @@ struct Device
  * lines) give nothing. Labels are left empty.
  */
 QList<Device> parseDeviceListing(const QString &output);
+
+/**
+ * The screen "wm size" reports, turned to portrait: the "Override size:"
+ * line when the phone has one (the user chose a lower resolution, and the
+ * phone draws at it), else the "Physical size:" line; invalid when neither
+ * holds a size such as "1080x2400".
+ */
+QSize parseScreenSize(const QString &output);
+
+/** The density "wm density" reports: its "Override density:" line, else "Physical density:"; 0 when none. */
+int parseScreenDensity(const QString &output);
 
 /**
  * What the user should do so that a device that is not ready can take a
@@ -182,7 +200,7 @@ public:
     /** True from listDevicesAsync until just before its callback is called. */
     bool isListing() const { return m_listThread != nullptr; }
 
-    /** The devices of the latest listing, in listing order. */
+    /** The devices of the latest listing, in listing order, ready phones with their screens. */
     const QList<Device> &devices() const { return m_devices; }
     /** The device of the latest listing with this label; an empty serial when there is none. */
     Device deviceByLabel(const QString &label) const;
@@ -206,6 +224,10 @@ public:
     bool initFlag() const { return m_initFlag; }
     /** Label to serial, from the latest listing, in listing order. */
     const StringMap &deviceInfos() const { return m_deviceInfos; }
+
+Q_SIGNALS:
+    /** A listing ended and devices() holds its devices (whoever asked for it). */
+    void devicesListed();
 
 private:
     void startAdb();

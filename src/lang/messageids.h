@@ -363,6 +363,12 @@ enum : int {
     DontSaveButton = 442, // unsaved-changes question: the button that goes on without saving
     CancelButton = 443, // unsaved-changes question: the button that goes back to the work
     AdviceThenBuildAgain = 444, // after a phone's advice where the build has stopped and waits for the user
+    PhotoTimeSeconds = 445, // a photo's own time in seconds, as the phone view's time box shows and reads it
+    PhotoTimeMinutes = 446, // a photo's own time in minutes, as the time box shows and reads it
+    PhotoTimeHours = 447, // a photo's own time in hours, as the time box shows and reads it
+    PhotoTimeHint = 448, // tool tip of the phone view's time box: the shortest time ("10 s")
+    PhoneScreenOnCable = 449, // phone view's screen list: the phone on the cable (model, width, height, density)
+    PhoneScreenOnCableNoDensity = 450, // the same for a phone that did not say its density (model, width, height)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

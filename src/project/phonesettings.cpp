@@ -1,5 +1,7 @@
 #include "project/phonesettings.h"
 
+#include <algorithm>
+
 namespace {
 
 PhoneSettingChoice choice(int value, const char *phoneName, const char *phoneText)
@@ -78,6 +80,19 @@ const PhoneSetting *findPhoneSetting(const PhoneSettingTable &table, const QStri
             return &setting;
     }
     return nullptr;
+}
+
+int shortestPhotoInterval(const PhoneSettingTable &table)
+{
+    // Zero and below are not times (only on double tap, each time the screen is turned on).
+    int shortest = 0;
+    if (const PhoneSetting *interval = findPhoneSetting(table, QStringLiteral("interval"))) {
+        for (const PhoneSettingChoice &choice : interval->choices) {
+            if (choice.value > 0 && (shortest == 0 || choice.value < shortest))
+                shortest = choice.value;
+        }
+    }
+    return std::max(shortest, 1);
 }
 
 int PhoneSettingValues::value(const PhoneSetting &setting) const

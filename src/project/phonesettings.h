@@ -90,6 +90,13 @@ const PhoneSettingTable &builtInPhoneSettings();
 const PhoneSetting *findPhoneSetting(const PhoneSettingTable &table, const QString &key);
 
 /**
+ * The shortest time between photos the wallpaper offers, in seconds: the
+ * smallest positive choice of its "interval" setting (10 s). No photo is
+ * given a time of its own below it.
+ */
+int shortestPhotoInterval(const PhoneSettingTable &table = builtInPhoneSettings());
+
+/**
  * The values a wallpaper's phone settings have, by key. A setting without a
  * value of its own has its default; a value equal to the default is not
  * held, so two sets that read alike compare equal whatever table made them.

@@ -96,4 +96,5 @@ void Wallpaper::reset(const WallpaperIdentity &identity, const ImageInfoList &ph
     Q_EMIT photosChanged();
     Q_EMIT filePathChanged();
     Q_EMIT modifiedChanged(false);
+    Q_EMIT replaced();
 }

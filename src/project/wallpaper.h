@@ -96,6 +96,8 @@ Q_SIGNALS:
     void photosChanged();
     void filePathChanged();
     void modifiedChanged(bool modified);
+    /** Another wallpaper took this one's place (new, loaded, imported): emitted after the other signals of reset. */
+    void replaced();
 
 private:
     WallpaperIdentity m_identity;

@@ -110,18 +110,19 @@ WallpaperGeometry computeWallpaperGeometry(
     const float dh = bh * g.scale;
     g.drawn = QSizeF(dw, dh);
     g.panPixels = fits ? 0.0f : std::max(0.0f, dw - cw);
-    const double ex = double(screen.width()) / g.converted.width();
-    const double ey = double(screen.height()) / g.converted.height();
-    g.enlargement = fits ? std::min(ex, ey) : std::max(ex, ey);
-    // Filling, the photo must cover the screen both ways to stay sharp;
-    // fitted, it must reach one of the screen's sides.
-    const auto enough = [&screen, fits](const QSize &size) {
-        return fits ? size.width() >= screen.width() || size.height() >= screen.height()
-                    : size.width() >= screen.width() && size.height() >= screen.height();
+    // How much the phone enlarges a photo of this size: filling, by the
+    // side that has to grow most to cover the screen; fitted, by the side
+    // that meets the screen.
+    const auto enlargementOf = [&screen, fits](const QSize &size) {
+        const double ex = double(screen.width()) / size.width();
+        const double ey = double(screen.height()) / size.height();
+        return fits ? std::min(ex, ey) : std::max(ex, ey);
     };
-    g.soft = !enough(g.converted);
+    g.enlargement = enlargementOf(g.converted);
+    g.soft = g.enlargement >= kVisibleEnlargement;
     if (g.soft)
-        g.softness = enough(photo) ? WallpaperSoftness::PixelCap : WallpaperSoftness::SmallPhoto;
+        g.softness =
+            enlargementOf(photo) < kVisibleEnlargement ? WallpaperSoftness::PixelCap : WallpaperSoftness::SmallPhoto;
     return g;
 }
 
@@ -215,10 +216,25 @@ QSize wallpaperSourceSize(const QString &path)
 const QList<PhoneScreen> &commonPhoneScreens()
 {
     static const QList<PhoneScreen> screens = [] {
-        const QSize sizes[] = { { 1080, 2400 }, { 1080, 2340 }, { 1080, 1920 }, { 1440, 3200 }, { 1170, 2532 },
-            { 720, 1600 }, { 1600, 2560 } };
+        // Each size with a few phones (and tablets) that have it, so the
+        // user finds theirs by name.
+        struct Row
+        {
+            QSize size;
+            const char *examples;
+        };
+        const Row rows[] = {
+            { { 1080, 2400 }, "Pixel 7, Galaxy A52, Redmi Note 10" },
+            { { 1080, 2340 }, "Galaxy S23, Galaxy A54, Pixel 5" },
+            { { 1080, 1920 }, "Pixel 2, Galaxy S5, Moto G5 Plus" },
+            { { 1440, 3200 }, "Galaxy S20, Galaxy S21 Ultra" },
+            { { 1440, 3120 }, "Pixel 6 Pro, OnePlus 7 Pro" },
+            { { 720, 1600 }, "Galaxy A12, Redmi 9A" },
+            { { 1600, 2560 }, "Galaxy Tab S6, Galaxy Tab S7" },
+        };
         QList<PhoneScreen> list;
-        for (const QSize &size : sizes) {
+        for (const Row &row : rows) {
+            const QSize &size = row.size;
             const int d = std::gcd(size.width(), size.height());
             int a = size.height() / d;
             int b = size.width() / d;
@@ -233,7 +249,8 @@ const QList<PhoneScreen> &commonPhoneScreens()
                 ratio = QStringLiteral("%1:10").arg(std::round(r * 10));
             else
                 ratio = QStringLiteral("%1:%2").arg(a).arg(b);
-            list.append({ size, QStringLiteral("%1 × %2 (%3)").arg(size.width()).arg(size.height()).arg(ratio) });
+            list.append({ size, QStringLiteral("%1 × %2 (%3)").arg(size.width()).arg(size.height()).arg(ratio),
+                QString::fromLatin1(row.examples) });
         }
         return list;
     }();

@@ -16,6 +16,20 @@ inline constexpr qint64 kWallpaperPixelCap = 8000000;
 inline constexpr int kWallpaperBlurSide = 64;
 
 /**
+ * The enlargement from which a person sees that a photo is soft on a phone.
+ * A 6-inch 1080 × 2400 screen has about 400 pixels per inch (2632 pixels
+ * across its 6.5-inch diagonal), so a screen pixel is 0.064 mm; held at
+ * 30 cm, an eye with normal sight tells apart details of one minute of arc,
+ * 0.087 mm there. A photo's pixel drawn 1.37 times as large as a screen
+ * pixel is as large as that, and a photo's own pixels are already a little
+ * soft (from the camera's colour filter and the JPEG); enlarged 1.5 times,
+ * a photo's pixel spans 1.1 minutes of arc and its softness begins to show.
+ * Below that the phone's smoothing hides the enlargement, and at or below
+ * its own size a photo is as sharp as the screen.
+ */
+inline constexpr double kVisibleEnlargement = 1.5;
+
+/**
  * The size a photo is written at in a wallpaper: unchanged up to
  * kWallpaperPixelCap pixels; above, each side is multiplied by
  * sqrt(kWallpaperPixelCap / (width × height)) and rounded to the nearest
@@ -29,11 +43,11 @@ QSize wallpaperPhotoSize(const QSize &size);
 
 /** Why a photo does or does not look sharp on a screen. */
 enum class WallpaperSoftness {
-    /** The photo in the wallpaper covers the screen both ways. */
+    /** The phone enlarges the photo in the wallpaper less than kVisibleEnlargement, or not at all. */
     Sharp,
-    /** The photo itself is narrower or lower than the screen. */
+    /** The phone would enlarge the photo itself visibly. */
     SmallPhoto,
-    /** The photo covers the screen, but not at the size the pixel cap leaves it. */
+    /** The photo itself would look sharp, but not at the size the pixel cap leaves it. */
     PixelCap,
 };
 
@@ -86,9 +100,17 @@ struct WallpaperGeometry
     QSizeF drawn;
     /** How far the photo slides from the first page to the last, in screen pixels (0: it does not move). */
     double panPixels = 0;
-    /** Screen pixels per pixel of the converted photo: above 1 the phone enlarges it and it looks soft. */
+    /**
+     * Screen pixels per pixel of the converted photo: above 1 the phone
+     * enlarges it (for a photo that fills the screen, by the side that has to
+     * grow most; for a fitted one, by the side that meets the screen).
+     */
     double enlargement = 1;
-    /** The converted photo is smaller than the screen in width or height (it will look soft). */
+    /**
+     * A person sees the photo soft on this screen: the phone enlarges it
+     * kVisibleEnlargement times or more. This is the one rule for the
+     * thumbnails' mark and the phone view's words.
+     */
     bool soft = false;
     /** Whether the photo itself or the pixel cap makes it soft. */
     WallpaperSoftness softness = WallpaperSoftness::Sharp;
@@ -154,7 +176,12 @@ struct PhoneScreen
     QSize size;
     /** Like "1080 × 2400 (20:9)". */
     QString label;
+    /** A few phones with this screen, like "Pixel 7, Galaxy A52"; may be empty. */
+    QString examples;
+
+    /** The label with the example phones, as the phone view lists the screen. */
+    QString listText() const { return examples.isEmpty() ? label : label + QStringLiteral(" – ") + examples; }
 };
 
-/** The short list of common screens; the first (1080 × 2400) is the default. */
+/** The short list of common screens, each with example phones; the first (1080 × 2400) is the default. */
 const QList<PhoneScreen> &commonPhoneScreens();

@@ -80,6 +80,7 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
         });
     m_build = new BuildController(this, m_mainPanel, m_wallpaper, m_context, bridge);
     m_phonePreview = new PhonePreview(this, m_photoView, m_thumbnails, m_wallpaper, m_list);
+    m_phonePreview->followBridge(bridge);
     m_handed = new HandedFiles(
         this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
         [this](const QStringList &paths) { openHandedFiles(paths); });
@@ -304,6 +305,8 @@ void MainWindow::createLayout()
     m_zoomBar->setObjectName(QStringLiteral("pnlPageSetting"));
     m_preview = new PreviewControl(m_photoView, m_zoomBar, this);
     connect(m_preview, &PreviewControl::changed, this, &MainWindow::updateActions);
+    // Each wallpaper opened shows its photos whole again.
+    connect(m_wallpaper, &Wallpaper::replaced, m_preview, &PreviewControl::openWhole);
     // The photo the user waits for is read on a core of its own.
     connect(m_preview->loader(), &PreviewLoader::readingChanged, m_thumbnails->loader(), &ThumbnailLoader::setYielding);
 

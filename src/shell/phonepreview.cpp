@@ -1,5 +1,6 @@
 #include "shell/phonepreview.h"
 
+#include "device/adbtool.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/wallpaper.h"
@@ -50,7 +51,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         m_inner->paint(painter, option, index);
-        if (!m_owner->looksSoft(m_list->pathAt(index.row())))
+        if (!m_owner->looksSoft(index.row()))
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
@@ -71,11 +72,8 @@ public:
         const QModelIndex &index) override
     {
         if (event->type() == QEvent::ToolTip && badgeRect(option.rect).contains(event->pos())
-            && m_owner->looksSoft(m_list->pathAt(index.row()))) {
-            QToolTip::showText(event->globalPos(),
-                PhoneView::softBadgeText(computeWallpaperGeometry(
-                    wallpaperSourceSize(m_list->pathAt(index.row())), m_owner->phoneView()->screenSize())),
-                view);
+            && m_owner->looksSoft(index.row())) {
+            QToolTip::showText(event->globalPos(), PhoneView::softBadgeText(m_owner->geometryOf(index.row())), view);
             return true;
         }
         return m_inner->helpEvent(event, view, option, index);
@@ -96,6 +94,8 @@ PhonePreview::PhonePreview(
     setObjectName(QStringLiteral("phonePreview"));
     // A photo framed anew is shown framed anew.
     connect(m_wallpaper, &Wallpaper::photosChanged, this, &PhonePreview::followPreview);
+    // A photo fitted whole anew may lose its mark, or gain it.
+    connect(m_wallpaper, &Wallpaper::photosChanged, list->viewport(), qOverload<>(&QWidget::update));
 
     m_phoneViewAction = new QAction(tr("Phone view"), window);
     m_phoneViewAction->setObjectName(QStringLiteral("actPhoneView"));
@@ -130,22 +130,42 @@ PhonePreview::PhonePreview(
     list->setItemDelegate(new SoftBadgeDelegate(list->itemDelegate(), list, this));
 }
 
-bool PhonePreview::looksSoft(const QString &path) const
+WallpaperGeometry PhonePreview::geometryOf(const QString &path, FramingFit fit) const
 {
     if (path.isEmpty())
-        return false;
+        return {};
     // The header is read once per version of the file (an edit changes its time).
     static QHash<QString, QSize> sizes;
     const QFileInfo file(path);
     if (!file.exists())
-        return false;
+        return {};
     const QString key = fileVersionKey(file);
     if (sizes.size() > 20000)
         sizes.clear();
     auto found = sizes.constFind(key);
     if (found == sizes.constEnd())
         found = sizes.insert(key, wallpaperSourceSize(path));
-    return found->isValid() && computeWallpaperGeometry(*found, m_view->screenSize()).soft;
+    return computeWallpaperGeometry(*found, m_view->screenSize(), QPointF(0.5, 0.5), fit);
+}
+
+WallpaperGeometry PhonePreview::geometryOf(int row) const
+{
+    // The list's rows are the wallpaper's entries; a photo fitted whole is
+    // judged as the phone shows it.
+    const QString path = m_list->pathAt(row);
+    const ImageInfoList &photos = m_wallpaper->photos();
+    const bool entry = row >= 0 && row < photos.imageCount() && photos.getImage(row).resourceImage() == path;
+    return geometryOf(path, entry ? photos.getImage(row).framing().fit : FramingFit::Fill);
+}
+
+bool PhonePreview::looksSoft(const QString &path, FramingFit fit) const
+{
+    return geometryOf(path, fit).soft;
+}
+
+bool PhonePreview::looksSoft(int row) const
+{
+    return geometryOf(row).soft;
 }
 
 bool PhonePreview::eventFilter(QObject *watched, QEvent *event)
@@ -161,6 +181,31 @@ void PhonePreview::setPhoneMode(bool on)
     m_view->setVisible(on);
     if (on)
         followPreview();
+    // A phone on the cable is looked for in the background; its screen
+    // joins the list when the bridge has answered.
+    if (on && m_bridge && !m_bridge->isListing())
+        m_bridge->listDevicesAsync(this, {});
+}
+
+void PhonePreview::followBridge(AdbTool *bridge)
+{
+    m_bridge = bridge;
+    if (!bridge)
+        return;
+    connect(bridge, &AdbTool::devicesListed, this, [this, bridge] {
+        QList<PhoneScreen> screens;
+        for (const Device &device : bridge->devices()) {
+            if (!device.isReady() || !device.screen.isValid())
+                continue;
+            const QString name = device.model.isEmpty() ? device.label : device.model;
+            const QString label = device.density > 0
+                ? msg(MessageId::PhoneScreenOnCable,
+                    { name, device.screen.width(), device.screen.height(), device.density })
+                : msg(MessageId::PhoneScreenOnCableNoDensity, { name, device.screen.width(), device.screen.height() });
+            screens << PhoneScreen{ device.screen, label, QString() };
+        }
+        m_view->setConnectedScreens(screens);
+    });
 }
 
 void PhonePreview::followPreview()

@@ -28,6 +28,7 @@ PreviewControl::PreviewControl(ImageView *preview, ZoomBar *zoomBar, QObject *pa
     connect(m_takeZoom, &QTimer::timeout, this, &PreviewControl::takeZoom);
     connect(m_preview, &ImageView::userZoomed, m_takeZoom, qOverload<>(&QTimer::start));
     connect(m_preview, &ImageView::userZoomed, this, [this] { m_fit = nullptr; });
+    openWhole();
 }
 
 PreviewControl::Shown PreviewControl::show(const QString &path, QString *reason)
@@ -96,6 +97,14 @@ void PreviewControl::zoom(const std::function<void()> &step, bool keepsFitting)
     m_fit = keepsFitting ? step : nullptr;
     step();
     takeZoom();
+}
+
+void PreviewControl::openWhole()
+{
+    // The whole photo first: print size enlarges most photos of a phone or
+    // a camera to a blurred crop; it stays a choice of the View menu.
+    ZoomBar *bar = m_zoomBar;
+    m_fit = [bar] { bar->fitWhole(); };
 }
 
 void PreviewControl::takeZoom()

@@ -17,10 +17,11 @@ class ZoomBar;
  * read on the preview loader's thread; while it is read, the photo shown
  * before stays a moment, so a quick read does not flicker, and then the
  * window shows that it is opening. A photo that could not be read is not
- * read again until its file changes. The zoom the user chose is kept for
- * the next photo: a fit (whole photo, width, height, actual pixels) is
- * applied to it anew, any other zoom is kept as a percentage of the
- * photo's print size.
+ * read again until its file changes. Photos open whole (fitted into the
+ * preview) at the start and in each wallpaper opened; the zoom the user
+ * then chooses is kept for the next photo: a fit (whole photo, width,
+ * height, actual pixels) is applied to it anew, any other zoom is kept as a
+ * percentage of the photo's print size.
  */
 class PreviewControl : public QObject
 {
@@ -52,6 +53,8 @@ public:
     void setZoom(double physicalZoom);
     /** Carries out a zoom command; a fit (keepsFitting) is applied again to the next photo. */
     void zoom(const std::function<void()> &step, bool keepsFitting);
+    /** The next photo opens whole, and so do those after it until the user zooms (another wallpaper was opened). */
+    void openWhole();
 
 Q_SIGNALS:
     /** The photo arrived, could not be read, or the moment of the photo before ran out. */

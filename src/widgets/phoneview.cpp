@@ -2,6 +2,7 @@
 
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
+#include "widgets/phototimebox.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -13,9 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
-#include <QSpinBox>
-#include <QStyle>
-#include <QStyleOptionSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,28 +54,6 @@ PhoneView::PhoneView(QWidget *parent) : QWidget(parent)
     colours.setColor(QPalette::WindowText, kPanelText);
     setPalette(colours);
 
-    auto *top = new QHBoxLayout;
-    auto *screenLabel = new QLabel(tr("Phone screen:"), this);
-    screenLabel->setObjectName(QStringLiteral("lblPhoneScreen"));
-    m_phoneScreenCombo = new QComboBox(this);
-    m_phoneScreenCombo->setObjectName(QStringLiteral("cmbPhoneScreen"));
-    for (const PhoneScreen &screen : commonPhoneScreens())
-        m_phoneScreenCombo->addItem(screen.label, screen.size);
-    setScreenSize(commonPhoneScreens().first().size);
-    auto *pageLabel = new QLabel(tr("Home-screen page:"), this);
-    pageLabel->setObjectName(QStringLiteral("lblPhonePage"));
-    m_pageSlider = new QSlider(Qt::Horizontal, this);
-    m_pageSlider->setObjectName(QStringLiteral("sldPhonePage"));
-    m_pageSlider->setRange(0, 100);
-    m_pageSlider->setValue(50);
-    m_pageSlider->setFixedWidth(180);
-    top->addWidget(screenLabel);
-    top->addWidget(m_phoneScreenCombo);
-    top->addSpacing(24);
-    top->addWidget(pageLabel);
-    top->addWidget(m_pageSlider);
-    top->addStretch();
-
     m_phoneInfoLabel = new QLabel(this);
     m_phoneInfoLabel->setObjectName(QStringLiteral("lblPhoneInfo"));
     m_phoneInfoLabel->setWordWrap(true);
@@ -89,6 +65,55 @@ PhoneView::PhoneView(QWidget *parent) : QWidget(parent)
     m_canvasSpace = new QWidget(this);
     m_canvasSpace->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 10);
+    layout->addLayout(createScreenRow());
+    layout->addLayout(createFramingRow());
+    layout->addWidget(m_canvasSpace, 1);
+    layout->addWidget(m_phoneInfoLabel);
+    setFocusPolicy(Qt::StrongFocus);
+    connectFramingControls();
+    recompute();
+}
+
+QHBoxLayout *PhoneView::createScreenRow()
+{
+    // Which phone, and which home-screen page.
+    auto *row = new QHBoxLayout;
+    auto *screenLabel = new QLabel(tr("Phone screen:"), this);
+    screenLabel->setObjectName(QStringLiteral("lblPhoneScreen"));
+    m_phoneScreenCombo = new QComboBox(this);
+    m_phoneScreenCombo->setObjectName(QStringLiteral("cmbPhoneScreen"));
+    // The example phones make the entries long: the box shows what fits.
+    m_phoneScreenCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_phoneScreenCombo->setMinimumContentsLength(24);
+    fillScreenList();
+    setScreenSize(commonPhoneScreens().first().size);
+    auto *pageLabel = new QLabel(tr("Home-screen page:"), this);
+    pageLabel->setObjectName(QStringLiteral("lblPhonePage"));
+    m_pageSlider = new QSlider(Qt::Horizontal, this);
+    m_pageSlider->setObjectName(QStringLiteral("sldPhonePage"));
+    m_pageSlider->setRange(0, 100);
+    m_pageSlider->setValue(50);
+    m_pageSlider->setFixedWidth(180);
+    row->addWidget(screenLabel);
+    row->addWidget(m_phoneScreenCombo, 1);
+    row->addSpacing(24);
+    row->addWidget(pageLabel);
+    row->addWidget(m_pageSlider);
+    row->addStretch();
+
+    connect(m_phoneScreenCombo, qOverload<int>(&QComboBox::activated), this, [this] {
+        const QSize size = screenSize();
+        recompute();
+        Q_EMIT screenChanged(size);
+    });
+    connect(m_pageSlider, &QSlider::valueChanged, this, [this] { update(); });
+    return row;
+}
+
+QHBoxLayout *PhoneView::createFramingRow()
+{
     // How the photo meets the screen, its bars and its time.
     m_framingRow = new QHBoxLayout;
     m_fitCombo = new QComboBox(this);
@@ -107,20 +132,14 @@ PhoneView::PhoneView(QWidget *parent) : QWidget(parent)
     m_barColourButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *timeLabel = new QLabel(tr("Time:"), this);
     timeLabel->setObjectName(QStringLiteral("lblPhotoTime"));
-    m_photoTimeBox = new QSpinBox(this);
+    m_photoTimeBox = new PhotoTimeBox(this);
     m_photoTimeBox->setObjectName(QStringLiteral("spnPhotoTime"));
-    m_photoTimeBox->setRange(0, PhotoFraming::MaxSeconds);
-    m_photoTimeBox->setSuffix(tr(" s"));
-    m_photoTimeBox->setSpecialValueText(tr("the wallpaper's interval"));
-    m_photoTimeBox->setToolTip(tr("How long this photo stays on the phone; 0: the wallpaper's interval"));
-    // A typed time counts once, when it is entered.
-    m_photoTimeBox->setKeyboardTracking(false);
+    m_photoTimeBox->setWallpaperInterval(m_intervalSeconds);
     // The panel's light text is for its labels: the box draws its arrows in
     // the text colour of the window around it, light on its light buttons.
     QPalette boxColours = m_photoTimeBox->palette();
     boxColours.setColor(QPalette::WindowText, boxColours.color(QPalette::ButtonText));
     m_photoTimeBox->setPalette(boxColours);
-    fitTimeBox();
     timeLabel->setBuddy(m_photoTimeBox);
     m_framingRow->addWidget(m_fitCombo);
     m_framingRow->addWidget(m_barsCombo);
@@ -129,15 +148,11 @@ PhoneView::PhoneView(QWidget *parent) : QWidget(parent)
     m_framingRow->addWidget(timeLabel);
     m_framingRow->addWidget(m_photoTimeBox);
     m_framingRow->addStretch();
+    return m_framingRow;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 10);
-    layout->addLayout(top);
-    layout->addLayout(m_framingRow);
-    layout->addWidget(m_canvasSpace, 1);
-    layout->addWidget(m_phoneInfoLabel);
-    setFocusPolicy(Qt::StrongFocus);
-
+void PhoneView::connectFramingControls()
+{
     connect(m_fitCombo, qOverload<int>(&QComboBox::activated), this, [this] {
         m_framing.fit = FramingFit(m_fitCombo->currentData().toInt());
         recompute();
@@ -159,14 +174,47 @@ PhoneView::PhoneView(QWidget *parent) : QWidget(parent)
         m_framing.seconds = seconds;
         finishChange();
     });
+}
 
-    connect(m_phoneScreenCombo, qOverload<int>(&QComboBox::activated), this, [this] {
-        const QSize size = screenSize();
+void PhoneView::fillScreenList()
+{
+    // The phones on the cable first, under their own names; then the
+    // common screens with phones that have them. The choice stays on its
+    // size.
+    const QSize chosen = m_phoneScreenCombo->count() > 0 ? screenSize() : QSize();
+    const QSignalBlocker blocker(m_phoneScreenCombo);
+    m_phoneScreenCombo->clear();
+    for (const PhoneScreen &screen : std::as_const(m_connectedScreens))
+        m_phoneScreenCombo->addItem(screen.listText(), screen.size);
+    for (const PhoneScreen &screen : commonPhoneScreens())
+        m_phoneScreenCombo->addItem(screen.listText(), screen.size);
+    for (int i = 0; i < m_phoneScreenCombo->count(); ++i)
+        m_phoneScreenCombo->setItemData(i, m_phoneScreenCombo->itemText(i), Qt::ToolTipRole);
+    const int index = chosen.isValid() ? m_phoneScreenCombo->findData(chosen) : -1;
+    m_phoneScreenCombo->setCurrentIndex(std::max(index, 0));
+}
+
+void PhoneView::setConnectedScreens(const QList<PhoneScreen> &screens)
+{
+    QList<QSize> before;
+    for (const PhoneScreen &screen : std::as_const(m_connectedScreens))
+        before << screen.size;
+    const QSize was = screenSize();
+    m_connectedScreens = screens;
+    fillScreenList();
+    // A phone that has just come onto the cable is shown as its screen.
+    for (const PhoneScreen &screen : screens) {
+        if (!before.contains(screen.size)) {
+            m_phoneScreenCombo->setCurrentIndex(m_phoneScreenCombo->findData(screen.size));
+            break;
+        }
+    }
+    if (screenSize() != was) {
         recompute();
-        Q_EMIT screenChanged(size);
-    });
-    connect(m_pageSlider, &QSlider::valueChanged, this, [this] { update(); });
-    recompute();
+        Q_EMIT screenChanged(screenSize());
+    } else {
+        recompute();
+    }
 }
 
 void PhoneView::setPhoto(const QImage &picture, const QSize &sourceSize, const PhotoFraming &framing)
@@ -241,37 +289,6 @@ void PhoneView::showFramingControls()
     m_photoTimeBox->setEnabled(photo);
 }
 
-void PhoneView::fitTimeBox()
-{
-    // Qt makes a spin box two pixels wider than its longest text, which its
-    // line edit's own margins take: "the wallpaper's interval" would touch
-    // the arrows and slide aside as soon as the cursor stands after it. The
-    // box keeps room for its longest text with a character to spare, and the
-    // style adds its frame and arrows.
-    const QFontMetrics metrics(m_photoTimeBox->font());
-    const QString longest =
-        m_photoTimeBox->prefix() + QString::number(m_photoTimeBox->maximum()) + m_photoTimeBox->suffix();
-    const int text =
-        std::max(metrics.horizontalAdvance(m_photoTimeBox->specialValueText()), metrics.horizontalAdvance(longest));
-    QStyleOptionSpinBox option;
-    option.initFrom(m_photoTimeBox);
-    option.frame = m_photoTimeBox->hasFrame();
-    option.buttonSymbols = m_photoTimeBox->buttonSymbols();
-    option.subControls =
-        QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-    const QSize contents(text + metrics.averageCharWidth(), m_photoTimeBox->sizeHint().height());
-    m_photoTimeBox->setMinimumWidth(
-        m_photoTimeBox->style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, m_photoTimeBox).width());
-}
-
-void PhoneView::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // Another font or style measures the time box's text anew.
-    if (m_photoTimeBox && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
-        fitTimeBox();
-}
-
 void PhoneView::clearPhoto()
 {
     setPhoto(QImage(), QSize());
@@ -306,6 +323,9 @@ void PhoneView::setPhoneSettings(const PhoneSettingValues &settings)
 {
     const bool pans = settings.value(QStringLiteral("pan")) != 0;
     const int dim = settings.value(QStringLiteral("dim"));
+    // A photo's own time steps up from the wallpaper's interval.
+    m_intervalSeconds = settings.value(QStringLiteral("interval"));
+    m_photoTimeBox->setWallpaperInterval(m_intervalSeconds);
     if (pans == m_pans && dim == m_dimPercent)
         return;
     m_pans = pans;
@@ -350,10 +370,8 @@ QString PhoneView::infoText() const
     lines << msg(
         MessageId::PhoneViewSizes, { g.photo.width(), g.photo.height(), g.converted.width(), g.converted.height() });
     if (g.soft) {
-        // Just over 1 is said as it is, not rounded to "1.0 times".
-        const int decimals = g.enlargement < 1.1 ? 2 : 1;
-        lines << msg(MessageId::PhoneViewSoft,
-            { g.screen.width(), g.screen.height(), QString::number(g.enlargement, 'f', decimals) });
+        lines << msg(
+            MessageId::PhoneViewSoft, { g.screen.width(), g.screen.height(), QString::number(g.enlargement, 'f', 1) });
         lines << msg(g.softness == WallpaperSoftness::PixelCap ? MessageId::PhoneViewSoftByCap
                                                                : MessageId::PhoneViewSoftBySmallPhoto);
     } else {

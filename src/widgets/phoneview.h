@@ -11,8 +11,8 @@ class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QSlider;
-class QSpinBox;
 class QToolButton;
+class PhotoTimeBox;
 
 /**
  * The phone view: one photo as the wallpaper will show it on a phone. On
@@ -56,8 +56,14 @@ public:
     QRectF screenArea() const;
 
     QSize screenSize() const;
-    /** Chooses a screen of commonPhoneScreens() by its size; others are ignored. */
+    /** Chooses a listed screen by its size (the first with it); others are ignored. */
     void setScreenSize(const QSize &size);
+    /**
+     * The screens of the phones on the cable, each labelled by its phone:
+     * listed first, before the common screens. A phone that was not there
+     * before becomes the chosen screen.
+     */
+    void setConnectedScreens(const QList<PhoneScreen> &screens);
     /** The home-screen page, 0 (first) to 1 (last); 0.5 at start. */
     double pageOffset() const;
     void setPageOffset(double offset);
@@ -91,7 +97,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     struct Layout
@@ -106,8 +111,13 @@ private:
     void finishChange();
     void showFramingControls();
     void chooseBarColour();
-    /** Makes the time box wide enough for its longest text, "the wallpaper's interval". */
-    void fitTimeBox();
+    /** The row of the phone's screen and the home-screen page. */
+    QHBoxLayout *createScreenRow();
+    /** The row of the framing controls: fill or fit, the bars, the photo's time. */
+    QHBoxLayout *createFramingRow();
+    void connectFramingControls();
+    /** Lists the phones on the cable and the common screens, keeping the chosen size. */
+    void fillScreenList();
 
     QImage m_picture;
     QImage m_blurred;
@@ -128,7 +138,10 @@ private:
     QComboBox *m_fitCombo = nullptr;
     QComboBox *m_barsCombo = nullptr;
     QToolButton *m_barColourButton = nullptr;
-    QSpinBox *m_photoTimeBox = nullptr;
+    PhotoTimeBox *m_photoTimeBox = nullptr;
+    /** The wallpaper's interval, in seconds, where a photo's own time starts. */
+    int m_intervalSeconds = PhoneSettingValues().value(QStringLiteral("interval"));
+    QList<PhoneScreen> m_connectedScreens;
     QHBoxLayout *m_framingRow = nullptr;
     QColorDialog *m_colourDialog = nullptr;
     QComboBox *m_phoneScreenCombo = nullptr;

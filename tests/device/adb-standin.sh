@@ -1,6 +1,7 @@
 #!/bin/sh
 # A stand-in for the Android debug bridge, for tests only: it answers the
 # commands the program gives ("devices", "-s SERIAL shell getprop",
+# "-s SERIAL shell wm size", "-s SERIAL shell wm density",
 # "-s SERIAL install -r APK", "kill-server") the way the real tool does,
 # for phones that are not there.
 #
@@ -31,6 +32,10 @@
 #   HOLD_SECONDS     the longest they wait unreleased (60)
 #   PREVIEW          missing: "shell am start" of the wallpaper preview says
 #                    the phone has no such wallpaper
+#   SCREEN           missing: "shell wm" fails as on a phone without it
+# The Pixel 7 has a 1080x2400 screen at 420 dpi; the samsung one a 1080x2400
+# screen that its user set to 720x1600 at 280 dpi (an "Override" line); the
+# Redmi 1080x2340 at 440 dpi.
 # Every call is appended to adb-standin.calls beside it, one line per call,
 # its arguments separated by tabs; an installed package is copied to
 # adb-standin.installed.
@@ -46,6 +51,7 @@ HANG_SECONDS=60
 HOLD=
 HOLD_SECONDS=60
 PREVIEW=
+SCREEN=
 conf=${QUILLORA_ADB_STANDIN_CONF:-$here/adb-standin.conf}
 [ -f "$conf" ] && . "$conf"
 
@@ -125,6 +131,26 @@ properties() {
     printf '[ro.product.brand.note]: []\n'
 }
 
+# "wm size" or "wm density" of a phone, as Android's window manager says them.
+screen() {
+    case "$1" in
+    R58M12ABCDE) size=1080x2400 override=720x1600 density=420 overdensity=280 ;;
+    a1b2c3d4) size=1080x2340 override= density=440 overdensity= ;;
+    *) size=1080x2400 override= density=420 overdensity= ;;
+    esac
+    case "$2" in
+    size)
+        printf 'Physical size: %s\n' "$size"
+        [ -n "$override" ] && printf 'Override size: %s\n' "$override"
+        ;;
+    density)
+        printf 'Physical density: %s\n' "$density"
+        [ -n "$overdensity" ] && printf 'Override density: %s\n' "$overdensity"
+        ;;
+    esac
+    return 0
+}
+
 has_serial() {
     serials | cut -f1 | grep -qx -- "$1"
 }
@@ -183,6 +209,14 @@ kill-server)
         hang_at getprop
         hold_at getprop
         properties "$serial" | out
+        exit 0
+        ;;
+    "shell wm")
+        if [ "$SCREEN" = missing ]; then
+            echo "/system/bin/sh: wm: not found" | out
+            exit 127
+        fi
+        screen "$serial" "$3" | out
         exit 0
         ;;
     "shell am")

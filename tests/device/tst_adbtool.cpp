@@ -228,13 +228,78 @@ private Q_SLOTS:
         AdbStandin standin(QStringLiteral("DEVICES=three"));
         auto bridge = startedBridge(standin);
         bridge->listVirtualDevices();
-        const QList<QStringList> expected{
-            { "devices" },
-            { "-s", "R58M12ABCDE", "shell", "getprop" },
-            { "-s", "0123456789ABCDEF", "shell", "getprop" },
-            { "-s", "a1b2c3d4", "shell", "getprop" },
-        };
+        QList<QStringList> expected{ { "devices" } };
+        for (const char *serial : { "R58M12ABCDE", "0123456789ABCDEF", "a1b2c3d4" }) {
+            expected << QStringList{ "-s", serial, "shell", "getprop" }
+                     << QStringList{ "-s", serial, "shell", "wm", "size" }
+                     << QStringList{ "-s", serial, "shell", "wm", "density" };
+        }
         QCOMPARE(standin.calls(), expected);
+    }
+
+    // "wm size" and "wm density" as Android's window manager prints them:
+    // the size the phone draws at is the override when the user chose one.
+    void parseScreen_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("density");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("physical") << "Physical size: 1080x2400\n"
+                                  << "Physical density: 420\n"
+                                  << QSize(1080, 2400) << 420;
+        QTest::newRow("override") << "Physical size: 1440x3200\nOverride size: 1080x2400\n"
+                                  << "Physical density: 560\nOverride density: 420\n"
+                                  << QSize(1080, 2400) << 420;
+        QTest::newRow("override first, CR LF") << "Override size: 720x1600\r\nPhysical size: 1080x2400\r\n"
+                                               << "Override density: 280\r\nPhysical density: 420\r\n"
+                                               << QSize(720, 1600) << 280;
+        QTest::newRow("a tablet, landscape first") << "Physical size: 2560x1600"
+                                                   << "Physical density: 320" << QSize(1600, 2560) << 320;
+        QTest::newRow("no wm") << "/system/bin/sh: wm: not found"
+                               << "" << QSize() << 0;
+        QTest::newRow("not a size") << "Physical size: 1080 by 2400\nOverride size: 0x0"
+                                    << "Physical density: -1" << QSize() << 0;
+        QTest::newRow("absurd") << "Physical size: 99999999x2"
+                                << "Physical density: 99999999" << QSize() << 0;
+    }
+    void parseScreen()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, density);
+        QFETCH(QSize, screen);
+        QFETCH(int, dpi);
+        QCOMPARE(parseScreenSize(size), screen);
+        QCOMPARE(parseScreenDensity(density), dpi);
+    }
+
+    // A listing asks every ready phone for its screen; a phone whose
+    // window manager does not answer is listed all the same.
+    void listingReadsTheScreens()
+    {
+        AdbStandin standin(QStringLiteral("DEVICES=states"));
+        auto bridge = startedBridge(standin);
+        QSignalSpy listed(bridge.get(), &AdbTool::devicesListed);
+        bridge->listVirtualDevices();
+        QCOMPARE(listed.count(), 1);
+        const QList<Device> &devices = bridge->devices();
+        QCOMPARE(devices.size(), 5);
+        QCOMPARE(devices.at(0).model, QStringLiteral("Pixel 7"));
+        QCOMPARE(devices.at(0).screen, QSize(1080, 2400));
+        QCOMPARE(devices.at(0).density, 420);
+        for (int i = 1; i < devices.size(); ++i)
+            QVERIFY2(!devices.at(i).screen.isValid(), qPrintable(devices.at(i).serial));
+
+        standin.play(QStringLiteral("DEVICES=three"));
+        bridge->listVirtualDevices();
+        QCOMPARE(bridge->devices().at(0).screen, QSize(720, 1600));
+        QCOMPARE(bridge->devices().at(0).density, 280);
+        QCOMPARE(bridge->devices().at(2).screen, QSize(1080, 2340));
+
+        standin.play(QStringLiteral("DEVICES=one; SCREEN=missing"));
+        QCOMPARE(bridge->listVirtualDevices(), QStringList{ kPixel });
+        QVERIFY(bridge->devices().first().isReady());
+        QVERIFY(!bridge->devices().first().screen.isValid());
     }
 
     void listingReplacesTheLastOne()
@@ -487,7 +552,11 @@ private Q_SLOTS:
         QCOMPARE(
             standin.callCount({ QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop") }), 0);
         // A ready phone needs no advice.
-        QVERIFY(deviceAdvice({ QStringLiteral("X"), QStringLiteral("device"), QStringLiteral("x") }).isEmpty());
+        Device ready;
+        ready.serial = QStringLiteral("X");
+        ready.state = QStringLiteral("device");
+        ready.label = QStringLiteral("x");
+        QVERIFY(deviceAdvice(ready).isEmpty());
     }
 
     void installFailuresGetAdvice_data()

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -1011,6 +1012,72 @@ private Q_SLOTS:
             QVERIFY(qAbs(shown.width() - room.width()) < 1.5 || qAbs(shown.height() - room.height()) < 1.5);
         else
             QCOMPARE(control<QLabel>("lblZoom")->text(), QStringLiteral("100%"));
+    }
+
+    // The window takes its size after it is shown (the window manager
+    // maximises it): the photo is then fitted to the view's new size,
+    // whole and from its left edge, until the user zooms.
+    void opensWholeInTheWindowsLaterSize()
+    {
+        m_editor = std::make_unique<PhotoEditor>();
+        QVERIFY(m_editor->loadImage({ writePhoto(QStringLiteral("photo.png"), pattern(4000, 3000, 96)) }));
+        m_editor->setWindowState(Qt::WindowNoState);
+        m_editor->resize(700, 500);
+        m_editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+        ImageView *view = m_editor->imageView();
+        const auto whole = [view] {
+            const QSizeF shown = QSizeF(view->image().size()) * view->zoom() / 100;
+            const QSize room = view->viewport()->size();
+            return shown.width() <= room.width() + 0.5 && shown.height() <= room.height() + 0.5
+                && (qAbs(shown.width() - room.width()) < 1.5 || qAbs(shown.height() - room.height()) < 1.5)
+                && view->horizontalScrollBar()->value() == view->horizontalScrollBar()->minimum();
+        };
+        QVERIFY(whole());
+        const double small = view->zoom();
+        m_editor->resize(1014, 660);
+        QTRY_COMPARE(m_editor->size(), QSize(1014, 660));
+        QTRY_VERIFY(whole());
+        QVERIFY(view->zoom() > small);
+        QCOMPARE(control<QLabel>("lblZoom")->text(), QStringLiteral("%1%").arg(int(view->zoom() + 1e-9)));
+
+        // A zoom of the user's own stays as chosen.
+        action("actZoomin")->trigger();
+        const double chosen = view->zoom();
+        m_editor->resize(800, 600);
+        QTRY_COMPARE(m_editor->size(), QSize(800, 600));
+        QCOMPARE(view->zoom(), chosen);
+    }
+
+    // The tools whose pictures alone do not say what they do carry their
+    // names, and with them the edit bar still fits a 1024-pixel screen.
+    void toolButtonsCarryTheirNames()
+    {
+        PhotoEditor &editor = open({ writePhoto(QStringLiteral("photo.png"), pattern(400, 300)) });
+        editor.resize(1014, 660);
+        QTRY_COMPARE(editor.size(), QSize(1014, 660));
+        QCOMPARE(action("actRotate")->text(), QStringLiteral("Straighten"));
+        const char *named[] = { "btnAutoSharp", "btnContrastUp", "btnContrastDown", "btnBrightUp", "btnBrightDown",
+            "btnGrayScale", "btnBlackwhite", "btnClearColor", "btnRotate", "btnCrop", "btnSave", "btnCancel" };
+        for (const char *name : named) {
+            auto *button = control<QToolButton>(name);
+            QVERIFY2(button, name);
+            QVERIFY2(button->toolButtonStyle() != Qt::ToolButtonIconOnly, name);
+            QVERIFY2(!button->defaultAction()->iconText().isEmpty(), name);
+            // Wide enough for its text: not cut to an icon.
+            QVERIFY2(button->width() > button->iconSize().width()
+                        + button->fontMetrics().horizontalAdvance(button->defaultAction()->iconText()) / 2,
+                name);
+        }
+        auto *bar = control<QToolBar>("tlbEdit");
+        for (QAction *action : bar->actions()) {
+            QWidget *button = bar->widgetForAction(action);
+            if (action->isSeparator() || !button)
+                continue;
+            QTRY_VERIFY2(button->isVisible(), qPrintable(action->objectName()));
+            QVERIFY2(bar->rect().contains(QRect(button->mapTo(bar, QPoint(0, 0)), button->size())),
+                qPrintable(action->objectName()));
+        }
     }
 
     // After an edit that changes the photo's size the whole photo is in view again.

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(WallpaperSoftness)
+Q_DECLARE_METATYPE(FramingFit)
 
 // The phone view promises to show what the wallpaper's photo engine draws.
 // Each row is worked out by hand from the engine's arithmetic:
@@ -17,7 +19,9 @@ Q_DECLARE_METATYPE(WallpaperSoftness)
 //   sample: halve (integer) while both halves still cover the screen
 //   s = max(sw / Dw, sh / Dh); drawn = D × s; pan = drawn width − sw
 //   visible part at the middle page: width sw / s, height sh / s, centred
-//   soft: C narrower or lower than the screen; by the cap when the photo is not
+//   enlargement: screen / C by the side that grows most (fitted: the side that
+//     meets the screen); soft from 1.5 times, by the cap when the photo
+//     itself would be enlarged less
 class TestWallpaperGeometry : public QObject
 {
     Q_OBJECT
@@ -113,9 +117,9 @@ private Q_SLOTS:
         QTest::newRow("48 MP portrait keeps the cap's pixels")
             << QSize(6000, 8000) << QSize(1080, 2400) << QSize(2449, 3266) << 1 << 0.734844 << 719.633
             << QRectF(489.65, 0, 1469.7, 3266) << sharp;
-        // Exactly 8,000,000 px stays; s = 1.2; drawn 4800; crop 900 at 1550.
+        // Exactly 8,000,000 px stays; s = 1.2 (too little to see); drawn 4800; crop 900 at 1550.
         QTest::newRow("exactly 8 MP is kept") << QSize(4000, 2000) << QSize(1080, 2400) << QSize(4000, 2000) << 1 << 1.2
-                                              << 3720.0 << QRectF(1550, 0, 900, 2000) << small;
+                                              << 3720.0 << QRectF(1550, 0, 900, 2000) << sharp;
         // 1400 >= 1080 both ways -> n = 2, D = 1400; 700 fails. s = 1080/1400.
         QTest::newRow("the phone decodes at half size") << QSize(2800, 2800) << QSize(1080, 1080) << QSize(2800, 2800)
                                                         << 2 << 0.771429 << 0.0 << QRectF(0, 0, 2800, 2800) << sharp;
@@ -123,23 +127,22 @@ private Q_SLOTS:
         // y = (2400 - 3240) / 2 = -420 -> crop from 388.89, 2222.22 high.
         QTest::newRow("tall strip is cut at top and bottom")
             << QSize(1000, 3000) << QSize(1080, 2400) << QSize(1000, 3000) << 1 << 1.08 << 0.0
-            << QRectF(0, 388.889, 1000, 2222.222) << small;
-        // s = 3200/2449 = 1.306656; drawn 4267.54; the photo's 3000 rows are
-        // already fewer than the screen's 3200.
+            << QRectF(0, 388.889, 1000, 2222.222) << sharp;
+        // s = 3200/2449 = 1.306656, under 1.5: sharp; drawn 4267.54.
         QTest::newRow("12 MP on 1440x3200") << QSize(4000, 3000) << QSize(1440, 3200) << QSize(3266, 2449) << 1
-                                            << 1.306656 << 2827.538 << QRectF(1081.975, 0, 1102.05, 2449) << small;
+                                            << 1.306656 << 2827.538 << QRectF(1081.975, 0, 1102.05, 2449) << sharp;
         // s = 2400/50 = 48; crop 22.5 wide at 38.75.
         QTest::newRow("tiny photo") << QSize(100, 50) << QSize(1080, 2400) << QSize(100, 50) << 1 << 48.0 << 3720.0
                                     << QRectF(38.75, 0, 22.5, 50) << small;
-        // The photo's 4000 rows cover the tablet's 2560; the cap's 2309 do not.
-        // s = 2560/2309 = 1.108705; crop 1600 / s = 1443.13 wide at 1010.44.
-        QTest::newRow("24 MP on a 1600x2560 tablet, soft by the cap")
+        // The cap's 2309 rows fall short of the tablet's 2560, but by 1.11
+        // times, which nobody sees. crop 1600 / s = 1443.13 wide at 1010.44.
+        QTest::newRow("24 MP on a 1600x2560 tablet, a little under the cap")
             << QSize(6000, 4000) << QSize(1600, 2560) << QSize(3464, 2309) << 1 << 1.108705 << 2240.554
-            << QRectF(1010.437, 0, 1443.125, 2309) << cap;
-        // 12.2 MP: sqrt(8e6 / 12166656) = 0.81089 -> 3464.1 × 2309.4; 2309 < 2400.
-        QTest::newRow("4272x2848 on 1080x2400, soft by the cap")
+            << QRectF(1010.437, 0, 1443.125, 2309) << sharp;
+        // 12.2 MP: sqrt(8e6 / 12166656) = 0.81089 -> 3464.1 × 2309.4; 2309 < 2400 by 4 %.
+        QTest::newRow("4272x2848 on 1080x2400, 4 % under the cap")
             << QSize(4272, 2848) << QSize(1080, 2400) << QSize(3464, 2309) << 1 << 1.039411 << 2520.520
-            << QRectF(1212.475, 0, 1039.05, 2309) << cap;
+            << QRectF(1212.475, 0, 1039.05, 2309) << sharp;
         // 50 MP panorama: factor 0.4 -> 8000 × 1000; s = 2.4; pan 19200 - 1080.
         QTest::newRow("panorama, soft by the cap") << QSize(20000, 2500) << QSize(1080, 2400) << QSize(8000, 1000) << 1
                                                    << 2.4 << 18120.0 << QRectF(3775, 0, 450, 1000) << cap;
@@ -301,9 +304,12 @@ private Q_SLOTS:
         // 2000 × 4000 on 1600 × 2560: s = 0.64, 1280 × 2560, bars of 160 at the sides.
         QTest::newRow("portrait on a tablet")
             << QSize(2000, 4000) << QSize(1600, 2560) << QRectF(160, 0, 1280, 2560) << false << 1 << QSize(31, 62);
-        // 800 × 600 on 1080 × 2400: s = 1.35, enlarged: soft.
-        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true << 1
+        // 800 × 600 on 1080 × 2400: s = 1.35, enlarged too little to see.
+        QTest::newRow("small photo") << QSize(800, 600) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << false << 1
                                      << QSize(50, 37);
+        // 640 × 480: s = 1.6875: soft.
+        QTest::newRow("smaller photo") << QSize(640, 480) << QSize(1080, 2400) << QRectF(0, 795, 1080, 810) << true << 1
+                                       << QSize(40, 30);
         // 6000 × 800 on 1080 × 2400: decoded at a quarter, 1500 × 200,
         // s = 0.72, 1080 × 144.
         QTest::newRow("panorama") << QSize(6000, 800) << QSize(1080, 2400) << QRectF(0, 1128, 1080, 144) << false << 4
@@ -378,6 +384,48 @@ private Q_SLOTS:
         }
     }
 
+    // The mark of a soft photo is for what a person sees on a 6-inch phone:
+    // an enlargement from 1.5 times; never a photo the phone shows at or
+    // below its size, whether it fills the screen or is fitted whole.
+    void softFromOneAndAHalfTimes_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<FramingFit>("fit");
+        QTest::addColumn<double>("enlargement");
+        QTest::addColumn<bool>("soft");
+        const auto fill = FramingFit::Fill;
+        const auto fit = FramingFit::Fit;
+        // On 1080 × 2400; filling, the side that grows most counts.
+        QTest::newRow("fill, just under") << QSize(721, 1601) << fill << 2400.0 / 1601 << false;
+        QTest::newRow("fill, at") << QSize(720, 1600) << fill << 1.5 << true;
+        QTest::newRow("fill, just over") << QSize(719, 1600) << fill << 1080.0 / 719 << true;
+        QTest::newRow("fill, wide, its height just under") << QSize(4000, 1601) << fill << 2400.0 / 1601 << false;
+        QTest::newRow("fill, wide, its height just over") << QSize(4000, 1599) << fill << 2400.0 / 1599 << true;
+        QTest::newRow("fill, at its size") << QSize(1080, 2400) << fill << 1.0 << false;
+        QTest::newRow("fill, 4 % under the cap") << QSize(4272, 2848) << fill << 2400.0 / 2309 << false;
+        // Fitted, the side that meets the screen counts.
+        QTest::newRow("fit, just under") << QSize(721, 1601) << fit << 1080.0 / 721 << false;
+        QTest::newRow("fit, at") << QSize(720, 1600) << fit << 1.5 << true;
+        QTest::newRow("fit, just over") << QSize(719, 1599) << fit << 2400.0 / 1599 << true;
+        QTest::newRow("fit, wide, shown at its size") << QSize(1080, 600) << fit << 1.0 << false;
+        QTest::newRow("fit, wide, shown smaller") << QSize(4000, 600) << fit << 1080.0 / 4000 << false;
+        QTest::newRow("fit, small both ways") << QSize(700, 300) << fit << 1080.0 / 700 << true;
+    }
+    void softFromOneAndAHalfTimes()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(FramingFit, fit);
+        QFETCH(double, enlargement);
+        QFETCH(bool, soft);
+        const WallpaperGeometry g = computeWallpaperGeometry(photo, QSize(1080, 2400), QPointF(0.5, 0.5), fit);
+        QVERIFY2(qAbs(g.enlargement - enlargement) < 1e-9, qPrintable(QString::number(g.enlargement, 'f', 6)));
+        QCOMPARE(g.soft, soft);
+        QCOMPARE(g.softness != WallpaperSoftness::Sharp, soft);
+        // The same photo filling the screen is never sharper than fitted whole.
+        if (fit == FramingFit::Fit && soft)
+            QVERIFY(computeWallpaperGeometry(photo, QSize(1080, 2400)).soft);
+    }
+
     void emptyInputsGiveNoGeometry()
     {
         QVERIFY(!computeWallpaperGeometry(QSize(), QSize(1080, 2400)).isValid());
@@ -400,6 +448,16 @@ private Q_SLOTS:
         QVERIFY(screens.size() >= 4);
         QCOMPARE(screens.first().size, QSize(1080, 2400));
         QCOMPARE(screens.first().label, QStringLiteral("1080 × 2400 (20:9)"));
+        QVERIFY(screens.first().listText().startsWith(screens.first().label));
+        // Every size names phones that have it, and each size is listed once.
+        QSet<QSize> sizes;
+        for (const PhoneScreen &screen : screens) {
+            QVERIFY2(!screen.examples.isEmpty(), qPrintable(screen.label));
+            QVERIFY2(screen.listText().contains(screen.examples), qPrintable(screen.listText()));
+            QVERIFY(screen.size.width() < screen.size.height());
+            sizes.insert(screen.size);
+        }
+        QCOMPARE(sizes.size(), screens.size());
     }
 
     // The engine's code still does what the rows above assume: the 8,000,000

@@ -7,6 +7,7 @@
 #include "lang/messagetable.h"
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
+#include "project/wallpapergeometry.h"
 #include "shell/mainwindow.h"
 #include "shell/thumbnaillist.h"
 #include "testcontext.h"
@@ -14,9 +15,11 @@
 #include "util/paths.h"
 #include "util/process.h"
 #include "widgets/dialoghelper.h"
+#include "widgets/phoneview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFrame>
@@ -358,6 +361,47 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("adb")), qPrintable(error));
         QVERIFY(!m_window->isBuilding());
         QTRY_VERIFY(action("actBuild")->isEnabled());
+    }
+
+    // The phone view offers the screen of the phone on the cable first,
+    // named by its model; the bridge is asked in the background, so the
+    // window goes on while the phone has not answered.
+    void phoneViewOffersThePhoneOnTheCable()
+    {
+        m_adb->play(QStringLiteral("DEVICES=one; HOLD=getprop"));
+        QAction *toggle = action("actPhoneView");
+        auto *screens = m_window->findChild<QComboBox *>(QStringLiteral("cmbPhoneScreen"));
+        QVERIFY(toggle && screens);
+        const int common = int(commonPhoneScreens().size());
+        QCOMPARE(screens->count(), common);
+        toggle->trigger();
+        QTRY_VERIFY(m_adb->callCount({ "-s", "0123456789ABCDEF", "shell", "getprop" }) == 1);
+        QCOMPARE(screens->count(), common);
+        m_adb->release();
+        const QString pixel = msg(MessageId::PhoneScreenOnCable, { QStringLiteral("Pixel 7"), 1080, 2400, 420 });
+        QTRY_COMPARE(screens->count(), common + 1);
+        QCOMPARE(screens->itemText(0), pixel);
+        QCOMPARE(screens->currentIndex(), 0);
+        QCOMPARE(screens->itemData(0).toSize(), QSize(1080, 2400));
+        // The example phones name the other entries.
+        QVERIFY2(screens->itemText(1).contains(QLatin1String("Pixel 7, ")), qPrintable(screens->itemText(1)));
+
+        // A phone set to a lower resolution is offered at the size it draws at, and chosen.
+        m_adb->play(QStringLiteral("DEVICES=three"));
+        toggle->trigger();
+        toggle->trigger();
+        const QString samsung = msg(MessageId::PhoneScreenOnCable, { QStringLiteral("SM-G991B"), 720, 1600, 280 });
+        QTRY_COMPARE(screens->itemText(0), samsung);
+        QCOMPARE(screens->count(), common + 3);
+        QCOMPARE(screens->currentText(), samsung);
+        QCOMPARE(m_window->findChild<PhoneView *>()->screenSize(), QSize(720, 1600));
+
+        // Gone from the cable, gone from the list; the size stays chosen.
+        m_adb->play(QStringLiteral("DEVICES=none"));
+        toggle->trigger();
+        toggle->trigger();
+        QTRY_COMPARE(screens->count(), common);
+        QCOMPARE(m_window->findChild<PhoneView *>()->screenSize(), QSize(720, 1600));
     }
 
     void windowStaysAliveWhileThePhonesAreListed()

@@ -666,6 +666,52 @@ private Q_SLOTS:
         }
     }
 
+    // Photos open whole at the start and in every wallpaper opened, though
+    // the user chose print size for the wallpaper before; print size stays a
+    // command of the View menu.
+    void previewOpensWhole()
+    {
+        const auto showsWhole = [](ImageView *view) {
+            const QSizeF shown = QSizeF(view->image().size()) * view->zoom() / 100;
+            const QSize room = view->viewport()->size();
+            const bool inside = shown.width() <= room.width() + 0.5 && shown.height() <= room.height() + 0.5;
+            const bool meets = qAbs(shown.width() - room.width()) < 1.5 || qAbs(shown.height() - room.height()) < 1.5;
+            return inside && meets;
+        };
+        const auto largePhoto = [this](const QString &name) {
+            QImage image(3000, 2000, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            // At 72 dpi its print size is larger than any screen.
+            image.setDotsPerMeterX(qRound(72 / 0.0254));
+            image.setDotsPerMeterY(qRound(72 / 0.0254));
+            const QString path = m_dir.filePath(name);
+            image.save(path);
+            return path;
+        };
+        QVERIFY(m_window->findChild<QMenu *>(QStringLiteral("mniView"))->actions().contains(action("actReduction")));
+        newWallpaper(QStringLiteral("Whole"));
+        ImageView *view = m_window->preview();
+        m_window->appendImages({ largePhoto(QStringLiteral("first.png")) });
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
+        QTRY_VERIFY(view->hasImage());
+        QVERIFY2(showsWhole(view), qPrintable(QString::number(view->zoom())));
+
+        // Print size, chosen, is kept for the next photo of this wallpaper.
+        action("actReduction")->trigger();
+        QVERIFY(!showsWhole(view));
+        m_window->appendImages({ largePhoto(QStringLiteral("second.png")) });
+        QTRY_VERIFY(view->fileName().endsWith(QLatin1String("second.png")));
+        QVERIFY(!showsWhole(view));
+
+        // Another wallpaper opens whole again.
+        m_window->wallpaper()->setModified(false);
+        newWallpaper(QStringLiteral("Again"));
+        m_window->appendImages({ largePhoto(QStringLiteral("third.png")) });
+        QTRY_VERIFY(view->fileName().endsWith(QLatin1String("third.png")));
+        QTRY_VERIFY(view->hasImage());
+        QVERIFY2(showsWhole(view), qPrintable(QString::number(view->zoom())));
+    }
+
     void zoomIsPhysical()
     {
         newWallpaper(QStringLiteral("Z"));
@@ -675,6 +721,7 @@ private Q_SLOTS:
         ImageView *view = m_window->preview();
         const double ppi = view->screenPpi();
         QCOMPARE(view->imageDpi(), 300.0);
+        action("actReduction")->trigger();
         QVERIFY(qAbs(view->zoom() - 100 * ppi / 300) < 0.01);
         auto *label = m_window->findChild<QLabel *>(QStringLiteral("lblZoom"));
         QCOMPARE(label->text(), QStringLiteral("100%"));

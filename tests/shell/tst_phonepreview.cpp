@@ -1,3 +1,4 @@
+#include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "mainwindowfixture.h"
 #include "project/userconfig.h"
@@ -293,6 +294,38 @@ private Q_SLOTS:
         colours->reject();
         QVERIFY(!framingAt(1).barColour.isValid());
         QCOMPARE(bars->currentIndex(), 0);
+        m_window->wallpaper()->setModified(false);
+    }
+
+    // The thumbnail's mark and the phone view judge a photo alike, framed
+    // as its entry says: a wide photo enlarged four times to fill the
+    // screen is marked, and fitted whole (shown at its size) it is not.
+    void markAgreesWithThePhoneView()
+    {
+        m_window->appendImages({ makePhoto(QStringLiteral("wide.png"), QSize(1080, 600)),
+            makePhoto(QStringLiteral("slight.png"), QSize(1000, 2200)) });
+        m_window->thumbnails()->selectOnly(0);
+        m_window->previewSelected();
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
+        action("actPhoneView")->trigger();
+        PhoneView *view = phone()->phoneView();
+        QTRY_COMPARE(view->wallpaperGeometry().photo, QSize(1080, 600));
+        QVERIFY(view->wallpaperGeometry().soft);
+        QVERIFY(phone()->looksSoft(0));
+        // Enlarged 1.09 times: nobody sees it, so neither says it.
+        QVERIFY(!phone()->looksSoft(1));
+
+        auto *fit = view->findChild<QComboBox *>(QStringLiteral("cmbFit"));
+        QVERIFY(fit);
+        fit->setCurrentIndex(1);
+        Q_EMIT fit->activated(1);
+        QCOMPARE(framingAt(0).fit, FramingFit::Fit);
+        QVERIFY(!view->wallpaperGeometry().soft);
+        QVERIFY2(
+            view->infoText().contains(msg(MessageId::PhoneViewSharp, { 1080, 2400 })), qPrintable(view->infoText()));
+        QVERIFY(!phone()->looksSoft(0));
+        action("actUndo")->trigger();
+        QVERIFY(phone()->looksSoft(0));
         m_window->wallpaper()->setModified(false);
     }
 

@@ -330,11 +330,14 @@ private Q_SLOTS:
             << QSize(4000, 6000) << QSize(1080, 2400) << WallpaperSoftness::Sharp << QString();
         QTest::newRow("full HD landscape: the photo itself")
             << QSize(1920, 1080) << QSize(1080, 2400) << WallpaperSoftness::SmallPhoto << QStringLiteral("2.2");
-        // 3464 × 2309 in the wallpaper; 2400 / 2309 = 1.039: said with two decimals.
-        QTest::newRow("4272x2848 on 1080x2400: the cap")
-            << QSize(4272, 2848) << QSize(1080, 2400) << WallpaperSoftness::PixelCap << QStringLiteral("1.04");
-        QTest::newRow("24 MP on a 1600x2560 tablet: the cap")
-            << QSize(6000, 4000) << QSize(1600, 2560) << WallpaperSoftness::PixelCap << QStringLiteral("1.1");
+        // 3464 × 2309 in the wallpaper; 2400 / 2309 = 1.04 is not seen.
+        QTest::newRow("4272x2848 on 1080x2400: a little under the cap")
+            << QSize(4272, 2848) << QSize(1080, 2400) << WallpaperSoftness::Sharp << QString();
+        QTest::newRow("24 MP on a 1600x2560 tablet: a little under the cap")
+            << QSize(6000, 4000) << QSize(1600, 2560) << WallpaperSoftness::Sharp << QString();
+        // 8000 × 1000 in the wallpaper, 2400 / 1000: the photo's own 2500 rows would do.
+        QTest::newRow("panorama: the cap")
+            << QSize(20000, 2500) << QSize(1080, 2400) << WallpaperSoftness::PixelCap << QStringLiteral("2.4");
     }
     void saysWhyAPhotoIsSoft()
     {
@@ -365,14 +368,111 @@ private Q_SLOTS:
         const QString smallBadge = msg(MessageId::PhoneViewSoftBadge, { screen.width(), screen.height() });
         if (softness == WallpaperSoftness::SmallPhoto) {
             QCOMPARE(badge, smallBadge);
-            QVERIFY2(info.contains(QLatin1String("photo itself is narrower or shorter")), qPrintable(info));
+            QVERIFY2(info.contains(QLatin1String("photo itself is much narrower or shorter")), qPrintable(info));
         } else {
-            QVERIFY2(badge != smallBadge && !badge.contains(QLatin1String("Smaller than")), qPrintable(badge));
+            QVERIFY2(badge != smallBadge && !badge.contains(QLatin1String("smaller than")), qPrintable(badge));
             QVERIFY2(badge.contains(QLatin1String("8,000,000")), qPrintable(badge));
             QVERIFY2(
                 badge.contains(QStringLiteral("%1 × %2").arg(screen.width()).arg(screen.height())), qPrintable(badge));
-            QVERIFY2(info.contains(QLatin1String("photo itself covers the screen")), qPrintable(info));
+            QVERIFY2(info.contains(QLatin1String("photo itself is large enough")), qPrintable(info));
         }
+    }
+
+    // The photo's own time is typed with its unit and never below the
+    // wallpaper's shortest interval; a time not taken leaves the box as it was.
+    void timeBoxReadsTimes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("seconds"); // 30, what the box held, when refused
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("seconds") << "90 s" << 90 << "90 s";
+        QTest::newRow("seconds without a space") << "90s" << 90 << "90 s";
+        QTest::newRow("a plain number") << "45" << 45 << "45 s";
+        QTest::newRow("minutes") << "2 min" << 120 << "2 min";
+        QTest::newRow("minutes in words") << "2 minutes" << 120 << "2 min";
+        QTest::newRow("an hour") << "1 h" << 3600 << "1 h";
+        QTest::newRow("hours and minutes") << "1 h 30 min" << 5400 << "90 min";
+        QTest::newRow("a decimal comma") << "1,5 h" << 5400 << "90 min";
+        QTest::newRow("upper case") << "2 MIN" << 120 << "2 min";
+        QTest::newRow("the shortest") << "10" << 10 << "10 s";
+        QTest::newRow("a day") << "24 h" << 86400 << "24 h";
+        QTest::newRow("0: the wallpaper's interval") << "0" << 0 << "the wallpaper's interval";
+        QTest::newRow("refused: below the shortest") << "9 s" << 30 << "30 s";
+        QTest::newRow("refused: one second") << "1" << 30 << "30 s";
+        QTest::newRow("refused: over a day") << "25 h" << 30 << "30 s";
+        QTest::newRow("refused: no unit of time") << "2 km" << 30 << "30 s";
+        QTest::newRow("refused: words") << "soon" << 30 << "30 s";
+    }
+    void timeBoxReadsTimes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, seconds);
+        QFETCH(QString, shown);
+        PhoneView view;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400));
+        QSignalSpy chosen(&view, &PhoneView::framingChosen);
+        auto *time = view.findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
+        auto *edit = time ? time->findChild<QLineEdit *>() : nullptr;
+        QVERIFY(time && edit);
+        time->setValue(30);
+        QCOMPARE(time->text(), QStringLiteral("30 s"));
+        chosen.clear();
+        time->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Enter);
+        QCOMPARE(time->value(), seconds);
+        QCOMPARE(view.framing().seconds, seconds);
+        QCOMPARE(time->text(), shown);
+        QCOMPARE(chosen.count(), seconds == 30 ? 0 : 1);
+    }
+
+    // The arrows step through round times from the wallpaper's interval,
+    // never below its shortest, which the box's hint names.
+    void timeBoxStepsFromTheWallpapersInterval()
+    {
+        QCOMPARE(shortestPhotoInterval(), 10);
+        PhoneView view;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400));
+        auto *time = view.findChild<QSpinBox *>(QStringLiteral("spnPhotoTime"));
+        QVERIFY(time);
+        QVERIFY2(time->toolTip().contains(QLatin1String("10 s")), qPrintable(time->toolTip()));
+        QCOMPARE(time->value(), 0);
+        time->stepUp();
+        QCOMPARE(time->value(), 10);
+        time->stepUp();
+        QCOMPARE(time->value(), 15);
+        time->stepDown();
+        time->stepDown();
+        QCOMPARE(time->value(), 0);
+        time->stepDown();
+        QCOMPARE(time->value(), 0);
+
+        PhoneSettingValues settings;
+        settings.setValue(QStringLiteral("interval"), 300);
+        view.setPhoneSettings(settings);
+        time->stepUp();
+        QCOMPARE(time->text(), QStringLiteral("5 min"));
+        time->stepUp();
+        QCOMPARE(time->value(), 600);
+        time->stepBy(-4);
+        QCOMPARE(time->value(), 90);
+        // Typed between the steps, a time steps on to its round neighbours.
+        time->setValue(100);
+        time->stepUp();
+        QCOMPARE(time->value(), 120);
+        time->setValue(100);
+        time->stepDown();
+        QCOMPARE(time->value(), 90);
+        // Only on double tap: the first step is the shortest.
+        settings.setValue(QStringLiteral("interval"), 0);
+        view.setPhoneSettings(settings);
+        time->setValue(0);
+        time->stepUp();
+        QCOMPARE(time->value(), 10);
+        time->setValue(PhotoFraming::MaxSeconds);
+        time->stepUp();
+        QCOMPARE(time->value(), PhotoFraming::MaxSeconds);
     }
 
     // The time box shows its texts whole, "the wallpaper's interval" above

@@ -117,7 +117,9 @@ void PhotoEditor::createActions()
 {
     using M = PhotoEditor;
     const CommandEntry commands[] = {
-        { &M::m_straightenAction, "actRotate", "Rotate", "Rotate image", "transform-rotate" },
+        // Straighten, not Rotate: the turns by 90 degrees and the Rotate menu are beside it.
+        { &M::m_straightenAction, "actRotate", "Straighten", "Straighten the photo along a line drawn on it",
+            "transform-rotate" },
         { &M::m_cropAction, "actCrop", "Crop", "Crop image", "transform-crop" },
         { &M::m_clearColorAction, "actClearColor", "Clear selected area", "Clear selected area", "draw-eraser" },
         { &M::m_undoAction, "actUndo", "Undo", "Undo", "edit-undo", QKeySequence(QKeySequence::Undo) },
@@ -170,6 +172,10 @@ void PhotoEditor::createActions()
     // Cancel closes through the close box's path, so both ask before edits are thrown away.
     connect(m_cancelAction, &QAction::triggered, this, &QWidget::close);
 
+    // A zoom the user chose is kept from then on.
+    for (QAction *zoom : { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction,
+             m_originalSizeAction, m_zoomOutAction, m_zoomInAction })
+        connect(zoom, &QAction::triggered, this, [this] { m_openingZoom = false; });
     connect(m_fitWholeAction, &QAction::triggered, this, [this] {
         m_zoomBar->fitWhole();
         updateZoomLabel();
@@ -270,8 +276,6 @@ void PhotoEditor::createToolBars()
 
     m_editToolBar = new QToolBar(this);
     m_editToolBar->setObjectName(QStringLiteral("tlbEdit"));
-    // Sized to fit a 1024-pixel screen with room for longer captions.
-    m_editToolBar->setFixedHeight(40);
     m_editToolBar->setIconSize(QSize(24, 24));
     m_editToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The interactive edits: the drawing tools, the edits with a live preview before clearing an area.
@@ -291,12 +295,40 @@ void PhotoEditor::createToolBars()
         QWidget *button = m_editToolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
-    // These show their caption beside the icon; the others, undo and redo
-    // among them, are icons with a tool tip.
-    for (QAction *action : { m_straightenAction, m_cropAction, m_saveAction, m_cancelAction }) {
-        if (auto *button = qobject_cast<QToolButton *>(m_editToolBar->widgetForAction(action)))
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The tools whose pictures alone do not say what they do show their
+    // names under them (short ones where the caption is long), so that the
+    // bar fits a 1024-pixel screen; the turns, flips, undo, redo and reload
+    // are known by their pictures and keep a tool tip.
+    QList<QAction *> named = { m_straightenAction, m_cropAction, m_clearColorAction, m_saveAction, m_cancelAction };
+    for (const auto &entry : m_oneClickActions) {
+        if (entry.first->group != EditGroup::Turn)
+            named << entry.second;
     }
+    for (const LivePreview &entry : m_livePreviews)
+        named << entry.action;
+    const QPair<QAction *, QString> shortNames[] = {
+        { findChild<QAction *>(QStringLiteral("actAutoSharp")), tr("Sharpen") },
+        { findChild<QAction *>(QStringLiteral("actContrastUp")), tr("Contrast +") },
+        { findChild<QAction *>(QStringLiteral("actContrastDown")), tr("Contrast \u2212") },
+        { m_clearColorAction, tr("Clear area") },
+    };
+    for (const auto &[command, text] : shortNames) {
+        if (command)
+            command->setIconText(text);
+    }
+    int height = 0;
+    for (QAction *command : std::as_const(named)) {
+        if (auto *button = qobject_cast<QToolButton *>(m_editToolBar->widgetForAction(command))) {
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            // A little smaller than the window's text, as labels under tool pictures are.
+            QFont small = button->font();
+            small.setPointSizeF(small.pointSizeF() * 0.85);
+            button->setFont(small);
+            height = std::max(height, button->sizeHint().height());
+        }
+    }
+    // Its height stays when an edit's own bar shows or hides beside it.
+    m_editToolBar->setFixedHeight(height + 4);
     root->insertWidget(0, m_editToolBar);
 
     m_zoomBar = new ZoomBar(m_imageView, this);
@@ -361,6 +393,10 @@ void PhotoEditor::createLayout()
     m_imageView->setBackgroundColor(Qt::white);
     m_mainSplitter->setStretchFactor(1, 1);
     connect(m_imageView, &ImageView::userZoomed, this, &PhotoEditor::updateZoomLabel);
+    connect(m_imageView, &ImageView::userZoomed, this, [this] { m_openingZoom = false; });
+    // The window takes its size after it is shown (maximised by the window
+    // manager): a photo shown whole is fitted again to the view's new size.
+    m_imageView->installEventFilter(this);
     root->addWidget(m_mainSplitter, 1);
 
     m_rotateHintPanel = createHintPanel(
@@ -431,13 +467,10 @@ void PhotoEditor::formShow()
         setWindowTitle(caption);
     m_imageView->setJpegQuality(100);
     m_imageView->setWheelScrollPercent(10);
-    if (m_imageView->hasImage()) {
-        m_originalSizeAction->trigger();
-        // A photo larger than the view at its print size opens whole.
-        const QSizeF shown = QSizeF(m_imageView->image().size()) * m_imageView->zoom() / 100;
-        const QSize room = m_imageView->viewport()->size();
-        if (shown.width() > room.width() + 0.5 || shown.height() > room.height() + 0.5)
-            m_fitWholeAction->trigger();
+    // The photo opens whole, in the view at its size.
+    if (m_imageView->hasImage() && m_openingZoom) {
+        layout()->activate();
+        applyOpeningZoom();
     }
     for (const LivePreview &entry : m_livePreviews)
         entry.bar->reset();
@@ -547,7 +580,10 @@ bool PhotoEditor::showPage(int index)
     const QString path = m_imageAdjust->getLastImagePath(m_images.at(index));
     if (!m_edited->loadFromFile(path, &m_errorString))
         return false;
-    setPhysicalZoom(m_previewZoom != 0 ? m_previewZoom : 100);
+    if (m_openingZoom)
+        applyOpeningZoom();
+    else
+        setPhysicalZoom(m_previewZoom != 0 ? m_previewZoom : 100);
     updateZoomLabel();
     updateControls();
     return true;
@@ -690,6 +726,25 @@ void PhotoEditor::runOneClickEdit(QAction *action, const OneClickEdit &edit)
 }
 
 // ---- Zoom ----
+
+void PhotoEditor::applyOpeningZoom()
+{
+    // At its print size when the whole photo fits the view so, else fitted
+    // whole: never a part of it.
+    setPhysicalZoom(100);
+    const QSizeF shown = QSizeF(m_imageView->image().size()) * m_imageView->zoom() / 100;
+    const QSize room = m_imageView->viewport()->size();
+    if (shown.width() > room.width() + 0.5 || shown.height() > room.height() + 0.5)
+        m_zoomBar->fitWhole();
+    updateZoomLabel();
+}
+
+bool PhotoEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_imageView && event->type() == QEvent::Resize && m_openingZoom && m_imageView->hasImage())
+        applyOpeningZoom();
+    return QDialog::eventFilter(watched, event);
+}
 
 void PhotoEditor::setPhysicalZoom(double physicalZoom)
 {

@@ -105,6 +105,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -157,6 +158,12 @@ private:
     bool showPage(int index);
 
     // Zoom.
+    /**
+     * Shows the photo at its print size when it fits the view so, else
+     * fitted whole; applied again whenever the view changes size, until the
+     * user zooms.
+     */
+    void applyOpeningZoom();
     void setPhysicalZoom(double physicalZoom);
     void updateZoomLabel();
 
@@ -198,6 +205,8 @@ private:
     EditorTool m_tool = NoTool;
     EditTool *m_openTool = nullptr;
     double m_previewZoom = 0;
+    /** The photo is shown as it opens (applyOpeningZoom), also when the view changes size, until the user zooms. */
+    bool m_openingZoom = true;
     bool m_busy = false;
     bool m_shownOnce = false;
     /** Set once the window closes after saving: no question then. */
