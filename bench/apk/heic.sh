@@ -25,7 +25,7 @@ python3 - "$sources" "$photos" "$work" "$BUILD_DIR" "$PWD/bench/common" <<'PY'
 import concurrent.futures, glob, math, os, shutil, statistics, struct, subprocess, sys, time
 sources, photos, work, build, here = sys.argv[1:6]
 sys.path.insert(0, here)
-from sizerule import output_size
+from apkbuild import build_environment, output_size, write_project
 os.makedirs(photos)
 W, H = 8064, 6048
 # A quick look on a busy machine: fewer photos, distinct ones or runs.
@@ -92,15 +92,8 @@ def floor():
     return time.perf_counter() - start, max(peaks)
 
 project = os.path.join(work, "bench.xml")
-with open(project, "w") as out:
-    out.write('<?xml version="1.0" encoding="utf-8"?><project><config>'
-              '<ApplicationName><![CDATA[Bench]]></ApplicationName><VersionCode>1</VersionCode>'
-              '<VersionName>1.0</VersionName><packageName>BENCH</packageName>'
-              '<PackagePrefix>com.lumra.wallpaper</PackagePrefix></config><wallpapers>')
-    for f in files:
-        out.write(f"<imageInfo><![CDATA[{f}]]></imageInfo>")
-    out.write("</wallpapers></project>")
-env = dict(os.environ, TMPDIR=work, QT_QPA_PLATFORM="offscreen", HOME=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
+write_project(project, files)
+env = build_environment(work)
 conversions = os.path.join(work, "cache", "lumra", "Quillora", "conversions")
 
 def build_once():

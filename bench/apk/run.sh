@@ -35,7 +35,7 @@ python3 - "$photos" "$work" "$BUILD_DIR" "$PWD/bench/common" <<'PY'
 import concurrent.futures, glob, math, os, resource, shutil, statistics, subprocess, sys, time
 photos, work, build = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.path.insert(0, sys.argv[4])
-from sizerule import output_size
+from apkbuild import build_environment, output_size, write_project
 files = sorted(glob.glob(os.path.join(photos, "*.jpg")))
 
 
@@ -86,15 +86,8 @@ def tight_floor():
     return time.perf_counter() - start
 
 project = os.path.join(work, "bench.xml")
-with open(project, "w") as out:
-    out.write('<?xml version="1.0" encoding="utf-8"?><project><config>'
-              '<ApplicationName><![CDATA[Bench]]></ApplicationName><VersionCode>1</VersionCode>'
-              '<VersionName>1.0</VersionName><packageName>BENCH</packageName>'
-              '<PackagePrefix>com.lumra.wallpaper</PackagePrefix></config><wallpapers>')
-    for f in files:
-        out.write(f"<imageInfo><![CDATA[{f}]]></imageInfo>")
-    out.write("</wallpapers></project>")
-env = dict(os.environ, TMPDIR=work, QT_QPA_PLATFORM="offscreen", HOME=work, XDG_CACHE_HOME=os.path.join(work, "cache"))
+write_project(project, files)
+env = build_environment(work)
 
 conversions = os.path.join(work, "cache", "lumra", "Quillora", "conversions")
 
