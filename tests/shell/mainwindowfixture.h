@@ -3,10 +3,15 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/mainwindow.h"
+#include "shell/thumbnaillist.h"
 #include "testcontext.h"
+#include "widgets/dialoghelper.h"
 #include "widgets/progressdialog.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +39,32 @@ protected:
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     ThumbnailList *list() const { return m_window->thumbnails(); }
+
+    /** The next input dialog to open gets text and is confirmed. */
+    static void answerInput(const QString &text)
+    {
+        whenDialogOpens([text](QWidget *dialog) {
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
+                edit->setText(text);
+            if (auto *input = qobject_cast<QDialog *>(dialog))
+                input->accept();
+        });
+    }
+
+    /** New wallpaper, answered with name. */
+    void newWallpaper(const QString &name)
+    {
+        answerInput(name);
+        action("actNewWallpaper")->trigger();
+    }
+
+    /** The user selects rows in this order (as with Ctrl+click). */
+    void userSelects(const QList<int> &rows)
+    {
+        list()->clearSelection();
+        for (int row : rows)
+            list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
+    }
 
     /**
      * Makes a context with settings in the test's folder (read from their

@@ -48,17 +48,6 @@ QString makePhoto(const QString &folder, const QString &name, QColor color, int 
     return path;
 }
 
-void answerInput(const QString &text)
-{
-    whenDialogOpens([text](QWidget *dialog) {
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString"));
-        if (edit)
-            edit->setText(text);
-        if (auto *input = qobject_cast<QDialog *>(dialog))
-            input->accept();
-    });
-}
-
 } // namespace
 
 class TestMainWindow : public QObject, protected MainWindowFixture
@@ -74,20 +63,6 @@ class TestMainWindow : public QObject, protected MainWindowFixture
         for (int i = 0; i < count; ++i)
             paths << makePhoto(m_dir.path(), QStringLiteral("p%1.png").arg(i), QColor::fromHsv(i * 40 % 360, 200, 200));
         return paths;
-    }
-
-    void newWallpaper(const QString &name)
-    {
-        answerInput(name);
-        action("actNewWallpaper")->trigger();
-    }
-
-    // The user selects rows in this order (as with Ctrl+click).
-    void userSelects(const QList<int> &rows)
-    {
-        list()->clearSelection();
-        for (int row : rows)
-            list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
     }
 
     QStringList names() const

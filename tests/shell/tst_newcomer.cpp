@@ -42,16 +42,6 @@ QString makePhoto(const QString &path, QColor color)
     return path;
 }
 
-void answerInput(const QString &text)
-{
-    whenDialogOpens([text](QWidget *dialog) {
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("edtString")))
-            edit->setText(text);
-        if (auto *input = qobject_cast<QDialog *>(dialog))
-            input->accept();
-    });
-}
-
 // Drops local files on a widget as the windowing system delivers a drop,
 // at the widget's middle unless told where.
 void dropOn(QWidget *target, const QStringList &paths, QPointF at = QPointF(-1, -1))
@@ -99,17 +89,6 @@ class TestNewcomer : public QObject, protected MainWindowFixture
         for (const QString &path : list()->paths())
             result << fileNameWithoutExt(path);
         return result;
-    }
-    void newWallpaper(const QString &name)
-    {
-        answerInput(name);
-        action("actNewWallpaper")->trigger();
-    }
-    void userSelects(const QList<int> &rows)
-    {
-        list()->clearSelection();
-        for (int row : rows)
-            list()->selectionModel()->select(list()->model()->index(row, 0), QItemSelectionModel::Select);
     }
     QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
     // As the program starts again: the settings read from their file before the window is made.
