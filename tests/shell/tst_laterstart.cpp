@@ -305,13 +305,10 @@ private Q_SLOTS:
         QCOMPARE(exchangeRaw(request), QByteArray());
         QVERIFY(m_taken.isEmpty());
 
-        // The later start waits for its answer: it runs beside this event loop.
         const HandOverRequest sent{ { QStringLiteral("/photos/a b\nc.jpg") }, { "wl-1", "id-2_TIME3" } };
-        QString error;
-        const QFuture<HandOver> answer =
-            QtConcurrent::run([&error, sent] { return sendToRunningInstance(sent, 10000, &error); });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
-        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
+        handOverTaken(sent);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_taken.size(), 1);
         QCOMPARE(m_taken.first().paths, sent.paths);
         QVERIFY(m_taken.first().activation == sent.activation);
@@ -370,11 +367,9 @@ private Q_SLOTS:
         }
 
         const HandOverRequest sent{ { QStringLiteral("/photos/a.jpg") }, {} };
-        QString error;
-        const QFuture<HandOver> answer =
-            QtConcurrent::run([&error, sent] { return sendToRunningInstance(sent, 10000, &error); });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
-        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
+        handOverTaken(sent);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(m_taken.size(), 1);
         QCOMPARE(m_taken.first().paths, sent.paths);
 
@@ -414,12 +409,9 @@ private Q_SLOTS:
             });
         });
 
-        QString error;
-        const QFuture<HandOver> answer = QtConcurrent::run([&error] {
-            return sendToRunningInstance({ { QStringLiteral("/photos/a.jpg") }, { "wl-1", {} } }, 10000, &error);
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
-        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
+        handOverTaken({ { QStringLiteral("/photos/a.jpg") }, { "wl-1", {} } });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(requests, QList<QByteArray>{ raw("quillora-open 1\n/photos/a.jpg\0\0") });
     }
 
@@ -552,6 +544,17 @@ private Q_SLOTS:
 private:
     // The requests the door takes are kept here instead of reaching the window.
     QList<HandOverRequest> m_taken;
+
+    // Hands sent over as a later start does, beside this event loop (the
+    // later start waits for its answer), and checks it was taken.
+    static void handOverTaken(const HandOverRequest &sent)
+    {
+        QString error;
+        const QFuture<HandOver> answer =
+            QtConcurrent::run([&error, sent] { return sendToRunningInstance(sent, 10000, &error); });
+        QTRY_VERIFY_WITH_TIMEOUT(answer.isFinished(), 20000);
+        QVERIFY2(answer.result() == HandOver::Taken, qPrintable(error));
+    }
 
     void recordRequests()
     {
