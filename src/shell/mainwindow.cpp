@@ -27,6 +27,7 @@
 #include "widgets/helpwindow.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
+#include "widgets/menus.h"
 #include "widgets/messagebox.h"
 #include "widgets/phoneview.h"
 #include "widgets/zoombar.h"
@@ -343,21 +344,12 @@ void MainWindow::createLayout()
 
 void MainWindow::layOutCommands()
 {
-    auto fill = [](QMenu *menu, const QList<QAction *> &actions) {
-        for (QAction *action : actions) {
-            if (action)
-                menu->addAction(action);
-            else
-                menu->addSeparator();
-        }
-        return menu;
-    };
     QAction *phoneViewAction = m_phonePreview->toggleAction();
 
     QMenuBar *mmMain = menuBar();
     mmMain->setObjectName(QStringLiteral("mmMain"));
     auto addMenu = [&](const char *name, const QString &title, const QList<QAction *> &actions) {
-        fill(mmMain->addMenu(title), actions)->setObjectName(QLatin1String(name));
+        fillMenu(mmMain->addMenu(title), actions)->setObjectName(QLatin1String(name));
     };
     addMenu("mniFile", tr("&File"),
         { m_addImagesAction, m_addImageFolderAction, nullptr, m_newWallpaperAction, m_renameWallpaperAction,
@@ -385,7 +377,7 @@ void MainWindow::layOutCommands()
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->addAction(m_newWallpaperAction);
-    auto *addPhotosMenu = fill(new QMenu(this), { m_addImagesAction, m_addImageFolderAction });
+    auto *addPhotosMenu = fillMenu(new QMenu(this), { m_addImagesAction, m_addImageFolderAction });
     addPhotosMenu->setObjectName(QStringLiteral("pmAddImages"));
     m_addImagesButton = new QToolButton(m_toolBar);
     m_addImagesButton->setObjectName(QStringLiteral("btnAddImages"));
@@ -409,7 +401,7 @@ void MainWindow::layOutCommands()
             button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
     }
     // The Build button's own menu offers the build without a phone.
-    auto *buildMenu = fill(new QMenu(this), { m_buildToFileAction, m_sendOverWifiAction });
+    auto *buildMenu = fillMenu(new QMenu(this), { m_buildToFileAction, m_sendOverWifiAction });
     buildMenu->setObjectName(QStringLiteral("pmBuild"));
     if (auto *buildButton = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(m_buildAction))) {
         buildButton->setPopupMode(QToolButton::MenuButtonPopup);
@@ -436,7 +428,7 @@ void MainWindow::layOutCommands()
     m_phonePreview->phoneView()->addFramingAction(m_centreFramingAction);
 
     // Context menus of the list and the preview.
-    auto *listMenu = fill(new QMenu(this),
+    auto *listMenu = fillMenu(new QMenu(this),
         { m_addImagesAction, m_addImageFolderAction, nullptr, m_selectAllAction, nullptr, m_moveFirstAction,
             m_moveUpAction, m_moveDownAction, m_moveLastAction, nullptr, m_removeAction, m_clearAction, m_undoAction,
             nullptr, m_editImageAction });
@@ -444,7 +436,7 @@ void MainWindow::layOutCommands()
     m_thumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_thumbnails, &QWidget::customContextMenuRequested, this,
         [this, listMenu](const QPoint &pos) { listMenu->popup(m_thumbnails->viewport()->mapToGlobal(pos)); });
-    auto *zoomMenu = fill(new QMenu(this),
+    auto *zoomMenu = fillMenu(new QMenu(this),
         { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction, nullptr,
             m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction });
     zoomMenu->setObjectName(QStringLiteral("pmZoom"));

@@ -13,6 +13,7 @@
 #include "util/paths.h"
 #include "widgets/icons.h"
 #include "widgets/imageview.h"
+#include "widgets/menus.h"
 #include "widgets/messagebox.h"
 #include "widgets/progressdialog.h"
 #include "widgets/zoombar.h"
@@ -238,18 +239,10 @@ void PhotoEditor::createMenus()
 {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("mmEdit"));
-    auto fill = [](QMenu *menu, const QList<QAction *> &actions) {
-        for (QAction *action : actions) {
-            if (action)
-                menu->addAction(action);
-            else
-                menu->addSeparator();
-        }
-    };
     auto addMenu = [&](const QString &name, const QString &title, const QList<QAction *> &actions) {
         QMenu *menu = m_menuBar->addMenu(title);
         menu->setObjectName(name);
-        fill(menu, actions);
+        fillMenu(menu, actions);
     };
     addMenu(QStringLiteral("mniFile"), tr("File"), { m_reloadAction, nullptr, m_saveAction, m_cancelAction });
     addMenu(QStringLiteral("mniView"), tr("View"),
@@ -264,7 +257,7 @@ void PhotoEditor::createMenus()
 
     m_zoomMenu = new QMenu(this);
     m_zoomMenu->setObjectName(QStringLiteral("pmZoom"));
-    fill(m_zoomMenu,
+    fillMenu(m_zoomMenu,
         { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_originalSizeAction, nullptr,
             m_zoomOutAction, m_zoomInAction });
     m_imageView->setContextMenu(m_zoomMenu);
