@@ -5,6 +5,7 @@
 #include "shell/mainwindow.h"
 #include "shell/thumbnaillist.h"
 #include "testcontext.h"
+#include "util/paths.h"
 #include "widgets/dialoghelper.h"
 #include "widgets/progressdialog.h"
 
@@ -39,6 +40,15 @@ protected:
 
     QAction *action(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     ThumbnailList *list() const { return m_window->thumbnails(); }
+
+    /** The list's photos by name, in order. */
+    QStringList names() const
+    {
+        QStringList result;
+        for (const QString &path : list()->paths())
+            result << fileNameWithoutExt(path);
+        return result;
+    }
 
     /** The next input dialog to open gets text and is confirmed. */
     static void answerInput(const QString &text)

@@ -65,14 +65,6 @@ class TestMainWindow : public QObject, protected MainWindowFixture
         return paths;
     }
 
-    QStringList names() const
-    {
-        QStringList result;
-        for (const QString &path : list()->paths())
-            result << fileNameWithoutExt(path);
-        return result;
-    }
-
 private Q_SLOTS:
 
     void init() { openMainWindow(); }

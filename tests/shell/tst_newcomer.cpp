@@ -83,13 +83,6 @@ class TestNewcomer : public QObject, protected MainWindowFixture
             paths << photo(QStringLiteral("%1/p%2.png").arg(folder).arg(i), QColor::fromHsv(i * 50 % 360, 200, 200));
         return paths;
     }
-    QStringList names() const
-    {
-        QStringList result;
-        for (const QString &path : list()->paths())
-            result << fileNameWithoutExt(path);
-        return result;
-    }
     QString caption() const { return m_window->windowTitle().remove(QStringLiteral("[*]")); }
     // As the program starts again: the settings read from their file before the window is made.
     void restartWithSavedSettings()
