@@ -393,12 +393,24 @@ ConversionPlan planConversion(PhotoFile &photo, const QString &source, qint64 bu
     const qint64 fileBytes = QFileInfo(source).size();
     if (photo.decodeBytes() < 0)
         return plan;
-    const qint64 decoding = photo.decodeBytes() + (jpeg ? fileBytes : 0);
-    const qint64 afterwards = (photo.isHeif() ? fileBytes : 0) + imageBytes(decoded, format)
-        + (thirtyTwoBits ? 0 : imageBytes(decoded))
-        + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : imageBytes(decoded))
-        + imageBytes(QSize(decoded.width(), written.height())) + imageBytes(written);
-    plan.memory = qMax(decoding, afterwards);
+    // The encoded photo, which at quality 80 takes well under a byte a pixel.
+    const qint64 encoded = imageBytes(written) / 4;
+    if (jpeg && photo.decodesJpegRows()) {
+        // The decoder's rows go straight into the resampler, which keeps
+        // only those its filter still needs: the file, the coefficients of
+        // a progressive one, those rows, the result and its turned copy.
+        const QSize result = wallpaperPhotoSize(stored);
+        plan.memory = fileBytes + photo.scanBufferBytes() + RowResampler::workingBytes(decoded, result)
+            + imageBytes(result, format) * (reader.transformation() == QImageIOHandler::TransformationNone ? 1 : 2)
+            + encoded;
+    } else {
+        const qint64 decoding = photo.decodeBytes() + (jpeg ? fileBytes : 0);
+        const qint64 afterwards = (photo.isHeif() ? fileBytes : 0) + imageBytes(decoded, format)
+            + (thirtyTwoBits ? 0 : imageBytes(decoded))
+            + (format == QImage::Format_RGB32 || format == QImage::Format_Grayscale8 ? 0 : imageBytes(decoded))
+            + imageBytes(QSize(decoded.width(), written.height())) + imageBytes(written) + encoded;
+        plan.memory = qMax(decoding, afterwards);
+    }
     if (plan.memory > budget) {
         plan.refusal =
             msg(MessageId::ReasonConversionMemory,
@@ -469,19 +481,24 @@ void PhotoPublish::convertImage(const QString &source, const QString &target, Me
     bool decoderJudged = false;
     QString damage;
     QImage image;
-    if (jpeg && stored.isValid()) {
+    if (jpeg && stored.isValid() && photo.decodesJpegRows()) {
         // The file's bytes are counted in the share taken above. One that
-        // cannot be read whole goes the general way, which says why.
+        // cannot be read whole goes the general way, which says why. The
+        // decoder's rows go straight into the resampler, so the photo is
+        // never held at its decoded size; the result is turned afterwards.
         QFile file;
-        JpegCodec::Header header;
         const QByteArray data = openRegularFile(file, source) ? file.readAll() : QByteArray();
         if (file.error() == QFileDevice::NoError && data.size() == file.size()) {
-            if (JpegCodec::readHeader(data, &header)) {
-                image = JpegCodec::decode(data, jpegReduction(stored, wallpaperPhotoSize(stored)), nullptr, &damaged,
-                    plan.memory >= 0 ? memory : 0, &damage);
-                image = orientedImage(image, reader.transformation());
-                decoderJudged = !image.isNull();
+            RowResampler resampler(wallpaperPhotoSize(stored));
+            QString reason;
+            if (!JpegCodec::decode(data, jpegReduction(stored, wallpaperPhotoSize(stored)), resampler, &reason,
+                    &damaged, plan.memory >= 0 ? memory : 0, &damage)) {
+                throw failure(EIO, msg(MessageId::PhotoUndecodable, { reason }));
             }
+            image = orientedImage(resampler.result(), reader.transformation());
+            if (image.isNull())
+                throw failure(ENOMEM, msg(MessageId::PhotoUndecodable, { msg(MessageId::ImageNotEnoughMemory) }));
+            decoderJudged = true;
         }
     }
     if (image.isNull())
@@ -620,7 +637,7 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
     // started exactly when the counter has passed it; this thread converts
     // too and sends the lines of the started photos between its own.
     std::atomic<size_t> next{ 0 };
-    MemoryBudget budget(ConversionMemoryBudget);
+    MemoryBudget budget(ConversionMemoryBudget, kConversionsTogether);
     // Photos an earlier build converted, unchanged since, are taken as they were.
     const ConversionCache cache;
     std::atomic<int> fromCache{ 0 };

@@ -124,8 +124,15 @@ public:
     PhotoPublish(const QString &programFolder, const ImageInfoList &images, TextCallback procMessage,
         const QList<QPair<QString, QString>> &phoneSettings = {});
 
-    /** The memory all conversions of one build may take together. */
+    /** The most memory one photo's conversion may take; a photo that needs more is refused. */
     static constexpr qint64 ConversionMemoryBudget = qint64(512) << 20;
+    /**
+     * The memory the photos a build converts side by side may take
+     * together. A photo that needs more (up to ConversionMemoryBudget) is
+     * converted alone: the build's peak stays near this, or near one such
+     * photo, however the large photos fall in the list.
+     */
+    static constexpr qint64 kConversionsTogether = qint64(224) << 20;
     /**
      * The most pixels a photo may have: far more than any camera saves (a
      * phone's largest mode is 200 MP); a file claiming more is damaged or

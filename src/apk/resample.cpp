@@ -281,6 +281,23 @@ Q_NEVER_INLINE QImage resampleBothSse2(const QImage &source, const QSize &size, 
 }
 #endif
 
+// One row of the horizontal pass without vector instructions.
+template <int Channels> void resampleColumnsOfRow(const uchar *row, uchar *out, const Contributions &c, int targetWidth)
+{
+    for (int x = 0; x < targetWidth; ++x) {
+        qint32 acc[Channels] = {};
+        const uchar *pixel = row + qsizetype(c.first[size_t(x)]) * Channels;
+        const qint32 *weight = &c.weights[size_t(c.offset[size_t(x)])];
+        for (int k = 0; k < c.count[size_t(x)]; ++k) {
+            for (int ch = 0; ch < Channels; ++ch)
+                acc[ch] += qint32(pixel[ch]) * weight[k];
+            pixel += Channels;
+        }
+        for (int ch = 0; ch < Channels; ++ch)
+            out[x * Channels + ch] = clampToByte(acc[ch]);
+    }
+}
+
 // Horizontal pass over 4-byte pixels (B, G, R, A in memory) or grey bytes.
 template <int Channels> QImage resampleColumns(const QImage &source, int targetWidth, bool vector)
 {
@@ -297,22 +314,8 @@ template <int Channels> QImage resampleColumns(const QImage &source, int targetW
         }
     }
 #endif
-    for (int y = 0; y < source.height(); ++y) {
-        const uchar *row = source.constScanLine(y);
-        uchar *out = target.scanLine(y);
-        for (int x = 0; x < targetWidth; ++x) {
-            qint32 acc[Channels] = {};
-            const uchar *pixel = row + qsizetype(c.first[size_t(x)]) * Channels;
-            const qint32 *weight = &c.weights[size_t(c.offset[size_t(x)])];
-            for (int k = 0; k < c.count[size_t(x)]; ++k) {
-                for (int ch = 0; ch < Channels; ++ch)
-                    acc[ch] += qint32(pixel[ch]) * weight[k];
-                pixel += Channels;
-            }
-            for (int ch = 0; ch < Channels; ++ch)
-                out[x * Channels + ch] = clampToByte(acc[ch]);
-        }
-    }
+    for (int y = 0; y < source.height(); ++y)
+        resampleColumnsOfRow<Channels>(source.constScanLine(y), target.scanLine(y), c, targetWidth);
     return target;
 }
 
@@ -357,4 +360,156 @@ QImage hermiteResample(const QImage &image, const QSize &size)
 QImage hermiteResampleScalar(const QImage &image, const QSize &size)
 {
     return resampleImage(image, size, false);
+}
+
+// The row-by-row resampling: the taps of both passes and the ring of
+// source rows the vertical pass still reads. Each result row is made as
+// the whole-picture resampling makes it (the vertical sum, then the
+// horizontal pass), so the bytes are the same.
+struct RowResampler::Plan
+{
+    int channels = 4;
+    bool resizeRows = false;
+    bool resizeColumns = false;
+    Contributions rows;
+    Contributions columns;
+#ifdef __SSE2__
+    PairedTaps taps;
+#endif
+    int rowBytes = 0;
+    int ringRows = 1;
+    std::vector<uchar> ring;
+    std::vector<uchar> line;
+    std::vector<const uchar *> sources;
+
+    Plan(const QSize &source, const QSize &size, int pixelBytes)
+        : channels(pixelBytes)
+        , resizeRows(size.height() != source.height())
+        , resizeColumns(size.width() != source.width())
+        , rowBytes(source.width() * pixelBytes)
+    {
+        if (resizeRows) {
+            rows = contributions(source.height(), size.height());
+            // A source row is dropped once no later result row reads it.
+            // The taps move down the picture; were they ever to step back,
+            // every row is kept.
+            bool forward = true;
+            int longest = 1;
+            for (size_t y = 0; y < rows.first.size(); ++y) {
+                longest = qMax(longest, rows.count[y]);
+                if (y > 0
+                    && (rows.first[y] < rows.first[y - 1]
+                        || rows.first[y] + rows.count[y] < rows.first[y - 1] + rows.count[y - 1]))
+                    forward = false;
+            }
+            ringRows = forward ? longest : source.height();
+        }
+        if (resizeColumns) {
+            columns = contributions(source.width(), size.width());
+#ifdef __SSE2__
+            if (channels == 4)
+                taps = pairedTaps(columns, source.width());
+#endif
+        }
+    }
+
+    qint64 bytes() const
+    {
+        return qint64(ringRows + 1) * rowBytes;
+    }
+    uchar *slot(int y)
+    {
+        return ring.data() + size_t(y % ringRows) * size_t(rowBytes);
+    }
+    // The last source row result row y reads.
+    int lastSource(int y) const
+    {
+        return resizeRows ? rows.first[size_t(y)] + rows.count[size_t(y)] - 1 : y;
+    }
+};
+
+RowResampler::RowResampler(const QSize &size) : m_size(size)
+{ }
+
+RowResampler::~RowResampler() = default;
+
+bool RowResampler::start(const QSize &sourceSize, QImage::Format format)
+{
+    const bool grey = format == QImage::Format_Grayscale8;
+    if ((!grey && format != QImage::Format_RGB32) || sourceSize.isEmpty() || m_size.isEmpty())
+        return false;
+    m_plan = std::make_unique<Plan>(sourceSize, m_size, grey ? 1 : 4);
+    m_target = QImage(m_size, format);
+    if (m_target.isNull())
+        return false;
+    m_plan->ring.resize(size_t(m_plan->ringRows) * size_t(m_plan->rowBytes));
+    m_plan->line.resize(size_t(m_plan->rowBytes));
+    m_nextRow = 0;
+    return true;
+}
+
+uchar *RowResampler::rowBuffer(int y)
+{
+    return m_plan->slot(y);
+}
+
+void RowResampler::rowWritten(int y)
+{
+    while (m_nextRow < m_size.height() && m_plan->lastSource(m_nextRow) <= y)
+        makeRow(m_nextRow++);
+}
+
+void RowResampler::makeRow(int y)
+{
+    Plan &plan = *m_plan;
+    const uchar *line = nullptr;
+    if (plan.resizeRows) {
+        const int first = plan.rows.first[size_t(y)];
+        const int count = plan.rows.count[size_t(y)];
+        plan.sources.clear();
+        for (int k = 0; k < count; ++k)
+            plan.sources.push_back(plan.slot(first + k));
+        verticalSum(plan.sources, &plan.rows.weights[size_t(plan.rows.offset[size_t(y)])], count, plan.line.data(),
+            plan.rowBytes, true);
+        line = plan.line.data();
+    } else {
+        line = plan.slot(y);
+    }
+    uchar *out = m_target.scanLine(y);
+    if (!plan.resizeColumns) {
+        std::memcpy(out, line, size_t(plan.rowBytes));
+        return;
+    }
+#ifdef __SSE2__
+    if (plan.taps.pairs > 0) {
+        horizontalRows(line, nullptr, out, nullptr, plan.taps, m_size.width());
+        return;
+    }
+#endif
+    if (plan.channels == 1)
+        resampleColumnsOfRow<1>(line, out, plan.columns, m_size.width());
+    else
+        resampleColumnsOfRow<4>(line, out, plan.columns, m_size.width());
+}
+
+void RowResampler::finish(const QColorSpace &colorSpace, int, int)
+{
+    // New pixels, the same colours: the photo's colour profile goes with
+    // them, and (as with the whole picture) not its resolution.
+    if (colorSpace.isValid())
+        m_target.setColorSpace(colorSpace);
+    // The source rows are not needed again.
+    m_plan.reset();
+}
+
+QImage RowResampler::result() const
+{
+    return m_nextRow == m_size.height() ? m_target : QImage();
+}
+
+qint64 RowResampler::workingBytes(const QSize &sourceSize, const QSize &size)
+{
+    if (sourceSize.isEmpty() || size.isEmpty())
+        return 0;
+    return Plan(sourceSize, size, 4).bytes();
 }

@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     QStringList files;
     for (const QString &argument : parser.positionalArguments())
         files << QFileInfo(argument).absoluteFilePath();
-    keepLargeBuffersForReuse();
+    returnLargeBuffersAtOnce();
     // Photos of up to about 250 megapixels load; Qt's default stops at 128 MB.
     QImageReader::setAllocationLimit(1024);
     JpegCodec::limitScanBuffers(qint64(1024) << 20);

@@ -71,6 +71,7 @@ PhotoFile::PhotoFile(const QString &path) : m_path(path)
         JpegCodec::Header header;
         const bool read = JpegCodec::readHeader(start, &header);
         m_progressive = header.progressive;
+        m_jpegRows = read;
         if (read || header.size.isValid())
             m_scanBuffer = header.scanBufferBytes;
         else

@@ -53,6 +53,17 @@ public:
     /** True for a JPEG stored progressive (one scan after the other). */
     bool isProgressiveJpeg() const { return m_progressive; }
     /**
+     * True for a JPEG that JpegCodec decodes (grey or colour, not CMYK),
+     * which hands out its rows one by one.
+     */
+    bool decodesJpegRows() const { return m_jpegRows; }
+    /**
+     * The bytes a JPEG decoder keeps of the whole stored picture besides
+     * the picture it makes (the coefficients of a progressive file); 0 for
+     * other files.
+     */
+    qint64 scanBufferBytes() const { return m_scanBuffer; }
+    /**
      * The bytes that reading takes at its peak with the reader's scaled size
      * (the stored size when none is set): the picture the decoder works on,
      * the scaled copy, the turned copy the orientation needs, and the
@@ -80,6 +91,7 @@ private:
     bool m_interlacedPng = false;
     qint64 m_scanBuffer = 0;
     bool m_progressive = false;
+    bool m_jpegRows = false;
     // A HEIF photo: the bits of its samples (0 for other formats) and the
     // sizes of the thumbnails it carries.
     int m_heifBits = 0;

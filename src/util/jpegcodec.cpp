@@ -141,7 +141,7 @@ qint64 scanBufferBytes(const jpeg_decompress_struct &info)
 }
 
 // The part of the work that runs under the jump point: plain data only.
-bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, long memoryLimit, QImage *image)
+bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, long memoryLimit, RowSink &sink)
 {
     jpeg_decompress_struct &info = state.info;
     if (setjmp(state.errors.jump))
@@ -167,33 +167,38 @@ bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, lon
     info.scale_denom = unsigned(denominator);
     info.out_color_space = grey ? JCS_GRAYSCALE : (kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB);
     jpeg_calc_output_dimensions(&info);
-    *image = QImage(
-        int(info.output_width), int(info.output_height), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (image->isNull()) {
+    if (!sink.start(QSize(int(info.output_width), int(info.output_height)),
+            grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32)) {
         std::snprintf(state.errors.message, sizeof state.errors.message, "not enough memory for %ux%u pixels",
             info.output_width, info.output_height);
         return false;
     }
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image->scanLine(int(info.output_scanline));
+        const int y = int(info.output_scanline);
+        JSAMPROW row = sink.rowBuffer(y);
         jpeg_read_scanlines(&info, &row, 1);
+        sink.rowWritten(y);
     }
+    // The profile is copied: the colour space keeps its bytes, and
+    // libjpeg's are freed at once.
     JOCTET *icc = nullptr;
     unsigned int iccLength = 0;
+    QByteArray profile;
     if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
-        image->setColorSpace(
-            // A copy: the colour space keeps the profile's bytes, and libjpeg's are freed below.
-            QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char *>(icc), int(iccLength))));
+        profile = QByteArray(reinterpret_cast<const char *>(icc), int(iccLength));
         std::free(icc);
     }
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
     if (info.density_unit == 1 && info.X_density > 0 && info.Y_density > 0) {
-        image->setDotsPerMeterX(qRound(info.X_density / 0.0254));
-        image->setDotsPerMeterY(qRound(info.Y_density / 0.0254));
+        dotsPerMeterX = qRound(info.X_density / 0.0254);
+        dotsPerMeterY = qRound(info.Y_density / 0.0254);
     } else if (info.density_unit == 2 && info.X_density > 0 && info.Y_density > 0) {
-        image->setDotsPerMeterX(info.X_density * 100);
-        image->setDotsPerMeterY(info.Y_density * 100);
+        dotsPerMeterX = info.X_density * 100;
+        dotsPerMeterY = info.Y_density * 100;
     }
+    sink.finish(profile.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(profile), dotsPerMeterX, dotsPerMeterY);
     jpeg_finish_decompress(&info);
     return true;
 }
@@ -331,16 +336,15 @@ int countScans(QIODevice *device, int limit)
     }
 }
 
-QImage decode(
-    const QByteArray &data, int scaleDenominator, QString *error, bool *damaged, qint64 memoryLimit, QString *damage)
+bool decode(const QByteArray &data, int scaleDenominator, RowSink &sink, QString *error, bool *damaged,
+    qint64 memoryLimit, QString *damage)
 {
     if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
         scaleDenominator = 1;
     DecodeState state{};
     installErrorManager(state.errors, reinterpret_cast<jpeg_common_struct *>(&state.info));
-    QImage image;
     const long limit = long(qBound<qint64>(0, memoryLimit, qint64(std::numeric_limits<long>::max())));
-    const bool ok = decodeInto(state, data, scaleDenominator, limit, &image);
+    const bool ok = decodeInto(state, data, scaleDenominator, limit, sink);
     if (!ok && state.tooManyScans) {
         std::snprintf(state.errors.message, sizeof state.errors.message, "%s",
             msg(MessageId::ReasonTooManyScans, { kMaxScans }).toLocal8Bit().constData());
@@ -353,12 +357,45 @@ QImage decode(
         *damaged = state.errors.damaged;
     if (damage)
         *damage = QString::fromLocal8Bit(state.errors.damage);
-    if (!ok) {
-        if (error)
-            *error = QString::fromLocal8Bit(state.errors.message);
-        return QImage();
+    if (!ok && error)
+        *error = QString::fromLocal8Bit(state.errors.message);
+    return ok;
+}
+
+namespace {
+
+// The whole picture, each row written straight into the image's memory.
+class ImageSink final : public RowSink
+{
+public:
+    bool start(const QSize &size, QImage::Format format) override
+    {
+        m_image = QImage(size, format);
+        return !m_image.isNull();
     }
-    return image;
+    uchar *rowBuffer(int y) override { return m_image.scanLine(y); }
+    void rowWritten(int) override { }
+    void finish(const QColorSpace &colorSpace, int dotsPerMeterX, int dotsPerMeterY) override
+    {
+        if (colorSpace.isValid())
+            m_image.setColorSpace(colorSpace);
+        if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
+            m_image.setDotsPerMeterX(dotsPerMeterX);
+            m_image.setDotsPerMeterY(dotsPerMeterY);
+        }
+    }
+    QImage m_image;
+};
+
+} // namespace
+
+QImage decode(
+    const QByteArray &data, int scaleDenominator, QString *error, bool *damaged, qint64 memoryLimit, QString *damage)
+{
+    ImageSink sink;
+    if (!decode(data, scaleDenominator, sink, error, damaged, memoryLimit, damage))
+        return QImage();
+    return sink.m_image;
 }
 
 void limitScanBuffers(qint64 bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/rowsink.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -58,6 +60,14 @@ int countScans(QIODevice *device, int limit);
  * refused before the buffer is made.
  */
 QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool *damaged = nullptr,
+    qint64 memoryLimit = 0, QString *damage = nullptr);
+
+/**
+ * The same decoding, each row handed to sink as the decoder makes it: the
+ * picture is never held whole unless the sink holds it. False, with the
+ * reason in error, when it cannot be decoded or the sink refuses it.
+ */
+bool decode(const QByteArray &data, int scaleDenominator, RowSink &sink, QString *error, bool *damaged = nullptr,
     qint64 memoryLimit = 0, QString *damage = nullptr);
 
 /** What Qt's own JPEG decoder may hold for a file's scans at most; call once at program start. */

@@ -4,13 +4,12 @@
 #include <malloc.h>
 #endif
 
-void keepLargeBuffersForReuse()
+void returnLargeBuffersAtOnce()
 {
 #if defined(__GLIBC__)
-    // Blocks up to 256 MB come from the heap, and the heap is only trimmed
-    // when 512 MB lie free at its top.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // A fixed threshold: the allocator no longer raises it as large blocks
+    // are freed, which would keep them in a heap again.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
 }
 
@@ -19,7 +18,15 @@ bool MemoryBudget::acquire(qint64 bytes)
     if (bytes > m_total)
         return false;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_freed.wait(lock, [&] { return m_used + bytes <= m_total; });
+    // A share that must run alone goes first once the others are done:
+    // no new share starts while it waits.
+    if (bytes > m_together) {
+        ++m_waitingAlone;
+        m_freed.wait(lock, [&] { return m_used == 0; });
+        --m_waitingAlone;
+    } else {
+        m_freed.wait(lock, [&] { return m_waitingAlone == 0 && m_used + bytes <= m_together; });
+    }
     m_used += bytes;
     return true;
 }

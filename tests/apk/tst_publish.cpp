@@ -148,7 +148,8 @@ private Q_SLOTS:
     }
 
     // The vector code (both passes in one, two rows at a time, the taps
-    // padded to pairs) gives the very bytes of the plain arithmetic.
+    // padded to pairs) and the row-by-row resampling a decoder feeds (a
+    // few rows held at a time) give the very bytes of the plain arithmetic.
     void vectorResampleMatchesPlainArithmetic_data()
     {
         QTest::addColumn<QSize>("from");
@@ -163,6 +164,8 @@ private Q_SLOTS:
         QTest::newRow("taps wider than the row") << QSize(3, 40) << QSize(1, 9) << false;
         QTest::newRow("one column to two") << QSize(1, 5) << QSize(2, 3) << false;
         QTest::newRow("grey") << QSize(99, 70) << QSize(40, 33) << true;
+        QTest::newRow("grey, rows only") << QSize(30, 70) << QSize(30, 9) << true;
+        QTest::newRow("unchanged") << QSize(17, 11) << QSize(17, 11) << false;
     }
     void vectorResampleMatchesPlainArithmetic()
     {
@@ -176,14 +179,23 @@ private Q_SLOTS:
             for (int i = 0; i < source.bytesPerLine(); ++i)
                 line[i] = uchar(random.bounded(256));
         }
-        const QImage vector = ::hermiteResample(source, to);
         const QImage plain = hermiteResampleScalar(source, to);
-        QCOMPARE(vector.size(), to);
-        QCOMPARE(vector.format(), plain.format());
+        RowResampler rows(to);
+        QVERIFY(rows.start(from, source.format()));
+        for (int y = 0; y < from.height(); ++y) {
+            QVERIFY(rows.result().isNull());
+            std::memcpy(rows.rowBuffer(y), source.constScanLine(y), size_t(from.width() * (grey ? 1 : 4)));
+            rows.rowWritten(y);
+        }
+        rows.finish(QColorSpace(), 0, 0);
         const int bytes = to.width() * (grey ? 1 : 4);
-        for (int y = 0; y < to.height(); ++y) {
-            QVERIFY2(std::memcmp(vector.constScanLine(y), plain.constScanLine(y), size_t(bytes)) == 0,
-                qPrintable(QStringLiteral("row %1 differs").arg(y)));
+        for (const QImage &result : { ::hermiteResample(source, to), rows.result() }) {
+            QCOMPARE(result.size(), to);
+            QCOMPARE(result.format(), plain.format());
+            for (int y = 0; y < to.height(); ++y) {
+                QVERIFY2(std::memcmp(result.constScanLine(y), plain.constScanLine(y), size_t(bytes)) == 0,
+                    qPrintable(QStringLiteral("row %1 differs").arg(y)));
+            }
         }
     }
 

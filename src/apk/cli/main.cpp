@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
     ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
-    keepLargeBuffersForReuse();
+    returnLargeBuffersAtOnce();
     QCoreApplication::setApplicationName(QStringLiteral("quillora-build"));
     QCoreApplication::setApplicationVersion(getVersionText().trimmed());
     QImageReader::setAllocationLimit(1024);
