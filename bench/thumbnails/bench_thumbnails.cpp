@@ -16,6 +16,8 @@
 #include "shell/mainwindow.h"
 #include "shell/thumbnaillist.h"
 #include "shell/thumbnailloader.h"
+#include "util/jpegcodec.h"
+#include "util/memory.h"
 #include "widgets/imageview.h"
 
 #include <QApplication>
@@ -172,7 +174,10 @@ Opening openInNewWindow(AppContext &context, const QString &project, int photoCo
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // As the program starts.
+    returnLargeBuffersAtOnce();
     QImageReader::setAllocationLimit(1024);
+    JpegCodec::limitScanBuffers(qint64(1024) << 20);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_thumbnails PHOTO_LIST_FILE\n");
         return 2;

@@ -22,6 +22,7 @@
 #include "shell/thumbnailloader.h"
 #include "shell/welcomepanel.h"
 #include "util/imageio.h"
+#include "util/memory.h"
 #include "util/paths.h"
 #include "util/scratch.h"
 #include "widgets/helpwindow.h"
@@ -310,6 +311,13 @@ void MainWindow::createLayout()
     connect(m_wallpaper, &Wallpaper::replaced, m_preview, &PreviewControl::openWhole);
     // The photo the user waits for is read on a core of its own.
     connect(m_preview->loader(), &PreviewLoader::readingChanged, m_thumbnails->loader(), &ThumbnailLoader::setYielding);
+    // The thumbnails and the preview decode within one budget: photos that
+    // take much memory while they decode (large progressive JPEGs) are read
+    // one at a time, however they fall in the list.
+    const auto reads = std::make_shared<MemoryBudget>(kEditDecodeBudget, kBackgroundReadsTogether);
+    m_thumbnails->loader()->setReadBudget(reads);
+    m_preview->loader()->setReader(
+        [reads](const QString &path, QString *error) { return ImageView::readPhoto(path, error, reads.get()); });
 
     // The welcome panel and the preview share the preview area; one of them shows.
     m_welcomePanel = new WelcomePanel(previewArea);

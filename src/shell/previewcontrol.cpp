@@ -13,7 +13,8 @@ PreviewControl::PreviewControl(ImageView *preview, ZoomBar *zoomBar, QObject *pa
     : QObject(parent)
     , m_preview(preview)
     , m_zoomBar(zoomBar)
-    , m_loader(new PreviewLoader(&ImageView::readPhoto, this))
+    , m_loader(new PreviewLoader(
+          [](const QString &path, QString *error) { return ImageView::readPhoto(path, error); }, this))
     , m_opening(new QTimer(this))
     , m_takeZoom(new QTimer(this))
 {

@@ -10,7 +10,9 @@ ThumbnailLoader::ThumbnailLoader(const QSize &box, QObject *parent) : QObject(pa
     // Threads of their own: Qt's painter fills large areas on the global
     // pool, so thumbnails read there would hold up the window's repaints.
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
-    m_reader = [this](const QString &path, QString *error) { return readCachedThumbnail(m_cache, path, m_box, error); };
+    m_reader = [this](const QString &path, QString *error) {
+        return readCachedThumbnail(m_cache, path, m_box, error, m_readBudget.get());
+    };
     m_checker = &PhotoPublish::conversionProblem;
 }
 

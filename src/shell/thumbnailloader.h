@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 
 /**
  * Reads the thumbnails of a list of photos on threads of its own, through
@@ -22,6 +23,8 @@
  * comes the build's judgement of the photo, so that a photo the build
  * would refuse is known as soon as its thumbnail is.
  */
+class MemoryBudget;
+
 class ThumbnailLoader : public QObject
 {
     Q_OBJECT
@@ -62,6 +65,11 @@ public:
     void setYielding(bool yielding);
     /** Tests read with reader instead of the cache and the photo's decoder. */
     void setReader(Reader reader) { m_reader = std::move(reader); }
+    /**
+     * The budget the pictures' decoding shares with the window's other
+     * reads (the preview); set before the first queue.
+     */
+    void setReadBudget(std::shared_ptr<MemoryBudget> budget) { m_readBudget = std::move(budget); }
     /** Tests judge photos with checker instead of the build's own rule. */
     void setChecker(Checker checker) { m_checker = std::move(checker); }
     /** Waits until no photo is being read (no photo waits after cancel()). */
@@ -89,6 +97,7 @@ private:
     QSize m_box;
     ThumbnailCache m_cache;
     Reader m_reader;
+    std::shared_ptr<MemoryBudget> m_readBudget;
     Checker m_checker;
     QThreadPool m_pool;
     mutable QMutex m_mutex;

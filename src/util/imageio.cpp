@@ -4,6 +4,7 @@
 #include "lang/messagetable.h"
 #include "util/heifhandler.h"
 #include "util/jpegcodec.h"
+#include "util/memory.h"
 #include "util/regularfile.h"
 #include "util/webpcodec.h"
 
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
+
+#include <optional>
 
 namespace {
 
@@ -175,7 +178,7 @@ qint64 PhotoFile::decodeBytes() const
     return bytes + held;
 }
 
-QImage PhotoFile::read(qint64 budget)
+QImage PhotoFile::read(qint64 budget, MemoryBudget *shared)
 {
     if (!isOpen())
         return {};
@@ -192,6 +195,16 @@ QImage PhotoFile::read(qint64 budget)
                        .arg(size.height())
                        .arg(megabytes(bytes), megabytes(budget));
         return {};
+    }
+    // Reads that share a budget wait here while the others hold too much.
+    std::optional<MemoryBudget::Share> share;
+    if (shared && bytes > 0) {
+        if (!shared->acquire(bytes)) {
+            m_reason = QStringLiteral("reading it would take %1 MB, more than the %2 MB a photo may take")
+                           .arg(megabytes(bytes), megabytes(shared->total()));
+            return {};
+        }
+        share.emplace(*shared, bytes);
     }
     // The orientation is applied here: Qt's own turn drops the colour profile.
     const QImageIOHandler::Transformations turn = m_reader.transformation();
@@ -235,7 +248,7 @@ QString PhotoFile::errorString() const
     return m_reason.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(native(m_path), m_reason);
 }
 
-QImage readThumbnail(const QString &path, const QSize &box, QString *error)
+QImage readThumbnail(const QString &path, const QSize &box, QString *error, MemoryBudget *shared)
 {
     PhotoFile photo(path);
     const QSize size = photo.storedSize();
@@ -248,7 +261,7 @@ QImage readThumbnail(const QString &path, const QSize &box, QString *error)
         if (size.width() > fitBox.width() || size.height() > fitBox.height())
             photo.reader().setScaledSize(size.scaled(fitBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    QImage image = photo.read(kThumbnailDecodeBudget);
+    QImage image = photo.read(kThumbnailDecodeBudget, shared);
     if (image.isNull() && error)
         *error = photo.errorString();
     return image;

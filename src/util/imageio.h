@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+class MemoryBudget;
+
 /** The memory the decoded pixels of one thumbnail's photo may take while it is read. */
 constexpr qint64 kThumbnailDecodeBudget = qint64(256) << 20;
 /**
@@ -14,6 +16,14 @@ constexpr qint64 kThumbnailDecodeBudget = qint64(256) << 20;
  * and its result, so the editor needs a few times this much.
  */
 constexpr qint64 kEditDecodeBudget = qint64(512) << 20;
+/**
+ * The memory the photos the window reads in the background (thumbnails,
+ * the preview) may take together while they decode; one that needs more
+ * is read alone. A progressive JPEG holds every coefficient of its whole
+ * picture while it decodes, however small the picture it makes: two of
+ * 20 MP at once would take some 200 MB.
+ */
+constexpr qint64 kBackgroundReadsTogether = qint64(160) << 20;
 
 /**
  * A photo file opened for decoding. Only a regular file is opened, so a
@@ -75,9 +85,10 @@ public:
      * Decodes the photo. A null image, with errorString() naming the file,
      * when it cannot be read, when decodeBytes() exceeds budget, or when a
      * JPEG holds more than JpegCodec::kMaxScans scans (counted before any
-     * decoder works through them).
+     * decoder works through them). With shared, the decoding first takes
+     * its share of that budget, waiting while other reads hold too much.
      */
-    QImage read(qint64 budget);
+    QImage read(qint64 budget, MemoryBudget *shared = nullptr);
     /** Why the photo cannot be read, after its path ("beach.png: it is not a regular file"). */
     QString errorString() const;
     /** Why the photo cannot be read, without its path. */
@@ -123,9 +134,10 @@ qint64 imageBytes(const QSize &size, QImage::Format format = QImage::Format_Inva
  * full-size copy is made where the format allows; a photo that would need
  * more than kThumbnailDecodeBudget is refused. The result fits into box,
  * keeps the aspect ratio and honours the EXIF orientation. A null image and
- * the reason, naming the file, in error when it cannot be read.
+ * the reason, naming the file, in error when it cannot be read. With
+ * shared, the decoding takes its share of that budget (PhotoFile::read()).
  */
-QImage readThumbnail(const QString &path, const QSize &box, QString *error = nullptr);
+QImage readThumbnail(const QString &path, const QSize &box, QString *error = nullptr, MemoryBudget *shared = nullptr);
 
 /**
  * True when path is a regular file that starts as a picture of a format

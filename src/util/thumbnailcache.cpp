@@ -284,7 +284,8 @@ bool ThumbnailCache::store(
     return writeFolderEntry(fd, entryName(path), data, error);
 }
 
-QImage readCachedThumbnail(const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error)
+QImage readCachedThumbnail(
+    const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error, MemoryBudget *shared)
 {
     const ThumbnailCache::Flavour flavour = ThumbnailCache::flavourFor(box);
     const QImage cached = cache.find(path, flavour);
@@ -294,7 +295,7 @@ QImage readCachedThumbnail(const ThumbnailCache &cache, const QString &path, con
     // is read leaves an entry that is stale at once.
     const ThumbnailCache::Stamp stamp = ThumbnailCache::stampOf(path);
     const int edge = ThumbnailCache::edge(flavour);
-    const QImage picture = readThumbnail(path, QSize(edge, edge), error);
+    const QImage picture = readThumbnail(path, QSize(edge, edge), error, shared);
     if (picture.isNull())
         return picture;
     // A photo larger than the flavour was made to fit it; a smaller one is

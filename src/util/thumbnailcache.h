@@ -26,6 +26,8 @@
  *
  * One cache may be used from several threads at once.
  */
+class MemoryBudget;
+
 class ThumbnailCache
 {
 public:
@@ -84,10 +86,11 @@ private:
  * at a reduced scale (readThumbnail) to that flavour's size, kept in the
  * cache, and scaled to fit. A photo no larger than the flavour is decoded
  * as it is and not kept. A null image and the reason naming the file in
- * error when the photo cannot be read.
+ * error when the photo cannot be read. With shared, a decoding takes its
+ * share of that budget (PhotoFile::read()).
  */
-QImage readCachedThumbnail(
-    const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error = nullptr);
+QImage readCachedThumbnail(const ThumbnailCache &cache, const QString &path, const QSize &box, QString *error = nullptr,
+    MemoryBudget *shared = nullptr);
 
 /**
  * True when data is a PNG whose declared size fits edge a side and whose

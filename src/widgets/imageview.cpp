@@ -106,7 +106,7 @@ ImageView::~ImageView() = default;
 
 // ---- Image and file ----
 
-QImage ImageView::readPhoto(const QString &path, QString *errorString)
+QImage ImageView::readPhoto(const QString &path, QString *errorString, MemoryBudget *shared)
 {
     if (!QFileInfo::exists(path)) {
         *errorString = msg(MessageId::ImageNotRead, { native(path), QStringLiteral("the file does not exist") });
@@ -115,7 +115,7 @@ QImage ImageView::readPhoto(const QString &path, QString *errorString)
     // Only a regular file, decided by its content (a photo renamed by hand
     // may have another extension), and not larger than an edit can hold.
     PhotoFile photo(path);
-    QImage loaded = photo.read(kEditDecodeBudget);
+    QImage loaded = photo.read(kEditDecodeBudget, shared);
     if (loaded.isNull())
         *errorString = msg(MessageId::ImageNotRead, { native(path), photo.reason() });
     return loaded;

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <vector>
 
+class MemoryBudget;
 class QMenu;
 
 /**
@@ -71,7 +72,7 @@ public:
      * it: a null image and, in errorString, the file and the reason when it
      * cannot be read.
      */
-    static QImage readPhoto(const QString &path, QString *errorString);
+    static QImage readPhoto(const QString &path, QString *errorString, MemoryBudget *shared = nullptr);
     /** Shows image, read from path by readPhoto(): as a loadFromFile() that succeeded. */
     void showPhoto(const QString &path, const QImage &image);
     /**

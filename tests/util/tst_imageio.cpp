@@ -2,6 +2,7 @@
 #include "testregistry.h"
 #include "util/heifhandler.h"
 #include "util/imageio.h"
+#include "util/memory.h"
 #include "util/paths.h"
 
 #include <QTemporaryDir>
@@ -77,6 +78,24 @@ private Q_SLOTS:
         QCOMPARE(thumbnail.size(), QSize(120, 120));
         QVERIFY(qAbs(qGray(thumbnail.pixel(60, 60)) - 128) <= 2);
         QVERIFY2(used < 100, qPrintable(QString::number(used)));
+    }
+
+    // Reads in the background share one budget: a photo that needs more
+    // than all of it is refused, naming the photo, instead of waiting
+    // forever or going past it.
+    void sharedBudgetBoundsARead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.jpg"));
+        writeFile(path, largeGreyJpeg(4000, 4000));
+        MemoryBudget shared(qint64(64) << 20, qint64(32) << 20);
+        QString error;
+        QVERIFY2(!readThumbnail(path, QSize(160, 120), &error, &shared).isNull(), qPrintable(error));
+        // Whole, the grey picture takes 16 MB.
+        MemoryBudget small(qint64(1) << 20);
+        QVERIFY(readThumbnail(path, QSize(4000, 4000), &error, &small).isNull());
+        QVERIFY2(error.contains(QLatin1String("large.jpg")) && error.contains(QLatin1String("more than the 1 MB")),
+            qPrintable(error));
     }
 
     // The photos of phones and of the web today, made by their own encoders.
