@@ -20,10 +20,11 @@ constexpr qint64 kEditDecodeBudget = qint64(512) << 20;
  * The memory the photos the window reads in the background (thumbnails,
  * the preview) may take together while they decode; one that needs more
  * is read alone. A progressive JPEG holds every coefficient of its whole
- * picture while it decodes, however small the picture it makes: two of
- * 20 MP at once would take some 200 MB.
+ * picture while it decodes, however small the picture it makes: one of
+ * 17 MP with full colour takes 100 MB. (The preview shown meanwhile, a
+ * 24 MP photo with its halved copies, holds some 130 MB more.)
  */
-constexpr qint64 kBackgroundReadsTogether = qint64(160) << 20;
+constexpr qint64 kBackgroundReadsTogether = qint64(128) << 20;
 
 /**
  * A photo file opened for decoding. Only a regular file is opened, so a
