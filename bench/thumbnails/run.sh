@@ -104,5 +104,5 @@ print(f"  and for the window's whole answer to it: "
       f"first {max(int(r['first_answer_ms']) for r in runs)} ms, reopening {max(int(r['reopen_answer_ms']) for r in runs)} ms")
 print(f"  the preview showed the photo clicked (read on its own thread) after at most "
       f"{max(int(r['first_preview_ms']) for r in runs)} ms while the list filled")
-print(f"peak memory (goal < 600 MB): {max(float(r['peak_mb']) for r in runs):.0f} MB")
+print(f"peak memory (goal < 350 MB): {max(float(r['peak_mb']) for r in runs):.0f} MB")
 PY
