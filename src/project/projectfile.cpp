@@ -41,6 +41,8 @@ const ProjectField kProjectFields[] = {
     { "newKeyStorePath", &WallpaperIdentity::newKeyStorePath, nullptr, 0 },
     { "apkPath", &WallpaperIdentity::apkPath, nullptr, 0 },
     { "admobPublishId", &WallpaperIdentity::admobPublishId, nullptr, 0 },
+    // Files written before proposals have none: proposals are on.
+    { "proposeFraming", nullptr, &WallpaperIdentity::proposeFraming, 1 },
 };
 
 QString fileText(const QString &path)

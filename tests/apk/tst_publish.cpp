@@ -424,6 +424,7 @@ private Q_SLOTS:
         framing.fit = FramingFit::Fit;
         framing.barColour = QColor(0xff, 0x80, 0x00);
         framing.seconds = 120;
+        framing.focusSource = FocusSource::User;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
         images.addImage(ImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
         WallpaperIdentity identity;
