@@ -10,7 +10,6 @@
 
 #include <QDir>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -28,22 +27,22 @@ const double kSalientContrast = 3;
 // detects, so no two threads share one.
 struct ThreadCascade
 {
+    ThreadCascade()
+    {
+        try {
+            loaded = classifier.load(QUILLORA_FACE_CASCADE);
+        } catch (const cv::Exception &) {
+            loaded = false;
+        }
+    }
     cv::CascadeClassifier classifier;
     bool loaded = false;
 };
 
 ThreadCascade &threadCascade()
 {
-    thread_local std::unique_ptr<ThreadCascade> cascade;
-    if (!cascade) {
-        cascade = std::make_unique<ThreadCascade>();
-        try {
-            cascade->loaded = cascade->classifier.load(QUILLORA_FACE_CASCADE);
-        } catch (const cv::Exception &) {
-            cascade->loaded = false;
-        }
-    }
-    return *cascade;
+    thread_local ThreadCascade cascade;
+    return cascade;
 }
 
 QRectF fraction(const cv::Rect &area, const cv::Size &size)
@@ -117,8 +116,8 @@ PhotoSubjects detectSubjects(const QImage &picture, QString *error)
     grey = grey.convertToFormat(QImage::Format_Grayscale8);
     if (grey.isNull())
         return {};
-    const cv::Mat mat(
-        grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()), size_t(grey.bytesPerLine()));
+    // The picture is this function's own: OpenCV reads its rows in place.
+    const cv::Mat mat(grey.height(), grey.width(), CV_8UC1, grey.bits(), size_t(grey.bytesPerLine()));
     PhotoSubjects subjects;
     try {
         if (threadCascade().loaded)
