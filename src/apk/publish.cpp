@@ -4,9 +4,9 @@
 #include "apk/conversioncache.h"
 #include "apk/jarsigner.h"
 #include "apk/resample.h"
+#include "apk/subjectcache.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
-#include "project/subjectdetector.h"
 #include "project/wallpapergeometry.h"
 #include "util/error.h"
 #include "util/fileerror.h"
@@ -664,7 +664,7 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
             if (jobs[j].propose) {
                 // Read small, as a thumbnail is: a photo that cannot be read
                 // so fails its conversion below, which says why.
-                const PhotoSubjects subjects = findPhotoSubjects(jobs[j].source);
+                const PhotoSubjects subjects = SubjectCache::photoSubjects(cache, jobs[j].source);
                 if (!subjects.isEmpty())
                     proposals[j] = proposedFocus(wallpaperSourceSize(jobs[j].source), subjects, screen);
             }
