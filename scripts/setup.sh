@@ -12,6 +12,7 @@ PACKAGES=(
   libexiv2-dev
   libjpeg62-turbo-dev libheif-dev libheif-examples webp libwebp-dev imagemagick libavif-bin lomiri-wallpapers-20.04 appstream libxcb1-dev libstartup-notification0-dev
   libqrencode-dev
+  libopencv-dev libopencv-contrib-dev opencv-data
   default-jdk-headless
   aapt android-framework-res libsmali-java libapksig-java apksigner zipalign dexdump adb enjarify
   xvfb xauth x11-utils fonts-dejavu-core breeze-icon-theme

@@ -4,6 +4,7 @@
 #include "apk/conversioncache.h"
 #include "apk/jarsigner.h"
 #include "apk/resample.h"
+#include "apk/subjectcache.h"
 #include "lang/messageids.h"
 #include "lang/messagetable.h"
 #include "project/wallpapergeometry.h"
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -606,6 +608,10 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
         int position;
         QString source;
         QString target;
+        // Where the entry stands in the wallpaper's list, and whether its
+        // focus is the program's to place.
+        int entry;
+        bool propose;
     };
     std::vector<Job> jobs;
     ImageInfoList written;
@@ -625,8 +631,13 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
             missing << QDir::toNativeSeparators(path);
             continue;
         }
+        // With proposals off, a focus the program proposed earlier is not
+        // the user's: the photo is centred as it was before proposals.
+        if (!m_proposeFraming && entry.framing().focusSource == FocusSource::Proposed)
+            entry.setFraming(entry.framing().withoutProposal());
         const QString name = QStringLiteral("image%1.jpg").arg(i + 1);
-        jobs.push_back({ i + 1, path, assets + name });
+        jobs.push_back({ i + 1, path, assets + name, written.imageCount(),
+            m_proposeFraming && entry.framing().acceptsProposal() });
         entry.setResourceImage(name);
         written.addImage(entry);
     }
@@ -644,10 +655,19 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
     std::atomic<bool> failed{ false };
     std::vector<QString> errors(jobs.size());
     std::vector<QString> warnings(jobs.size());
+    std::vector<std::optional<QPointF>> proposals(jobs.size());
+    const QSize screen = commonPhoneScreens().constFirst().size;
     auto convertJobs = [&](const std::function<void()> &betweenPhotos) {
         for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
             if (betweenPhotos)
                 betweenPhotos();
+            if (jobs[j].propose) {
+                // Read small, as a thumbnail is: a photo that cannot be read
+                // so fails its conversion below, which says why.
+                const PhotoSubjects subjects = SubjectCache::photoSubjects(cache, jobs[j].source);
+                if (!subjects.isEmpty())
+                    proposals[j] = proposedFocus(wallpaperSourceSize(jobs[j].source), subjects, screen);
+            }
             try {
                 if (convertThroughCache(cache, jobs[j].source, jobs[j].target, &budget, &warnings[j]))
                     ++fromCache;
@@ -685,6 +705,12 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
     for (const QString &warning : warnings) {
         if (!warning.isEmpty())
             doPublishMessage(warning);
+    }
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (!proposals[j])
+            continue;
+        ImageInfo &entry = written.getImage(jobs[j].entry);
+        entry.setFraming(entry.framing().withProposedFocus(*proposals[j]));
     }
     written.saveToFile(assets + QStringLiteral("images.xml"), m_phoneSettings);
 }

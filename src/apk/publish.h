@@ -176,6 +176,15 @@ public:
     /** How many photos of the last build were taken from earlier builds' conversions instead of converted. */
     int photosFromCache() const { return m_photosFromCache; }
 
+    /**
+     * Whether each photo whose focus the user has not placed gets the focus
+     * proposed from its faces or salient region (proposedFocus, for the
+     * first of commonPhoneScreens()) in the wallpaper's list; off (the
+     * default), such a photo keeps the focus its entry holds. The caller
+     * passes the project's switch, WallpaperIdentity::proposeFraming.
+     */
+    void setProposeFraming(bool on) { m_proposeFraming = on; }
+
 protected:
     void initAppSource(int appType) override;
     void copyResources(const QString &appTempPath, const QString &publishId) override;
@@ -184,4 +193,5 @@ private:
     ImageInfoList m_userData;
     QList<QPair<QString, QString>> m_phoneSettings;
     int m_photosFromCache = 0;
+    bool m_proposeFraming = false;
 };

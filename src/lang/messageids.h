@@ -369,6 +369,8 @@ enum : int {
     PhotoTimeHint = 448, // tool tip of the phone view's time box: the shortest time ("10 s")
     PhoneScreenOnCable = 449, // phone view's screen list: the phone on the cable (model, width, height, density)
     PhoneScreenOnCableNoDensity = 450, // the same for a phone that did not say its density (model, width, height)
+    FramingFocusSourceReset = 451, // notice line: an unknown source of a photo's focal point (photo, the value)
+    FaceDataNotRead = 452, // the face detector's data file cannot be read (its path)
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

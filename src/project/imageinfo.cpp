@@ -143,7 +143,7 @@ void ImageInfoList::saveToFile(const QString &filePath, const QList<QPair<QStrin
     }
     for (const ImageInfo &info : m_imageInfos) {
         QDomElement entry = helper.addEmptyNode(root, kImageInfoNode);
-        info.framing().writeAttributes(entry);
+        info.framing().writeAttributes(entry, FramingAttributes::PhoneList);
         appendPathValue(entry, info.resourceImage());
     }
     helper.release();

@@ -17,6 +17,9 @@ const QString kBars = QStringLiteral("bars");
 const QString kSeconds = QStringLiteral("seconds");
 const QString kFill = QStringLiteral("fill");
 const QString kBlur = QStringLiteral("blur");
+const QString kFocusBy = QStringLiteral("focusBy");
+const QString kByProposal = QStringLiteral("proposal");
+const QString kByUser = QStringLiteral("user");
 
 // A value as it was stored, short enough for one line of a notice.
 QString shown(const QString &value)
@@ -60,14 +63,40 @@ bool PhotoFraming::operator==(const PhotoFraming &other) const
     // Invalid colours all mean the same: a blurred copy.
     const bool sameBars = barColour.isValid() == other.barColour.isValid()
         && (!barColour.isValid() || barColour.rgb() == other.barColour.rgb());
-    return focusX == other.focusX && focusY == other.focusY && fit == other.fit && sameBars && seconds == other.seconds;
+    return focusX == other.focusX && focusY == other.focusY && focusSource == other.focusSource && fit == other.fit
+        && sameBars && seconds == other.seconds;
 }
 
-void PhotoFraming::writeAttributes(QDomElement element) const
+PhotoFraming PhotoFraming::withProposedFocus(const QPointF &point) const
+{
+    PhotoFraming proposed = *this;
+    proposed.focusX = std::isfinite(point.x()) ? std::clamp(point.x(), 0.0, 1.0) : 0.5;
+    proposed.focusY = std::isfinite(point.y()) ? std::clamp(point.y(), 0.0, 1.0) : 0.5;
+    proposed.focusSource = FocusSource::Proposed;
+    return proposed;
+}
+
+PhotoFraming PhotoFraming::withoutProposal() const
+{
+    PhotoFraming centred = *this;
+    if (focusSource == FocusSource::Proposed) {
+        centred.focusX = centred.focusY = 0.5;
+        centred.focusSource = FocusSource::Unset;
+    }
+    return centred;
+}
+
+void PhotoFraming::writeAttributes(QDomElement element, FramingAttributes reader) const
 {
     if (!isCentred()) {
         element.setAttribute(kFocusX, fraction(focusX));
         element.setAttribute(kFocusY, fraction(focusY));
+    }
+    if (reader == FramingAttributes::Project) {
+        if (focusSource == FocusSource::Proposed)
+            element.setAttribute(kFocusBy, kByProposal);
+        else if (focusSource == FocusSource::User && isCentred())
+            element.setAttribute(kFocusBy, kByUser);
     }
     if (fit == FramingFit::Fit)
         element.setAttribute(kFit, kFit);
@@ -84,6 +113,15 @@ PhotoFraming PhotoFraming::fromAttributes(const QDomElement &element, const QStr
         return framing;
     framing.focusX = readFocus(element, kFocusX, framing.focusX, photoName, corrected);
     framing.focusY = readFocus(element, kFocusY, framing.focusY, photoName, corrected);
+    // Files written before proposals hold only the user's focal points.
+    const QString by = element.attribute(kFocusBy).trimmed();
+    if (by == kByProposal) {
+        framing.focusSource = FocusSource::Proposed;
+    } else {
+        framing.focusSource = by == kByUser || !framing.isCentred() ? FocusSource::User : FocusSource::Unset;
+        if (!by.isEmpty() && by != kByUser && corrected)
+            *corrected << msg(MessageId::FramingFocusSourceReset, { photoName, shown(by) });
+    }
 
     if (element.hasAttribute(kFit)) {
         const QString text = element.attribute(kFit).trimmed();

@@ -41,6 +41,9 @@ const ProjectField kProjectFields[] = {
     { "newKeyStorePath", &WallpaperIdentity::newKeyStorePath, nullptr, 0 },
     { "apkPath", &WallpaperIdentity::apkPath, nullptr, 0 },
     { "admobPublishId", &WallpaperIdentity::admobPublishId, nullptr, 0 },
+    // Proposals are off unless the file turns them on: the detector does
+    // not yet find faces reliably enough to move photos by default.
+    { "proposeFraming", nullptr, &WallpaperIdentity::proposeFraming, 0 },
 };
 
 QString fileText(const QString &path)

@@ -15,13 +15,13 @@ struct WallpaperIdentity;
  *     <config>
  *       ApplicationName, VersionCode, VersionName, packageName,
  *       PackagePrefix, ApplicationIcon, applicationType, keyStorePath,
- *       newKeyStorePath, apkPath, admobPublishId,
+ *       newKeyStorePath, apkPath, admobPublishId, proposeFraming (1 or 0),
  *       then one element a phone setting, in the table's order:
  *       phoneInterval, phoneShuffle, phoneFade, phonePan, phoneDim
  *                                                  (each one CDATA value)
  *     </config>
  *     <wallpapers>
- *       <imageInfo>path<framing focusX=".." .../></imageInfo> ...
+ *       <imageInfo>path<framing focusX=".." focusBy=".." .../></imageInfo> ...
  *     </wallpapers>
  *   </project>
  *

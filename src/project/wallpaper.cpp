@@ -39,7 +39,8 @@ bool WallpaperIdentity::operator==(const WallpaperIdentity &other) const
     return label == other.label && packagePrefix == other.packagePrefix && packageName == other.packageName
         && versionCode == other.versionCode && versionName == other.versionName && icon == other.icon
         && type == other.type && keyStorePath == other.keyStorePath && newKeyStorePath == other.newKeyStorePath
-        && apkPath == other.apkPath && admobPublishId == other.admobPublishId && phone == other.phone;
+        && apkPath == other.apkPath && admobPublishId == other.admobPublishId && proposeFraming == other.proposeFraming
+        && phone == other.phone;
 }
 
 Wallpaper::Wallpaper(QObject *parent) : QObject(parent)

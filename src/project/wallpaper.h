@@ -28,6 +28,12 @@ struct WallpaperIdentity
     QString newKeyStorePath;
     QString apkPath;
     QString admobPublishId;
+    /**
+     * Whether the program proposes a focal point for each photo the user
+     * has not framed (from its faces, else its most salient part): 1; 0,
+     * the default for now, keeps such photos centred.
+     */
+    int proposeFraming = 0;
     // How the wallpaper behaves on the phone until its settings screen
     // changes it (the settings of builtInPhoneSettings()).
     PhoneSettingValues phone;

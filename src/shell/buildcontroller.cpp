@@ -297,11 +297,12 @@ void BuildController::runBuild(const QString &deviceLabel, const QString &target
     if (!target.isEmpty())
         addLogLine(msg(MessageId::BuildingToFile, { QDir::toNativeSeparators(target) }));
     {
+        auto photos = std::make_unique<PhotoPublish>(
+            m_context.programFolder(), m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); },
+            m_wallpaper->identity().phoneSettings());
+        photos->setProposeFraming(m_wallpaper->identity().proposeFraming != 0);
         DefaultPublish driver(
-            std::make_unique<PhotoPublish>(
-                m_context.programFolder(), m_wallpaper->photos(), [this](const QString &line) { addLogLine(line); },
-                m_wallpaper->identity().phoneSettings()),
-            m_wallpaper->identity(),
+            std::move(photos), m_wallpaper->identity(),
             [this, target](const QString &packageFile, const QString &deviceName) {
                 if (m_wifiArea)
                     keepForWifi(packageFile);

@@ -261,5 +261,7 @@ void PhonePreview::centre()
     PhotoFraming framing = m_wallpaper->photos().getImage(row).framing();
     framing.focusX = 0.5;
     framing.focusY = 0.5;
+    // The middle, chosen: no proposal replaces it.
+    framing.focusSource = FocusSource::User;
     m_commands->setFraming(row, framing);
 }

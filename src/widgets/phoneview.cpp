@@ -265,6 +265,18 @@ void PhoneView::chooseBarColour()
     m_colourDialog->open();
 }
 
+void PhoneView::moveFocusTo(const QPointF &focus)
+{
+    // A move the photo does not allow (along a side the screen shows whole)
+    // changes nothing, not even whose the focus is.
+    if (focus == QPointF(m_framing.focusX, m_framing.focusY))
+        return;
+    m_framing.focusX = focus.x();
+    m_framing.focusY = focus.y();
+    // Moved by the user: no proposal replaces it.
+    m_framing.focusSource = FocusSource::User;
+}
+
 void PhoneView::finishChange()
 {
     showFramingControls();
@@ -481,9 +493,7 @@ void PhoneView::mouseMoveEvent(QMouseEvent *event)
             return;
         delta = QPointF(-moved.x() / k / drawn.width(), -moved.y() / k / drawn.height());
     }
-    const QPointF focus = movedFocus(m_dragGeometry, delta);
-    m_framing.focusX = focus.x();
-    m_framing.focusY = focus.y();
+    moveFocusTo(movedFocus(m_dragGeometry, delta));
     recompute();
 }
 
@@ -523,9 +533,7 @@ void PhoneView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const double size = event->modifiers() & Qt::ShiftModifier ? 10 * kKeyStep : kKeyStep;
-    const QPointF focus = movedFocus(m_geometry, step * size);
-    m_framing.focusX = focus.x();
-    m_framing.focusY = focus.y();
+    moveFocusTo(movedFocus(m_geometry, step * size));
     recompute();
     event->accept();
 }

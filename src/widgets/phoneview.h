@@ -109,6 +109,8 @@ private:
     QRect canvasRect() const;
     /** Reports the framing when it differs from the one last set or reported. */
     void finishChange();
+    /** Moves the focus where the user moved it, theirs from then on; a move to where it is changes nothing. */
+    void moveFocusTo(const QPointF &focus);
     void showFramingControls();
     void chooseBarColour();
     /** The row of the phone's screen and the home-screen page. */

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -424,6 +425,7 @@ private Q_SLOTS:
         framing.fit = FramingFit::Fit;
         framing.barColour = QColor(0xff, 0x80, 0x00);
         framing.seconds = 120;
+        framing.focusSource = FocusSource::User;
         images.addImage(makePhoto(dir.filePath(QStringLiteral("a.png")), QSize(40, 30)));
         images.addImage(ImageInfo(makePhoto(dir.filePath(QStringLiteral("b.png")), QSize(30, 40)), framing));
         WallpaperIdentity identity;
@@ -453,6 +455,66 @@ private Q_SLOTS:
         QCOMPARE(second.attribute("bars"), QStringLiteral("#ff8000"));
         QCOMPARE(second.attribute("seconds"), QStringLiteral("120"));
         QVERIFY(PhotoFraming::fromAttributes(second, QString()) == framing);
+    }
+
+    // A wide photo with a face at its left end: the build proposes a focus
+    // on the face where the user has not placed one and proposals are on;
+    // off, the photo keeps the middle it had before proposals; the user's
+    // own focus is never replaced. The list the phone reads holds only the
+    // focus, not who placed it.
+    void proposedFocusReachesTheList_data()
+    {
+        QTest::addColumn<bool>("propose");
+        QTest::addColumn<int>("source"); // FocusSource of the entry as the project holds it
+        QTest::addColumn<QString>("focusX"); // as the list holds it; "": the middle
+        QTest::newRow("proposed: the face") << true << int(FocusSource::Unset) << "face";
+        QTest::newRow("proposed again over an earlier proposal") << true << int(FocusSource::Proposed) << "face";
+        QTest::newRow("proposals off: the middle") << false << int(FocusSource::Unset) << "";
+        QTest::newRow("proposals off: an earlier proposal is not kept") << false << int(FocusSource::Proposed) << "";
+        QTest::newRow("the user's focus stays") << true << int(FocusSource::User) << "0.9";
+    }
+    void proposedFocusReachesTheList()
+    {
+        QFETCH(bool, propose);
+        QFETCH(int, source);
+        QFETCH(QString, focusX);
+        QTemporaryDir dir;
+        // The portrait drawn 1024 pixels high at the left end of a 3072 x
+        // 1024 photo: its face at about x 0.11 to 0.17.
+        QImage wide(3072, 1024, QImage::Format_RGB32);
+        wide.fill(QColor(120, 130, 125));
+        {
+            QPainter painter(&wide);
+            painter.drawImage(
+                QRect(0, 0, 1024, 1024), QImage(QStringLiteral(QUILLORA_TEST_DATA "faces/astronaut.jpg")));
+        }
+        const QString photo = dir.filePath(QStringLiteral("wide.jpg"));
+        QVERIFY(wide.save(photo, "JPEG", 90));
+        PhotoFraming framing;
+        framing.focusSource = FocusSource(source);
+        if (framing.focusSource == FocusSource::User)
+            framing.focusX = 0.9;
+        else if (framing.focusSource == FocusSource::Proposed)
+            framing = framing.withProposedFocus(QPointF(0.7, 0.2));
+        ImageInfoList images;
+        images.addImage(ImageInfo(photo, framing));
+        OpenPhotoPublish publish(kProgramDir, images, TextCallback());
+        publish.setProposeFraming(propose);
+        const QString work = dir.filePath(QStringLiteral("work/"));
+        publish.writePhotos(work);
+
+        QDomDocument list;
+        QVERIFY(list.setContent(readFile(work + QStringLiteral("assets/images.xml"))));
+        const QDomElement entry = list.documentElement().firstChildElement();
+        QVERIFY(!entry.hasAttribute(QStringLiteral("focusBy")));
+        if (focusX.isEmpty()) {
+            QVERIFY(!entry.hasAttribute(QStringLiteral("focusX")));
+        } else if (focusX == QLatin1String("face")) {
+            const double x = entry.attribute(QStringLiteral("focusX")).toDouble();
+            QVERIFY2(x > 0.11 && x < 0.17, qPrintable(entry.attribute(QStringLiteral("focusX"))));
+        } else {
+            QCOMPARE(entry.attribute(QStringLiteral("focusX")), focusX);
+        }
     }
 
     // Photos whose files are gone (deleted while the wallpaper was open, or

@@ -20,7 +20,7 @@ namespace {
 
 const QStringList kConfigOrder{ "ApplicationName", "VersionCode", "VersionName", "packageName", "PackagePrefix",
     "ApplicationIcon", "applicationType", "keyStorePath", "newKeyStorePath", "apkPath", "admobPublishId",
-    "phoneInterval", "phoneShuffle", "phoneFade", "phonePan", "phoneDim" };
+    "proposeFraming", "phoneInterval", "phoneShuffle", "phoneFade", "phonePan", "phoneDim" };
 
 void touch(const QString &path)
 {
@@ -43,6 +43,7 @@ void fillAll(WallpaperIdentity &identity, const QString &marker)
     identity.newKeyStorePath = QStringLiteral("/keys/new ") + marker;
     identity.apkPath = QStringLiteral("/out/app.apk");
     identity.admobPublishId = QStringLiteral("pub-") + marker;
+    identity.proposeFraming = 1;
     // None of the phone's settings at its default.
     identity.phone.setValue("interval", -1);
     identity.phone.setValue("shuffle", 1);
@@ -59,6 +60,8 @@ PhotoFraming framed(double x, double y, FramingFit fit, const QColor &bars, int 
     framing.fit = fit;
     framing.barColour = bars;
     framing.seconds = seconds;
+    // As a file without focusBy says: a focus away from the middle is the user's.
+    framing.focusSource = framing.isCentred() ? FocusSource::Unset : FocusSource::User;
     return framing;
 }
 
@@ -90,6 +93,11 @@ private Q_SLOTS:
         list.getImage(0).setFraming(framed(0, 1, FramingFit::Fill, QColor(), 0));
         list.getImage(1).setFraming(framed(0.5, 0.5, FramingFit::Fit, QColor(0x12, 0xab, 0xef), 0));
         list.getImage(3).setFraming(framed(0.123456, 0.75, FramingFit::Fit, QColor(), 86400));
+        // Who placed the focus: the program, or the user even at the middle.
+        list.getImage(2).setFraming(PhotoFraming().withProposedFocus(QPointF(0.25, 0.75)));
+        PhotoFraming userCentre = list.getImage(1).framing();
+        userCentre.focusSource = FocusSource::User;
+        list.getImage(1).setFraming(userCentre);
 
         WallpaperIdentity written;
         fillAll(written, QStringLiteral("Ω"));
@@ -179,6 +187,18 @@ private Q_SLOTS:
         QTest::newRow("settings the phone offers are kept")
             << QByteArray("<phoneInterval>-1</phoneInterval><phoneDim>60</phoneDim>") << QByteArray() << centred << -1
             << 60 << 0;
+        QTest::newRow("a proposed focus stays proposed")
+            << QByteArray() << QByteArray("<framing focusX=\"0.2\" focusY=\"0.3\" focusBy=\"proposal\"/>")
+            << PhotoFraming().withProposedFocus(QPointF(0.2, 0.3)) << 10 << 0 << 0;
+        PhotoFraming userCentre;
+        userCentre.focusSource = FocusSource::User;
+        QTest::newRow("a middle the user chose stays theirs")
+            << QByteArray() << QByteArray("<framing focusBy=\" user \"/>") << userCentre << 10 << 0 << 0;
+        QTest::newRow("an unknown source leaves a focus elsewhere the user's")
+            << QByteArray() << QByteArray("<framing focusX=\"0.2\" focusBy=\"robot\"/>")
+            << framed(0.2, 0.5, FramingFit::Fill, QColor(), 0) << 10 << 0 << 1;
+        QTest::newRow("an unknown source leaves the middle unplaced")
+            << QByteArray() << QByteArray("<framing focusBy=\"\"/>") << centred << 10 << 0 << 0;
         QTest::newRow("everything wrong at once, named one by one")
             << QByteArray("<phoneInterval>huge</phoneInterval>")
             << QByteArray("<framing focusX=\"2\" focusY=\"x\" fit=\"?\" bars=\"#zzzzzz\" seconds=\"-1\"/>")
@@ -201,12 +221,13 @@ private Q_SLOTS:
         const ImageInfoList list = readProjectFile(path, identity, nullptr, &corrected);
         QCOMPARE(list.imageCount(), 1);
         QVERIFY2(list.getImage(0).framing() == framing,
-            qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
+            qPrintable(QStringLiteral("%1 %2 %3 %4 %5 %6")
                            .arg(list.getImage(0).framing().focusX)
                            .arg(list.getImage(0).framing().focusY)
                            .arg(int(list.getImage(0).framing().fit))
                            .arg(list.getImage(0).framing().barColour.name())
-                           .arg(list.getImage(0).framing().seconds)));
+                           .arg(list.getImage(0).framing().seconds)
+                           .arg(int(list.getImage(0).framing().focusSource))));
         QCOMPARE(identity.phone.value("interval"), interval);
         QCOMPARE(identity.phone.value("dim"), dim);
         QCOMPARE(corrected.size(), corrections);
@@ -222,6 +243,30 @@ private Q_SLOTS:
         QVERIFY(readProjectFile(path, again, nullptr, &none) == list);
         QVERIFY(again == identity);
         QCOMPARE(none, QStringList());
+    }
+
+    // Only a stored 1 proposes framings; files written before the switch
+    // existed, and anything else, keep photos centred.
+    void proposalSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<int>("proposeFraming");
+        QTest::newRow("an older file: off") << QByteArray() << 0;
+        QTest::newRow("off") << QByteArray("<proposeFraming>0</proposeFraming>") << 0;
+        QTest::newRow("on") << QByteArray("<proposeFraming>1</proposeFraming>") << 1;
+        QTest::newRow("no number: off") << QByteArray("<proposeFraming>no</proposeFraming>") << 0;
+    }
+    void proposalSwitch()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(int, proposeFraming);
+        QTemporaryDir dir;
+        touch(dir.filePath(QStringLiteral("a.jpg")));
+        const QString path = dir.filePath(QStringLiteral("p.xml"));
+        writeFile(path, framedProject(config, QByteArray()));
+        WallpaperIdentity identity;
+        readProjectFile(path, identity);
+        QCOMPARE(identity.proposeFraming, proposeFraming);
     }
 
     void readRules_data()

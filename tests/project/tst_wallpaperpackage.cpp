@@ -181,6 +181,7 @@ private Q_SLOTS:
         // Framing and the phone's settings travel with the photos.
         PhotoFraming framing;
         framing.focusX = 0.25;
+        framing.focusSource = FocusSource::User;
         framing.fit = FramingFit::Fit;
         framing.barColour = QColor(0x10, 0x20, 0x30);
         framing.seconds = 90;

@@ -132,6 +132,8 @@ private Q_SLOTS:
         QCOMPARE(chosen.count(), 1);
         const PhotoFraming reported = chosen.at(0).at(0).value<PhotoFraming>();
         QVERIFY(near(focusOf(reported), focus));
+        // Placed by the user: no proposal replaces it.
+        QCOMPARE(int(reported.focusSource), int(FocusSource::User));
         // What the view shows is the wallpaper's own frame for that focus.
         QCOMPARE(view.wallpaperGeometry().drawnRect(0.5),
             computeWallpaperGeometry(photo, screen, focusOf(reported)).drawnRect(0.5));

@@ -123,11 +123,12 @@ int main(int argc, char **argv)
             printLine(stderr, refusal);
             return 1;
         }
+        auto photos = std::make_unique<PhotoPublish>(
+            programFolder, wallpaper.photos(), [](const QString &line) { printLine(stdout, line); },
+            wallpaper.identity().phoneSettings());
+        photos->setProposeFraming(wallpaper.identity().proposeFraming != 0);
         DefaultPublish driver(
-            std::make_unique<PhotoPublish>(
-                programFolder, wallpaper.photos(), [](const QString &line) { printLine(stdout, line); },
-                wallpaper.identity().phoneSettings()),
-            wallpaper.identity(),
+            std::move(photos), wallpaper.identity(),
             [&apk, &status, &project, &images, &programFolder](const QString &packageFile, const QString &) {
                 QString problem = ApkOutput::checkBuiltPackage(packageFile);
                 if (problem.isEmpty())

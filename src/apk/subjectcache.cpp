@@ -1,0 +1,116 @@
+#include "apk/subjectcache.h"
+
+#include "project/subjectdetector.h"
+
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray kFirstLine = QByteArrayLiteral("quillora subjects 1");
+const QByteArray kFace = QByteArrayLiteral("face");
+const QByteArray kSalient = QByteArrayLiteral("salient");
+// An entry of kMaxFaces faces and a salient region (a line is at most
+// about 110 bytes), with room to spare: a longer one is not read at all.
+constexpr qint64 kMaxEntryBytes = qint64(SubjectCache::kMaxFaces + 2) * 128;
+
+QByteArray line(const QByteArray &kind, const QRectF &area)
+{
+    QByteArray text = kind;
+    for (const double value : { area.x(), area.y(), area.width(), area.height() })
+        // Seventeen digits read back as the very same double.
+        text += ' ' + QByteArray::number(value, 'g', 17);
+    return text + '\n';
+}
+
+bool isFraction(double value)
+{
+    return std::isfinite(value) && value >= 0 && value <= 1;
+}
+
+} // namespace
+
+namespace SubjectCache {
+
+QByteArray rule()
+{
+    // Version 1: OpenCV's frontal-face cascade on the photo decoded with its
+    // longer side at most kSubjectDetectionSide, its contrast evened out
+    // locally; the spectral residual's brightest part.
+    return QByteArrayLiteral("photo subjects 1; side ") + QByteArray::number(kSubjectDetectionSide)
+        + QByteArrayLiteral("; frontal face cascade, scale 1.1, 5 neighbours, clahe; spectral residual");
+}
+
+QByteArray entryText(const PhotoSubjects &subjects)
+{
+    QByteArray text = kFirstLine + '\n';
+    for (const QRectF &face : subjects.faces.mid(0, kMaxFaces))
+        text += line(kFace, face);
+    if (!subjects.salient.isEmpty())
+        text += line(kSalient, subjects.salient);
+    return text;
+}
+
+bool readEntryText(const QByteArray &text, PhotoSubjects *subjects)
+{
+    if (text.size() > kMaxEntryBytes || !text.endsWith('\n'))
+        return false;
+    const QList<QByteArray> lines = text.chopped(1).split('\n');
+    if (lines.isEmpty() || lines.first() != kFirstLine)
+        return false;
+    PhotoSubjects read;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split(' ');
+        if (parts.size() != 5)
+            return false;
+        double values[4];
+        for (int k = 0; k < 4; ++k) {
+            bool ok = false;
+            values[k] = parts[k + 1].toDouble(&ok);
+            if (!ok || !isFraction(values[k]))
+                return false;
+        }
+        const QRectF area(values[0], values[1], values[2], values[3]);
+        if (parts[0] == kFace && read.faces.size() < kMaxFaces)
+            read.faces << area;
+        else if (parts[0] == kSalient && read.salient.isNull())
+            read.salient = area;
+        else
+            return false;
+    }
+    *subjects = read;
+    return true;
+}
+
+PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, QString *error)
+{
+    const QByteArray key = cache.isValid() ? ConversionCache::keyOf(path, rule()) : QByteArray();
+    // The cache hands entries over as files: a private folder of this call's own.
+    QTemporaryDir scratch;
+    const QString entry = scratch.isValid() ? scratch.filePath(QStringLiteral("subjects")) : QString();
+    if (!key.isEmpty() && !entry.isEmpty() && cache.fetch(key, entry)) {
+        QFile file(entry);
+        PhotoSubjects kept;
+        if (file.open(QIODevice::ReadOnly) && readEntryText(file.read(kMaxEntryBytes + 1), &kept))
+            return kept;
+    }
+    QString problem;
+    const PhotoSubjects found = findPhotoSubjects(path, &problem);
+    if (error)
+        *error = problem;
+    // Only what was looked for whole is kept: a photo that could not be read,
+    // or faces not looked for, are looked at again next time.
+    if (problem.isEmpty() && !key.isEmpty() && !entry.isEmpty()) {
+        QFile file(entry);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(entryText(found)) >= 0) {
+            file.close();
+            cache.store(key, entry);
+        }
+    }
+    return found;
+}
+
+} // namespace SubjectCache
