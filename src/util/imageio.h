@@ -22,9 +22,12 @@ constexpr qint64 kEditDecodeBudget = qint64(512) << 20;
  * is read alone. A progressive JPEG holds every coefficient of its whole
  * picture while it decodes, however small the picture it makes: one of
  * 17 MP with full colour takes 100 MB. (The preview shown meanwhile, a
- * 24 MP photo with its halved copies, holds some 130 MB more.)
+ * 24 MP photo with its halved copies, holds some 130 MB more.) At 128 MB
+ * two such photos were read one after the other so often that a list of
+ * 1,000 photos filled 1.4 times as slowly; at 256 MB it fills as fast as
+ * before.
  */
-constexpr qint64 kBackgroundReadsTogether = qint64(128) << 20;
+constexpr qint64 kBackgroundReadsTogether = qint64(256) << 20;
 
 /**
  * A photo file opened for decoding. Only a regular file is opened, so a
