@@ -4,16 +4,9 @@
 # when missing), cycling through them, plus two enlarged to 24 megapixels.
 set -euo pipefail
 folder=$1; count=$2; min_mp=$3
-need=(mate-backgrounds lomiri-wallpapers-20.04 lomiri-wallpapers-16.04 plasma-workspace-wallpapers
-      imagemagick libjpeg-turbo-progs libvips-tools libheif-examples)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. "$(dirname "$0")/packages.sh"
+install_missing mate-backgrounds lomiri-wallpapers-20.04 lomiri-wallpapers-16.04 plasma-workspace-wallpapers \
+  imagemagick libjpeg-turbo-progs libvips-tools libheif-examples
 mkdir -p "$folder"
 mapfile -t sources < <(find /usr/share/backgrounds /usr/share/wallpapers -iname '*.jpg' -size +300k 2>/dev/null |
   while read -r f; do

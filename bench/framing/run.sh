@@ -22,15 +22,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
-need=(libdlib-dev libopencv-dev libopencv-contrib-dev opencv-data lomiri-wallpapers-20.04 imagemagick)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. bench/common/packages.sh
+install_missing libdlib-dev libopencv-dev libopencv-contrib-dev opencv-data lomiri-wallpapers-20.04 imagemagick
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # QUILLORA_BENCH_SHOW=1 prints what each candidate found in each photo.
