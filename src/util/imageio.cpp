@@ -75,9 +75,10 @@ PhotoFile::PhotoFile(const QString &path) : m_path(path)
         const bool read = JpegCodec::readHeader(start, &header);
         m_progressive = header.progressive;
         m_jpegRows = read;
-        if (read || header.size.isValid())
+        if (read || header.size.isValid()) {
             m_scanBuffer = header.scanBufferBytes;
-        else
+            m_eighthScanBuffer = header.eighthScanBufferBytes;
+        } else
             m_scanBuffer = qint64(m_stored.width() + 15) * (m_stored.height() + 15) / 64 * 3 * 128;
         // A file of several scans is counted before any decoder works
         // through them: each costs a pass over the whole picture.
@@ -106,6 +107,26 @@ PhotoFile::PhotoFile(const QString &path) : m_path(path)
         }
         m_file.seek(at);
     }
+}
+
+int PhotoFile::jpegDenominator(const QSize &scaled) const
+{
+    // The largest of 1/2, 1/4, 1/8 that still gives at least the scaled size.
+    for (int denominator = 8; denominator > 1; denominator /= 2) {
+        const QSize reduced(
+            (m_stored.width() + denominator - 1) / denominator, (m_stored.height() + denominator - 1) / denominator);
+        if (reduced.width() >= scaled.width() && reduced.height() >= scaled.height())
+            return denominator;
+    }
+    return 1;
+}
+
+bool PhotoFile::readsFirstCoefficients() const
+{
+    // A file of several scans holds all its coefficients while it decodes;
+    // at an eighth only each block's first is needed.
+    const QSize scaled = m_reader.scaledSize();
+    return m_jpegRows && m_scanBuffer > 0 && scaled.isValid() && scaled != m_stored && jpegDenominator(scaled) == 8;
 }
 
 bool PhotoFile::decodesScaled() const
@@ -153,15 +174,12 @@ qint64 PhotoFile::decodeBytes() const
         working = HeifHandler::reducedSize(decoded, HeifHandler::reductionFor(decoded, scaled));
     } else if (scaled != m_stored && decodesScaled()) {
         if (m_reader.format() == "jpeg") {
-            // The largest of 1/2, 1/4, 1/8 that still gives at least the scaled size.
-            for (int denominator = 8; denominator > 1; denominator /= 2) {
-                const QSize reduced((m_stored.width() + denominator - 1) / denominator,
-                    (m_stored.height() + denominator - 1) / denominator);
-                if (reduced.width() >= scaled.width() && reduced.height() >= scaled.height()) {
-                    working = reduced;
-                    break;
-                }
-            }
+            const int denominator = jpegDenominator(scaled);
+            working = QSize((m_stored.width() + denominator - 1) / denominator,
+                (m_stored.height() + denominator - 1) / denominator);
+            // The file is read whole, and again without its later scans.
+            if (readsFirstCoefficients())
+                held = 2 * m_file.size() + m_eighthScanBuffer;
         } else {
             working = scaled;
         }
@@ -214,6 +232,15 @@ QImage PhotoFile::read(qint64 budget, MemoryBudget *shared)
     if (m_webp) {
         const QByteArray data = m_file.seek(0) ? m_file.readAll() : QByteArray();
         image = WebpCodec::decode(data, m_reader.scaledSize(), &why);
+    } else if (readsFirstCoefficients()) {
+        const QByteArray data = m_file.seek(0) ? m_file.readAll() : QByteArray();
+        image = JpegCodec::decodeEighth(data, &why);
+        const QSize scaled = m_reader.scaledSize();
+        if (!image.isNull() && image.size() != scaled) {
+            const QColorSpace colour = image.colorSpace();
+            image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image.setColorSpace(colour);
+        }
     } else {
         image = m_reader.read();
         why = m_reader.errorString();

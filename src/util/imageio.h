@@ -81,7 +81,9 @@ public:
      * The bytes that reading takes at its peak with the reader's scaled size
      * (the stored size when none is set): the picture the decoder works on,
      * the scaled copy, the turned copy the orientation needs, and the
-     * coefficients a progressive JPEG keeps of the whole picture. -1 when the
+     * coefficients a progressive JPEG keeps of the whole picture (only each
+     * block's first at an eighth of its size, read from the file held
+     * whole). -1 when the
      * file does not tell its size.
      */
     qint64 decodeBytes() const;
@@ -99,12 +101,18 @@ public:
     QString reason() const { return m_reason; }
 
 private:
+    /** The JPEG scale (1, 2, 4 or 8) that still gives at least scaled. */
+    int jpegDenominator(const QSize &scaled) const;
+    /** True when the scaled size set is read from each block's first coefficient (JpegCodec::decodeEighth). */
+    bool readsFirstCoefficients() const;
+
     QString m_path;
     QFile m_file;
     QImageReader m_reader;
     QSize m_stored;
     bool m_interlacedPng = false;
     qint64 m_scanBuffer = 0;
+    qint64 m_eighthScanBuffer = 0;
     bool m_progressive = false;
     bool m_jpegRows = false;
     // A HEIF photo: the bits of its samples (0 for other formats) and the

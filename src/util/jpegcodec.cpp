@@ -100,13 +100,188 @@ void installErrorManager(ErrorManager &manager, jpeg_common_struct *info)
 
 constexpr bool kLittleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
 
+// A component's whole-picture coefficient buffer when only each block's
+// first coefficient is ever used (an eighth of the picture's size): that
+// coefficient for every block, and the few rows of whole blocks the decoder
+// works on at a time, which it fills and reads as if they were the buffer's
+// own. The rest of a block is zero whenever its row is handed out again.
+struct FirstCoefficientArray
+{
+    JDIMENSION blocksPerRow;
+    JDIMENSION rows;
+    JDIMENSION maxAccess;
+    JCOEF *values;
+    JBLOCKARRAY window;
+    JDIMENSION windowStart;
+    JDIMENSION windowRows;
+    bool windowWritten;
+    FirstCoefficientArray *next;
+};
+
 struct DecodeState
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
     jpeg_progress_mgr progress;
     bool tooManyScans;
+    // decodeEighth(): the buffers that keep first coefficients only.
+    bool firstCoefficientsOnly;
+    long memoryLimit;
+    FirstCoefficientArray *arrays;
+    void (*realizeOthers)(j_common_ptr);
 };
+
+[[noreturn]] void fail(j_common_ptr info, int code)
+{
+    info->err->msg_code = code;
+    info->err->error_exit(info);
+    std::abort(); // error_exit jumps away
+}
+
+// The libjpeg memory manager's methods for whole-picture coefficient
+// buffers, replaced for decodeEighth(): every such buffer libjpeg asks for
+// keeps first coefficients only. libjpeg asks for them while it reads the
+// header and makes them all at once before it decodes.
+jvirt_barray_ptr requestFirstCoefficients(
+    j_common_ptr info, int pool, boolean, JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess)
+{
+    if (pool != JPOOL_IMAGE)
+        fail(info, JERR_BAD_POOL_ID);
+    auto *state = static_cast<DecodeState *>(info->client_data);
+    auto *array =
+        static_cast<FirstCoefficientArray *>(info->mem->alloc_small(info, JPOOL_IMAGE, sizeof(FirstCoefficientArray)));
+    *array = FirstCoefficientArray{ blocksPerRow, rows, maxAccess, nullptr, nullptr, 0, 0, false, state->arrays };
+    state->arrays = array;
+    return reinterpret_cast<jvirt_barray_ptr>(array);
+}
+
+void realizeFirstCoefficients(j_common_ptr info)
+{
+    auto *state = static_cast<DecodeState *>(info->client_data);
+    state->realizeOthers(info);
+    qint64 bytes = 0;
+    for (const FirstCoefficientArray *array = state->arrays; array; array = array->next) {
+        bytes += qint64(array->rows) * array->blocksPerRow * qint64(sizeof(JCOEF))
+            + qint64(array->maxAccess) * array->blocksPerRow * qint64(sizeof(JBLOCK));
+    }
+    // Refused as libjpeg refuses a buffer beyond the limit.
+    if (state->memoryLimit > 0 && bytes > state->memoryLimit)
+        fail(info, JERR_NO_BACKING_STORE);
+    for (FirstCoefficientArray *array = state->arrays; array; array = array->next) {
+        if (array->values)
+            continue;
+        const size_t count = size_t(array->rows) * array->blocksPerRow;
+        array->values = static_cast<JCOEF *>(info->mem->alloc_large(info, JPOOL_IMAGE, count * sizeof(JCOEF)));
+        std::memset(array->values, 0, count * sizeof(JCOEF));
+        array->window = info->mem->alloc_barray(info, JPOOL_IMAGE, array->blocksPerRow, array->maxAccess);
+    }
+}
+
+JBLOCKARRAY accessFirstCoefficients(
+    j_common_ptr info, jvirt_barray_ptr pointer, JDIMENSION start, JDIMENSION count, boolean writable)
+{
+    auto *array = reinterpret_cast<FirstCoefficientArray *>(pointer);
+    if (!array->values || count == 0 || count > array->maxAccess || start > array->rows || count > array->rows - start)
+        fail(info, JERR_BAD_VIRTUAL_ACCESS);
+    if (start != array->windowStart || count != array->windowRows) {
+        const JDIMENSION across = array->blocksPerRow;
+        if (array->windowWritten) {
+            for (JDIMENSION row = 0; row < array->windowRows; ++row) {
+                JCOEF *kept = array->values + size_t(array->windowStart + row) * across;
+                for (JDIMENSION block = 0; block < across; ++block)
+                    kept[block] = array->window[row][block][0];
+            }
+        }
+        for (JDIMENSION row = 0; row < count; ++row) {
+            const JCOEF *kept = array->values + size_t(start + row) * across;
+            std::memset(array->window[row], 0, size_t(across) * sizeof(JBLOCK));
+            for (JDIMENSION block = 0; block < across; ++block)
+                array->window[row][block][0] = kept[block];
+        }
+        array->windowStart = start;
+        array->windowRows = count;
+        array->windowWritten = false;
+    }
+    if (writable)
+        array->windowWritten = true;
+    return array->window;
+}
+
+void keepFirstCoefficientsOnly(DecodeState &state, long memoryLimit)
+{
+    jpeg_memory_mgr *memory = state.info.mem;
+    state.memoryLimit = memoryLimit;
+    state.realizeOthers = memory->realize_virt_arrays;
+    memory->request_virt_barray = requestFirstCoefficients;
+    memory->realize_virt_arrays = realizeFirstCoefficients;
+    memory->access_virt_barray = accessFirstCoefficients;
+}
+
+// The file without the scans that carry a progressive picture's other
+// coefficients (those whose spectral selection starts past the first);
+// everything else is kept as it is, and bytes that do not follow the
+// file's structure are kept as they are for the decoder to judge.
+QByteArray firstCoefficientScans(const QByteArray &data)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype size = data.size();
+    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return data;
+    QByteArray kept = data.left(2);
+    qsizetype at = 2;
+    while (at + 1 < size && bytes[at] == 0xFF) {
+        qsizetype mark = at;
+        while (mark + 1 < size && bytes[mark + 1] == 0xFF)
+            ++mark; // fill bytes
+        if (mark + 1 >= size)
+            break;
+        const int kind = bytes[mark + 1];
+        if (kind == 0xD9) {
+            kept.append(data.constData() + at, mark + 2 - at);
+            return kept;
+        }
+        if ((kind >= 0xD0 && kind <= 0xD7) || kind == 0x01) {
+            kept.append(data.constData() + at, mark + 2 - at);
+            at = mark + 2;
+            continue;
+        }
+        if (mark + 3 >= size)
+            break;
+        const qsizetype length = (qsizetype(bytes[mark + 2]) << 8) | bytes[mark + 3];
+        qsizetype end = mark + 2 + length;
+        if (length < 2 || end > size)
+            break;
+        if (kind != 0xDA) {
+            kept.append(data.constData() + at, end - at);
+            at = end;
+            continue;
+        }
+        // A scan's data ends at the next marker that is neither a stuffed
+        // 0xFF (0xFF 0x00) nor a restart mark (0xFF 0xD0-0xD7).
+        while (end < size) {
+            const void *found = std::memchr(bytes + end, 0xFF, size_t(size - end));
+            if (!found) {
+                end = size;
+                break;
+            }
+            end = static_cast<const uchar *>(found) - bytes;
+            if (end + 1 >= size)
+                break;
+            const int next = bytes[end + 1];
+            if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
+                break;
+            end += next == 0xFF ? 1 : 2;
+        }
+        const int components = length >= 3 ? bytes[mark + 4] : 0;
+        const qsizetype spectralStart = mark + 5 + 2 * qsizetype(components);
+        const bool first = length == 6 + 2 * components && spectralStart < size && bytes[spectralStart] == 0;
+        if (first)
+            kept.append(data.constData() + at, end - at);
+        at = end;
+    }
+    kept.append(data.constData() + at, size - at);
+    return kept;
+}
 
 // Called by the decoder as it reads: a file whose scans go on and on is
 // stopped here, before it has cost a pass over the picture for each.
@@ -140,6 +315,26 @@ qint64 scanBufferBytes(const jpeg_decompress_struct &info)
     return bytes;
 }
 
+// What decodeEighth() keeps instead: a coefficient a block, and the rows of
+// whole blocks libjpeg works on (its sampling's rows, five times over for a
+// progressive file, whose smoothing would look at the rows around).
+qint64 eighthScanBufferBytes(const jpeg_decompress_struct &info)
+{
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): libjpeg's C API only reads it.
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        return 0;
+    qint64 bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info &component = info.comp_info[i];
+        const qint64 across = (qint64(component.width_in_blocks) + component.h_samp_factor - 1)
+            / component.h_samp_factor * component.h_samp_factor;
+        const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) / component.v_samp_factor
+            * component.v_samp_factor;
+        bytes += across * down * qint64(sizeof(JCOEF)) + across * 5 * component.v_samp_factor * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
 // The part of the work that runs under the jump point: plain data only.
 bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, long memoryLimit, RowSink &sink)
 {
@@ -154,9 +349,15 @@ bool decodeInto(DecodeState &state, const QByteArray &data, int denominator, lon
     // before making it.
     if (memoryLimit > 0)
         info.mem->max_memory_to_use = memoryLimit;
+    if (state.firstCoefficientsOnly)
+        keepFirstCoefficientsOnly(state, memoryLimit);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF); // the colour profile
     jpeg_read_header(&info, TRUE);
+    // Smoothing estimates coefficients from the blocks around; an eighth
+    // reads none of them.
+    if (state.firstCoefficientsOnly)
+        info.do_block_smoothing = FALSE;
     const bool grey = info.num_components == 1;
     if (!grey && info.num_components != 3) {
         std::snprintf(state.errors.message, sizeof state.errors.message, "%d colour components are not supported",
@@ -262,6 +463,7 @@ bool readHeader(const QByteArray &data, Header *header)
         header->progressive = state.info.progressive_mode;
         header->components = state.info.num_components;
         header->scanBufferBytes = scanBufferBytes(state.info);
+        header->eighthScanBufferBytes = eighthScanBufferBytes(state.info);
         ok = header->components == 1 || header->components == 3;
     }
     jpeg_destroy_decompress(&state.info);
@@ -336,12 +538,15 @@ int countScans(QIODevice *device, int limit)
     }
 }
 
-bool decode(const QByteArray &data, int scaleDenominator, RowSink &sink, QString *error, bool *damaged,
-    qint64 memoryLimit, QString *damage)
+namespace {
+
+bool decodeTo(const QByteArray &data, int scaleDenominator, bool firstCoefficientsOnly, RowSink &sink, QString *error,
+    bool *damaged, qint64 memoryLimit, QString *damage)
 {
     if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4 && scaleDenominator != 8)
         scaleDenominator = 1;
     DecodeState state{};
+    state.firstCoefficientsOnly = firstCoefficientsOnly;
     installErrorManager(state.errors, reinterpret_cast<jpeg_common_struct *>(&state.info));
     const long limit = long(qBound<qint64>(0, memoryLimit, qint64(std::numeric_limits<long>::max())));
     const bool ok = decodeInto(state, data, scaleDenominator, limit, sink);
@@ -362,32 +567,39 @@ bool decode(const QByteArray &data, int scaleDenominator, RowSink &sink, QString
     return ok;
 }
 
-namespace {
-
 // The whole picture, each row written straight into the image's memory.
 class ImageSink final : public RowSink
 {
 public:
     bool start(const QSize &size, QImage::Format format) override
     {
-        m_image = QImage(size, format);
-        return !m_image.isNull();
+        m_picture = QImage(size, format);
+        return !m_picture.isNull();
     }
-    uchar *rowBuffer(int y) override { return m_image.scanLine(y); }
+    uchar *rowBuffer(int y) override { return m_picture.scanLine(y); }
     void rowWritten(int) override { }
     void finish(const QColorSpace &colorSpace, int dotsPerMeterX, int dotsPerMeterY) override
     {
         if (colorSpace.isValid())
-            m_image.setColorSpace(colorSpace);
+            m_picture.setColorSpace(colorSpace);
         if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
-            m_image.setDotsPerMeterX(dotsPerMeterX);
-            m_image.setDotsPerMeterY(dotsPerMeterY);
+            m_picture.setDotsPerMeterX(dotsPerMeterX);
+            m_picture.setDotsPerMeterY(dotsPerMeterY);
         }
     }
-    QImage m_image;
+    QImage picture() const { return m_picture; }
+
+private:
+    QImage m_picture;
 };
 
 } // namespace
+
+bool decode(const QByteArray &data, int scaleDenominator, RowSink &sink, QString *error, bool *damaged,
+    qint64 memoryLimit, QString *damage)
+{
+    return decodeTo(data, scaleDenominator, false, sink, error, damaged, memoryLimit, damage);
+}
 
 QImage decode(
     const QByteArray &data, int scaleDenominator, QString *error, bool *damaged, qint64 memoryLimit, QString *damage)
@@ -395,7 +607,15 @@ QImage decode(
     ImageSink sink;
     if (!decode(data, scaleDenominator, sink, error, damaged, memoryLimit, damage))
         return QImage();
-    return sink.m_image;
+    return sink.picture();
+}
+
+QImage decodeEighth(const QByteArray &data, QString *error, bool *damaged, qint64 memoryLimit)
+{
+    ImageSink sink;
+    if (!decodeTo(firstCoefficientScans(data), 8, true, sink, error, damaged, memoryLimit, nullptr))
+        return QImage();
+    return sink.picture();
 }
 
 void limitScanBuffers(qint64 bytes)

@@ -28,6 +28,12 @@ struct Header
      * the scale it decodes at. 0 for a file of one scan.
      */
     qint64 scanBufferBytes = 0;
+    /**
+     * What decodeEighth() holds instead for a file of several scans: each
+     * block's first coefficient and the few rows of whole blocks it works
+     * on. 0 for a file of one scan.
+     */
+    qint64 eighthScanBufferBytes = 0;
 };
 
 /**
@@ -69,6 +75,18 @@ QImage decode(const QByteArray &data, int scaleDenominator, QString *error, bool
  */
 bool decode(const QByteArray &data, int scaleDenominator, RowSink &sink, QString *error, bool *damaged = nullptr,
     qint64 memoryLimit = 0, QString *damage = nullptr);
+
+/**
+ * Decodes data at 1/8 of its size (sides round up) from each 8 x 8 block's
+ * first coefficient alone, as a thumbnail needs: a progressive file's scans
+ * of its other coefficients are skipped, and instead of every coefficient
+ * of the whole picture the decoder keeps one a block
+ * (Header::eighthScanBufferBytes), a 64th. Grey and full-colour files
+ * decode exactly as decode(data, 8) does; a file whose colour is stored at
+ * half resolution has that colour flat across each of its blocks (two
+ * pixels of the result). Errors, damage and memoryLimit as decode().
+ */
+QImage decodeEighth(const QByteArray &data, QString *error, bool *damaged = nullptr, qint64 memoryLimit = 0);
 
 /** What Qt's own JPEG decoder may hold for a file's scans at most; call once at program start. */
 void limitScanBuffers(qint64 bytes);

@@ -2,9 +2,11 @@
 #include "testregistry.h"
 #include "util/heifhandler.h"
 #include "util/imageio.h"
+#include "util/jpegcodec.h"
 #include "util/memory.h"
 #include "util/paths.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -78,6 +80,49 @@ private Q_SLOTS:
         QCOMPARE(thumbnail.size(), QSize(120, 120));
         QVERIFY(qAbs(qGray(thumbnail.pixel(60, 60)) - 128) <= 2);
         QVERIFY2(used < 100, qPrintable(QString::number(used)));
+    }
+
+    // A progressive photo keeps every coefficient of its whole picture
+    // while it decodes; its thumbnail, at an eighth or less, is read from
+    // each block's first coefficient alone, a 64th of them, and looks as
+    // Qt's own reduced decode of it does.
+    void progressiveThumbnailHoldsFirstCoefficientsOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("progressive.jpg"));
+        {
+            QImage picture(6400, 4800, QImage::Format_RGB32);
+            for (int y = 0; y < picture.height(); ++y) {
+                auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x)
+                    row[x] = qRgb(x / 25, y / 19, (x / 80 + y / 80) % 2 ? 220 : 30);
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(JpegCodec::encode(picture, &file, 85, true, nullptr));
+        }
+        PhotoFile photo(path);
+        QVERIFY(photo.isProgressiveJpeg());
+        photo.reader().setScaledSize(QSize(200, 150));
+        // 4:2:0 colour: 480,000 luminance and 240,000 colour blocks of 128 bytes.
+        QCOMPARE(photo.scanBufferBytes(), qint64(720000) * 128);
+        QVERIFY2(photo.decodeBytes() < (qint64(12) << 20), qPrintable(QString::number(photo.decodeBytes())));
+
+        resetPeakMemory();
+        const qint64 before = peakMemoryMB();
+        MemoryBudget shared(qint64(24) << 20);
+        QString error;
+        const QImage thumbnail = readThumbnail(path, QSize(200, 200), &error, &shared);
+        const qint64 used = peakMemoryMB() - before;
+        QVERIFY2(!thumbnail.isNull(), qPrintable(error));
+        QCOMPARE(thumbnail.size(), QSize(200, 150));
+        QVERIFY2(used < 40, qPrintable(QString::number(used)));
+
+        QImageReader qt(path);
+        qt.setScaledSize(QSize(200, 150));
+        const QImage expected = qt.read();
+        QVERIFY2(
+            meanDifference(thumbnail, expected) < 2, qPrintable(QString::number(meanDifference(thumbnail, expected))));
     }
 
     // Reads in the background share one budget: a photo that needs more

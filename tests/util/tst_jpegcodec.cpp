@@ -8,7 +8,10 @@
 #include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 /*
  * The build's own JPEG path: what it decodes must match Qt's decoder of the
@@ -50,6 +53,34 @@ QByteArray withRepeatedScan(const QByteArray &progressive, int scans)
     const QByteArray scan = progressive.mid(last, end - last);
     const int present = int(progressive.count(QByteArrayLiteral("\xFF\xDA")));
     return progressive.left(end) + scan.repeated(qMax(0, scans - present)) + progressive.mid(end);
+}
+
+// A real photo made smaller and written by ImageMagick with these options; empty when it cannot.
+QByteArray realPhotoWritten(const QStringList &options, const QString &name)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name + QStringLiteral(".jpg"));
+    const QString source = realPhoto();
+    if (source.isEmpty()
+        || !runEncoder(QStringLiteral("convert"),
+            QStringList{ source, QStringLiteral("-resize"), QStringLiteral("1003x") } + options
+                + QStringList{ QStringLiteral("-quality"), QStringLiteral("90"), path }))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double meanDifference(const QImage &a, const QImage &b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
 }
 
 int largestDifference(const QImage &a, const QImage &b)
@@ -218,6 +249,110 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(400, 300));
         QVERIFY(damaged);
         QVERIFY2(damage.contains(QStringLiteral("Corrupt JPEG data")), qPrintable(damage));
+    }
+
+    // An eighth made from first coefficients alone is the whole decode's
+    // eighth: exactly for grey and full-colour photos, progressive or not;
+    // with colour at half resolution, its colour is flat across each block.
+    void eighthIsTheWholeDecodesEighth_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("exact");
+        const QString sampling = QStringLiteral("-sampling-factor");
+        const QString interlace = QStringLiteral("-interlace");
+        const QString progressive = QStringLiteral("JPEG");
+        QTest::newRow("progressive, full colour")
+            << QStringList{ sampling, QStringLiteral("1x1"), interlace, progressive } << true;
+        QTest::newRow("progressive, grey")
+            << QStringList{ QStringLiteral("-colorspace"), QStringLiteral("Gray"), interlace, progressive } << true;
+        QTest::newRow("progressive, colour at half resolution")
+            << QStringList{ sampling, QStringLiteral("2x2"), interlace, progressive } << false;
+        QTest::newRow("progressive, colour at half width")
+            << QStringList{ sampling, QStringLiteral("2x1"), interlace, progressive } << false;
+        QTest::newRow("one scan, colour at half resolution")
+            << QStringList{ sampling, QStringLiteral("2x2"), interlace, QStringLiteral("none") } << true;
+    }
+    void eighthIsTheWholeDecodesEighth()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, exact);
+        const QByteArray data = realPhotoWritten(options, QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!data.isEmpty());
+        QString error;
+        bool damaged = true;
+        const QImage whole = JpegCodec::decode(data, 8, &error, &damaged);
+        QVERIFY2(!whole.isNull(), qPrintable(error));
+        const QImage eighth = JpegCodec::decodeEighth(data, &error, &damaged);
+        QVERIFY2(!eighth.isNull(), qPrintable(error));
+        QVERIFY(!damaged);
+        QCOMPARE(eighth.size(), whole.size());
+        QCOMPARE(eighth.format(), whole.format());
+        if (exact) {
+            QCOMPARE(eighth, whole);
+        } else {
+            const QImage a = eighth.convertToFormat(QImage::Format_RGB32);
+            const QImage b = whole.convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(meanDifference(a, b) < 2, qPrintable(QString::number(meanDifference(a, b))));
+        }
+    }
+
+    // A progressive photo of 41 megapixels: decoding its eighth whole holds
+    // 82 MB of coefficients; from first coefficients alone, a 64th of that.
+    void eighthHoldsOneCoefficientABlock()
+    {
+        QByteArray data;
+        {
+            QImage grey(6400, 6400, QImage::Format_Grayscale8);
+            for (int y = 0; y < grey.height(); ++y)
+                std::memset(grey.scanLine(y), (y / 64) % 2 ? 200 : 60, size_t(grey.width()));
+            data = encoded(grey, 80, true);
+        }
+        JpegCodec::Header header;
+        QVERIFY(JpegCodec::readHeader(data, &header));
+        QCOMPARE(header.scanBufferBytes, qint64(800) * 800 * 128);
+        QVERIFY(header.eighthScanBufferBytes < header.scanBufferBytes / 32);
+
+        QString error;
+        const qint64 limit = qint64(8) << 20;
+        QVERIFY(JpegCodec::decode(data, 8, &error, nullptr, limit).isNull());
+        QVERIFY2(error.contains(QStringLiteral("more than the 8 MB")), qPrintable(error));
+        resetPeakMemory();
+        const qint64 before = peakMemoryMB();
+        const QImage eighth = JpegCodec::decodeEighth(data, &error, nullptr, limit);
+        const qint64 used = peakMemoryMB() - before;
+        QVERIFY2(!eighth.isNull(), qPrintable(error));
+        QCOMPARE(eighth.size(), QSize(800, 800));
+        QCOMPARE(qGray(eighth.pixel(400, 4)), 60);
+        QCOMPARE(qGray(eighth.pixel(400, 12)), 200);
+        // The file itself, its copy without the other scans and the result take most of it.
+        QVERIFY2(used < 24, qPrintable(QString::number(used)));
+    }
+
+    // Cut short in its later scans, a progressive file still has every
+    // first coefficient: its eighth is whole, though the file is flagged as
+    // damaged. Cut in its first scan, the eighth is partly made up.
+    void eighthOfACutFile()
+    {
+        const QByteArray data =
+            realPhotoWritten({ QStringLiteral("-interlace"), QStringLiteral("JPEG") }, QStringLiteral("cut"));
+        QVERIFY(!data.isEmpty());
+        QString error;
+        const QImage whole = JpegCodec::decodeEighth(data, &error);
+        QVERIFY2(!whole.isNull(), qPrintable(error));
+        // The second scan begins after the first scan's data.
+        const qsizetype first = data.indexOf(QByteArrayLiteral("\xFF\xDA"));
+        const qsizetype second = data.indexOf(QByteArrayLiteral("\xFF\xDA"), first + 2);
+        const qsizetype last = data.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
+        QVERIFY(first > 0 && second > first && last > second);
+        bool damaged = false;
+        QCOMPARE(JpegCodec::decodeEighth(data.left(last + 100), &error, &damaged), whole);
+        QVERIFY(damaged);
+        const QImage cutEarly = JpegCodec::decodeEighth(data.left((first + second) / 2), &error, &damaged);
+        QCOMPARE(cutEarly.size(), whole.size());
+        QVERIFY(damaged);
+        QVERIFY(cutEarly != whole);
+        QVERIFY(JpegCodec::decodeEighth(QByteArray("\xFF\xD8 not a photo"), &error).isNull());
+        QVERIFY(!error.isEmpty());
     }
 
     // Scans are counted, by their markers and while decoding: a file of
