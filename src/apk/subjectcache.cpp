@@ -37,11 +37,13 @@ namespace SubjectCache {
 
 QByteArray rule()
 {
-    // Version 1: OpenCV's frontal-face cascade on the photo decoded with its
-    // longer side at most kSubjectDetectionSide, its contrast evened out
-    // locally; the spectral residual's brightest part.
-    return QByteArrayLiteral("photo subjects 1; side ") + QByteArray::number(kSubjectDetectionSide)
-        + QByteArrayLiteral("; frontal face cascade, scale 1.1, 5 neighbours, clahe; spectral residual");
+    // Version 2: OpenCV's frontal-face cascade on the photo decoded with its
+    // shorter side 300 and its longer at most 1024, scales 1.3 apart, two
+    // neighbours, each face checked by its colour and contrast; the
+    // spectral residual's brightest part. (Version 1 looked at the photo
+    // with its longer side 512, its contrast evened out locally.)
+    return QByteArrayLiteral("photo subjects 2; shorter side 300, longer at most 1024; frontal face cascade, "
+                             "scale 1.3, 2 neighbours, skin or grey and contrast checked; spectral residual");
 }
 
 QByteArray entryText(const PhotoSubjects &subjects)

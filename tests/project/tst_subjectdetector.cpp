@@ -14,16 +14,23 @@ namespace {
 const QString kPortrait = QStringLiteral(QUILLORA_TEST_DATA "faces/astronaut.jpg");
 const QRectF kPortraitFace(88.0 / 256, 33.0 / 256, 48.0 / 256, 48.0 / 256);
 
-// The portrait drawn height x height at x on a grey canvas: a wide photo
-// with a face far from its middle. Where the face lies, in fractions of the
-// canvas, goes to face.
-QImage placed(const QSize &canvas, int x, QRectF *face)
+// A landscape without a face, whose rocks OpenCV's face cascade takes for
+// two faces.
+const QString kLandscape = QStringLiteral(QUILLORA_TEST_DATA "faces/landscape.jpg");
+
+// The portrait (in grey where grey says so) drawn height x height at x on a
+// canvas of background's colour: a wide photo with a face far from its
+// middle. Where the face lies, in fractions of the canvas, goes to face.
+QImage placed(
+    const QSize &canvas, int x, QRectF *face, bool grey = false, const QColor &background = QColor(120, 130, 125))
 {
     QImage portrait(kPortrait);
     if (portrait.isNull())
         return {};
+    if (grey)
+        portrait = portrait.convertToFormat(QImage::Format_Grayscale8);
     QImage image(canvas, QImage::Format_RGB32);
-    image.fill(QColor(120, 130, 125));
+    image.fill(background);
     QPainter painter(&image);
     const int side = canvas.height();
     painter.drawImage(QRect(x, 0, side, side), portrait);
@@ -42,21 +49,34 @@ private Q_SLOTS:
     // The whole path: the photo written as a file, read small, its face
     // found and brought onto a phone's screen that a centred photo would
     // have cut it from.
+    // One face found, and only it: on the 3:2 canvas the cascade also takes
+    // the shuttle on the wall beside her for a face.
     void faceBroughtOntoTheScreen_data()
     {
         QTest::addColumn<QSize>("canvas");
         QTest::addColumn<int>("x");
-        QTest::newRow("3:1, at the left end") << QSize(3072, 1024) << 0;
-        QTest::newRow("3:1, at the right end") << QSize(3072, 1024) << 2048;
-        QTest::newRow("3:2, at the left end") << QSize(1536, 1024) << 0;
-        QTest::newRow("3:2, at the right end") << QSize(1536, 1024) << 512;
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<QColor>("background");
+        const QColor stone(120, 130, 125);
+        const QColor sky(70, 110, 160);
+        QTest::newRow("3:1, at the left end") << QSize(3072, 1024) << 0 << false << stone;
+        QTest::newRow("3:1, at the right end") << QSize(3072, 1024) << 2048 << false << stone;
+        QTest::newRow("3:2, at the left end") << QSize(1536, 1024) << 0 << false << stone;
+        QTest::newRow("3:2, at the right end") << QSize(1536, 1024) << 512 << false << stone;
+        // Looked at with its longer side 512, her face would be 16 pixels,
+        // smaller than the cascade's window.
+        QTest::newRow("6:1 panorama, at the right end") << QSize(6144, 1024) << 5120 << false << stone;
+        QTest::newRow("grey photo") << QSize(3072, 1024) << 2048 << true << QColor(128, 128, 128);
+        QTest::newRow("grey portrait pasted into a colour photo") << QSize(3072, 1024) << 0 << true << sky;
     }
     void faceBroughtOntoTheScreen()
     {
         QFETCH(QSize, canvas);
         QFETCH(int, x);
+        QFETCH(bool, grey);
+        QFETCH(QColor, background);
         QRectF face;
-        const QImage image = placed(canvas, x, &face);
+        const QImage image = placed(canvas, x, &face, grey, background);
         QVERIFY(!image.isNull());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("wide.jpg"));
@@ -112,6 +132,16 @@ private Q_SLOTS:
             QVERIFY2(around.contains(subjects.salient.center()),
                 qPrintable(
                     QStringLiteral("%1 %2").arg(subjects.salient.center().x()).arg(subjects.salient.center().y())));
+    }
+
+    // Rock, bark and water that the cascade takes for faces are no faces:
+    // the photo keeps its salient region or middle.
+    void noFaceInALandscape()
+    {
+        QString error;
+        const PhotoSubjects subjects = findPhotoSubjects(kLandscape, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(subjects.faces.size(), 0);
     }
 
     // A picture far larger than what detection looks at is made small first,
