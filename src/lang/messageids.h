@@ -371,6 +371,7 @@ enum : int {
     PhoneScreenOnCableNoDensity = 450, // the same for a phone that did not say its density (model, width, height)
     FramingFocusSourceReset = 451, // notice line: an unknown source of a photo's focal point (photo, the value)
     FaceDataNotRead = 452, // the face detector's data file cannot be read (its path)
+    FramingPhotosProgress = 453, // bar under the photo list: photos framed automatically so far, count
 
     // Declared after the last message: keep it last.
     AfterLastMessage,
