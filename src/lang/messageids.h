@@ -372,6 +372,8 @@ enum : int {
     FramingFocusSourceReset = 451, // notice line: an unknown source of a photo's focal point (photo, the value)
     FaceDataNotRead = 452, // the face detector's data file cannot be read (its path)
     FramingPhotosProgress = 453, // bar under the photo list: photos framed automatically so far, count
+    FramedAutomatically = 454, // phone view, under the photo: the program proposed the focal point
+    FramedByYou = 455, // phone view, under the photo: the user chose the focal point
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -74,6 +74,13 @@ public:
     double drawnOffset() const;
 
     const WallpaperGeometry &wallpaperGeometry() const { return m_geometry; }
+    /**
+     * Who placed the shown photo's focus, in words beside the framing
+     * controls: the program (proposed) or the user; empty while nobody has
+     * (the middle). The focus mark says it too: a ring for a proposal, a
+     * disc for the user's own.
+     */
+    QString framingSourceText() const;
     /** The text under the picture (sizes, sharpness and why, panning). */
     QString infoText() const;
     /**
@@ -149,5 +156,6 @@ private:
     QComboBox *m_phoneScreenCombo = nullptr;
     QSlider *m_pageSlider = nullptr;
     QLabel *m_phoneInfoLabel = nullptr;
+    QLabel *m_framingSourceLabel = nullptr;
     QWidget *m_canvasSpace = nullptr;
 };
