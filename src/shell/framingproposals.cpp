@@ -14,6 +14,9 @@
 
 namespace {
 
+// How long proposals wait while the user frames a photo, in milliseconds.
+constexpr int kWhileFraming = 250;
+
 QString versionOf(const QString &path)
 {
     const QFileInfo file(path);
@@ -95,6 +98,13 @@ void FramingProposals::found(const QString &path, const PhotoSubjects &subjects,
 
 void FramingProposals::apply()
 {
+    // Not while the user frames the photo shown: their drag would end
+    // under them. Looked at again a moment later.
+    m_applyLater->setInterval(0);
+    if (m_view->isChanging()) {
+        m_applyLater->start(kWhileFraming);
+        return;
+    }
     const bool on = isOn();
     ImageInfoList photos = m_wallpaper->photos();
     bool changed = false;

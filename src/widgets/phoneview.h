@@ -49,6 +49,8 @@ public:
     void clearPhoto();
     /** The framing shown, with a drag or arrow keys not yet reported. */
     const PhotoFraming &framing() const { return m_framing; }
+    /** True while the user changes the framing (a drag, arrow keys held) and it is not yet reported. */
+    bool isChanging() const { return m_dragging || m_framing != m_reported; }
     /** Puts a button for action (such as Centre) in the framing controls. */
     void addFramingAction(QAction *action);
     /** The rectangle of the photo in the wallpaper (left) and of the phone's screen (right), in view pixels. */

@@ -7,10 +7,12 @@
 #include "shell/thumbnailloader.h"
 #include "testfiles.h"
 #include "testregistry.h"
+#include "widgets/phoneview.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -206,6 +208,56 @@ private Q_SLOTS:
         QCOMPARE(framingAt(1), alsoMine);
         action("actRedo")->trigger();
         QVERIFY(framesTheFace(framingAt(0)));
+        wallpaper()->setModified(false);
+    }
+
+    // A proposal arriving while the user drags the shown photo's focus
+    // neither ends the drag nor takes its place: the whole drag becomes the
+    // user's framing, and a proposal for another photo lands after it.
+    void aProposalLeavesTheDragUnderWay_data()
+    {
+        QTest::addColumn<bool>("forTheDraggedPhoto");
+        QTest::newRow("for the photo dragged") << true;
+        QTest::newRow("for another photo") << false;
+    }
+    void aProposalLeavesTheDragUnderWay()
+    {
+        QFETCH(bool, forTheDraggedPhoto);
+        QSemaphore arrive;
+        list()->loader()->setSubjectFinder([&arrive](const QString &, const SubjectCache::Decoder &, QString *) {
+            arrive.acquire();
+            return PhotoSubjects{ { QRectF(0.1, 0.4, 0.05, 0.1) }, {} };
+        });
+        const QString dragged = writeWidePhoto(QStringLiteral("dragged.jpg"));
+        if (forTheDraggedPhoto)
+            open({ { dragged, PhotoFraming() } }, true);
+        else
+            open({ { dragged, usersFraming(0.5, 0.5) }, { writeWidePhoto(QStringLiteral("other.jpg")), {} } }, true);
+        QSignalSpy found(list()->loader(), &ThumbnailLoader::subjectsFound);
+        list()->selectOnly(0);
+        m_window->previewSelected();
+        QTRY_VERIFY(!m_window->isOpeningPhoto());
+        action("actPhoneView")->trigger();
+        PhoneView *view = m_window->findChild<PhoneView *>();
+        QTRY_VERIFY(view->wallpaperGeometry().isValid());
+        QTRY_VERIFY(!view->photoArea().isEmpty());
+        const QRectF photo = view->photoArea();
+        const QPoint from = photo.center().toPoint();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(view, from + QPoint(20, 0));
+        arrive.release();
+        QVERIFY(found.wait());
+        // What the arrival sets off (due at once) runs before the drag goes on.
+        QCoreApplication::processEvents();
+        QTest::mouseMove(view, from + QPoint(40, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 0));
+        // The whole drag, to a pixel: not its first half, nor nothing.
+        const double moved = 0.5 + 40 / photo.width();
+        QVERIFY2(qAbs(framingAt(0).focusX - moved) < 2 / photo.width(),
+            qPrintable(QStringLiteral("%1, not %2").arg(framingAt(0).focusX).arg(moved)));
+        QCOMPARE(framingAt(0).focusSource, FocusSource::User);
+        if (!forTheDraggedPhoto)
+            QTRY_VERIFY(framesTheFace(framingAt(1)));
         wallpaper()->setModified(false);
     }
 
