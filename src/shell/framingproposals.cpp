@@ -16,6 +16,9 @@ namespace {
 
 // How long proposals wait while the user frames a photo, in milliseconds.
 constexpr int kWhileFraming = 250;
+// The most photos whose subjects are kept in memory; the conversion cache
+// keeps them all.
+constexpr int kMostKnown = 20000;
 
 QString versionOf(const QString &path)
 {
@@ -92,6 +95,9 @@ void FramingProposals::found(const QString &path, const PhotoSubjects &subjects,
 {
     // The version is the file's as the subjects arrive: a photo changed
     // while it was looked at is looked at again when next it is wanted.
+    // A few numbers a photo: thousands of photos' worth are kept.
+    if (m_known.size() > kMostKnown)
+        m_known.clear();
     m_known.insert(path, { subjects, photoSize, versionOf(path) });
     m_applyLater->start();
 }

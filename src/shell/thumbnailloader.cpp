@@ -27,6 +27,8 @@ ThumbnailLoader::~ThumbnailLoader()
     {
         QMutexLocker lock(&m_mutex);
         m_queue.clear();
+        m_subjectQueue.clear();
+        m_subjectsWithPicture.clear();
     }
     m_pool.waitForDone();
 }
