@@ -79,6 +79,22 @@ private:
 };
 
 /** Writes data to path, making its folder first; fails the test when it cannot. */
+/**
+ * Writes a JPEG of size with the fixture's portrait (tests/data/faces)
+ * drawn as a square of its height at its left end, on grey: a face at the
+ * side of a wide photo. False when it cannot be written.
+ */
+inline bool writeFaceAtTheSide(const QString &path, const QSize &size)
+{
+    QImage wide(size, QImage::Format_RGB32);
+    wide.fill(QColor(120, 130, 125));
+    QPainter painter(&wide);
+    painter.drawImage(
+        QRect(0, 0, size.height(), size.height()), QImage(QStringLiteral(QUILLORA_TEST_DATA "faces/astronaut.jpg")));
+    painter.end();
+    return wide.save(path, "JPEG", 90);
+}
+
 inline void writeFile(const QString &path, const QByteArray &data = QByteArray("x"))
 {
     QVERIFY2(QDir().mkpath(QFileInfo(path).absolutePath()), qPrintable(path));

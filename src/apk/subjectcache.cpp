@@ -87,7 +87,12 @@ bool readEntryText(const QByteArray &text, PhotoSubjects *subjects)
     return true;
 }
 
-PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, QString *error)
+namespace {
+
+// The subjects cache keeps for the photo's content, else those find gives,
+// kept there when they were looked for whole.
+PhotoSubjects keptOrFound(const ConversionCache &cache, const QString &path,
+    const std::function<PhotoSubjects(QString *problem)> &find, QString *error)
 {
     const QByteArray key = cache.isValid() ? ConversionCache::keyOf(path, rule()) : QByteArray();
     // The cache hands entries over as files: a private folder of this call's own.
@@ -100,7 +105,7 @@ PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, Q
             return kept;
     }
     QString problem;
-    const PhotoSubjects found = findPhotoSubjects(path, &problem);
+    const PhotoSubjects found = find(&problem);
     if (error)
         *error = problem;
     // Only what was looked for whole is kept: a photo that could not be read,
@@ -113,6 +118,26 @@ PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, Q
         }
     }
     return found;
+}
+
+} // namespace
+
+PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, QString *error)
+{
+    return keptOrFound(
+        cache, path, [&path](QString *problem) { return findPhotoSubjects(path, problem); }, error);
+}
+
+PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, const Decoder &decode, QString *error)
+{
+    return keptOrFound(
+        cache, path,
+        [&decode](QString *problem) {
+            // The box findPhotoSubjects decodes to.
+            const QImage picture = decode(QSize(kSubjectDetectionSide, kSubjectDetectionSide), problem);
+            return picture.isNull() ? PhotoSubjects() : detectSubjects(picture, problem);
+        },
+        error);
 }
 
 } // namespace SubjectCache

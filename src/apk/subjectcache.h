@@ -4,7 +4,11 @@
 #include "project/framingproposal.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 /**
  * A photo's subjects (faces and salient region) as found before, kept in
@@ -38,5 +42,21 @@ bool readEntryText(const QByteArray &text, PhotoSubjects *subjects);
  * photo could not be read.
  */
 PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, QString *error = nullptr);
+
+/**
+ * Decodes the photo to fit box (as readThumbnail does): a null picture and
+ * the reason in error when it cannot be read.
+ */
+using Decoder = std::function<QImage(const QSize &box, QString *error)>;
+
+/**
+ * As photoSubjects, for a caller that decodes the photo anyway (the list's
+ * thumbnail): when cache holds nothing for this content, decode is called
+ * once with the box detection looks in, the subjects are found in its
+ * picture and kept, and the caller may make its own picture from the same
+ * decode. decode is not called when cache holds the subjects.
+ */
+PhotoSubjects photoSubjects(
+    const ConversionCache &cache, const QString &path, const Decoder &decode, QString *error = nullptr);
 
 } // namespace SubjectCache

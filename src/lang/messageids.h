@@ -371,6 +371,11 @@ enum : int {
     PhoneScreenOnCableNoDensity = 450, // the same for a phone that did not say its density (model, width, height)
     FramingFocusSourceReset = 451, // notice line: an unknown source of a photo's focal point (photo, the value)
     FaceDataNotRead = 452, // the face detector's data file cannot be read (its path)
+    FramingPhotosProgress = 453, // bar under the photo list: photos framed automatically so far, count
+    FramedAutomatically = 454, // phone view, under the photo: the program proposed the focal point
+    FramedByYou = 455, // phone view, under the photo: the user chose the focal point
+    UndoFrameAutomatically = 456, // undo step: photos framed automatically on request (count)
+    FramingAutomaticallyStopped = 457, // status bar: framing automatically stopped before its photos were looked at
 
     // Declared after the last message: keep it last.
     AfterLastMessage,

@@ -295,6 +295,30 @@ void ListCommands::setFraming(int index, const PhotoFraming &framing)
     });
 }
 
+void ListCommands::frameAutomatically(const QHash<QString, QPointF> &foci)
+{
+    ImageInfoList photos = m_wallpaper->photos();
+    int framed = 0;
+    for (int i = 0; i < photos.imageCount(); ++i) {
+        ImageInfo &entry = photos.getImage(i);
+        const auto focus = foci.constFind(entry.resourceImage());
+        if (focus == foci.constEnd())
+            continue;
+        const PhotoFraming proposed = entry.framing().withProposedFocus(*focus);
+        if (proposed != entry.framing()) {
+            entry.setFraming(proposed);
+            ++framed;
+        }
+    }
+    if (framed == 0)
+        return;
+    record(msg(MessageId::UndoFrameAutomatically, { framed }), [this, &photos] {
+        const QList<int> selection = m_list->selectedIndicesInOrder();
+        m_wallpaper->setPhotos(photos);
+        m_list->selectInOrder(selection);
+    });
+}
+
 void ListCommands::replacePhoto(const QString &oldPath, const QString &newPath)
 {
     // One step of the list's history, so undo and redo keep the new file.

@@ -2,8 +2,10 @@
 
 #include "project/imageinfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QStringList>
 
 #include <functional>
@@ -62,6 +64,12 @@ public:
     void replacePhoto(const QString &oldPath, const QString &newPath);
     /** The photo at index is framed so: one step of the history; the selection stays. */
     void setFraming(int index, const PhotoFraming &framing);
+    /**
+     * Every entry of each photo foci names (by path) gets that focus as the
+     * program's proposal, whoever placed its focus before: one step of the
+     * history; the selection stays.
+     */
+    void frameAutomatically(const QHash<QString, QPointF> &foci);
 
     bool hasSelection() const;
     bool canMoveUp() const;

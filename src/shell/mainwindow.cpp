@@ -9,6 +9,7 @@
 #include "project/userconfig.h"
 #include "project/wallpaper.h"
 #include "shell/buildcontroller.h"
+#include "shell/framingproposals.h"
 #include "shell/handedfiles.h"
 #include "shell/listcommands.h"
 #include "shell/listhistory.h"
@@ -83,6 +84,7 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
     m_build = new BuildController(this, m_mainPanel, m_wallpaper, m_context, bridge);
     m_phonePreview = new PhonePreview(this, m_photoView, m_thumbnails, m_wallpaper, m_list);
     m_phonePreview->followBridge(bridge);
+    m_framing = new FramingProposals(m_wallpaper, m_thumbnails->loader(), m_list, m_phonePreview->phoneView(), this);
     m_handed = new HandedFiles(
         this, [this] { return !m_busy && !m_build->isBuilding() && !QApplication::activeModalWidget(); },
         [this](const QStringList &paths) { openHandedFiles(paths); });
@@ -95,6 +97,7 @@ MainWindow::MainWindow(AppContext &context, AdbTool *bridge, QWidget *parent) : 
     connect(m_list, &ListCommands::changed, this, &MainWindow::updateActions);
     connect(m_list, &ListCommands::addingChanged, this, &MainWindow::setBusy);
     connect(m_list, &ListCommands::statusText, this, &MainWindow::setStatusText);
+    connect(m_framing, &FramingProposals::statusText, this, &MainWindow::setStatusText);
     connect(m_list, &ListCommands::photosAdded, this, &MainWindow::previewSelected);
     connect(m_list->history(), &ListHistory::restored, m_photoView, &ImageView::removeAllObjects);
     connect(m_list->history()->stack(), &QUndoStack::indexChanged, this, &MainWindow::updateActions);
@@ -263,6 +266,22 @@ QList<MainWindow::Command> MainWindow::commandTable()
         { &M::m_centreFramingAction, "actCentreFraming", "Centre",
             "Frame the selected photo around its centre on the phone", {}, "focus-centre",
             [this] { m_phonePreview->centre(); }, [this] { return m_phonePreview->canCentre(); } },
+        // Proposals where the wallpaper makes them: elsewhere the build would
+        // centre what these propose.
+        { &M::m_frameAutomaticallyAction, "actFrameAutomatically", "Frame automatically",
+            "Frame the selected photos around their faces or main subject, as for a photo you have not framed", {},
+            "frame-automatically",
+            [this] {
+                QStringList paths;
+                for (int row : m_thumbnails->selectedIndicesInOrder())
+                    paths << m_thumbnails->pathAt(row);
+                m_framing->frameAutomatically(paths);
+            },
+            [this, selection] { return selection() && m_framing->isOn(); } },
+        { &M::m_frameAllAutomaticallyAction, "actFrameAllAutomatically", "Frame all automatically",
+            "Frame every photo around its faces or main subject, as for a photo you have not framed", {},
+            "frame-automatically", [this] { m_framing->frameAutomatically(m_wallpaper->photos().imagePaths()); },
+            [this, photos] { return photos() && m_framing->isOn(); } },
     };
 }
 
@@ -374,7 +393,7 @@ void MainWindow::layOutCommands()
     addMenu("mniView", tr("&View"),
         { m_fitWholeAction, m_fitWidthAction, m_fitHeightAction, m_actualPixelsAction, m_printSizeAction, nullptr,
             m_zoomOutAction, m_zoomInAction, nullptr, m_cropZoomAction, m_handAction, nullptr, phoneViewAction,
-            m_centreFramingAction });
+            m_centreFramingAction, m_frameAutomaticallyAction, m_frameAllAutomaticallyAction });
     addMenu("mniBuild", tr("&Build"), { m_buildAction, m_buildToFileAction, m_sendOverWifiAction });
     addMenu("mniHelp", tr("&Help"), { m_helpAction, m_aboutAction, m_contactAction });
 
@@ -433,13 +452,14 @@ void MainWindow::layOutCommands()
     m_zoomBar->addButton(m_editImageAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_zoomBar->addSeparator();
     m_zoomBar->addButton(phoneViewAction)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_phonePreview->phoneView()->addFramingAction(m_frameAutomaticallyAction);
     m_phonePreview->phoneView()->addFramingAction(m_centreFramingAction);
 
     // Context menus of the list and the preview.
     auto *listMenu = fillMenu(new QMenu(this),
         { m_addImagesAction, m_addImageFolderAction, nullptr, m_selectAllAction, nullptr, m_moveFirstAction,
             m_moveUpAction, m_moveDownAction, m_moveLastAction, nullptr, m_removeAction, m_clearAction, m_undoAction,
-            nullptr, m_editImageAction });
+            nullptr, m_editImageAction, m_frameAutomaticallyAction, m_frameAllAutomaticallyAction });
     listMenu->setObjectName(QStringLiteral("pmImageList"));
     m_thumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_thumbnails, &QWidget::customContextMenuRequested, this,

@@ -17,6 +17,7 @@ class AdbTool;
 class BuildController;
 class HandedFiles;
 class ImageView;
+class FramingProposals;
 class ListCommands;
 class ListHistory;
 class PackageCommands;
@@ -83,6 +84,8 @@ public:
     bool isOpeningPhoto() const;
     /** Reads the photos the preview shows. */
     PreviewLoader *previewLoader() const;
+    /** The framings the program proposes. */
+    FramingProposals *framingProposals() const { return m_framing; }
     /** The history of the photo list (add, remove, clear, move). */
     ListHistory *listHistory() const;
     /**
@@ -162,6 +165,7 @@ private:
     PackageCommands *m_package = nullptr;
     BuildController *m_build = nullptr;
     PhonePreview *m_phonePreview = nullptr;
+    FramingProposals *m_framing = nullptr;
     HandedFiles *m_handed = nullptr;
     QList<Command> m_commands;
     PreviewControl *m_preview = nullptr;
@@ -205,6 +209,8 @@ private:
     QAction *m_cropZoomAction = nullptr;
     QAction *m_handAction = nullptr;
     QAction *m_centreFramingAction = nullptr;
+    QAction *m_frameAutomaticallyAction = nullptr;
+    QAction *m_frameAllAutomaticallyAction = nullptr;
 
     QToolBar *m_toolBar = nullptr;
     QToolButton *m_addImagesButton = nullptr;

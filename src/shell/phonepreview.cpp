@@ -217,6 +217,7 @@ void PhonePreview::followPreview()
     ImageView *preview = m_preview;
     if (!preview->hasImage()) {
         m_view->clearPhoto();
+        m_shownPicture = 0;
         return;
     }
     // The size the build starts from is the file's (turned by its orientation);
@@ -226,8 +227,16 @@ void PhonePreview::followPreview()
         source = preview->image().size();
     // The photo's framing is its entry's in the wallpaper.
     const int row = shownPhoto();
-    m_view->setPhoto(
-        preview->image(), source, row >= 0 ? m_wallpaper->photos().getImage(row).framing() : PhotoFraming());
+    const PhotoFraming framing = row >= 0 ? m_wallpaper->photos().getImage(row).framing() : PhotoFraming();
+    // Another photo framed (a proposal arriving for it): the view keeps
+    // what it shows, and a drag under way goes on.
+    const qint64 picture = preview->image().cacheKey();
+    if (picture == m_shownPicture && source == m_shownSource && framing == m_shownFraming)
+        return;
+    m_shownPicture = picture;
+    m_shownSource = source;
+    m_shownFraming = framing;
+    m_view->setPhoto(preview->image(), source, framing);
 }
 
 int PhonePreview::shownPhoto() const

@@ -71,4 +71,8 @@ private:
     QAction *m_phoneViewAction = nullptr;
     PhoneView *m_view = nullptr;
     AdbTool *m_bridge = nullptr;
+    /** What the view was last given: the picture's key, the photo's size and framing. */
+    qint64 m_shownPicture = 0;
+    QSize m_shownSource;
+    PhotoFraming m_shownFraming;
 };

@@ -173,7 +173,10 @@ void ThumbnailList::showProgress(int done, int total)
 {
     m_progressBar->setRange(0, qMax(1, total));
     m_progressBar->setValue(done);
-    m_progressBar->setFormat(msg(MessageId::ReadingThumbnails, { done, total }));
+    // Once the thumbnails are in, what is left is framing photos.
+    m_progressBar->setFormat(
+        msg(m_loader->isReadingPictures() ? MessageId::ReadingThumbnails : MessageId::FramingPhotosProgress,
+            { done, total }));
     if (!m_progressPanel->isVisible() && m_loader->isLoading()) {
         setViewportMargins(0, 0, 0, m_progressPanel->sizeHint().height());
         placeProgress();

@@ -1,6 +1,9 @@
 #include "shell/thumbnailloader.h"
 
+#include "apk/conversioncache.h"
 #include "apk/publish.h"
+#include "project/wallpapergeometry.h"
+#include "util/imageio.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -14,6 +17,9 @@ ThumbnailLoader::ThumbnailLoader(const QSize &box, QObject *parent) : QObject(pa
         return readCachedThumbnail(m_cache, path, m_box, error, m_readBudget.get());
     };
     m_checker = &PhotoPublish::conversionProblem;
+    m_subjectFinder = [this](const QString &path, const SubjectCache::Decoder &decode, QString *error) {
+        return SubjectCache::photoSubjects(*m_conversions, path, decode, error);
+    };
 }
 
 ThumbnailLoader::~ThumbnailLoader()
@@ -21,6 +27,8 @@ ThumbnailLoader::~ThumbnailLoader()
     {
         QMutexLocker lock(&m_mutex);
         m_queue.clear();
+        m_subjectQueue.clear();
+        m_subjectsWithPicture.clear();
     }
     m_pool.waitForDone();
 }
@@ -37,7 +45,68 @@ void ThumbnailLoader::setQueue(const QStringList &paths)
                 m_queue << path;
             }
         }
-        if (!m_queue.isEmpty() && !m_active) {
+        // Subjects wanted of a photo whose thumbnail waits are found with
+        // it; those of a photo no longer waiting, on their own.
+        for (auto wanted = m_subjectsWithPicture.begin(); wanted != m_subjectsWithPicture.end();) {
+            if (seen.contains(*wanted)) {
+                ++wanted;
+            } else {
+                m_subjectQueue << *wanted;
+                wanted = m_subjectsWithPicture.erase(wanted);
+            }
+        }
+        for (auto wanted = m_subjectQueue.begin(); wanted != m_subjectQueue.end();) {
+            if (seen.contains(*wanted)) {
+                m_subjectsWithPicture.insert(*wanted);
+                wanted = m_subjectQueue.erase(wanted);
+            } else {
+                ++wanted;
+            }
+        }
+    }
+    startRound();
+}
+
+void ThumbnailLoader::setSubjectQueue(const QStringList &paths)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_subjectQueue.clear();
+        m_subjectsWithPicture.clear();
+        if (!paths.isEmpty() && !m_conversions)
+            m_conversions = std::make_unique<ConversionCache>();
+        const QSet<QString> queued(m_queue.cbegin(), m_queue.cend());
+        QSet<QString> seen;
+        for (const QString &path : paths) {
+            if (m_findingSubjects.contains(path) || seen.contains(path))
+                continue;
+            seen.insert(path);
+            if (queued.contains(path))
+                m_subjectsWithPicture.insert(path);
+            else
+                m_subjectQueue << path;
+        }
+    }
+    startRound();
+}
+
+QStringList ThumbnailLoader::subjectsWaiting() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_subjectQueue + QStringList(m_subjectsWithPicture.cbegin(), m_subjectsWithPicture.cend());
+}
+
+bool ThumbnailLoader::isReadingPictures() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_queue.isEmpty() || !m_reading.isEmpty();
+}
+
+void ThumbnailLoader::startRound()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if ((!m_queue.isEmpty() || !m_subjectQueue.isEmpty()) && !m_active) {
             m_active = true;
             m_cancelled = false;
             m_done = 0;
@@ -64,9 +133,11 @@ void ThumbnailLoader::cancel()
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_queue.isEmpty() && m_reading.isEmpty())
+        if (m_queue.isEmpty() && m_subjectQueue.isEmpty() && m_inFlight == 0)
             return;
         m_queue.clear();
+        m_subjectQueue.clear();
+        m_subjectsWithPicture.clear();
     }
     m_cancelled = true;
     Q_EMIT progress(m_done, total());
@@ -82,13 +153,13 @@ QStringList ThumbnailLoader::waiting() const
 bool ThumbnailLoader::isLoading() const
 {
     QMutexLocker lock(&m_mutex);
-    return !m_queue.isEmpty() || !m_reading.isEmpty();
+    return !m_queue.isEmpty() || !m_subjectQueue.isEmpty() || m_inFlight > 0;
 }
 
 int ThumbnailLoader::total() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_done + int(m_queue.size() + m_reading.size());
+    return m_done + int(m_queue.size() + m_subjectQueue.size()) + m_inFlight;
 }
 
 void ThumbnailLoader::setYielding(bool yielding)
@@ -109,7 +180,7 @@ int ThumbnailLoader::allowedWorkers() const
 void ThumbnailLoader::startWorkers()
 {
     QMutexLocker lock(&m_mutex);
-    while (m_workers < allowedWorkers() && m_workers < m_queue.size()) {
+    while (m_workers < allowedWorkers() && m_workers < m_queue.size() + m_subjectQueue.size()) {
         ++m_workers;
         m_pool.start([this] { work(); });
     }
@@ -118,36 +189,102 @@ void ThumbnailLoader::startWorkers()
 void ThumbnailLoader::work()
 {
     for (;;) {
-        QString path;
+        Job job;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_queue.isEmpty() || m_workers > allowedWorkers()) {
+            if ((m_queue.isEmpty() && m_subjectQueue.isEmpty()) || m_workers > allowedWorkers()) {
                 --m_workers;
                 return;
             }
-            path = m_queue.takeFirst();
-            m_reading.insert(path);
+            // The thumbnails first: they are what the user looks at.
+            if (!m_queue.isEmpty()) {
+                job.path = m_queue.takeFirst();
+                job.picture = true;
+                job.subjects = m_subjectsWithPicture.remove(job.path);
+                m_reading.insert(job.path);
+            } else {
+                job.path = m_subjectQueue.takeFirst();
+                job.subjects = true;
+            }
+            if (job.subjects)
+                m_findingSubjects.insert(job.path);
+            ++m_inFlight;
         }
-        QString error;
-        const QImage picture = m_reader(path, &error);
-        // The header is read again, also for a picture from the cache: the
-        // photo's size and kind tell whether the build takes it.
-        const QString refusal = m_checker ? m_checker(path) : QString();
+        Result result;
+        run(job, &result);
         // Handed to the window's thread; dropped there if this loader is gone.
         QMetaObject::invokeMethod(
-            this, [this, path, picture, error, refusal] { deliver(path, picture, error, refusal); },
-            Qt::QueuedConnection);
+            this, [this, job, result] { deliver(job, result); }, Qt::QueuedConnection);
     }
 }
 
-void ThumbnailLoader::deliver(const QString &path, const QImage &picture, const QString &error, const QString &refusal)
+void ThumbnailLoader::run(const Job &job, Result *result)
+{
+    // The photo decoded at the size detection asks for, when the subjects
+    // were not kept: the thumbnail is made from it rather than decoded again.
+    QImage decoded;
+    ThumbnailCache::Stamp stamp;
+    if (job.subjects) {
+        const SubjectCache::Decoder decode = [this, &job, &decoded, &stamp](const QSize &box, QString *error) {
+            stamp = ThumbnailCache::stampOf(job.path);
+            decoded = readThumbnail(job.path, box, error, m_readBudget.get());
+            return decoded;
+        };
+        result->subjects = m_subjectFinder(job.path, decode, &result->subjectError);
+        // Read from the header, as the build and the phone view read it.
+        result->photoSize = wallpaperSourceSize(job.path);
+    }
+    if (job.picture) {
+        result->picture = m_readsCache && !decoded.isNull() ? thumbnailFrom(job.path, decoded, stamp) : QImage();
+        if (result->picture.isNull())
+            result->picture = m_reader(job.path, &result->error);
+        // The header is read again, also for a picture from the cache: the
+        // photo's size and kind tell whether the build takes it.
+        result->refusal = m_checker ? m_checker(job.path) : QString();
+    }
+}
+
+QImage ThumbnailLoader::thumbnailFrom(const QString &path, const QImage &decoded, const ThumbnailCache::Stamp &stamp)
+{
+    const ThumbnailCache::Flavour flavour = ThumbnailCache::flavourFor(m_box);
+    const int edge = ThumbnailCache::edge(flavour);
+    QImage picture;
+    if (decoded.width() >= edge || decoded.height() >= edge) {
+        picture = decoded.width() > edge || decoded.height() > edge
+            ? decoded.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : decoded;
+        // Kept as a thumbnail read for the list is kept, for the next start
+        // and the desktop's other programs.
+        if (stamp.isValid() && m_cache.find(path, flavour).isNull())
+            m_cache.store(path, picture, flavour, stamp);
+    } else if (decoded.size() == wallpaperSourceSize(path)) {
+        // A photo smaller than the cache's pictures, decoded whole: quick to
+        // read again, and not kept.
+        picture = decoded;
+    } else {
+        // Detection looked at a picture smaller than the thumbnail needs.
+        return {};
+    }
+    if (picture.width() > m_box.width() || picture.height() > m_box.height())
+        picture = picture.scaled(m_box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+void ThumbnailLoader::deliver(const Job &job, const Result &result)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_reading.remove(path);
+        if (job.picture)
+            m_reading.remove(job.path);
+        if (job.subjects)
+            m_findingSubjects.remove(job.path);
+        --m_inFlight;
     }
     ++m_done;
-    Q_EMIT loaded(path, picture, error, refusal);
+    if (job.picture)
+        Q_EMIT loaded(job.path, result.picture, result.error, result.refusal);
+    if (job.subjects)
+        Q_EMIT subjectsFound(job.path, result.subjects, result.photoSize, result.subjectError);
     Q_EMIT progress(m_done, total());
     finishWhenIdle();
 }

@@ -31,6 +31,16 @@ QLabel *problemLabel(QWidget *parent, const char *name)
     return label;
 }
 
+// A field's explanation under it, quieter than the field.
+QLabel *hintLabel(QWidget *parent, const char *name)
+{
+    auto *hint = new QLabel(parent);
+    hint->setObjectName(QLatin1String(name));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #555;"));
+    return hint;
+}
+
 QLineEdit *field(QWidget *parent, const char *name, const QString &text)
 {
     auto *edit = new QLineEdit(text, parent);
@@ -91,21 +101,26 @@ WallpaperDetailsDialog::WallpaperDetailsDialog(
         auto *caption = new QLabel(this);
         caption->setObjectName(QLatin1String(labelName));
         caption->setBuddy(edit);
-        auto *hint = new QLabel(this);
-        hint->setObjectName(QLatin1String(hintName));
-        hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("color: #555;"));
         auto *box = new QVBoxLayout;
         box->setSpacing(2);
         box->addWidget(edit);
         box->addWidget(problem);
-        box->addWidget(hint);
+        box->addWidget(hintLabel(this, hintName));
         form->addRow(caption, box);
     };
     row("lblLabel", m_labelEdit, m_labelProblemLabel, "lblLabelHint");
     row("lblPackageName", m_packageNameEdit, m_packageProblemLabel, "lblPackageNameHint");
     row("lblVersionCode", m_versionCodeEdit, m_versionCodeProblemLabel, "lblVersionCodeHint");
     row("lblVersionName", m_versionNameEdit, m_versionNameProblemLabel, "lblVersionNameHint");
+    // Framing is the desktop's and the build's, not a setting of the phone's.
+    m_proposeFramingBox = new QCheckBox(this);
+    m_proposeFramingBox->setObjectName(QStringLiteral("chkProposeFraming"));
+    m_proposeFramingBox->setChecked(identity.proposeFraming != 0);
+    auto *framingBox = new QVBoxLayout;
+    framingBox->setSpacing(2);
+    framingBox->addWidget(m_proposeFramingBox);
+    framingBox->addWidget(hintLabel(this, "lblProposeFramingHint"));
+    form->addRow(QString(), framingBox);
 
     // The phone's settings, as its own settings screen offers them.
     auto *onPhoneGroup = new QGroupBox(this);
@@ -212,6 +227,8 @@ bool WallpaperDetailsDialog::apply(WallpaperIdentity &identity) const
     }
     identity.versionCode = code;
     identity.versionName = m_versionNameEdit->text();
+    if (m_proposeFramingBox->isChecked() != (identity.proposeFraming != 0))
+        identity.proposeFraming = m_proposeFramingBox->isChecked() ? 1 : 0;
     for (int i = 0; i < m_phoneSettings.size(); ++i) {
         const PhoneSetting &setting = m_phoneSettings.at(i);
         QWidget *control = m_phoneControls.at(i);

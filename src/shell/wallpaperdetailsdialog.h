@@ -19,6 +19,8 @@ struct WallpaperIdentity;
  * settings the wallpaper starts with, which its settings screen on the
  * phone can change later: one control a row of the phone settings table
  * given, the lists first, then the check boxes, each in table order.
+ * Whether the program frames the photos the user has not framed
+ * (WallpaperIdentity::proposeFraming) is a check box of its own.
  */
 class WallpaperDetailsDialog : public QDialog
 {
@@ -50,5 +52,6 @@ private:
     PhoneSettingTable m_phoneSettings;
     /** The control of each phone setting, in table order: a QComboBox or a QCheckBox. */
     QList<QWidget *> m_phoneControls;
+    QCheckBox *m_proposeFramingBox = nullptr;
     QDialogButtonBox *m_detailsButtons = nullptr;
 };

@@ -148,6 +148,9 @@ QHBoxLayout *PhoneView::createFramingRow()
     m_framingRow->addWidget(timeLabel);
     m_framingRow->addWidget(m_photoTimeBox);
     m_framingRow->addStretch();
+    m_framingSourceLabel = new QLabel(this);
+    m_framingSourceLabel->setObjectName(QStringLiteral("lblFramingSource"));
+    m_framingRow->addWidget(m_framingSourceLabel);
     return m_framingRow;
 }
 
@@ -356,6 +359,8 @@ void PhoneView::recompute()
                                     : computeWallpaperGeometry(m_sourceSize, screenSize(),
                                         QPointF(m_framing.focusX, m_framing.focusY), m_framing.fit);
     m_phoneInfoLabel->setText(infoText());
+    if (m_framingSourceLabel)
+        m_framingSourceLabel->setText(framingSourceText());
     if (m_fitCombo)
         showFramingControls();
     // The bars' blur: the photo made as small as the phone makes it, and
@@ -371,6 +376,21 @@ void PhoneView::recompute()
                             Qt::SmoothTransformation);
     }
     update();
+}
+
+QString PhoneView::framingSourceText() const
+{
+    if (m_picture.isNull())
+        return QString();
+    switch (m_framing.focusSource) {
+    case FocusSource::Unset:
+        break;
+    case FocusSource::Proposed:
+        return msg(MessageId::FramedAutomatically);
+    case FocusSource::User:
+        return msg(MessageId::FramedByYou);
+    }
+    return QString();
 }
 
 QString PhoneView::infoText() const
@@ -643,11 +663,19 @@ void PhoneView::paintEvent(QPaintEvent *event)
     }
     painter.setPen(QPen(QColor(255, 204, 0), m_dragging ? 3.5 : 2.5));
     painter.drawRect(visible);
-    // Where the focus is: a small cross in the frame.
+    // Where the focus is: a small cross in the frame, in a ring where the
+    // program proposed it and on a disc where the user placed it.
     if (g.fit == FramingFit::Fill) {
         const QPointF focus = g.shownFocus();
         const QPointF mark(photo.left() + focus.x() * photo.width(), photo.top() + focus.y() * photo.height());
-        painter.setPen(QPen(QColor(255, 204, 0), 1.5));
+        const QColor markColour(255, 204, 0);
+        if (m_framing.focusSource != FocusSource::Unset) {
+            painter.setPen(QPen(markColour, 1.5));
+            painter.setBrush(m_framing.focusSource == FocusSource::User ? QBrush(markColour) : QBrush(Qt::NoBrush));
+            painter.drawEllipse(mark, 7, 7);
+            painter.setBrush(Qt::NoBrush);
+        }
+        painter.setPen(QPen(m_framing.focusSource == FocusSource::User ? QColor(40, 40, 40) : markColour, 1.5));
         painter.drawLine(mark - QPointF(6, 0), mark + QPointF(6, 0));
         painter.drawLine(mark - QPointF(0, 6), mark + QPointF(0, 6));
     }

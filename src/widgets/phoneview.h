@@ -49,6 +49,8 @@ public:
     void clearPhoto();
     /** The framing shown, with a drag or arrow keys not yet reported. */
     const PhotoFraming &framing() const { return m_framing; }
+    /** True while the user changes the framing (a drag, arrow keys held) and it is not yet reported. */
+    bool isChanging() const { return m_dragging || m_framing != m_reported; }
     /** Puts a button for action (such as Centre) in the framing controls. */
     void addFramingAction(QAction *action);
     /** The rectangle of the photo in the wallpaper (left) and of the phone's screen (right), in view pixels. */
@@ -74,6 +76,13 @@ public:
     double drawnOffset() const;
 
     const WallpaperGeometry &wallpaperGeometry() const { return m_geometry; }
+    /**
+     * Who placed the shown photo's focus, in words beside the framing
+     * controls: the program (proposed) or the user; empty while nobody has
+     * (the middle). The focus mark says it too: a ring for a proposal, a
+     * disc for the user's own.
+     */
+    QString framingSourceText() const;
     /** The text under the picture (sizes, sharpness and why, panning). */
     QString infoText() const;
     /**
@@ -149,5 +158,6 @@ private:
     QComboBox *m_phoneScreenCombo = nullptr;
     QSlider *m_pageSlider = nullptr;
     QLabel *m_phoneInfoLabel = nullptr;
+    QLabel *m_framingSourceLabel = nullptr;
     QWidget *m_canvasSpace = nullptr;
 };

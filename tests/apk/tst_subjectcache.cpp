@@ -1,9 +1,11 @@
 #include "apk/subjectcache.h"
+#include "project/subjectdetector.h"
+#include "testfiles.h"
 #include "testregistry.h"
+#include "util/imageio.h"
 
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,13 +15,8 @@ namespace {
 // x 0.23 to 0.35 of the photo's width.
 QString writeWidePhoto(const QTemporaryDir &dir)
 {
-    QImage wide(1536, 1024, QImage::Format_RGB32);
-    wide.fill(QColor(120, 130, 125));
-    QPainter painter(&wide);
-    painter.drawImage(QRect(0, 0, 1024, 1024), QImage(QStringLiteral(QUILLORA_TEST_DATA "faces/astronaut.jpg")));
-    painter.end();
     const QString path = dir.filePath(QStringLiteral("wide.jpg"));
-    return wide.save(path, "JPEG", 90) ? path : QString();
+    return writeFaceAtTheSide(path, QSize(1536, 1024)) ? path : QString();
 }
 
 bool keep(const ConversionCache &cache, const QByteArray &key, const QByteArray &text, const QTemporaryDir &dir)
@@ -120,6 +117,54 @@ private Q_SLOTS:
         const QString otherPath = dir.filePath(QStringLiteral("other.jpg"));
         QVERIFY(other.save(otherPath, "JPEG", 90));
         QVERIFY(SubjectCache::photoSubjects(cache, otherPath).faces.isEmpty());
+    }
+
+    // A caller that decodes the photo anyway hands its decode over: it is
+    // asked for once, at the size the photo's own look-up decodes to, finds
+    // what that finds, and is not asked for again once the subjects are kept.
+    // A photo that cannot be decoded is not kept, so it is looked at again.
+    void aCallersDecodeIsLookedAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString photo = writeWidePhoto(dir);
+        QVERIFY(!photo.isEmpty());
+        const ConversionCache cache(dir.filePath(QStringLiteral("cache")));
+        QVERIFY2(cache.isValid(), qPrintable(cache.errorString()));
+        const ConversionCache apart(dir.filePath(QStringLiteral("apart")));
+        const PhotoSubjects expected = SubjectCache::photoSubjects(apart, photo);
+        QCOMPARE(expected.faces.size(), 1);
+
+        QList<QSize> asked;
+        const SubjectCache::Decoder decode = [&](const QSize &box, QString *error) {
+            asked << box;
+            return readThumbnail(photo, box, error);
+        };
+        QString error;
+        QVERIFY(SubjectCache::photoSubjects(cache, photo, decode, &error) == expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(qMax(asked[0].width(), asked[0].height()), kSubjectDetectionSide);
+        QVERIFY(SubjectCache::photoSubjects(cache, photo, decode) == expected);
+        QCOMPARE(asked.size(), 1);
+
+        const QString unreadable = dir.filePath(QStringLiteral("unreadable.jpg"));
+        // Content of its own: the cache keys by content.
+        QVERIFY(QFile::copy(photo, unreadable));
+        QFile tail(unreadable);
+        QVERIFY(tail.open(QIODevice::Append));
+        QVERIFY(tail.write("other") == 5);
+        tail.close();
+        int failures = 0;
+        const SubjectCache::Decoder failing = [&failures](const QSize &, QString *why) {
+            ++failures;
+            *why = QStringLiteral("cannot be read");
+            return QImage();
+        };
+        const PhotoSubjects none = SubjectCache::photoSubjects(cache, unreadable, failing, &error);
+        QVERIFY(none.isEmpty());
+        QCOMPARE(error, QStringLiteral("cannot be read"));
+        SubjectCache::photoSubjects(cache, unreadable, failing);
+        QCOMPARE(failures, 2);
     }
 };
 

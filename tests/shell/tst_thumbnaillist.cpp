@@ -360,6 +360,72 @@ private Q_SLOTS:
         }
     }
 
+    // Subjects are found for the photos asked for and no others: with their
+    // thumbnail where it waits, else on their own, each handed over with
+    // the photo's size; a thumbnail made from the detection's decode fits
+    // the box like any other and is kept in the desktop's cache. Asked for
+    // none (proposals off), nothing is looked at; cancel drops what waits.
+    void subjectsOnlyOfThePhotosAskedFor()
+    {
+        QStringList paths;
+        for (const char *name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }) {
+            QImage photo(1200, 800, QImage::Format_RGB32);
+            photo.fill(QColor(80, 120, 160));
+            paths << m_dir.filePath(QLatin1String(name));
+            QVERIFY(photo.save(paths.last(), "JPEG", 90));
+        }
+        ThumbnailLoader loader(QSize(64, 64));
+        QMutex mutex;
+        QStringList looked;
+        const PhotoSubjects face{ { QRectF(0.1, 0.2, 0.1, 0.15) }, {} };
+        loader.setSubjectFinder([&](const QString &path, const SubjectCache::Decoder &decode, QString *error) {
+            const QImage decoded = decode(QSize(512, 512), error);
+            QMutexLocker lock(&mutex);
+            looked << path + QLatin1Char(' ') + QString::number(decoded.width());
+            return face;
+        });
+        QSignalSpy loaded(&loader, &ThumbnailLoader::loaded);
+        QSignalSpy found(&loader, &ThumbnailLoader::subjectsFound);
+        QSignalSpy finished(&loader, &ThumbnailLoader::finished);
+        loader.setQueue(paths.mid(0, 2));
+        loader.setSubjectQueue(paths.mid(1, 2));
+        QVERIFY(finished.wait());
+        looked.sort();
+        QCOMPARE(looked, QStringList({ paths[1] + QStringLiteral(" 512"), paths[2] + QStringLiteral(" 512") }));
+        QCOMPARE(loaded.count(), 2);
+        // 3:2 in the box, give or take the rounding of the scales it went through.
+        for (const QList<QVariant> &picture : loaded) {
+            const QSize size = picture.at(1).value<QImage>().size();
+            QVERIFY2(size.width() == 64 && qAbs(size.height() - 43) <= 1,
+                qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+        QCOMPARE(found.count(), 2);
+        for (const QList<QVariant> &subjects : found) {
+            QVERIFY(subjects.at(0) == paths[1] || subjects.at(0) == paths[2]);
+            QVERIFY(subjects.at(1).value<PhotoSubjects>() == face);
+            QCOMPARE(subjects.at(2).toSize(), QSize(1200, 800));
+        }
+        QVERIFY(!ThumbnailCache().find(paths[1], ThumbnailCache::flavourFor(QSize(64, 64))).isNull());
+
+        looked.clear();
+        loader.setQueue({ paths[3] });
+        QVERIFY(finished.wait());
+        QVERIFY(looked.isEmpty());
+        QCOMPARE(found.count(), 2);
+
+        GatedReader reader;
+        loader.setReader([&reader](const QString &path, QString *) { return reader.read(path); });
+        const int rounds = int(finished.count());
+        loader.setQueue({ paths[0] });
+        loader.setSubjectQueue(paths);
+        loader.cancel();
+        QVERIFY(loader.subjectsWaiting().isEmpty());
+        reader.openFully();
+        // At once, or once the photo being read is in.
+        QTRY_COMPARE(finished.count(), rounds + 1);
+        QVERIFY(finished.last().at(0).toBool());
+    }
+
     // While the preview reads a photo the thumbnails leave it a core (never
     // stopping), and take it back afterwards.
     void thumbnailsYieldToThePreview()

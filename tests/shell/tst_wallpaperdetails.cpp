@@ -88,6 +88,35 @@ private Q_SLOTS:
         QCOMPARE(settings->packagePrefix, QStringLiteral("com.lumra. wallpaper"));
     }
 
+    // Whether the program frames the photos nobody framed is a check box of
+    // its own, written back only when it changed.
+    void framingAutomaticallyIsTicked_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<int>("written");
+        QTest::newRow("off, ticked") << 0 << true << 1;
+        QTest::newRow("on, unticked") << 1 << false << 0;
+        QTest::newRow("on, left on") << 1 << true << 1;
+        QTest::newRow("off, left off") << 0 << false << 0;
+    }
+    void framingAutomaticallyIsTicked()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, tick);
+        QFETCH(int, written);
+        std::unique_ptr<WallpaperIdentity> settings(makeSettings(m_dir.path()));
+        settings->proposeFraming = stored;
+        WallpaperDetailsDialog dialog(*settings);
+        auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkProposeFraming"));
+        QVERIFY(box);
+        QVERIFY(!box->text().isEmpty());
+        QCOMPARE(box->isChecked(), stored != 0);
+        box->setChecked(tick);
+        QCOMPARE(dialog.apply(*settings), stored != written);
+        QCOMPARE(settings->proposeFraming, written);
+    }
+
     void fieldsAreCheckedAsTyped_data()
     {
         QTest::addColumn<QString>("field");

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -320,6 +321,51 @@ private Q_SLOTS:
             const QColor bar = shown.pixelColor(shown.width() / 2, 3);
             QVERIFY2(near(bar, darkened(bars)), qPrintable(bar.name()));
         }
+    }
+
+    // Who placed the focus is said beside the framing controls and shown by
+    // the mark: a ring round the cross for a proposal, a filled disc for the
+    // user's own, the bare cross while nobody has; a proposal the user moves
+    // becomes theirs at once.
+    void tellsProposedFromChosen_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<int>("text");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("nobody: the middle") << int(FocusSource::Unset) << false << -1 << false;
+        QTest::newRow("proposed") << int(FocusSource::Proposed) << false << int(MessageId::FramedAutomatically)
+                                  << false;
+        QTest::newRow("the user's") << int(FocusSource::User) << false << int(MessageId::FramedByYou) << true;
+        QTest::newRow("proposed, then moved by the user")
+            << int(FocusSource::Proposed) << true << int(MessageId::FramedByYou) << true;
+    }
+    void tellsProposedFromChosen()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, moved);
+        QFETCH(int, text);
+        QFETCH(bool, filled);
+        PhotoFraming framing;
+        framing.focusX = 0.3;
+        framing.focusSource = FocusSource(source);
+        PhoneView view;
+        showPhoto(view, QSize(3000, 2000), QSize(1080, 2400), framing);
+        if (moved) {
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_Right);
+        }
+        auto *label = view.findChild<QLabel *>(QStringLiteral("lblFramingSource"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), text < 0 ? QString() : msg(text));
+        QCOMPARE(view.framingSourceText(), label->text());
+        // Inside the ring, off the cross's arms.
+        const QRectF photo = view.photoArea();
+        const QPointF focus = view.wallpaperGeometry().shownFocus();
+        const QPointF mark(photo.left() + focus.x() * photo.width(), photo.top() + focus.y() * photo.height());
+        const QColor inside = view.grab().toImage().pixelColor((mark + QPointF(3.5, 3.5)).toPoint());
+        const bool yellow = inside.red() > 230 && qAbs(inside.green() - 204) < 25 && inside.blue() < 40;
+        QVERIFY2(yellow == filled, qPrintable(inside.name()));
     }
 
     void saysWhyAPhotoIsSoft_data()
