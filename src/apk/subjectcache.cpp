@@ -132,9 +132,9 @@ PhotoSubjects photoSubjects(const ConversionCache &cache, const QString &path, c
 {
     return keptOrFound(
         cache, path,
-        [&decode](QString *problem) {
+        [&decode, &path](QString *problem) {
             // The box findPhotoSubjects decodes to.
-            const QImage picture = decode(QSize(kSubjectDetectionSide, kSubjectDetectionSide), problem);
+            const QImage picture = decode(subjectDetectionBox(path), problem);
             return picture.isNull() ? PhotoSubjects() : detectSubjects(picture, problem);
         },
         error);

@@ -229,10 +229,14 @@ PhotoSubjects detectSubjects(const QImage &picture, QString *error)
     return subjects;
 }
 
-PhotoSubjects findPhotoSubjects(const QString &path, QString *error)
+QSize subjectDetectionBox(const QString &path)
 {
     const QSize size = wallpaperSourceSize(path);
-    const QImage picture = readThumbnail(
-        path, size.isEmpty() ? QSize(kDetectionLongerSide, kDetectionLongerSide) : subjectDetectionSize(size), error);
+    return size.isEmpty() ? QSize(kDetectionLongerSide, kDetectionLongerSide) : subjectDetectionSize(size);
+}
+
+PhotoSubjects findPhotoSubjects(const QString &path, QString *error)
+{
+    const QImage picture = readThumbnail(path, subjectDetectionBox(path), error);
     return picture.isNull() ? PhotoSubjects() : detectSubjects(picture, error);
 }

@@ -16,6 +16,13 @@
 QSize subjectDetectionSize(const QSize &photo);
 
 /**
+ * The box the photo at path is decoded into for detection:
+ * subjectDetectionSize of its size as shown, or a square of the largest
+ * side detection looks at when its header does not tell its size.
+ */
+QSize subjectDetectionBox(const QString &path);
+
+/**
  * Finds the faces turned towards the camera (OpenCV's frontal-face cascade
  * from Debian's opencv-data, each face kept only where its middle has the
  * colour of skin or none, as in a grey photo, and the contrast of eyes and
@@ -28,7 +35,7 @@ QSize subjectDetectionSize(const QSize &photo);
 PhotoSubjects detectSubjects(const QImage &picture, QString *error = nullptr);
 
 /**
- * The subjects of the photo at path, decoded at subjectDetectionSize
+ * The subjects of the photo at path, decoded into subjectDetectionBox
  * (turned by its orientation, as readThumbnail reads it), as fractions of
  * its sides. Empty, with the reason naming the file in error, when it
  * cannot be read.

@@ -1,5 +1,6 @@
 #include "apk/subjectcache.h"
 #include "project/subjectdetector.h"
+#include "project/wallpapergeometry.h"
 #include "testfiles.h"
 #include "testregistry.h"
 #include "util/imageio.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(SubjectCache::photoSubjects(cache, photo, decode, &error) == expected);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(asked.size(), 1);
-        QCOMPARE(qMax(asked[0].width(), asked[0].height()), kSubjectDetectionSide);
+        QCOMPARE(asked[0], subjectDetectionSize(wallpaperSourceSize(photo)));
         QVERIFY(SubjectCache::photoSubjects(cache, photo, decode) == expected);
         QCOMPARE(asked.size(), 1);
 
