@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
@@ -150,18 +152,83 @@ ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_secret
         m_folder = PrivateFolder();
 }
 
+namespace {
+
+// What the system says of an open file that changes whenever its content
+// can have: its device and inode, its size, and its times of modification
+// and of change to the nanosecond (the change time follows every write and
+// cannot be set back). Empty when the system does not say.
+QByteArray fileStamp(const QFile &file)
+{
+    struct stat status = {};
+    if (::fstat(file.handle(), &status) != 0)
+        return {};
+    const qint64 fields[] = { qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+        qint64(status.st_ctim.tv_nsec) };
+    return QByteArray(reinterpret_cast<const char *>(fields), sizeof fields);
+}
+
+// The content digests of the files read in this run, by their stamps: a
+// photo whose key is asked for again (the list's subjects on each opening,
+// each build) is not read whole again while it is unchanged. The oldest go
+// first beyond kRememberedDigests.
+constexpr int kRememberedDigests = 50000;
+
+struct RememberedDigests
+{
+    QMutex mutex;
+    QHash<QByteArray, QByteArray> byStamp;
+    QList<QByteArray> order;
+};
+
+RememberedDigests &rememberedDigests()
+{
+    static RememberedDigests remembered;
+    return remembered;
+}
+
+QByteArray contentDigest(QFile &file)
+{
+    const QByteArray stamp = fileStamp(file);
+    RememberedDigests &remembered = rememberedDigests();
+    if (!stamp.isEmpty()) {
+        QMutexLocker lock(&remembered.mutex);
+        const auto known = remembered.byStamp.constFind(stamp);
+        if (known != remembered.byStamp.constEnd())
+            return *known;
+    }
+    QCryptographicHash content(kDigest);
+    if (!content.addData(&file) || file.error() != QFileDevice::NoError)
+        return {};
+    const QByteArray digest = content.result();
+    // A file written to while it was read is not remembered.
+    if (!stamp.isEmpty() && fileStamp(file) == stamp) {
+        QMutexLocker lock(&remembered.mutex);
+        if (!remembered.byStamp.contains(stamp)) {
+            remembered.byStamp.insert(stamp, digest);
+            remembered.order << stamp;
+            if (remembered.order.size() > kRememberedDigests)
+                remembered.byStamp.remove(remembered.order.takeFirst());
+        }
+    }
+    return digest;
+}
+
+} // namespace
+
 QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule)
 {
     QFile file;
     if (!openRegularFile(file, path))
         return {};
-    QCryptographicHash content(kDigest);
-    if (!content.addData(&file) || file.error() != QFileDevice::NoError)
+    const QByteArray content = contentDigest(file);
+    if (content.isEmpty())
         return {};
     QCryptographicHash key(kDigest);
     key.addData(rule);
     key.addData(QByteArrayView("\n", 1));
-    key.addData(content.result());
+    key.addData(content);
     return key.result();
 }
 

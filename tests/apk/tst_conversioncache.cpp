@@ -120,6 +120,51 @@ private Q_SLOTS:
         QVERIFY(after.at(1) != first.at(1));
     }
 
+    // A photo's key is remembered while its file is unchanged; any change
+    // gives the key of the new content, also one that keeps the size and
+    // sets the modification time back, or a file put in its place.
+    void keyFollowsTheContent_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "none";
+        QTest::newRow("rewritten in place, same size, time set back") << "in place";
+        QTest::newRow("another file renamed over it") << "replaced";
+    }
+    void keyFollowsTheContent()
+    {
+        QFETCH(QString, change);
+        const QString path = m_dir->filePath(QStringLiteral("photo.bin"));
+        writeFile(path, QByteArray(4096, 'a'));
+        const QByteArray first = ConversionCache::keyOf(path, "rule");
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(ConversionCache::keyOf(path, "rule"), first);
+        struct stat before = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        QByteArray content(4096, 'a');
+        if (change == QLatin1String("in place")) {
+            content[100] = 'b';
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::pwrite(fd, "b", 1, 100), ssize_t(1));
+            const timespec times[2] = { before.st_atim, before.st_mtim };
+            QCOMPARE(::futimens(fd, times), 0);
+            ::close(fd);
+        } else if (change == QLatin1String("replaced")) {
+            content[0] = 'c';
+            const QString other = m_dir->filePath(QStringLiteral("other.bin"));
+            writeFile(other, content);
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        }
+        const QByteArray fresh = ConversionCache::keyOf(path, "rule");
+        QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+        digest.addData(content);
+        QCryptographicHash key(QCryptographicHash::Blake2b_256);
+        key.addData(QByteArrayLiteral("rule\n"));
+        key.addData(digest.result());
+        QCOMPARE(fresh, key.result());
+        QCOMPARE(fresh == first, change == QLatin1String("none"));
+    }
+
     // An entry that is not exactly what was kept is converted again and
     // replaced: the build ships what a conversion writes, never the entry.
     void aDamagedEntryIsNeverShipped_data()
