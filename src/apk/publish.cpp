@@ -635,9 +635,12 @@ void PhotoPublish::copyResources(const QString &appTempPath, const QString &publ
         // the user's: the photo is centred as it was before proposals.
         if (!m_proposeFraming && entry.framing().focusSource == FocusSource::Proposed)
             entry.setFraming(entry.framing().withoutProposal());
+        // A focus proposed before (the window proposes for the screen its
+        // phone view shows) is kept as the window showed it; only photos
+        // nobody has framed are looked at here.
         const QString name = QStringLiteral("image%1.jpg").arg(i + 1);
-        jobs.push_back({ i + 1, path, assets + name, written.imageCount(),
-            m_proposeFraming && entry.framing().acceptsProposal() });
+        const bool unframed = entry.framing().focusSource == FocusSource::Unset && entry.framing().acceptsProposal();
+        jobs.push_back({ i + 1, path, assets + name, written.imageCount(), m_proposeFraming && unframed });
         entry.setResourceImage(name);
         written.addImage(entry);
     }

@@ -177,10 +177,11 @@ public:
     int photosFromCache() const { return m_photosFromCache; }
 
     /**
-     * Whether each photo whose focus the user has not placed gets the focus
+     * Whether each photo whose focus nobody has placed gets the focus
      * proposed from its faces or salient region (proposedFocus, for the
-     * first of commonPhoneScreens()) in the wallpaper's list; off (the
-     * default), such a photo keeps the focus its entry holds. The caller
+     * first of commonPhoneScreens()) in the wallpaper's list, and a focus
+     * proposed before is kept; off (the default), such a photo keeps the
+     * middle. The caller
      * passes the project's switch, WallpaperIdentity::proposeFraming.
      */
     void setProposeFraming(bool on) { m_proposeFraming = on; }

@@ -458,17 +458,18 @@ private Q_SLOTS:
     }
 
     // A wide photo with a face at its left end: the build proposes a focus
-    // on the face where the user has not placed one and proposals are on;
-    // off, the photo keeps the middle it had before proposals; the user's
-    // own focus is never replaced. The list the phone reads holds only the
-    // focus, not who placed it.
+    // on the face where nobody has placed one and proposals are on; a focus
+    // proposed before (by the window, for the screen its phone view shows)
+    // is kept as the window showed it; off, the photo keeps the middle it
+    // had before proposals; the user's own focus is never replaced. The
+    // list the phone reads holds only the focus, not who placed it.
     void proposedFocusReachesTheList_data()
     {
         QTest::addColumn<bool>("propose");
         QTest::addColumn<int>("source"); // FocusSource of the entry as the project holds it
         QTest::addColumn<QString>("focusX"); // as the list holds it; "": the middle
         QTest::newRow("proposed: the face") << true << int(FocusSource::Unset) << "face";
-        QTest::newRow("proposed again over an earlier proposal") << true << int(FocusSource::Proposed) << "face";
+        QTest::newRow("an earlier proposal is kept") << true << int(FocusSource::Proposed) << "0.7";
         QTest::newRow("proposals off: the middle") << false << int(FocusSource::Unset) << "";
         QTest::newRow("proposals off: an earlier proposal is not kept") << false << int(FocusSource::Proposed) << "";
         QTest::newRow("the user's focus stays") << true << int(FocusSource::User) << "0.9";
