@@ -197,7 +197,11 @@ int main(int argc, char **argv)
     AppContext context(QCoreApplication::applicationDirPath());
     context.setSettings(std::make_unique<User>(home.filePath(QStringLiteral("UserConfig"))));
     const QString project = home.filePath(QStringLiteral("many.xml"));
-    writeProjectFile(project, context.settings()->newWallpaperIdentity(QStringLiteral("Bench")), photos);
+    // QUILLORA_BENCH_PROPOSE=1: the wallpaper proposes framings, so each
+    // photo's subjects are found on the thumbnail threads as well.
+    WallpaperIdentity identity = context.settings()->newWallpaperIdentity(QStringLiteral("Bench"));
+    identity.proposeFraming = qEnvironmentVariableIntValue("QUILLORA_BENCH_PROPOSE");
+    writeProjectFile(project, identity, photos);
 
     // The first opening is measured alone against the floor; a second one,
     // with the thumbnail cache emptied again, is used by a user who clicks

@@ -15,7 +15,9 @@
 # from the machine's cores during each floor and first opening is printed,
 # time on the clock in which neither ran.
 # QUILLORA_BENCH_ROUNDS (20) and QUILLORA_BENCH_RUNS (3) make a quicker
-# measurement on a busy machine: 50 photos a round.
+# measurement on a busy machine: 50 photos a round. QUILLORA_BENCH_PROPOSE=1
+# opens a wallpaper that proposes framings: each photo's faces are looked
+# for on the thumbnail threads too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}

@@ -232,7 +232,7 @@ QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule)
     return key.result();
 }
 
-bool ConversionCache::fetch(const QByteArray &key, const QString &target) const
+bool ConversionCache::fetchBytes(const QByteArray &key, QByteArray *kept) const
 {
     if (!isValid() || key.size() != kDigestBytes)
         return false;
@@ -248,14 +248,19 @@ bool ConversionCache::fetch(const QByteArray &key, const QString &target) const
         || view.sliced(head.size(), kMacBytes) != macOf(m_secret, head, photo)) {
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(photo.data(), photo.size()) != photo.size()
-        || !commitSaveFile(file)) {
-        return false;
-    }
+    *kept = entry.sliced(kHeaderBytes);
     // Used now: the last to go when the folder is trimmed.
     ::utimensat(m_folder.fd(), name.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
     return true;
+}
+
+bool ConversionCache::fetch(const QByteArray &key, const QString &target) const
+{
+    QByteArray photo;
+    if (!fetchBytes(key, &photo))
+        return false;
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(photo) == photo.size() && commitSaveFile(file);
 }
 
 bool ConversionCache::store(const QByteArray &key, const QString &converted) const

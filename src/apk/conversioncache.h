@@ -52,6 +52,8 @@ public:
 
     /** Writes the converted photo kept for key to target; false when none is kept or it is not sound. */
     bool fetch(const QByteArray &key, const QString &target) const;
+    /** The entry kept for key, in kept: as fetch() without a file, for small entries read in place. */
+    bool fetchBytes(const QByteArray &key, QByteArray *kept) const;
     /** Keeps the converted photo at converted for key; false when it cannot. */
     bool store(const QByteArray &key, const QString &converted) const;
     /** Removes the entries used least recently until the rest fit the bound. */

@@ -95,21 +95,19 @@ PhotoSubjects keptOrFound(const ConversionCache &cache, const QString &path,
     const std::function<PhotoSubjects(QString *problem)> &find, QString *error)
 {
     const QByteArray key = cache.isValid() ? ConversionCache::keyOf(path, rule()) : QByteArray();
-    // The cache hands entries over as files: a private folder of this call's own.
-    QTemporaryDir scratch;
-    const QString entry = scratch.isValid() ? scratch.filePath(QStringLiteral("subjects")) : QString();
-    if (!key.isEmpty() && !entry.isEmpty() && cache.fetch(key, entry)) {
-        QFile file(entry);
-        PhotoSubjects kept;
-        if (file.open(QIODevice::ReadOnly) && readEntryText(file.read(kMaxEntryBytes + 1), &kept))
-            return kept;
-    }
+    QByteArray text;
+    PhotoSubjects kept;
+    if (!key.isEmpty() && cache.fetchBytes(key, &text) && readEntryText(text, &kept))
+        return kept;
     QString problem;
     const PhotoSubjects found = find(&problem);
     if (error)
         *error = problem;
     // Only what was looked for whole is kept: a photo that could not be read,
-    // or faces not looked for, are looked at again next time.
+    // or faces not looked for, are looked at again next time. The cache
+    // takes entries as files: a private folder of this call's own.
+    QTemporaryDir scratch;
+    const QString entry = scratch.isValid() ? scratch.filePath(QStringLiteral("subjects")) : QString();
     if (problem.isEmpty() && !key.isEmpty() && !entry.isEmpty()) {
         QFile file(entry);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(entryText(found)) >= 0) {
