@@ -19,6 +19,10 @@ constexpr int kWhileFraming = 250;
 // The most photos whose subjects are kept in memory; the conversion cache
 // keeps them all.
 constexpr int kMostKnown = 20000;
+// Subjects arriving one after the other (a list of a thousand photos read
+// from the cache in a few seconds) are applied together this often: each
+// application goes through the whole list, and the list's view follows it.
+constexpr int kArrivals = 100;
 
 QString versionOf(const QString &path)
 {
@@ -99,7 +103,8 @@ void FramingProposals::found(const QString &path, const PhotoSubjects &subjects,
     if (m_known.size() > kMostKnown)
         m_known.clear();
     m_known.insert(path, { subjects, photoSize, versionOf(path) });
-    m_applyLater->start();
+    if (!m_applyLater->isActive())
+        m_applyLater->start(kArrivals);
 }
 
 void FramingProposals::apply()
