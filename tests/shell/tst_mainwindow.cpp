@@ -549,8 +549,13 @@ private Q_SLOTS:
         action("actEditImage")->trigger();
         QCOMPARE(list()->paths(), paths); // the wallpaper keeps the path
         QTRY_COMPARE(QColor(m_window->preview()->image().pixel(10, 10)), QColor(Qt::black));
-        const QImage thumbnail = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
-        QCOMPARE(QColor(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2)), QColor(Qt::black));
+        // The thumbnail is read again on the list's threads.
+        const auto thumbnailMiddle = [this] {
+            const QImage thumbnail = list()->item(1)->data(Qt::DecorationRole).value<QImage>();
+            return thumbnail.isNull() ? QColor()
+                                      : QColor(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2));
+        };
+        QTRY_COMPARE(thumbnailMiddle(), QColor(Qt::black));
 
         // Undoing and redoing an earlier step does not bring back the picture from before the edit.
         action("actUndo")->trigger();
