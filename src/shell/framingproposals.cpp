@@ -20,9 +20,10 @@ constexpr int kWhileFraming = 250;
 // keeps them all.
 constexpr int kMostKnown = 20000;
 // Subjects arriving one after the other (a list of a thousand photos read
-// from the cache in a few seconds) are applied together this often: each
-// application goes through the whole list, and the list's view follows it.
-constexpr int kArrivals = 100;
+// from the cache in a few seconds) are applied at most this often, those
+// that arrive meanwhile together: each application goes through the whole
+// list, and the list's view follows it. Subjects arriving alone are applied at once.
+constexpr qint64 kArrivals = 100;
 
 QString versionOf(const QString &path)
 {
@@ -103,8 +104,11 @@ void FramingProposals::found(const QString &path, const PhotoSubjects &subjects,
     if (m_known.size() > kMostKnown)
         m_known.clear();
     m_known.insert(path, { subjects, photoSize, versionOf(path) });
-    if (!m_applyLater->isActive())
-        m_applyLater->start(kArrivals);
+    if (!m_applyLater->isActive()) {
+        const qint64 since = m_sinceArrival.isValid() ? m_sinceArrival.elapsed() : kArrivals;
+        m_applyLater->start(int(qMax<qint64>(0, kArrivals - since)));
+    }
+    m_sinceArrival.start();
 }
 
 void FramingProposals::apply()

@@ -2,6 +2,7 @@
 
 #include "project/framingproposal.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSize>
@@ -78,6 +79,8 @@ private:
     PhoneView *m_view;
     /** Changes are applied once the event that made them is over. */
     QTimer *m_applyLater;
+    // Since subjects last arrived: those that follow within kArrivals wait.
+    QElapsedTimer m_sinceArrival;
     QHash<QString, Known> m_known;
     QStringList m_request;
 };
