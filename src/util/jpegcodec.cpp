@@ -295,10 +295,12 @@ void watchScans(j_common_ptr common)
     std::longjmp(state->errors.jump, 1);
 }
 
-// The whole-picture coefficient buffer a file of several scans needs, after
-// its header is read: one block of 64 coefficients per 8 x 8 pixels of each
-// component, rounded up to whole units of its sampling.
-qint64 scanBufferBytes(const jpeg_decompress_struct &info)
+// The bytes of the whole-picture coefficient buffers a file of several scans
+// needs, after its header is read (0 for a file of one scan): each
+// component's blocks, 8 x 8 pixels each, rounded up to whole units of its
+// sampling, at blockBytes a block, and besides windows times its sampling's
+// rows of whole blocks.
+qint64 coefficientBufferBytes(const jpeg_decompress_struct &info, qint64 blockBytes, int windows)
 {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): libjpeg's C API only reads it.
     if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
@@ -310,9 +312,15 @@ qint64 scanBufferBytes(const jpeg_decompress_struct &info)
             / component.h_samp_factor * component.h_samp_factor;
         const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) / component.v_samp_factor
             * component.v_samp_factor;
-        bytes += across * down * qint64(sizeof(JBLOCK));
+        bytes += across * down * blockBytes + across * windows * component.v_samp_factor * qint64(sizeof(JBLOCK));
     }
     return bytes;
+}
+
+// The buffer libjpeg makes: 64 coefficients a block.
+qint64 scanBufferBytes(const jpeg_decompress_struct &info)
+{
+    return coefficientBufferBytes(info, qint64(sizeof(JBLOCK)), 0);
 }
 
 // What decodeEighth() keeps instead: a coefficient a block, and the rows of
@@ -320,19 +328,7 @@ qint64 scanBufferBytes(const jpeg_decompress_struct &info)
 // progressive file, whose smoothing would look at the rows around).
 qint64 eighthScanBufferBytes(const jpeg_decompress_struct &info)
 {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): libjpeg's C API only reads it.
-    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
-        return 0;
-    qint64 bytes = 0;
-    for (int i = 0; i < info.num_components; ++i) {
-        const jpeg_component_info &component = info.comp_info[i];
-        const qint64 across = (qint64(component.width_in_blocks) + component.h_samp_factor - 1)
-            / component.h_samp_factor * component.h_samp_factor;
-        const qint64 down = (qint64(component.height_in_blocks) + component.v_samp_factor - 1) / component.v_samp_factor
-            * component.v_samp_factor;
-        bytes += across * down * qint64(sizeof(JCOEF)) + across * 5 * component.v_samp_factor * qint64(sizeof(JBLOCK));
-    }
-    return bytes;
+    return coefficientBufferBytes(info, qint64(sizeof(JCOEF)), 5);
 }
 
 // The part of the work that runs under the jump point: plain data only.
