@@ -431,6 +431,23 @@ inline qint64 peakMemoryMB()
 #endif
 }
 
+// The mean difference of two pictures of one size (255 for pictures of two sizes), over every
+// channel of every pixel.
+inline double meanDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 255;
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
 // Runs one of the encoders or image tools scripts/setup.sh installs; its output in output.
 inline bool runEncoder(const QString &program, const QStringList &arguments, QString *output = nullptr)
 {

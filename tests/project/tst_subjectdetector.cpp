@@ -1,5 +1,6 @@
 #include "project/subjectdetector.h"
 #include "project/wallpapergeometry.h"
+#include "testfiles.h"
 #include "testregistry.h"
 
 #include <QImage>
@@ -161,10 +162,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("broken.jpg"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\xFF\xD8 not a photo");
-        file.close();
+        writeFile(path, "\xFF\xD8 not a photo");
         QString error;
         QVERIFY(findPhotoSubjects(path, &error).isEmpty());
         QVERIFY2(error.contains(QLatin1String("broken.jpg")), qPrintable(error));

@@ -28,22 +28,6 @@ QImage halves(const QSize &size, QRgb left, QRgb right)
     return image;
 }
 
-// The mean difference of two pictures of one size, over every channel of every pixel.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 255;
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
-        }
-    }
-    return double(sum) / (3.0 * a.width() * a.height());
-}
-
 // Close to a colour, as a lossy codec leaves it.
 bool near(QRgb seen, QRgb wanted)
 {
