@@ -208,9 +208,15 @@ int main(int argc, char **argv)
     // and looks; then the wallpaper is opened once more with the cache warm.
     const QString thumbnails =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails");
-    const Opening first = openInNewWindow(context, project, photos.imageCount(), false);
-    QDir(thumbnails).removeRecursively();
-    const Opening used = openInNewWindow(context, project, photos.imageCount(), true);
+    // QUILLORA_BENCH_REOPEN_ONLY=1: only the reopening, as a new run of the
+    // program that finds the caches an earlier run left.
+    const bool reopenOnly = qEnvironmentVariableIntValue("QUILLORA_BENCH_REOPEN_ONLY");
+    Opening first, used;
+    if (!reopenOnly) {
+        first = openInNewWindow(context, project, photos.imageCount(), false);
+        QDir(thumbnails).removeRecursively();
+        used = openInNewWindow(context, project, photos.imageCount(), true);
+    }
     const Opening again = openInNewWindow(context, project, photos.imageCount(), true);
     std::printf("photos=%d first=%.3f first_cpu=%.3f first_steal=%.3f first_open_call=%.3f used=%.3f "
                 "first_click_ms=%lld first_answer_ms=%lld "
@@ -220,7 +226,7 @@ int main(int argc, char **argv)
         static_cast<long long>(used.longestClickMs), static_cast<long long>(used.longestAnswerMs), used.clicks,
         static_cast<long long>(used.longestPreviewMs), again.seconds, static_cast<long long>(again.longestClickMs),
         static_cast<long long>(again.longestAnswerMs), peakMemoryKb() / 1024.0,
-        first.complete && used.complete && again.complete ? 1 : 0);
+        (reopenOnly || (first.complete && used.complete)) && again.complete ? 1 : 0);
     std::fflush(stdout);
     return 0;
 }

@@ -8,7 +8,8 @@
 # second opening with the cache emptied, during which photos are clicked
 # and looked at: the longest a click on the list waited for its answer and
 # how soon the photo clicked was on the preview; the reopening (the cache
-# as that opening left it), clicked likewise; and the peak memory. Median
+# as that opening left it), clicked likewise, in the same run and in a new
+# run of the program, as a user who comes back to it; and the peak memory. Median
 # of three runs. The first opening's processor time (all threads, user and
 # system) is also set against the floor's, which others sharing the machine
 # disturb less than the time on the clock; and the time the hypervisor took
@@ -61,10 +62,13 @@ def floor():
                    input="\n".join(files).encode(), check=True)
     return time.perf_counter() - start, children_cpu() - cpu, steal() - stolen
 
-def program():
+def program(reopen_only=False):
+    # A run of its own that only reopens finds the caches the last run left.
     cache = os.path.join(work, "cache")
-    shutil.rmtree(cache, ignore_errors=True)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CACHE_HOME=cache, HOME=work)
+    if not reopen_only:
+        shutil.rmtree(cache, ignore_errors=True)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CACHE_HOME=cache, HOME=work,
+               QUILLORA_BENCH_REOPEN_ONLY="1" if reopen_only else "0")
     out = subprocess.check_output([os.path.join(build, "bench", "thumbnails", "bench_thumbnails"),
                                    os.path.join(work, "list.txt")], env=env, stderr=subprocess.DEVNULL).decode()
     line = [l for l in out.splitlines() if l.startswith("photos=")][-1]
@@ -80,6 +84,7 @@ for _ in range(rounds):
     floor_cpus.append(cpu)
     floor_steals.append(stolen)
     runs.append(program())
+    runs[-1]["reopen_new_run"] = program(reopen_only=True)["reopen"]
 med = lambda key: statistics.median(float(r[key]) for r in runs)
 fl = statistics.median(floors)
 first = med("first")
@@ -96,7 +101,8 @@ print(f"processor time, first opening {med('first_cpu'):.1f} s against the floor
 print(f"taken by the hypervisor from the machine's cores (steal), each run: floor "
       f"{', '.join(f'{s:.1f}' for s in floor_steals)} s; first opening "
       f"{', '.join('%.1f' % float(r['first_steal']) for r in runs)} s")
-print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s")
+print(f"reopening, warm thumbnail cache (goal < 3 s): {med('reopen'):.2f} s in the same run, "
+      f"{med('reopen_new_run'):.2f} s in a new run of the program")
 print(f"first opening while photos are clicked and looked at: {med('used'):.2f} s")
 print(f"opening the project returned after {med('first_open_call'):.2f} s; the list filled from then on")
 print(f"longest a click waited for the list while loading (goal < 100 ms): first opening {max(int(r['first_click_ms']) for r in runs)} ms, "

@@ -188,48 +188,74 @@ RememberedDigests &rememberedDigests()
     return remembered;
 }
 
-QByteArray contentDigest(QFile &file)
+// The key of the entry that keeps the content digest of the file whose
+// stamp this is.
+QByteArray stampKey(const QByteArray &stamp)
 {
-    const QByteArray stamp = fileStamp(file);
+    QCryptographicHash key(kDigest);
+    key.addData(QByteArrayView("file content by stamp 1\n"));
+    key.addData(stamp);
+    return key.result();
+}
+
+void remember(const QByteArray &stamp, const QByteArray &digest)
+{
     RememberedDigests &remembered = rememberedDigests();
-    if (!stamp.isEmpty()) {
-        QMutexLocker lock(&remembered.mutex);
-        const auto known = remembered.byStamp.constFind(stamp);
-        if (known != remembered.byStamp.constEnd())
-            return *known;
+    QMutexLocker lock(&remembered.mutex);
+    if (!remembered.byStamp.contains(stamp)) {
+        remembered.byStamp.insert(stamp, digest);
+        remembered.order << stamp;
+        if (remembered.order.size() > kRememberedDigests)
+            remembered.byStamp.remove(remembered.order.takeFirst());
     }
-    QCryptographicHash content(kDigest);
-    if (!content.addData(&file) || file.error() != QFileDevice::NoError)
-        return {};
-    const QByteArray digest = content.result();
-    // A file written to while it was read is not remembered.
-    if (!stamp.isEmpty() && fileStamp(file) == stamp) {
-        QMutexLocker lock(&remembered.mutex);
-        if (!remembered.byStamp.contains(stamp)) {
-            remembered.byStamp.insert(stamp, digest);
-            remembered.order << stamp;
-            if (remembered.order.size() > kRememberedDigests)
-                remembered.byStamp.remove(remembered.order.takeFirst());
-        }
-    }
-    return digest;
 }
 
 } // namespace
 
-QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule)
+QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule) const
 {
     QFile file;
     if (!openRegularFile(file, path))
         return {};
-    const QByteArray content = contentDigest(file);
-    if (content.isEmpty())
-        return {};
+    const QByteArray stamp = fileStamp(file);
+    QByteArray content;
+    if (!stamp.isEmpty()) {
+        RememberedDigests &remembered = rememberedDigests();
+        QMutexLocker lock(&remembered.mutex);
+        content = remembered.byStamp.value(stamp);
+    }
+    // Kept by an earlier run: checked by the MAC as every entry is, so only
+    // this user's runs can have made it.
+    if (content.isEmpty() && !stamp.isEmpty() && fetchBytes(stampKey(stamp), &content)) {
+        if (content.size() == kDigestBytes)
+            remember(stamp, content);
+        else
+            content.clear();
+    }
+    if (content.isEmpty()) {
+        QCryptographicHash digest(kDigest);
+        if (!digest.addData(&file) || file.error() != QFileDevice::NoError)
+            return {};
+        content = digest.result();
+        // A file written to while it was read is not remembered.
+        if (!stamp.isEmpty() && fileStamp(file) == stamp) {
+            remember(stamp, content);
+            storeBytes(stampKey(stamp), content);
+        }
+    }
     QCryptographicHash key(kDigest);
     key.addData(rule);
     key.addData(QByteArrayView("\n", 1));
     key.addData(content);
     return key.result();
+}
+
+void ConversionCache::forgetRememberedDigests()
+{
+    RememberedDigests &remembered = rememberedDigests();
+    QMutexLocker lock(&remembered.mutex);
+    remembered.byStamp.clear();
+    remembered.order.clear();
 }
 
 bool ConversionCache::fetchBytes(const QByteArray &key, QByteArray *kept) const
@@ -271,7 +297,12 @@ bool ConversionCache::store(const QByteArray &key, const QString &converted) con
     if (!openRegularFile(file, converted))
         return false;
     const QByteArray photo = file.readAll();
-    if (file.error() != QFileDevice::NoError || photo.isEmpty() || photo.size() > kLargestPhoto)
+    return file.error() == QFileDevice::NoError && storeBytes(key, photo);
+}
+
+bool ConversionCache::storeBytes(const QByteArray &key, const QByteArray &photo) const
+{
+    if (!isValid() || key.size() != kDigestBytes || photo.isEmpty() || photo.size() > kLargestPhoto)
         return false;
     QByteArray entry;
     entry.reserve(kHeaderBytes + photo.size());

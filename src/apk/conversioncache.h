@@ -47,8 +47,17 @@ public:
      * The key of the photo at path converted by rule (the conversion's rule
      * and settings, in words that change when they do): empty when the
      * photo cannot be read.
+     *
+     * The photo's content digest is remembered by the file's stamp (its
+     * device, inode, size, and times of modification and of change to the
+     * nanosecond): in memory for this run, and as an entry of this cache for
+     * the next, so an unchanged photo is not read whole again to find what
+     * was kept for it. A file written while it is read is not remembered.
      */
-    static QByteArray keyOf(const QString &path, const QByteArray &rule);
+    QByteArray keyOf(const QString &path, const QByteArray &rule) const;
+
+    /** Forgets the digests remembered in memory, as a new run starts with none. */
+    static void forgetRememberedDigests();
 
     /** Writes the converted photo kept for key to target; false when none is kept or it is not sound. */
     bool fetch(const QByteArray &key, const QString &target) const;
@@ -56,6 +65,8 @@ public:
     bool fetchBytes(const QByteArray &key, QByteArray *kept) const;
     /** Keeps the converted photo at converted for key; false when it cannot. */
     bool store(const QByteArray &key, const QString &converted) const;
+    /** Keeps bytes for key: as store() for small entries made in memory. */
+    bool storeBytes(const QByteArray &key, const QByteArray &bytes) const;
     /** Removes the entries used least recently until the rest fit the bound. */
     void trim() const;
 

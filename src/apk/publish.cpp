@@ -582,8 +582,7 @@ bool convertThroughCache(
     const ConversionCache &cache, const QString &source, const QString &target, MemoryBudget *budget, QString *warning)
 {
     const QByteArray before = fileStamp(source);
-    const QByteArray key =
-        cache.isValid() ? ConversionCache::keyOf(source, PhotoPublish::conversionRule()) : QByteArray();
+    const QByteArray key = cache.isValid() ? cache.keyOf(source, PhotoPublish::conversionRule()) : QByteArray();
     if (!key.isEmpty() && cache.fetch(key, target))
         return true;
     PhotoPublish::convertImage(source, target, budget, warning);

@@ -2,9 +2,7 @@
 
 #include "project/subjectdetector.h"
 
-#include <QFile>
 #include <QList>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -94,7 +92,7 @@ namespace {
 PhotoSubjects keptOrFound(const ConversionCache &cache, const QString &path,
     const std::function<PhotoSubjects(QString *problem)> &find, QString *error)
 {
-    const QByteArray key = cache.isValid() ? ConversionCache::keyOf(path, rule()) : QByteArray();
+    const QByteArray key = cache.isValid() ? cache.keyOf(path, rule()) : QByteArray();
     QByteArray text;
     PhotoSubjects kept;
     if (!key.isEmpty() && cache.fetchBytes(key, &text) && readEntryText(text, &kept))
@@ -104,17 +102,9 @@ PhotoSubjects keptOrFound(const ConversionCache &cache, const QString &path,
     if (error)
         *error = problem;
     // Only what was looked for whole is kept: a photo that could not be read,
-    // or faces not looked for, are looked at again next time. The cache
-    // takes entries as files: a private folder of this call's own.
-    QTemporaryDir scratch;
-    const QString entry = scratch.isValid() ? scratch.filePath(QStringLiteral("subjects")) : QString();
-    if (problem.isEmpty() && !key.isEmpty() && !entry.isEmpty()) {
-        QFile file(entry);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(entryText(found)) >= 0) {
-            file.close();
-            cache.store(key, entry);
-        }
-    }
+    // or faces not looked for, are looked at again next time.
+    if (problem.isEmpty() && !key.isEmpty())
+        cache.storeBytes(key, entryText(found));
     return found;
 }
 

@@ -18,7 +18,10 @@
 
 namespace {
 
-// How far into a JPEG file its frame header is looked for.
+// How far into a JPEG file its frame header is looked for: first in the
+// part that holds it in nearly every photo (the EXIF data with its
+// thumbnail, a colour profile), then, where it is not found there, further.
+constexpr qint64 kJpegFirstHeaderBytes = qint64(64) << 10;
 constexpr qint64 kJpegHeaderBytes = qint64(1) << 20;
 // The bytes of a WebP file that hold its header.
 constexpr qint64 kWebpHeaderBytes = 4096;
@@ -67,12 +70,17 @@ PhotoFile::PhotoFile(const QString &path) : m_path(path)
         // most a colour file can need is counted.
         // Read from the start and put back where the reader left the file.
         const qint64 at = m_file.pos();
-        QByteArray start;
-        if (m_file.seek(0))
-            start = m_file.read(kJpegHeaderBytes);
-        m_file.seek(at);
         JpegCodec::Header header;
-        const bool read = JpegCodec::readHeader(start, &header);
+        bool read = false;
+        for (const qint64 length : { kJpegFirstHeaderBytes, kJpegHeaderBytes }) {
+            if (!m_file.seek(0))
+                break;
+            const QByteArray start = m_file.read(length);
+            read = JpegCodec::readHeader(start, &header);
+            if (read || header.size.isValid() || start.size() < length)
+                break;
+        }
+        m_file.seek(at);
         m_progressive = header.progressive;
         m_jpegRows = read;
         if (read || header.size.isValid()) {
@@ -81,12 +89,9 @@ PhotoFile::PhotoFile(const QString &path) : m_path(path)
         } else
             m_scanBuffer = qint64(m_stored.width() + 15) * (m_stored.height() + 15) / 64 * 3 * 128;
         // A file of several scans is counted before any decoder works
-        // through them: each costs a pass over the whole picture.
-        if (m_scanBuffer > 0 && m_file.seek(0)) {
-            const int scans = JpegCodec::countScans(&m_file, JpegCodec::kMaxScans);
-            if (scans > JpegCodec::kMaxScans)
-                m_refusal = msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans });
-        }
+        // through them (each costs a pass over the whole picture), when
+        // first asked.
+        m_scansToCount = m_scanBuffer > 0;
         m_file.seek(at);
     } else if ((m_reader.format() == "heic" || m_reader.format() == "avif") && m_stored.isValid()) {
         m_heifBits = m_reader.subType().toInt();
@@ -196,11 +201,24 @@ qint64 PhotoFile::decodeBytes() const
     return bytes + held;
 }
 
+QString PhotoFile::refusal()
+{
+    if (m_scansToCount) {
+        m_scansToCount = false;
+        // Read from the start and put back where the reader left the file.
+        const qint64 at = m_file.pos();
+        if (m_file.seek(0) && JpegCodec::countScans(&m_file, JpegCodec::kMaxScans) > JpegCodec::kMaxScans)
+            m_refusal = msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans });
+        m_file.seek(at);
+    }
+    return m_refusal;
+}
+
 QImage PhotoFile::read(qint64 budget, MemoryBudget *shared)
 {
     if (!isOpen())
         return {};
-    if (!m_refusal.isEmpty()) {
+    if (!refusal().isEmpty()) {
         m_reason = m_refusal;
         return {};
     }

@@ -62,8 +62,13 @@ public:
     bool isHeif() const { return m_heifBits > 0; }
     /** True for a still WebP, which libwebp decodes at the scaled size. */
     bool isWebp() const { return m_webp; }
-    /** Why the photo is not decoded at all, known from its header (a JPEG of endless scans); empty otherwise. */
-    QString refusal() const { return m_refusal; }
+    /**
+     * Why the photo is not decoded at all (a JPEG of endless scans); empty
+     * otherwise. The scans of a JPEG of several are counted at the first
+     * call (or read()), which reads the whole file: a caller that wants only
+     * the photo's size does not pay for it.
+     */
+    QString refusal();
     /** True for a JPEG stored progressive (one scan after the other). */
     bool isProgressiveJpeg() const { return m_progressive; }
     /**
@@ -127,8 +132,10 @@ private:
     qint64 m_webpDecoderBytes = 0;
     bool m_webpAlpha = false;
     QString m_reason;
-    // Why the photo is not decoded at all (a JPEG of endless scans).
+    // Why the photo is not decoded at all (a JPEG of endless scans), once
+    // its scans are counted; whether they are still to be.
     QString m_refusal;
+    bool m_scansToCount = false;
 };
 
 /**

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +75,13 @@ class TestConversionCache : public QObject
 
     QString cacheFolder() const { return getCacheBaseFolder() + QStringLiteral("/lumra/Quillora/conversions/"); }
 
+    /** The file of the cache's entry for the photo as a build converts it. */
+    QString conversionEntry(const QString &photo) const
+    {
+        const QByteArray key = ConversionCache().keyOf(photo, PhotoPublish::conversionRule());
+        return cacheFolder() + QString::fromLatin1(key.toHex()) + QStringLiteral(".jpg.entry");
+    }
+
 private Q_SLOTS:
     // Each test has a cache folder of its own.
     void init()
@@ -101,7 +109,8 @@ private Q_SLOTS:
         int fromCache = -1;
         const QList<QByteArray> first = build(photos, &fromCache);
         QCOMPARE(fromCache, 0);
-        QCOMPARE(entriesOf(cacheFolder()).size(), 3);
+        // Each photo's converted copy, and its content digest by its file's stamp.
+        QCOMPARE(entriesOf(cacheFolder()).size(), 6);
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(cacheFolder()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0700));
@@ -120,24 +129,39 @@ private Q_SLOTS:
         QVERIFY(after.at(1) != first.at(1));
     }
 
-    // A photo's key is remembered while its file is unchanged; any change
-    // gives the key of the new content, also one that keeps the size and
-    // sets the modification time back, or a file put in its place.
+    // A photo's key is remembered while its file is unchanged, in this run
+    // and by the cache in the next; any change gives the key of the new
+    // content, also one that keeps the size and sets the modification time
+    // back, or a file put in its place.
     void keyFollowsTheContent_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("unchanged") << "none";
-        QTest::newRow("rewritten in place, same size, time set back") << "in place";
-        QTest::newRow("another file renamed over it") << "replaced";
+        QTest::addColumn<bool>("newRun");
+        for (const bool newRun : { false, true }) {
+            const char *run = newRun ? ", in a new run" : "";
+            QTest::addRow("unchanged%s", run) << "none" << newRun;
+            QTest::addRow("rewritten in place, same size, time set back%s", run) << "in place" << newRun;
+            QTest::addRow("another file renamed over it%s", run) << "replaced" << newRun;
+        }
     }
     void keyFollowsTheContent()
     {
         QFETCH(QString, change);
+        QFETCH(bool, newRun);
+        const QString folder = m_dir->filePath(QStringLiteral("conversions"));
+        const ConversionCache cache(folder);
+        QVERIFY(cache.isValid());
         const QString path = m_dir->filePath(QStringLiteral("photo.bin"));
         writeFile(path, QByteArray(4096, 'a'));
-        const QByteArray first = ConversionCache::keyOf(path, "rule");
+        const QByteArray first = cache.keyOf(path, "rule");
         QVERIFY(!first.isEmpty());
-        QCOMPARE(ConversionCache::keyOf(path, "rule"), first);
+        QCOMPARE(cache.keyOf(path, "rule"), first);
+        // The digest kept for the next run: its use shows in its time.
+        QCOMPARE(entriesOf(folder).size(), 1);
+        const QString kept = folder + QLatin1Char('/') + entriesOf(folder).first();
+        setUsed(kept, 1000);
+        struct stat keptBefore = {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptBefore), 0);
         struct stat before = {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
         QByteArray content(4096, 'a');
@@ -155,7 +179,9 @@ private Q_SLOTS:
             writeFile(other, content);
             QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
         }
-        const QByteArray fresh = ConversionCache::keyOf(path, "rule");
+        if (newRun)
+            ConversionCache::forgetRememberedDigests();
+        const QByteArray fresh = cache.keyOf(path, "rule");
         QCryptographicHash digest(QCryptographicHash::Blake2b_256);
         digest.addData(content);
         QCryptographicHash key(QCryptographicHash::Blake2b_256);
@@ -163,6 +189,13 @@ private Q_SLOTS:
         key.addData(digest.result());
         QCOMPARE(fresh, key.result());
         QCOMPARE(fresh == first, change == QLatin1String("none"));
+        // A new run reads the unchanged photo's digest from the cache: the
+        // entry is marked used, not written again.
+        struct stat keptAfter = {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptAfter), 0);
+        const bool keptWasRead =
+            keptAfter.st_ino == keptBefore.st_ino && keptAfter.st_mtim.tv_sec > keptBefore.st_mtim.tv_sec + 500;
+        QCOMPARE(keptWasRead, newRun && change == QLatin1String("none"));
     }
 
     // An entry that is not exactly what was kept is converted again and
@@ -191,12 +224,10 @@ private Q_SLOTS:
         writeNoisePhoto(other, 2);
         int fromCache = -1;
         build({ other }, &fromCache);
-        const QString otherEntry = cacheFolder() + entriesOf(cacheFolder()).first();
+        const QString otherEntry = conversionEntry(other);
         const QList<QByteArray> first = build({ photo }, &fromCache);
-        QStringList entries = entriesOf(cacheFolder());
-        entries.removeAll(extractFileName(otherEntry));
-        QCOMPARE(entries.size(), 1);
-        const QString entry = cacheFolder() + entries.first();
+        const QString entry = conversionEntry(photo);
+        QVERIFY(QFileInfo::exists(entry));
         const QByteArray sound = readFile(entry);
 
         const QString elsewhere = m_dir->filePath(QStringLiteral("copy.entry"));
@@ -256,13 +287,15 @@ private Q_SLOTS:
         {
             ConversionCache cache(folder, 0);
             QVERIFY(cache.isValid());
+            // The photos' digests are remembered elsewhere: this folder holds the four entries alone.
+            const ConversionCache digests(m_dir->filePath(QStringLiteral("digests")));
             for (int i = 0; i < 4; ++i) {
                 const QString photo = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i));
                 writeFile(photo, QByteArray::number(i));
-                keys << ConversionCache::keyOf(photo, PhotoPublish::conversionRule());
+                keys << digests.keyOf(photo, PhotoPublish::conversionRule());
                 QVERIFY(cache.store(keys.last(), file));
             }
-            QVERIFY(keys.at(0) != ConversionCache::keyOf(m_dir->filePath(QStringLiteral("photo0.jpg")), "rule 2"));
+            QVERIFY(keys.at(0) != digests.keyOf(m_dir->filePath(QStringLiteral("photo0.jpg")), "rule 2"));
         }
         const QStringList names = entriesOf(folder);
         QCOMPARE(names.size(), 4);

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(found.faces[0].center().x() > 0.23 && found.faces[0].center().x() < 0.35);
         QVERIFY(SubjectCache::photoSubjects(cache, photo) == found);
 
-        const QByteArray key = ConversionCache::keyOf(photo, SubjectCache::rule());
+        const QByteArray key = cache.keyOf(photo, SubjectCache::rule());
         QVERIFY(keep(cache, key, "quillora subjects 1\nface 0.8 0.8 0.1 0.1\n", dir));
         const PhotoSubjects planted = SubjectCache::photoSubjects(cache, photo);
         QCOMPARE(planted.faces, QList<QRectF>{ QRectF(0.8, 0.8, 0.1, 0.1) });

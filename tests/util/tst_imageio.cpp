@@ -6,6 +6,7 @@
 #include "util/memory.h"
 #include "util/paths.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,47 @@ private Q_SLOTS:
         const QImage expected = qt.read();
         QVERIFY2(
             meanDifference(thumbnail, expected) < 2, qPrintable(QString::number(meanDifference(thumbnail, expected))));
+    }
+
+    // A photo's frame header is found past long metadata before it (a
+    // phone's depth map or an edit history in its own segments), read
+    // further only where the first part of the file does not hold it.
+    void frameHeaderIsFoundPastLongMetadata_data()
+    {
+        QTest::addColumn<int>("metadataKB");
+        QTest::newRow("no metadata") << 0;
+        QTest::newRow("60 KB") << 60;
+        QTest::newRow("300 KB") << 300;
+    }
+    void frameHeaderIsFoundPastLongMetadata()
+    {
+        QFETCH(int, metadataKB);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 120, 40));
+        QBuffer encoded;
+        QVERIFY(encoded.open(QIODevice::WriteOnly));
+        QVERIFY(JpegCodec::encode(picture, &encoded, 85, true, nullptr));
+        // Segments of application data (APP2) right after the start of the file.
+        QByteArray metadata;
+        for (int left = metadataKB * 1024; left > 0; left -= 60000) {
+            const int length = qMin(left, 60000) + 2;
+            metadata +=
+                QByteArray("\xff\xe2", 2) + char(length >> 8) + char(length & 0xff) + QByteArray(length - 2, 'm');
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        writeFile(path, encoded.data().left(2) + metadata + encoded.data().mid(2));
+
+        PhotoFile photo(path);
+        QCOMPARE(photo.storedSize(), QSize(640, 480));
+        QVERIFY(photo.isProgressiveJpeg());
+        QVERIFY(photo.decodesJpegRows());
+        // 4:2:0 colour: 4,800 luminance and 2,400 colour blocks of 128 bytes.
+        QCOMPARE(photo.scanBufferBytes(), qint64(7200) * 128);
+        QString error;
+        const QImage thumbnail = readThumbnail(path, QSize(80, 80), &error);
+        QVERIFY2(!thumbnail.isNull(), qPrintable(error));
+        QCOMPARE(thumbnail.size(), QSize(80, 60));
     }
 
     // Reads in the background share one budget: a photo that needs more
