@@ -9,8 +9,9 @@
 #include "widgets/phoneview.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -48,8 +49,8 @@ FramingProposals::FramingProposals(
     // Whatever changes the photos (an undo too), the switch or the screen
     // is followed once it is done.
     for (auto signal : { &Wallpaper::photosChanged, &Wallpaper::identityChanged })
-        connect(m_wallpaper, signal, m_applyLater, qOverload<>(&QTimer::start));
-    connect(m_view, &PhoneView::screenChanged, m_applyLater, qOverload<>(&QTimer::start));
+        connect(m_wallpaper, signal, this, &FramingProposals::applyToAll);
+    connect(m_view, &PhoneView::screenChanged, this, &FramingProposals::applyToAll);
     connect(m_wallpaper, &Wallpaper::replaced, this, [this] {
         if (!m_request.isEmpty()) {
             m_request.clear();
@@ -104,11 +105,20 @@ void FramingProposals::found(const QString &path, const PhotoSubjects &subjects,
     if (m_known.size() > kMostKnown)
         m_known.clear();
     m_known.insert(path, { subjects, photoSize, versionOf(path) });
+    m_arrived.insert(path);
     if (!m_applyLater->isActive()) {
         const qint64 since = m_sinceArrival.isValid() ? m_sinceArrival.elapsed() : kArrivals;
         m_applyLater->start(int(qMax<qint64>(0, kArrivals - since)));
     }
     m_sinceArrival.start();
+}
+
+void FramingProposals::applyToAll()
+{
+    if (m_applying)
+        return;
+    m_wholeList = true;
+    m_applyLater->start();
 }
 
 void FramingProposals::apply()
@@ -120,6 +130,11 @@ void FramingProposals::apply()
         m_applyLater->start(kWhileFraming);
         return;
     }
+    // Subjects arriving while a list of a thousand photos is read change
+    // those photos alone: each of the others is not looked at (its file's
+    // version read) again.
+    const bool whole = std::exchange(m_wholeList, false);
+    const QSet<QString> arrived = std::exchange(m_arrived, {});
     const bool on = isOn();
     ImageInfoList photos = m_wallpaper->photos();
     bool changed = false;
@@ -127,7 +142,7 @@ void FramingProposals::apply()
     for (int i = 0; i < photos.imageCount(); ++i) {
         ImageInfo &entry = photos.getImage(i);
         const PhotoFraming framing = entry.framing();
-        if (entry.resourceImage().isEmpty())
+        if (entry.resourceImage().isEmpty() || (!whole && !arrived.contains(entry.resourceImage())))
             continue;
         PhotoFraming proposed = framing;
         if (!on) {
@@ -149,8 +164,10 @@ void FramingProposals::apply()
     if (changed) {
         // The program's proposal, not the user's edit: nothing new to save.
         const bool modified = m_wallpaper->isModified();
+        m_applying = true;
         m_wallpaper->setPhotos(photos);
         m_wallpaper->setModified(modified);
+        m_applying = false;
     }
     if (!on && !m_request.isEmpty()) {
         m_request.clear();
@@ -160,8 +177,14 @@ void FramingProposals::apply()
         if (!current(path))
             wanted << path;
     }
-    // Without proposals nothing is looked for.
-    m_loader->setSubjectQueue(on ? wanted : QStringList());
+    if (whole) {
+        // Without proposals nothing is looked for.
+        m_loader->setSubjectQueue(on ? wanted : QStringList());
+    } else if (!wanted.isEmpty()) {
+        // A photo changed while it was looked at: asked for again with the
+        // rest of the list.
+        applyToAll();
+    }
     finishRequest();
 }
 
@@ -180,6 +203,7 @@ void FramingProposals::frameAutomatically(const QStringList &paths)
     }
     if (waiting != !m_request.isEmpty())
         Q_EMIT waitingChanged();
+    m_wholeList = true;
     apply();
 }
 

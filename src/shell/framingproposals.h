@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
@@ -67,8 +68,14 @@ private:
     const Known *current(const QString &path) const;
     /** The focus proposed for a photo of known, on the chosen screen. */
     QPointF focusFor(const Known &known) const;
-    /** Proposals applied, or taken back, to every photo; the subjects missing are asked for. */
+    /**
+     * Proposals applied, or taken back, to every photo, and the subjects
+     * missing asked for; after arrivals alone, to the photos whose subjects
+     * arrived.
+     */
     void apply();
+    /** The whole list is gone through at the next apply(), soon. */
+    void applyToAll();
     /** A request whose subjects are all known is carried out. */
     void finishRequest();
     void found(const QString &path, const PhotoSubjects &subjects, const QSize &photoSize);
@@ -81,6 +88,13 @@ private:
     QTimer *m_applyLater;
     // Since subjects last arrived: those that follow within kArrivals wait.
     QElapsedTimer m_sinceArrival;
+    // The photos whose subjects arrived since the last apply(), and whether
+    // it goes through the whole list (the list, the switch or the screen
+    // changed) rather than those alone.
+    QSet<QString> m_arrived;
+    bool m_wholeList = true;
+    // Set while apply() sets the photos: that change is its own, not one to follow.
+    bool m_applying = false;
     QHash<QString, Known> m_known;
     QStringList m_request;
 };
