@@ -211,37 +211,61 @@ void ThumbnailLoader::work()
             ++m_inFlight;
         }
         Result result;
-        run(job, &result);
+        Job rest = job;
+        const auto pictureRead = [this, &rest](const Result &picture) {
+            rest.picture = false;
+            QMetaObject::invokeMethod(
+                this, [this, path = rest.path, picture] { deliverPicture(path, picture); }, Qt::QueuedConnection);
+        };
+        run(job, &result, pictureRead);
         // Handed to the window's thread; dropped there if this loader is gone.
         QMetaObject::invokeMethod(
-            this, [this, job, result] { deliver(job, result); }, Qt::QueuedConnection);
+            this, [this, rest, result] { deliver(rest, result); }, Qt::QueuedConnection);
     }
 }
 
-void ThumbnailLoader::run(const Job &job, Result *result)
+void ThumbnailLoader::run(const Job &job, Result *result, const std::function<void(const Result &)> &pictureRead)
 {
-    // The photo decoded at the size detection asks for, when the subjects
-    // were not kept: the thumbnail is made from it rather than decoded again.
-    QImage decoded;
-    ThumbnailCache::Stamp stamp;
+    // The picture for the list, from decoded when that serves; the header is
+    // read again, also for a picture from the cache: the photo's size and
+    // kind tell whether the build takes it.
+    const auto readPicture = [this, &job](const QImage &decoded, const ThumbnailCache::Stamp &stamp, Result *read) {
+        read->picture = m_readsCache && !decoded.isNull() ? thumbnailFrom(job.path, decoded, stamp) : QImage();
+        if (read->picture.isNull())
+            read->picture = m_reader(job.path, &read->error);
+        read->refusal = m_checker ? m_checker(job.path) : QString();
+    };
+    bool pictureDone = false;
     if (job.subjects) {
-        const SubjectCache::Decoder decode = [this, &job, &decoded, &stamp](const QSize &box, QString *error) {
-            stamp = ThumbnailCache::stampOf(job.path);
-            decoded = readThumbnail(job.path, box, error, m_readBudget.get());
+        // The photo decoded at the size detection asks for, when the
+        // subjects were not kept: the thumbnail is made from it rather than
+        // decoded again, and shown while the faces are looked for.
+        const SubjectCache::Decoder decode = [&](const QSize &box, QString *error) {
+            const ThumbnailCache::Stamp stamp = ThumbnailCache::stampOf(job.path);
+            const QImage decoded = readThumbnail(job.path, box, error, m_readBudget.get());
+            if (job.picture) {
+                Result picture;
+                readPicture(decoded, stamp, &picture);
+                pictureRead(picture);
+                pictureDone = true;
+            }
             return decoded;
         };
         result->subjects = m_subjectFinder(job.path, decode, &result->subjectError);
         // Read from the header, as the build and the phone view read it.
         result->photoSize = wallpaperSourceSize(job.path);
     }
-    if (job.picture) {
-        result->picture = m_readsCache && !decoded.isNull() ? thumbnailFrom(job.path, decoded, stamp) : QImage();
-        if (result->picture.isNull())
-            result->picture = m_reader(job.path, &result->error);
-        // The header is read again, also for a picture from the cache: the
-        // photo's size and kind tell whether the build takes it.
-        result->refusal = m_checker ? m_checker(job.path) : QString();
+    if (job.picture && !pictureDone)
+        readPicture(QImage(), ThumbnailCache::Stamp(), result);
+}
+
+void ThumbnailLoader::deliverPicture(const QString &path, const Result &result)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_reading.remove(path);
     }
+    Q_EMIT loaded(path, result.picture, result.error, result.refusal);
 }
 
 QImage ThumbnailLoader::thumbnailFrom(const QString &path, const QImage &decoded, const ThumbnailCache::Stamp &stamp)

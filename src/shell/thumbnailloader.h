@@ -146,12 +146,19 @@ private:
     void startRound();
     /** The thumbnail of job's photo, from decoded (the detection's decode) when that serves. */
     QImage thumbnailFrom(const QString &path, const QImage &decoded, const ThumbnailCache::Stamp &stamp);
-    void run(const Job &job, Result *result);
+    /**
+     * Does job. A picture read with the subjects is handed to pictureRead
+     * (picture, error and refusal set) as soon as it is made, before the
+     * faces are looked for; result then holds the subjects alone.
+     */
+    void run(const Job &job, Result *result, const std::function<void(const Result &)> &pictureRead);
     void startWorkers();
     /** The threads that may read now; m_mutex held. */
     int allowedWorkers() const;
     void work();
     void deliver(const Job &job, const Result &result);
+    /** The picture of a job that goes on to find the photo's subjects. */
+    void deliverPicture(const QString &path, const Result &result);
     void finishWhenIdle();
 
     QSize m_box;

@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStyle>
@@ -358,6 +359,39 @@ private Q_SLOTS:
             const QColor seen = shot.pixelColor(mark.center().x(), mark.top() + 4);
             QCOMPARE(seen == ThumbnailList::refusalColour(), row == 1);
         }
+    }
+
+    // A photo whose faces are looked for with its thumbnail is shown in the
+    // list as soon as it is decoded, not once they are found.
+    void aThumbnailIsShownBeforeItsFacesAreFound()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("shown first.jpg"));
+        QImage photo(1200, 800, QImage::Format_RGB32);
+        photo.fill(QColor(160, 120, 80));
+        QVERIFY(photo.save(path, "JPEG", 90));
+        ThumbnailLoader loader(QSize(64, 64));
+        QSemaphore detecting;
+        QSemaphore detected;
+        loader.setSubjectFinder([&](const QString &, const SubjectCache::Decoder &decode, QString *error) {
+            decode(QSize(512, 512), error);
+            detecting.release();
+            // Bounded, so that a fault ends the test rather than hangs it.
+            detected.tryAcquire(1, 30000);
+            return PhotoSubjects();
+        });
+        QSignalSpy loaded(&loader, &ThumbnailLoader::loaded);
+        QSignalSpy found(&loader, &ThumbnailLoader::subjectsFound);
+        QSignalSpy finished(&loader, &ThumbnailLoader::finished);
+        loader.setSubjectQueue({ path });
+        loader.setQueue({ path });
+        QVERIFY(detecting.tryAcquire(1, 30000));
+        QTRY_COMPARE(loaded.count(), 1);
+        QCOMPARE(found.count(), 0);
+        QCOMPARE(loaded.first().at(1).value<QImage>().width(), 64);
+        detected.release();
+        QVERIFY(finished.wait());
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(loaded.count(), 1);
     }
 
     // Subjects are found for the photos asked for and no others: with their
