@@ -173,8 +173,9 @@ void FramingProposals::apply()
         m_request.clear();
         Q_EMIT waitingChanged();
     }
+    // A photo asked for that has not arrived yet is still on its way.
     for (const QString &path : qAsConst(m_request)) {
-        if (!current(path))
+        if ((whole || arrived.contains(path)) && !current(path))
             wanted << path;
     }
     if (whole) {
