@@ -154,21 +154,6 @@ ConversionCache::ConversionCache(const QString &folder, qint64 bound) : m_secret
 
 namespace {
 
-// What the system says of an open file that changes whenever its content
-// can have: its device and inode, its size, and its times of modification
-// and of change to the nanosecond (the change time follows every write and
-// cannot be set back). Empty when the system does not say.
-QByteArray fileStamp(const QFile &file)
-{
-    struct stat status = {};
-    if (::fstat(file.handle(), &status) != 0)
-        return {};
-    const qint64 fields[] = { qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
-        qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
-        qint64(status.st_ctim.tv_nsec) };
-    return QByteArray(reinterpret_cast<const char *>(fields), sizeof fields);
-}
-
 // The content digests of the files read in this run, by their stamps: a
 // photo whose key is asked for again (the list's subjects on each opening,
 // each build) is not read whole again while it is unchanged. The oldest go
@@ -188,15 +173,20 @@ RememberedDigests &rememberedDigests()
     return remembered;
 }
 
-// The key of the entry that keeps the content digest of the file whose
-// stamp this is.
-QByteArray stampKey(const QByteArray &stamp)
+// The key of the entry that keeps what (a word and its version) of the
+// file whose stamp this is.
+QByteArray stampKey(const QByteArray &stamp, QByteArrayView what)
 {
     QCryptographicHash key(kDigest);
-    key.addData(QByteArrayView("file content by stamp 1\n"));
+    key.addData(QByteArrayView("file by stamp\n"));
+    key.addData(what);
+    key.addData(QByteArrayView("\n"));
     key.addData(stamp);
     return key.result();
 }
+
+// What a photo's content digest is kept under by its file's stamp.
+const QByteArrayView kContentDigest("content digest 1");
 
 void remember(const QByteArray &stamp, const QByteArray &digest)
 {
@@ -217,7 +207,7 @@ QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule) c
     QFile file;
     if (!openRegularFile(file, path))
         return {};
-    const QByteArray stamp = fileStamp(file);
+    const QByteArray stamp = stampOf(file);
     QByteArray content;
     if (!stamp.isEmpty()) {
         RememberedDigests &remembered = rememberedDigests();
@@ -226,7 +216,7 @@ QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule) c
     }
     // Kept by an earlier run: checked by the MAC as every entry is, so only
     // this user's runs can have made it.
-    if (content.isEmpty() && !stamp.isEmpty() && fetchBytes(stampKey(stamp), &content)) {
+    if (content.isEmpty() && fetchForStamp(stamp, kContentDigest, &content)) {
         if (content.size() == kDigestBytes)
             remember(stamp, content);
         else
@@ -238,9 +228,9 @@ QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule) c
             return {};
         content = digest.result();
         // A file written to while it was read is not remembered.
-        if (!stamp.isEmpty() && fileStamp(file) == stamp) {
+        if (!stamp.isEmpty() && stampOf(file) == stamp) {
             remember(stamp, content);
-            storeBytes(stampKey(stamp), content);
+            storeForStamp(stamp, kContentDigest, content);
         }
     }
     QCryptographicHash key(kDigest);
@@ -256,6 +246,27 @@ void ConversionCache::forgetRememberedDigests()
     QMutexLocker lock(&remembered.mutex);
     remembered.byStamp.clear();
     remembered.order.clear();
+}
+
+QByteArray ConversionCache::stampOf(const QFile &file)
+{
+    struct stat status = {};
+    if (::fstat(file.handle(), &status) != 0)
+        return {};
+    const qint64 fields[] = { qint64(status.st_dev), qint64(status.st_ino), qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+        qint64(status.st_ctim.tv_nsec) };
+    return QByteArray(reinterpret_cast<const char *>(fields), sizeof fields);
+}
+
+bool ConversionCache::fetchForStamp(const QByteArray &stamp, QByteArrayView what, QByteArray *kept) const
+{
+    return !stamp.isEmpty() && fetchBytes(stampKey(stamp, what), kept);
+}
+
+bool ConversionCache::storeForStamp(const QByteArray &stamp, QByteArrayView what, const QByteArray &bytes) const
+{
+    return !stamp.isEmpty() && storeBytes(stampKey(stamp, what), bytes);
 }
 
 bool ConversionCache::fetchBytes(const QByteArray &key, QByteArray *kept) const

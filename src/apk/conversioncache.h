@@ -3,7 +3,10 @@
 #include "util/privatefolder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+class QFile;
 
 /**
  * Photos as earlier builds converted them, kept in a private folder of the
@@ -58,6 +61,21 @@ public:
 
     /** Forgets the digests remembered in memory, as a new run starts with none. */
     static void forgetRememberedDigests();
+
+    /**
+     * What the system says of the open file that changes whenever its
+     * content can have: its device and inode, its size, and its times of
+     * modification and of change to the nanosecond (the change time follows
+     * every write and cannot be set back). Empty when the system does not say.
+     */
+    static QByteArray stampOf(const QFile &file);
+    /**
+     * What was kept of the file whose stamp is stamp, under what (a word
+     * and its version), checked as every entry is; false when nothing is.
+     */
+    bool fetchForStamp(const QByteArray &stamp, QByteArrayView what, QByteArray *kept) const;
+    /** Keeps bytes for the file whose stamp is stamp, under what; for a stamp taken before it was read. */
+    bool storeForStamp(const QByteArray &stamp, QByteArrayView what, const QByteArray &bytes) const;
 
     /** Writes the converted photo kept for key to target; false when none is kept or it is not sound. */
     bool fetch(const QByteArray &key, const QString &target) const;

@@ -424,12 +424,28 @@ ConversionPlan planConversion(PhotoFile &photo, const QString &source, qint64 bu
 
 } // namespace
 
-QString PhotoPublish::conversionProblem(const QString &source)
+QString PhotoPublish::conversionProblem(const QString &source, const ConversionCache *cache)
 {
     PhotoFile photo(source);
     if (!photo.isOpen())
         return {};
-    return planConversion(photo, source, ConversionMemoryBudget).refusal;
+    // Only a count within the limit is kept: a refusal is counted again.
+    static const QByteArray kScansWithinLimit = "jpeg scans within " + QByteArray::number(JpegCodec::kMaxScans) + " 1";
+    QByteArray stamp;
+    if (cache && cache->isValid() && photo.scansToCount()) {
+        stamp = ConversionCache::stampOf(photo.file());
+        QByteArray kept;
+        if (cache->fetchForStamp(stamp, kScansWithinLimit, &kept) && kept == "1") {
+            photo.setScansWithinLimit();
+            stamp.clear();
+        }
+    }
+    const QString refusal = planConversion(photo, source, ConversionMemoryBudget).refusal;
+    // Kept only for a file that was not written to while it was counted.
+    if (!stamp.isEmpty() && !photo.scansToCount() && photo.refusal().isEmpty()
+        && ConversionCache::stampOf(photo.file()) == stamp)
+        cache->storeForStamp(stamp, kScansWithinLimit, QByteArrayLiteral("1"));
+    return refusal;
 }
 
 void PhotoPublish::convertImage(const QString &source, const QString &target, MemoryBudget *budget, QString *warning)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ConversionCache;
 class JarSigner;
 struct SigningRequest;
 
@@ -147,8 +148,13 @@ public:
      * reason and, on the next line, what to do, in the user's words. Empty
      * when it would convert it, and when the file cannot be opened (reading
      * it says why).
+     *
+     * A progressive JPEG's scans are counted by reading it whole; with
+     * cache, a count within the limit is kept there by the file's stamp, so
+     * an unchanged photo is not read whole again (the list checks every
+     * photo at each opening).
      */
-    static QString conversionProblem(const QString &source);
+    static QString conversionProblem(const QString &source, const ConversionCache *cache = nullptr);
 
     /**
      * Converts one photo: decoded (EXIF orientation applied), made smaller

@@ -16,7 +16,9 @@ ThumbnailLoader::ThumbnailLoader(const QSize &box, QObject *parent) : QObject(pa
     m_reader = [this](const QString &path, QString *error) {
         return readCachedThumbnail(m_cache, path, m_box, error, m_readBudget.get());
     };
-    m_checker = &PhotoPublish::conversionProblem;
+    // Subjects and the count of a progressive photo's scans are kept by the photo.
+    m_conversions = std::make_unique<ConversionCache>();
+    m_checker = [this](const QString &path) { return PhotoPublish::conversionProblem(path, m_conversions.get()); };
     m_subjectFinder = [this](const QString &path, const SubjectCache::Decoder &decode, QString *error) {
         return SubjectCache::photoSubjects(*m_conversions, path, decode, error);
     };
@@ -73,8 +75,6 @@ void ThumbnailLoader::setSubjectQueue(const QStringList &paths)
         QMutexLocker lock(&m_mutex);
         m_subjectQueue.clear();
         m_subjectsWithPicture.clear();
-        if (!paths.isEmpty() && !m_conversions)
-            m_conversions = std::make_unique<ConversionCache>();
         const QSet<QString> queued(m_queue.cbegin(), m_queue.cend());
         QSet<QString> seen;
         for (const QString &path : paths) {

@@ -167,7 +167,7 @@ private:
     /** False once a test reads with a reader of its own. */
     bool m_readsCache = true;
     SubjectFinder m_subjectFinder;
-    /** Made when subjects are first wanted. */
+    /** Where the photos' subjects and counts of scans are kept. */
     std::unique_ptr<ConversionCache> m_conversions;
     std::shared_ptr<MemoryBudget> m_readBudget;
     Checker m_checker;

@@ -69,6 +69,15 @@ public:
      * the photo's size does not pay for it.
      */
     QString refusal();
+    /** True while refusal() would still read the whole file to count its scans. */
+    bool scansToCount() const { return m_scansToCount; }
+    /**
+     * Takes the scans as counted and within the limit: for a caller that
+     * counted them before in this very file (kept by its stamp).
+     */
+    void setScansWithinLimit() { m_scansToCount = false; }
+    /** The file, open for reading: its stamp tells whether what was kept of it still holds. */
+    const QFile &file() const { return m_file; }
     /** True for a JPEG stored progressive (one scan after the other). */
     bool isProgressiveJpeg() const { return m_progressive; }
     /**

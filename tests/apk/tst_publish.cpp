@@ -1,5 +1,6 @@
 #include "apk/apkpackager.h"
 #include "apk/appresource.h"
+#include "apk/conversioncache.h"
 #include "apk/defaultpublish.h"
 #include "apk/jarsigner.h"
 #include "apk/publish.h"
@@ -21,9 +22,11 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -39,12 +42,32 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kProgramDir = QStringLiteral(QUILLORA_PROGRAM_DIR);
+
+/** A small progressive JPEG of one colour. */
+QByteArray progressiveJpeg()
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(10, 120, 200));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    return JpegCodec::encode(image, &buffer, 80, true, nullptr) ? buffer.data() : QByteArray();
+}
+
+/** jpeg with its last scan repeated thousands of times: a minute of work for a file of one megabyte. */
+QByteArray withEndlessScans(QByteArray jpeg)
+{
+    const qsizetype end = jpeg.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
+    const qsizetype last = jpeg.lastIndexOf(QByteArrayLiteral("\xFF\xDA"), end);
+    jpeg.insert(end, jpeg.mid(last, end - last).repeated(5000));
+    return jpeg;
+}
 
 QString makePhoto(const QString &path, QSize size, QColor color = QColor(200, 120, 40))
 {
@@ -858,17 +881,8 @@ private Q_SLOTS:
     void endlessScansAreRefused()
     {
         QTemporaryDir dir;
-        QImage image(320, 240, QImage::Format_RGB32);
-        image.fill(QColor(10, 120, 200));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(JpegCodec::encode(image, &buffer, 80, true, nullptr));
-        QByteArray bytes = buffer.data();
-        const qsizetype end = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xD9"));
-        const qsizetype last = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"), end);
-        bytes.insert(end, bytes.mid(last, end - last).repeated(5000));
         const QString source = dir.filePath(QStringLiteral("scans.jpg"));
-        writeFile(source, bytes);
+        writeFile(source, withEndlessScans(progressiveJpeg()));
         const QString target = dir.filePath(QStringLiteral("out.jpg"));
         try {
             PhotoPublish::convertImage(source, target);
@@ -883,6 +897,58 @@ private Q_SLOTS:
         QString error;
         QVERIFY(readThumbnail(source, QSize(96, 96), &error).isNull());
         QVERIFY2(error.contains(msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })), qPrintable(error));
+    }
+
+    // The list checks every photo at each opening: a progressive photo's
+    // count of scans within the limit is kept by its file's stamp and read
+    // back while the file is unchanged. Rewritten in place with endless
+    // scans, its size kept and its time set back, it is counted again and
+    // refused, and a refusal is never kept.
+    void aScanCountIsKeptWhileTheFileIsUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("conversions"));
+        const ConversionCache cache(folder);
+        QVERIFY2(cache.isValid(), qPrintable(cache.errorString()));
+        const auto entries = [&folder] { return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot); };
+        const QString source = dir.filePath(QStringLiteral("photo.jpg"));
+        const QByteArray endless = withEndlessScans(progressiveJpeg());
+        // As long as the endless one: what follows the end of a JPEG is not read.
+        QByteArray fine = progressiveJpeg();
+        fine += QByteArray(endless.size() - fine.size(), '\0');
+        writeFile(source, fine);
+        QCOMPARE(PhotoPublish::conversionProblem(source, &cache), QString());
+        QCOMPARE(entries().size(), 1);
+
+        // Read back, not counted and kept again: the entry is marked used in place.
+        const QString kept = folder + QLatin1Char('/') + entries().first();
+        {
+            QFile entry(kept);
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QVERIFY(entry.setFileTime(QDateTime::currentDateTime().addSecs(-1000), QFileDevice::FileModificationTime));
+        }
+        struct stat keptBefore = {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptBefore), 0);
+        QCOMPARE(PhotoPublish::conversionProblem(source, &cache), QString());
+        struct stat keptAfter = {};
+        QCOMPARE(::stat(QFile::encodeName(kept).constData(), &keptAfter), 0);
+        QCOMPARE(keptAfter.st_ino, keptBefore.st_ino);
+        QVERIFY(keptAfter.st_mtim.tv_sec > keptBefore.st_mtim.tv_sec + 500);
+
+        struct stat before = {};
+        QCOMPARE(::stat(QFile::encodeName(source).constData(), &before), 0);
+        const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::pwrite(fd, endless.constData(), size_t(endless.size()), 0), ssize_t(endless.size()));
+        const timespec times[2] = { before.st_atim, before.st_mtim };
+        QCOMPARE(::futimens(fd, times), 0);
+        ::close(fd);
+        for (int round = 0; round < 2; ++round) {
+            const QString problem = PhotoPublish::conversionProblem(source, &cache);
+            QVERIFY2(
+                problem.contains(msg(MessageId::ReasonTooManyScans, { JpegCodec::kMaxScans })), qPrintable(problem));
+            QCOMPARE(entries().size(), 1);
+        }
     }
 
     void fullDiskIsSaidToBeFull()
