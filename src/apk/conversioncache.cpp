@@ -214,24 +214,18 @@ QByteArray ConversionCache::keyOf(const QString &path, const QByteArray &rule) c
         QMutexLocker lock(&remembered.mutex);
         content = remembered.byStamp.value(stamp);
     }
-    // Kept by an earlier run: checked by the MAC as every entry is, so only
-    // this user's runs can have made it.
-    if (content.isEmpty() && fetchForStamp(stamp, kContentDigest, &content)) {
-        if (content.size() == kDigestBytes)
-            remember(stamp, content);
-        else
-            content.clear();
-    }
+    // Else kept by an earlier run (checked by the MAC as every entry is, so
+    // only this user's runs can have made it), or read whole.
     if (content.isEmpty()) {
-        QCryptographicHash digest(kDigest);
-        if (!digest.addData(&file) || file.error() != QFileDevice::NoError)
+        content = keptByStamp(file, kContentDigest, [&file] {
+            QCryptographicHash digest(kDigest);
+            return digest.addData(&file) && file.error() == QFileDevice::NoError ? digest.result() : QByteArray();
+        });
+        if (content.size() != kDigestBytes)
             return {};
-        content = digest.result();
         // A file written to while it was read is not remembered.
-        if (!stamp.isEmpty() && stampOf(file) == stamp) {
+        if (!stamp.isEmpty() && stampOf(file) == stamp)
             remember(stamp, content);
-            storeForStamp(stamp, kContentDigest, content);
-        }
     }
     QCryptographicHash key(kDigest);
     key.addData(rule);
@@ -259,14 +253,17 @@ QByteArray ConversionCache::stampOf(const QFile &file)
     return QByteArray(reinterpret_cast<const char *>(fields), sizeof fields);
 }
 
-bool ConversionCache::fetchForStamp(const QByteArray &stamp, QByteArrayView what, QByteArray *kept) const
+QByteArray ConversionCache::keptByStamp(
+    const QFile &file, QByteArrayView what, const std::function<QByteArray()> &find) const
 {
-    return !stamp.isEmpty() && fetchBytes(stampKey(stamp, what), kept);
-}
-
-bool ConversionCache::storeForStamp(const QByteArray &stamp, QByteArrayView what, const QByteArray &bytes) const
-{
-    return !stamp.isEmpty() && storeBytes(stampKey(stamp, what), bytes);
+    const QByteArray stamp = stampOf(file);
+    QByteArray kept;
+    if (!stamp.isEmpty() && fetchBytes(stampKey(stamp, what), &kept))
+        return kept;
+    const QByteArray found = find();
+    if (!found.isEmpty() && !stamp.isEmpty() && stampOf(file) == stamp)
+        storeBytes(stampKey(stamp, what), found);
+    return found;
 }
 
 bool ConversionCache::fetchBytes(const QByteArray &key, QByteArray *kept) const

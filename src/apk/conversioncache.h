@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 /**
@@ -70,12 +72,12 @@ public:
      */
     static QByteArray stampOf(const QFile &file);
     /**
-     * What was kept of the file whose stamp is stamp, under what (a word
-     * and its version), checked as every entry is; false when nothing is.
+     * What find gives of the open file, kept under what (a word and its
+     * version) by the file's stamp: read back, checked as every entry is,
+     * while the file is unchanged; else found and kept, unless find gives
+     * nothing or the file changed while it looked.
      */
-    bool fetchForStamp(const QByteArray &stamp, QByteArrayView what, QByteArray *kept) const;
-    /** Keeps bytes for the file whose stamp is stamp, under what; for a stamp taken before it was read. */
-    bool storeForStamp(const QByteArray &stamp, QByteArrayView what, const QByteArray &bytes) const;
+    QByteArray keptByStamp(const QFile &file, QByteArrayView what, const std::function<QByteArray()> &find) const;
 
     /** Writes the converted photo kept for key to target; false when none is kept or it is not sound. */
     bool fetch(const QByteArray &key, const QString &target) const;

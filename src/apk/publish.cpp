@@ -34,8 +34,6 @@
 #include <cerrno>
 #include <optional>
 
-#include <sys/stat.h>
-
 Publish::Publish(const QString &programFolder, TextCallback procMessage)
     : m_programFolder(addTrailingBackslash(programFolder)), m_onPublishMessage(std::move(procMessage))
 { }
@@ -429,22 +427,16 @@ QString PhotoPublish::conversionProblem(const QString &source, const ConversionC
     PhotoFile photo(source);
     if (!photo.isOpen())
         return {};
-    // Only a count within the limit is kept: a refusal is counted again.
+    // A count within the limit is kept, so an unchanged photo is not read
+    // whole again; a refusal is counted again.
     static const QByteArray kScansWithinLimit = "jpeg scans within " + QByteArray::number(JpegCodec::kMaxScans) + " 1";
-    QByteArray stamp;
-    if (cache && cache->isValid() && photo.scansToCount()) {
-        stamp = ConversionCache::stampOf(photo.file());
-        QByteArray kept;
-        if (cache->fetchForStamp(stamp, kScansWithinLimit, &kept) && kept == "1") {
+    if (cache && photo.scansToCount()) {
+        const QByteArray verdict = cache->keptByStamp(photo.file(), kScansWithinLimit,
+            [&photo] { return photo.refusal().isEmpty() ? QByteArrayLiteral("1") : QByteArray(); });
+        if (verdict == "1")
             photo.setScansWithinLimit();
-            stamp.clear();
-        }
     }
     const QString refusal = planConversion(photo, source, ConversionMemoryBudget).refusal;
-    // Kept only for a file that was not written to while it was counted.
-    if (!stamp.isEmpty() && !photo.scansToCount() && photo.refusal().isEmpty()
-        && ConversionCache::stampOf(photo.file()) == stamp)
-        cache->storeForStamp(stamp, kScansWithinLimit, QByteArrayLiteral("1"));
     return refusal;
 }
 
@@ -579,16 +571,11 @@ QByteArray PhotoPublish::conversionRule()
 
 namespace {
 
-// What changes whenever a file's content may have: its identity, size and
-// change time (to the nanosecond).
+// What changes whenever a file's content may have (ConversionCache::stampOf).
 QByteArray fileStamp(const QString &path)
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};
-    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':'
-        + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.'
-        + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+    QFile file;
+    return openRegularFile(file, path) ? ConversionCache::stampOf(file) : QByteArray();
 }
 
 // Converts one photo, or takes what an earlier build made of the same

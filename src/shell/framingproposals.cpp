@@ -22,8 +22,9 @@ constexpr int kWhileFraming = 250;
 constexpr int kMostKnown = 20000;
 // Subjects arriving one after the other (a list of a thousand photos read
 // from the cache in a few seconds) are applied at most this often, those
-// that arrive meanwhile together: each application goes through the whole
-// list, and the list's view follows it. Subjects arriving alone are applied at once.
+// that arrive meanwhile together: each application sets the wallpaper's
+// photos, and the list's view follows it. Subjects arriving alone are
+// applied at once.
 constexpr qint64 kArrivals = 100;
 
 QString versionOf(const QString &path)
